@@ -1,0 +1,68 @@
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "ByteArray.h"
+
+enum class ValueType : int32_t { U8 = 0, U16 = 1, U32 = 2, Bytes = 3 };
+
+// One row of the controller's register map with its last value.
+struct RegisterEntry {
+    int32_t index;
+    uint16_t address;   // Modbus start address; addresses count bytes
+    uint16_t size;      // size in bytes
+    ValueType type;
+    uint8_t u8Value;
+    uint16_t u16Value;
+    uint32_t u32Value;
+    uint8_t bytes[200]; // value of a Bytes row, in wire order
+    bool valid;         // stored from a read response since the flags were last cleared
+};
+
+constexpr int kRegisterCount = 75;
+
+// The one program-wide table of the 75 rows. Index, address, size and type
+// never change; values and valid flags are shared by every TRegister.
+using RegisterTableType = std::array<RegisterEntry, kRegisterCount>;
+RegisterTableType& RegisterTable();
+
+// A handle on the register table with the slave address of one controller.
+// Getters that fail leave their out-parameters untouched.
+class TRegister {
+public:
+    TRegister(); // slave address 0, then InvalidateAll
+
+    void SetSlaveAddress(uint8_t address);
+    bool GetSlaveAddress(uint8_t& address) const;
+
+    uint16_t AddressOf(int index) const;    // 0 for an index outside 0..74
+    uint16_t EndAddressOf(int index) const; // address + size, 0 for an index outside 0..74
+    bool IndexOfAddress(uint16_t address, uint16_t& index) const;
+    bool IndexOfEndAddress(uint16_t address, uint16_t& index) const;
+
+    // Stores a read response row by row (wire order big-endian except Bytes rows).
+    // On failure at row k the rows before k keep their new values and valid flags.
+    bool StoreReadData(const ByteArray& data, uint16_t start);
+    // Serialises rows for a write of `quantity` registers from `start`. Valid flags are ignored.
+    bool BuildWriteData(ByteArray& out, uint16_t start, uint16_t quantity) const;
+
+    void InvalidateAll();
+    bool IsValid(int index) const;
+
+    bool SetU16(int index, uint16_t value);
+    bool SetU32(int index, uint32_t value);
+    bool SetBytes(int index, const uint8_t* data, uint16_t length);
+    bool GetU16(int index, uint16_t& value) const;
+    bool GetU32(int index, uint32_t& value) const;
+    bool GetBytes(int index, const uint8_t*& data, uint16_t& length) const;
+
+    bool IsFirmwareMode() const;
+    bool IsBootloaderMode() const;
+    bool GetMode(bool& bootloader) const;
+    bool IsKnownDevice() const;
+    bool IsBasic() const;
+    bool VersionAtLeast(uint16_t version) const;
+
+private:
+    uint8_t slaveAddress = 0;
+};

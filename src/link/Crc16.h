@@ -1,0 +1,13 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "ByteArray.h"
+
+// CRC-16/MODBUS: reflected polynomial 0xA001, initial value 0xFFFF, no final XOR.
+class TCRC16 {
+public:
+    // CRC of the first n bytes of a; fails, leaving crc untouched, when a holds fewer than n.
+    bool Compute(const ByteArray& a, uint32_t n, uint16_t& crc) const;
+    static uint16_t Compute(const uint8_t* data, size_t n);
+};

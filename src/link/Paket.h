@@ -1,0 +1,58 @@
+#pragma once
+#include <cstdint>
+
+#include "ByteArray.h"
+#include "Crc16.h"
+#include "Ftdi.h"
+#include "Modbus.h"
+#include "Register.h"
+#include "TcpClient.h"
+
+enum class PaketState : int32_t { Idle = 0, Awaiting = 1, Done = 2, Invalid = 3, TimedOut = 4 };
+
+// Runs one Modbus transaction at a time over the adapter (RTU) or, while a TCP
+// client is attached, over TCP. Driven by Tick(); never blocks. A response counts
+// as complete after 3 ticks without new bytes; the time-out (in ticks) bounds it all.
+class TPaket {
+public:
+    explicit TPaket(TFtdi& adapter);
+
+    // Start a read (function 3) or write (function 16) of rows first..last of
+    // target; true when the request was sent. Refusals send nothing.
+    bool ReadRange(TRegister* target, uint32_t timeoutTicks, int first, int last);
+    bool WriteRange(TRegister* target, uint32_t timeoutTicks, int first, int last);
+
+    void Tick();
+    void Reset();
+    bool IsBusy() const;
+    bool IsDone() const;
+    void Acknowledge();
+    PaketState State() const { return state; }
+
+    bool IsTcpActive() const;
+    void AttachTcp(ITcpClient* client);
+    void DetachTcp();
+
+private:
+    bool PrepareRange(TRegister* target, int first, int last, uint16_t& start, uint16_t& quantity,
+                      uint8_t& slave);
+    bool Send(const ByteArray& frame, uint32_t timeoutTicks);
+    bool SendTcp(const ByteArray& frame);
+    void Poll();
+    bool Evaluate();
+
+    TFtdi& adapter;
+    TModbus modbus;
+    TRegister* target = nullptr;
+    TCRC16 crc;
+    ByteArray responseData;
+    PaketState state = PaketState::Idle;
+    uint32_t timeoutTicks = 0;
+    int32_t rxPhase = 0;
+    uint32_t bytesSeen = 0;
+    int32_t quietTicks = 0;
+    ByteArray rxFrame;
+    ModbusRequest request;
+    uint16_t transactionId = 0;
+    ITcpClient* tcpClient = nullptr;
+};

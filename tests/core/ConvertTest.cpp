@@ -1,0 +1,32 @@
+#include <gtest/gtest.h>
+
+#include "Convert.h"
+
+TEST(ConvertTest, AcceptsDecimalIntegers)
+{
+    const std::pair<const char*, int32_t> cases[] = {
+        {"0", 0}, {"8899", 8899}, {"0042", 42}, {"-7", -7}, {"+5", 5}, {"2147483647", 2147483647}};
+    for (const auto& [text, value] : cases)
+        EXPECT_EQ(StrToInt(text), value) << text;
+}
+
+TEST(ConvertTest, RefusesEverythingElseWithTheOffendingText)
+{
+    const char* cases[] = {"", " ", "12a", "a12", " 12", "12 ", "1.5", "+-1", "-", "0x10", "2147483648", "99999999999"};
+    for (const char* text : cases) {
+        try {
+            StrToInt(text);
+            ADD_FAILURE() << "accepted '" << text << "'";
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(e.Text(), text);
+        }
+    }
+}
+
+TEST(ConvertTest, RangeCheckRefusesInsteadOfReducing)
+{
+    EXPECT_EQ(StrToIntInRange("65535", 0, 65535), 65535);
+    EXPECT_THROW(StrToIntInRange("65536", 0, 65535), EConvertError);
+    EXPECT_THROW(StrToIntInRange("70000", 0, 65535), EConvertError);
+    EXPECT_THROW(StrToIntInRange("-1", 0, 65535), EConvertError);
+}
