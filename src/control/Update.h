@@ -1,0 +1,59 @@
+#pragma once
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+#include "ByteArray.h"
+#include "Register.h"
+
+// The window's progress bar, counted in bytes. A sink whose functions are
+// empty stands for "no progress bar": the holder then refuses to load or feed.
+struct ProgressSink {
+    std::function<void(int)> setMaximum;
+    std::function<void(int)> setPosition;
+};
+
+// Raised by Load when the image file cannot be opened for reading
+// (missing, a directory, no read permission). The message names the path.
+class EFileError : public std::runtime_error {
+public:
+    explicit EFileError(const std::string& path);
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// Holds one firmware image file and hands it out in 64-byte blocks for row 71.
+// The file stays open from a successful Load until Release or the next Load.
+class TUpdate {
+public:
+    static constexpr int32_t kBlockSize = 64;
+    static constexpr int kBlockRow = 71;
+
+    explicit TUpdate(ProgressSink progress);
+
+    // Reads the whole file. False for a length that is 0, not a multiple of 64 or
+    // beyond the 32-bit byte position, and for a short read; throws EFileError
+    // (nothing held) when the file cannot be opened.
+    bool Load(const std::string& path);
+    bool HasMore() const;
+    // Puts the next block into row 71 of registers and advances the progress bar.
+    // With no block left it releases the file and fails.
+    bool NextBlock(TRegister& registers);
+    // Lets the file go and returns the progress bar to 0; the data stay.
+    void Release();
+
+    bool IsHeld() const { return file.is_open(); }
+    int32_t Position() const { return position; }
+
+private:
+    bool HasProgressBar() const;
+
+    std::ifstream file;
+    ByteArray content;
+    ProgressSink progressBar;
+    int32_t position = 0;
+};

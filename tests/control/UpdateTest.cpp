@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Update.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Records every call of the progress bar so tests can check maximum and position.
+struct ProgressLog {
+    std::vector<int> maxima;
+    std::vector<int> positions;
+
+    ProgressSink Sink()
+    {
+        return ProgressSink{[this](int v) { maxima.push_back(v); }, [this](int v) { positions.push_back(v); }};
+    }
+};
+
+ByteArray Pattern(size_t n, uint8_t salt)
+{
+    ByteArray bytes(n);
+    for (size_t i = 0; i < n; ++i)
+        bytes[i] = static_cast<uint8_t>(i * 7 + salt);
+    return bytes;
+}
+
+class UpdateTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = fs::path(::testing::TempDir()) /
+              ("kmm-update-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::string WriteFile(const std::string& name, const ByteArray& bytes)
+    {
+        const fs::path path = dir / name;
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return path.string();
+    }
+
+    // Row 71 as it would travel; BuildWriteData ignores the valid flag that a block never gets.
+    static ByteArray Row71(TRegister& registers)
+    {
+        ByteArray out;
+        EXPECT_TRUE(registers.BuildWriteData(out, 503, 32));
+        return out;
+    }
+
+    fs::path dir;
+    ProgressLog progress;
+    TRegister registers;
+};
+
+TEST_F(UpdateTest, LoadAcceptsOnlyNonEmptyMultiplesOf64)
+{
+    struct Case {
+        size_t length;
+        bool loads;
+    };
+    const Case cases[] = {{0, false}, {1, false}, {63, false}, {64, true}, {100, false}, {128, true}, {130, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        ProgressLog log;
+        TUpdate update(log.Sink());
+        EXPECT_EQ(update.Load(WriteFile("image.bin", Pattern(c.length, 1))), c.loads);
+        EXPECT_EQ(update.HasMore(), c.loads);
+        if (c.loads) {
+            EXPECT_EQ(log.maxima, std::vector<int>{static_cast<int>(c.length)});
+            EXPECT_EQ(log.positions, std::vector<int>{0});
+        } else {
+            EXPECT_TRUE(log.maxima.empty());
+            EXPECT_TRUE(log.positions.empty());
+            EXPECT_FALSE(update.NextBlock(registers));
+        }
+    }
+}
+
+TEST_F(UpdateTest, FileBeyondThe32BitBytePositionIsRefusedWithoutReadingIt)
+{
+    const fs::path path = dir / "huge.bin";
+    { std::ofstream touch(path, std::ios::binary); }
+    fs::resize_file(path, (uintmax_t{1} << 31)); // sparse: a multiple of 64, one past INT32_MAX
+    TUpdate update(progress.Sink());
+    EXPECT_FALSE(update.Load(path.string()));
+    EXPECT_FALSE(update.HasMore());
+    EXPECT_TRUE(progress.maxima.empty());
+}
+
+TEST_F(UpdateTest, ImageOf128BytesYieldsTwoBlocksInFileOrderThenReleases)
+{
+    const ByteArray image = Pattern(128, 3);
+    TUpdate update(progress.Sink());
+    ASSERT_TRUE(update.Load(WriteFile("image.bin", image)));
+
+    ASSERT_TRUE(update.NextBlock(registers));
+    EXPECT_EQ(Row71(registers), ByteArray(image.begin(), image.begin() + 64));
+    EXPECT_TRUE(update.HasMore());
+    ASSERT_TRUE(update.NextBlock(registers));
+    EXPECT_EQ(Row71(registers), ByteArray(image.begin() + 64, image.end()));
+    EXPECT_FALSE(update.HasMore());
+    EXPECT_TRUE(update.IsHeld());
+
+    EXPECT_FALSE(update.NextBlock(registers));
+    EXPECT_FALSE(update.IsHeld());
+    EXPECT_EQ(Row71(registers), ByteArray(image.begin() + 64, image.end()));
+    EXPECT_EQ(progress.maxima, std::vector<int>{128});
+    EXPECT_EQ(progress.positions, (std::vector<int>{0, 64, 128, 0}));
+}
+
+TEST_F(UpdateTest, LoadWhileHeldClosesTheOldFileAndStartsAgain)
+{
+    TUpdate update(progress.Sink());
+    ASSERT_TRUE(update.Load(WriteFile("first.bin", Pattern(128, 1))));
+    ASSERT_TRUE(update.NextBlock(registers));
+
+    const ByteArray second = Pattern(64, 9);
+    ASSERT_TRUE(update.Load(WriteFile("second.bin", second)));
+    EXPECT_EQ(update.Position(), 0);
+    ASSERT_TRUE(update.NextBlock(registers));
+    EXPECT_EQ(Row71(registers), second);
+    EXPECT_FALSE(update.HasMore());
+    EXPECT_EQ(progress.maxima, (std::vector<int>{128, 64}));
+    EXPECT_EQ(progress.positions, (std::vector<int>{0, 64, 0, 64}));
+}
+
+TEST_F(UpdateTest, NextBlockAfterReleaseFailsThoughDataRemain)
+{
+    TUpdate update(progress.Sink());
+    ASSERT_TRUE(update.Load(WriteFile("image.bin", Pattern(128, 1))));
+    update.Release();
+    EXPECT_TRUE(update.HasMore());
+    EXPECT_FALSE(update.NextBlock(registers));
+    EXPECT_EQ(update.Position(), 0);
+    EXPECT_EQ(progress.positions, (std::vector<int>{0, 0}));
+}
+
+TEST_F(UpdateTest, HolderWithoutProgressBarRefusesToLoad)
+{
+    TUpdate update(ProgressSink{});
+    EXPECT_FALSE(update.Load(WriteFile("image.bin", Pattern(64, 1))));
+    EXPECT_FALSE(update.IsHeld());
+    EXPECT_FALSE(update.NextBlock(registers));
+}
+
+TEST_F(UpdateTest, PathsThatCannotBeOpenedThrowNamingThePathAndHoldNothing)
+{
+    const std::string paths[] = {(dir / "missing.bin").string(), dir.string(),
+                                 (dir / "missing-dir" / "image.bin").string()};
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        TUpdate update(progress.Sink());
+        ASSERT_TRUE(update.Load(WriteFile("held.bin", Pattern(64, 1))));
+        try {
+            update.Load(path);
+            ADD_FAILURE() << "no EFileError";
+        } catch (const EFileError& e) {
+            EXPECT_EQ(std::string(e.what()), "Datei \"" + path + "\" kann nicht geöffnet werden.");
+            EXPECT_EQ(e.Path(), path);
+        }
+        EXPECT_FALSE(update.IsHeld());
+        EXPECT_FALSE(update.NextBlock(registers));
+    }
+}
+
+// Root reads any file regardless of its mode, so the check runs in a child that gives up root first.
+TEST_F(UpdateTest, FileWithoutReadPermissionThrows)
+{
+    const std::string path = WriteFile("locked.bin", Pattern(64, 1));
+    fs::permissions(path, fs::perms::none);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+                std::_Exit(2);
+            ProgressLog log;
+            TUpdate update(log.Sink());
+            try {
+                update.Load(path);
+            } catch (const EFileError&) {
+                std::_Exit(update.IsHeld() ? 3 : 0);
+            }
+            std::_Exit(1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+}
