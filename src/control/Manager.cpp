@@ -1,0 +1,344 @@
+#include "Manager.h"
+
+#include "Convert.h"
+
+namespace {
+
+constexpr uint32_t kProbeTicksRtu = 20;
+constexpr uint32_t kProbeTicksTcp = 100;
+constexpr uint32_t kIdentityTicks = 100;
+constexpr uint32_t kBlockTicks = 150;   // block reads and bootloader writes
+constexpr uint32_t kCommandTicks = 200; // settings and command writes
+
+constexpr int kIdentityFirst = 0;
+constexpr int kIdentityLast = 4;
+constexpr int kBlockRow = 71;
+
+constexpr const char* kNoAnswer = "Keine oder fehlerhafte Antwort vom Gerät.";
+
+enum class Mode { Firmware, Bootloader };
+enum class Variant { Any, Standard, StandardV4, Basic };
+enum class Direction { Read, Write };
+
+// One transaction of a job: in which mode and for which product variant it applies, which
+// rows it moves, whether the window's edits are collected first and which command value is
+// set just before the write (row -1: none).
+struct Transfer {
+    int32_t job;
+    Mode mode;
+    Variant variant;
+    Direction direction;
+    int first;
+    int last;
+    uint32_t timeout;
+    bool collectEdits;
+    int commandRow;
+    uint16_t commandValue;
+};
+
+constexpr Transfer kTransfers[] = {
+    {ReadStatus, Mode::Firmware, Variant::Any, Direction::Read, 5, 43, kBlockTicks, false, -1, 0},
+    {ReadStatus, Mode::Bootloader, Variant::Any, Direction::Read, 72, 74, kBlockTicks, false, -1, 0},
+    {ReadExtended, Mode::Firmware, Variant::StandardV4, Direction::Read, 47, 61, kBlockTicks, false, -1, 0},
+    {ReadExtended, Mode::Firmware, Variant::Basic, Direction::Read, 50, 69, kBlockTicks, false, -1, 0},
+    {WriteSettings, Mode::Firmware, Variant::Standard, Direction::Write, 18, 40, kCommandTicks, true, -1, 0},
+    {WriteSettings, Mode::Firmware, Variant::Basic, Direction::Write, 24, 39, kCommandTicks, true, -1, 0},
+    {WriteExtendedSettings, Mode::Firmware, Variant::StandardV4, Direction::Write, 51, 59, kCommandTicks, true, -1, 0},
+    {WriteExtendedSettings, Mode::Firmware, Variant::Basic, Direction::Write, 51, 52, kCommandTicks, true, -1, 0},
+    {ResetFault, Mode::Firmware, Variant::Any, Direction::Write, 45, 45, kCommandTicks, false, 45, 1},
+    {SaveRs485, Mode::Firmware, Variant::Any, Direction::Write, 41, 44, kCommandTicks, true, 44, 1},
+    {StartBootloader, Mode::Firmware, Variant::Any, Direction::Write, 46, 46, kCommandTicks, false, 46, 1},
+    {BeginUpdate, Mode::Bootloader, Variant::Any, Direction::Write, 70, 70, kBlockTicks, false, 70, 1},
+    {StartFirmware, Mode::Bootloader, Variant::Any, Direction::Write, 70, 70, kBlockTicks, false, 70, 2},
+};
+
+// What a valid answer to a job leads to, for the jobs whose successor does not depend
+// on the controller's mode or on an attached image.
+struct Successor {
+    int32_t job;
+    const char* status; // nullptr: the status line keeps its text
+    int32_t next;
+};
+
+constexpr Successor kSuccessors[] = {
+    {ReadStatus, nullptr, ReadExtended},
+    {ReadExtended, nullptr, NoJob},
+    {StartBootloader, "Warte auf Antwort vom Bootloader...", AwaitBootloader},
+    {SendBlock, "Sende Update-Pakete...", SendBlock},
+    {StartFirmware, "Starte Firmware...", ReadIdentity},
+    {ResetFault, "Fehler erfolgreich zurückgesetzt.", NoJob},
+    {SaveRs485, "RS485-Einstellungen gespeichert.", NoJob},
+    {WriteSettings, nullptr, WriteExtendedSettings},
+    {WriteExtendedSettings, nullptr, NoJob},
+};
+
+bool Applies(Variant variant, const TRegister& registers)
+{
+    switch (variant) {
+    case Variant::Any:
+        return true;
+    case Variant::Standard:
+        return !registers.IsBasic();
+    case Variant::StandardV4:
+        return !registers.IsBasic() && registers.VersionAtLeast(4);
+    case Variant::Basic:
+        return registers.IsBasic();
+    }
+    return false;
+}
+
+}
+
+TManager::TManager(TLog& log, TFtdi& adapter, std::function<void(const std::string&)> appendDevice,
+                   TRegister& deviceRegisters, BinderHooks binder, std::function<void(const std::string&)> setStatus)
+    : log(log), adapter(adapter), paket(this->adapter), deviceRegisters(deviceRegisters), binder(std::move(binder)),
+      statusBar(std::move(setStatus)), deviceList(std::move(appendDevice))
+{
+}
+
+void TManager::SetStatus(const std::string& text)
+{
+    if (statusBar)
+        statusBar(text);
+}
+
+void TManager::Tick()
+{
+    paket.Tick();
+    if (paket.IsBusy())
+        return;
+    switch (linkState) {
+    case LinkState::ConnectPending:
+        Disconnect();
+        linkState = LinkState::Connected;
+        job = NoJob;
+        pendingJob = NoJob;
+        slaveAddress = requestedAddress;
+        deviceRegisters.SetSlaveAddress(slaveAddress);
+        StartJob(ReadIdentity);
+        break;
+    case LinkState::Scanning:
+        ScanStep();
+        break;
+    case LinkState::Connected:
+        if (job != NoJob)
+            EvaluateJob();
+        if (job == NoJob)
+            StartPendingJob();
+        break;
+    case LinkState::Idle:
+        break;
+    }
+}
+
+// Probes one address per step; the answer of the previous probe is judged first.
+void TManager::ScanStep()
+{
+    SetStatus("Scanne...");
+    uint8_t found = 0;
+    if (paket.IsDone() && scanRegisters.IsKnownDevice() && scanRegisters.GetSlaveAddress(found) && deviceList)
+        deviceList(std::to_string(found));
+    if (scanNext > scanLast) {
+        SetStatus("Scan beendet.");
+        linkState = LinkState::Idle;
+        return;
+    }
+    scanRegisters.InvalidateAll();
+    scanRegisters.SetSlaveAddress(static_cast<uint8_t>(scanNext));
+    ++scanNext;
+    paket.ReadRange(&scanRegisters, paket.IsTcpActive() ? kProbeTicksTcp : kProbeTicksRtu, kIdentityFirst,
+                    kIdentityLast);
+}
+
+bool TManager::StartScan()
+{
+    Disconnect();
+    scanFirst = 2;
+    scanLast = 99;
+    scanNext = scanFirst;
+    linkState = LinkState::Scanning;
+    return true;
+}
+
+bool TManager::Connect(uint8_t address)
+{
+    requestedAddress = address;
+    linkState = LinkState::ConnectPending;
+    return true;
+}
+
+void TManager::Disconnect()
+{
+    linkState = LinkState::Idle;
+    job = NoJob;
+    pendingJob = NoJob;
+    paket.Reset();
+    image = nullptr;
+    SetStatus("Getrennt.");
+}
+
+void TManager::RequestJob(int32_t code)
+{
+    pendingJob = code;
+}
+
+void TManager::StartPendingJob()
+{
+    if (pendingJob == NoJob)
+        return;
+    StartJob(pendingJob);
+    pendingJob = NoJob;
+}
+
+bool TManager::StartUpdate(TUpdate* update)
+{
+    if (image != nullptr)
+        return false;
+    image = update;
+    RequestJob(StartBootloader);
+    return true;
+}
+
+// A text that is not a number ends the writing job before anything is sent. The request
+// is dropped too, so the same bad text is not tried again at every tick.
+bool TManager::CollectEdits()
+{
+    if (!binder.collectEdits)
+        return true;
+    try {
+        binder.collectEdits();
+    } catch (const EConvertError& error) {
+        log.Write(4, "Ungültiger Wert: " + error.Text());
+        job = NoJob;
+        pendingJob = NoJob;
+        return false;
+    }
+    return true;
+}
+
+void TManager::StartJob(int32_t code)
+{
+    job = code;
+    jobSent = false;
+    if (code == ReadIdentity || code == AwaitBootloader) {
+        if (code == ReadIdentity)
+            image = nullptr;
+        jobSent = paket.ReadRange(&deviceRegisters, kIdentityTicks, kIdentityFirst, kIdentityLast);
+        return;
+    }
+
+    bool bootloader = false;
+    if (!deviceRegisters.GetMode(bootloader)) {
+        job = NoJob;
+        return;
+    }
+    if (bootloader && code == StartBootloader && image != nullptr) {
+        StartJob(BeginUpdate);
+        return;
+    }
+    if (bootloader && code == SendBlock) {
+        StartBlock();
+        return;
+    }
+    if (!StartTransfer(code, bootloader))
+        job = NoJob;
+}
+
+// Starts the transaction of the table row that fits the job, the mode and the product
+// variant; false when no row applies or the edits could not be collected.
+bool TManager::StartTransfer(int32_t code, bool bootloader)
+{
+    const Mode mode = bootloader ? Mode::Bootloader : Mode::Firmware;
+    bool collects = false;
+    for (const Transfer& t : kTransfers)
+        collects = collects || (t.job == code && t.mode == mode && t.collectEdits);
+    if (collects && !CollectEdits())
+        return false;
+
+    for (const Transfer& t : kTransfers) {
+        if (t.job != code || t.mode != mode || !Applies(t.variant, deviceRegisters))
+            continue;
+        if (t.commandRow >= 0)
+            deviceRegisters.SetU16(t.commandRow, t.commandValue);
+        jobSent = t.direction == Direction::Read ? paket.ReadRange(&deviceRegisters, t.timeout, t.first, t.last)
+                                                 : paket.WriteRange(&deviceRegisters, t.timeout, t.first, t.last);
+        return true;
+    }
+    return false;
+}
+
+// Hands the next image block to the controller, or starts the firmware when none is left.
+void TManager::StartBlock()
+{
+    if (image == nullptr) {
+        job = NoJob;
+        return;
+    }
+    if (!image->HasMore()) {
+        image->Release();
+        StartJob(StartFirmware);
+        return;
+    }
+    if (!image->NextBlock(deviceRegisters)) {
+        job = NoJob;
+        return;
+    }
+    jobSent = paket.WriteRange(&deviceRegisters, kBlockTicks, kBlockRow, kBlockRow);
+}
+
+void TManager::EvaluateJob()
+{
+    if (!jobSent || !paket.IsDone()) {
+        if (job == ReadIdentity || job == AwaitBootloader) {
+            StartJob(job);
+            return;
+        }
+        log.Write(2, kNoAnswer);
+        job = NoJob;
+        return;
+    }
+
+    switch (job) {
+    case ReadIdentity:
+        if (deviceRegisters.IsBootloaderMode())
+            SetStatus("Verbunden mit Bootloader.");
+        else if (deviceRegisters.IsFirmwareMode())
+            SetStatus("Verbunden mit Firmware.");
+        StartJob(ReadStatus);
+        break;
+    case AwaitBootloader:
+        if (deviceRegisters.IsBootloaderMode()) {
+            SetStatus("Bootloader aktiv.");
+            StartJob(image != nullptr ? BeginUpdate : ReadStatus);
+        } else {
+            StartJob(AwaitBootloader);
+        }
+        break;
+    case BeginUpdate:
+        if (image != nullptr)
+            StartJob(SendBlock);
+        else
+            job = NoJob;
+        break;
+    default: {
+        int32_t next = NoJob;
+        for (const Successor& s : kSuccessors) {
+            if (s.job != job)
+                continue;
+            if (s.status != nullptr)
+                SetStatus(s.status);
+            next = s.next;
+        }
+        if (next != NoJob)
+            StartJob(next);
+        else
+            job = NoJob;
+        break;
+    }
+    }
+
+    // The successor's transaction is already under way; Acknowledge leaves it alone.
+    paket.Acknowledge();
+    if (binder.refresh)
+        binder.refresh();
+}

@@ -1,0 +1,94 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "Ftdi.h"
+#include "Log.h"
+#include "Paket.h"
+#include "Register.h"
+#include "Update.h"
+
+enum class LinkState : int32_t { Idle = 0, Scanning = 1, Connected = 2, ConnectPending = 3 };
+
+// Codes of the jobs that the sequencer runs while a device is connected; 0 means none.
+// Each job is one transaction; its evaluation chooses the successor.
+enum JobCode : int32_t {
+    NoJob = 0,
+    ReadIdentity = 2,
+    ReadStatus = 3,
+    ReadExtended = 4,
+    AwaitBootloader = 5,
+    StartBootloader = 6,
+    BeginUpdate = 7,
+    SendBlock = 8,
+    StartFirmware = 9,
+    ResetFault = 10,
+    SaveRs485 = 11,
+    WriteSettings = 12,
+    WriteExtendedSettings = 13,
+};
+
+struct BinderHooks {                      // the output binder's two operations
+    std::function<void()> refresh;        // show the register table in the window
+    std::function<void()> collectEdits;   // copy edits into the table; may throw EConvertError (core/Convert.h)
+};
+
+// The device manager: owns the transaction engine and, tick by tick, runs the bus
+// scan, opens a device connection or evaluates the current job and starts the next.
+// Nothing here waits for the controller; the window only records requests.
+class TManager {
+public:
+    TManager(TLog& log, TFtdi& adapter, std::function<void(const std::string&)> appendDevice,
+             TRegister& deviceRegisters, BinderHooks binder, std::function<void(const std::string&)> setStatus);
+    TManager(const TManager&) = delete;
+    TManager& operator=(const TManager&) = delete;
+
+    // One step per 10 ms tick. An ETcpError raised while a request is sent passes out.
+    void Tick();
+    bool StartScan();
+    bool Connect(uint8_t slaveAddress);
+    void Disconnect();
+    void RequestJob(int32_t job);
+    void StartPendingJob();
+    // Fails while an image is attached; otherwise attaches image (may be null) and requests job 6.
+    bool StartUpdate(TUpdate* image);
+    bool IsConnected() const { return linkState == LinkState::Connected; }
+    bool IsUpdating() const { return image != nullptr; }
+    TPaket& GetPaket() { return paket; }
+
+    LinkState LinkStateNow() const { return linkState; }
+    int32_t Job() const { return job; }
+    int32_t PendingJob() const { return pendingJob; }
+    uint8_t SlaveAddress() const { return slaveAddress; }
+
+private:
+    void ScanStep();
+    void StartJob(int32_t code);
+    void EvaluateJob();
+    bool StartTransfer(int32_t code, bool bootloader);
+    void StartBlock();
+    bool CollectEdits();
+    void SetStatus(const std::string& text);
+
+    TLog& log;
+    TFtdi& adapter;
+    TPaket paket;
+    TRegister scanRegisters;
+    TRegister& deviceRegisters;
+    BinderHooks binder;
+    TUpdate* image = nullptr;
+    std::function<void(const std::string&)> statusBar;
+    LinkState linkState = LinkState::Idle;
+    int32_t job = NoJob;
+    int32_t pendingJob = NoJob;
+    uint8_t slaveAddress = 0;
+    uint32_t scanFirst = 2;
+    uint32_t scanLast = 99;
+    uint32_t scanNext = 2;
+    uint8_t requestedAddress = 0;
+    std::function<void(const std::string&)> deviceList;
+    // True once the current job's request went out; a Done left over from the
+    // previous step never counts for a job whose request was not sent.
+    bool jobSent = false;
+};
