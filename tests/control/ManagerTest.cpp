@@ -1,0 +1,859 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <array>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Convert.h"
+#include "Crc16.h"
+#include "Manager.h"
+#include "TcpClient.h"
+#include "Update.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One request as the controller saw it.
+struct Request {
+    uint8_t slave;
+    uint8_t function;
+    uint16_t start;
+    uint16_t quantity;
+    bool operator==(const Request&) const = default;
+};
+
+void PrintTo(const Request& r, std::ostream* os)
+{
+    *os << "{slave " << int(r.slave) << ", fc " << int(r.function) << ", start " << r.start << ", qty "
+        << r.quantity << "}";
+}
+
+constexpr uint8_t kSlave = 7;
+
+Request R(uint16_t start, uint16_t quantity, uint8_t slave = kSlave)
+{
+    return Request{slave, 3, start, quantity};
+}
+
+Request W(uint16_t start, uint16_t quantity, uint8_t slave = kSlave)
+{
+    return Request{slave, 16, start, quantity};
+}
+
+ByteArray WithCrc(ByteArray frame)
+{
+    const uint16_t crc = TCRC16::Compute(frame.data(), frame.size());
+    frame.push_back(static_cast<uint8_t>(crc & 0xFF));
+    frame.push_back(static_cast<uint8_t>(crc >> 8));
+    return frame;
+}
+
+// A controller at the register level: byte-addressed memory behind the slave addresses
+// in `slaves`. A read of start s and quantity q answers the 2q bytes from address s, a
+// write stores them. Writing 1 to the bootloader command (address 115) switches row 0 to
+// bootloader mode after `readsBeforeBoot` more identity reads; writing 2 to address 501
+// starts the firmware again.
+class Controller {
+public:
+    enum class Answer { Normal, Silent, Corrupt };
+
+    std::set<uint8_t> slaves{kSlave};
+    std::array<uint8_t, 1024> memory{};
+    Answer answer = Answer::Normal;
+    // Overrides `answer` for single requests: gets the request and its number (from 0).
+    std::function<Answer(const Request&, size_t)> policy;
+    int readsBeforeBoot = 0;
+
+    std::vector<Request> requests;
+    std::vector<ByteArray> payloads; // write data in request order, empty for reads
+
+    void SetU16(uint16_t address, uint16_t value)
+    {
+        memory[address] = static_cast<uint8_t>(value >> 8);
+        memory[address + 1] = static_cast<uint8_t>(value & 0xFF);
+    }
+    uint16_t U16(uint16_t address) const { return static_cast<uint16_t>(memory[address] << 8 | memory[address + 1]); }
+
+    void SetIdentity(uint16_t mode, uint16_t type, uint16_t version)
+    {
+        SetU16(1, mode);
+        SetU16(3, 0xA7C9);
+        SetU16(5, type);
+        SetU16(7, version);
+        for (uint16_t i = 0; i < 16; ++i)
+            memory[9 + i] = static_cast<uint8_t>(0x30 + i);
+    }
+
+    // Takes one RTU request frame and gives the response frame, empty when it stays silent.
+    ByteArray Handle(const ByteArray& frame)
+    {
+        if (frame.size() < 8 || TCRC16::Compute(frame.data(), frame.size()) != 0)
+            return {};
+        const Request request{frame[0], frame[1], static_cast<uint16_t>(frame[2] << 8 | frame[3]),
+                              static_cast<uint16_t>(frame[4] << 8 | frame[5])};
+        requests.push_back(request);
+        payloads.push_back(request.function == 16 && frame.size() > 9 ? ByteArray(frame.begin() + 7, frame.end() - 2)
+                                                                        : ByteArray{});
+        const Answer how = policy ? policy(request, requests.size() - 1) : answer;
+        const size_t end = size_t(request.start) + 2u * request.quantity;
+        if (how == Answer::Silent || !slaves.count(request.slave) || end > memory.size())
+            return {};
+
+        ByteArray reply{request.slave, request.function};
+        if (request.function == 3) {
+            ObserveIdentityRead(request);
+            reply.push_back(static_cast<uint8_t>(2 * request.quantity));
+            reply.insert(reply.end(), memory.begin() + request.start, memory.begin() + end);
+        } else if (request.function == 16) {
+            const ByteArray& data = payloads.back();
+            if (data.size() != 2u * request.quantity)
+                return {};
+            std::copy(data.begin(), data.end(), memory.begin() + request.start);
+            ObserveCommand(request);
+            reply.insert(reply.end(), frame.begin() + 2, frame.begin() + 6);
+        } else {
+            return {};
+        }
+        reply = WithCrc(reply);
+        if (how == Answer::Corrupt)
+            reply.back() ^= 0x5A;
+        return reply;
+    }
+
+private:
+    void ObserveIdentityRead(const Request& request)
+    {
+        if (request.start != 1 || !booting)
+            return;
+        if (readsLeft == 0) {
+            SetU16(1, 0);
+            booting = false;
+        } else {
+            --readsLeft;
+        }
+    }
+    void ObserveCommand(const Request& request)
+    {
+        if (request.start == 115 && U16(115) == 1) {
+            booting = true;
+            readsLeft = readsBeforeBoot;
+        }
+        if (request.start == 501 && U16(501) == 2)
+            SetU16(1, 1);
+    }
+
+    bool booting = false;
+    int readsLeft = 0;
+};
+
+// Bytes on their way back from the controller: they arrive a tick or two after the request.
+class Wire {
+public:
+    std::vector<int> delays{1, 2};
+
+    void Send(ByteArray bytes)
+    {
+        if (!bytes.empty())
+            inFlight.push_back({delays[next++ % delays.size()], std::move(bytes)});
+    }
+    template <typename Buffer> void Advance(Buffer& into)
+    {
+        for (auto it = inFlight.begin(); it != inFlight.end();) {
+            if (--it->ticksLeft <= 0) {
+                into.insert(into.end(), it->bytes.begin(), it->bytes.end());
+                it = inFlight.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+private:
+    struct InFlight {
+        int ticksLeft;
+        ByteArray bytes;
+    };
+    std::vector<InFlight> inFlight;
+    size_t next = 0;
+};
+
+// The adapter's driver with the controller at the far end of the RS485 line.
+class BusDriver : public IFtdiDriver {
+public:
+    BusDriver(Controller& controller, Wire& wire) : controller(controller), wire(wire) {}
+
+    size_t writes = 0;
+    std::vector<int> writeTicks;
+    int now = 0;
+    size_t failWriteNumber = SIZE_MAX; // this write (from 0) fails at the driver
+
+    void Advance()
+    {
+        ++now;
+        wire.Advance(rx);
+    }
+
+    Status CreateDeviceInfoList(uint32_t& count) override
+    {
+        count = 1;
+        return kOk;
+    }
+    Status GetDeviceInfoList(uint8_t* nodes, uint32_t& count) override
+    {
+        std::fill(nodes, nodes + kNodeSize, 0);
+        std::copy_n("KMM1", 4, nodes + kNodeSerialOffset);
+        count = 1;
+        return kOk;
+    }
+    Status OpenEx(const char*, uint32_t, Handle& handle) override
+    {
+        handle = 1;
+        return kOk;
+    }
+    Status Close(Handle) override { return kOk; }
+    Status Purge(Handle, uint32_t) override
+    {
+        rx.clear();
+        return kOk;
+    }
+    Status SetBaudRate(Handle, uint32_t) override { return kOk; }
+    Status SetDataCharacteristics(Handle, uint8_t, uint8_t, uint8_t) override { return kOk; }
+    Status SetFlowControl(Handle, uint16_t, uint8_t, uint8_t) override { return kOk; }
+    Status GetQueueStatus(Handle, uint32_t& count) override
+    {
+        count = static_cast<uint32_t>(rx.size());
+        return kOk;
+    }
+    Status Read(Handle, uint8_t* buffer, uint32_t n, uint32_t& read) override
+    {
+        read = 0;
+        while (read < n && !rx.empty()) {
+            buffer[read++] = rx.front();
+            rx.pop_front();
+        }
+        return kOk;
+    }
+    Status Write(Handle, const uint8_t* buffer, uint32_t n, uint32_t& written) override
+    {
+        if (writes++ == failWriteNumber)
+            return 4; // FT_IO_ERROR
+        writeTicks.push_back(now + 1);
+        wire.Send(controller.Handle(ByteArray(buffer, buffer + n)));
+        written = n;
+        return kOk;
+    }
+
+private:
+    Controller& controller;
+    Wire& wire;
+    std::deque<uint8_t> rx;
+};
+
+// A connected Modbus TCP client whose peer is the same controller; it unwraps the MBAP
+// header for the controller and wraps its answer again.
+class TcpPeer : public ITcpClient {
+public:
+    TcpPeer(Controller& controller, Wire& wire) : controller(controller), wire(wire) {}
+
+    bool connected = true;
+    size_t writes = 0;
+    size_t throwOnWrite = SIZE_MAX; // this write (from 0) raises ETcpError
+
+    void Advance() { wire.Advance(input); }
+
+    void Connect(const std::string&, uint16_t, int) override { connected = true; }
+    bool Connected() override { return connected; }
+    void Disconnect() override { connected = false; }
+    size_t InputBufferSize() const override { return input.size(); }
+    void ClearInputBuffer() override { input.clear(); }
+    void CheckForDataOnSource(int) override {}
+    void Write(const ByteArray& message) override
+    {
+        if (writes++ == throwOnWrite)
+            throw ETcpError("Socket-Fehler # 10054");
+        const ByteArray reply = controller.Handle(WithCrc(ByteArray(message.begin() + 6, message.end())));
+        if (reply.empty())
+            return;
+        const size_t length = reply.size() - 2;
+        ByteArray wrapped{message[0], message[1], 0, 0, static_cast<uint8_t>(length >> 8),
+                          static_cast<uint8_t>(length & 0xFF)};
+        wrapped.insert(wrapped.end(), reply.begin(), reply.end() - 2);
+        wire.Send(wrapped);
+    }
+    void ReadBytes(ByteArray& out, size_t count) override
+    {
+        if (count > input.size())
+            throw ETcpError("Lesefehler");
+        out.assign(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(count));
+        input.erase(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(count));
+    }
+
+private:
+    Controller& controller;
+    Wire& wire;
+    ByteArray input;
+};
+
+struct Identity {
+    uint16_t mode;
+    uint16_t type;
+    uint16_t version;
+};
+constexpr Identity kStandard3{1, 1, 3};
+constexpr Identity kStandard4{1, 1, 4};
+constexpr Identity kBasic{1, 2, 3};
+constexpr Identity kBootloader{0, 1, 4};
+
+const std::string kNoAnswerLine = " 2 - Keine oder fehlerhafte Antwort vom Gerät.";
+
+class ManagerTest : public ::testing::Test {
+protected:
+    ManagerTest()
+    {
+        adapter.Open("KMM1");
+    }
+
+    // One tick of the main timer; the controller's answers travel in between.
+    void Tick()
+    {
+        ++ticks;
+        manager.Tick();
+        driver.Advance();
+        tcp.Advance();
+    }
+    // Ticks until no job runs or waits; returns the ticks taken.
+    int RunUntilSettled(int limit = 2000)
+    {
+        int n = 0;
+        do {
+            Tick();
+            ++n;
+        } while (n < limit && (manager.Job() != NoJob || manager.PendingJob() != NoJob ||
+                               manager.GetPaket().IsBusy()));
+        return n;
+    }
+    void ConnectTo(Identity identity)
+    {
+        controller.SetIdentity(identity.mode, identity.type, identity.version);
+        manager.Connect(kSlave);
+        RunUntilSettled();
+    }
+    void ForgetHistory()
+    {
+        controller.requests.clear();
+        controller.payloads.clear();
+        statuses.clear();
+        refreshes = 0;
+        driver.writeTicks.clear();
+    }
+
+    std::vector<std::string> logLines;
+    TLog log{[this](const std::string& line) { logLines.push_back(line); }};
+    Controller controller;
+    Wire wire;    // RS485 line
+    Wire tcpWire; // TCP connection
+    BusDriver driver{controller, wire};
+    TcpPeer tcp{controller, tcpWire};
+    TFtdi adapter{log, driver};
+    TRegister deviceRegisters;
+    std::vector<std::string> devices;
+    std::vector<std::string> statuses;
+    int refreshes = 0;
+    std::function<void()> collect;
+    TManager manager{log,
+                     adapter,
+                     [this](const std::string& text) { devices.push_back(text); },
+                     deviceRegisters,
+                     BinderHooks{[this] { ++refreshes; },
+                                 [this] {
+                                     if (collect)
+                                         collect();
+                                 }},
+                     [this](const std::string& text) { statuses.push_back(text); }};
+    int ticks = 0;
+};
+
+// ---- chains of jobs ------------------------------------------------------------------
+
+constexpr int32_t kBootloaderStartWithoutImage = -1; // StartUpdate without an image
+
+struct MemoryValue {
+    uint16_t address;
+    uint16_t value;
+};
+
+struct ChainCase {
+    const char* name;
+    Identity identity;
+    int32_t job; // NoJob: the connection's own chain
+    std::vector<Request> requests;
+    std::vector<std::string> statuses;
+    int refreshes;
+    std::vector<MemoryValue> written; // controller memory after the chain
+};
+
+void PrintTo(const ChainCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ManagerChainTest : public ManagerTest, public ::testing::WithParamInterface<ChainCase> {};
+
+TEST_P(ManagerChainTest, SendsTheChainOfRequestsWithItsStatusTexts)
+{
+    const ChainCase& c = GetParam();
+    controller.readsBeforeBoot = 1;
+    // The window's edits as CollectEdits copies them: Modbus charging current and RS485 baud code.
+    collect = [this] {
+        deviceRegisters.SetU16(35, 1234);
+        deviceRegisters.SetU16(41, 5);
+    };
+    if (c.job == NoJob) {
+        controller.SetIdentity(c.identity.mode, c.identity.type, c.identity.version);
+        manager.Connect(kSlave);
+        Tick();
+        EXPECT_TRUE(manager.IsConnected());
+        RunUntilSettled();
+    } else {
+        ConnectTo(c.identity);
+        ForgetHistory();
+        if (c.job == kBootloaderStartWithoutImage)
+            ASSERT_TRUE(manager.StartUpdate(nullptr));
+        else
+            manager.RequestJob(c.job);
+        Tick();
+        EXPECT_EQ(manager.PendingJob(), NoJob);
+        RunUntilSettled();
+    }
+    EXPECT_EQ(controller.requests, c.requests);
+    EXPECT_EQ(statuses, c.statuses);
+    EXPECT_EQ(refreshes, c.refreshes);
+    EXPECT_TRUE(logLines.empty());
+    EXPECT_EQ(manager.Job(), NoJob);
+    for (const MemoryValue& m : c.written)
+        EXPECT_EQ(controller.U16(m.address), m.value) << "address " << m.address;
+}
+
+const std::string kGetrennt = "Getrennt.";
+const std::string kFirmware = "Verbunden mit Firmware.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Chains, ManagerChainTest,
+    ::testing::Values(
+        ChainCase{"RefreshStandardVersion3", kStandard3, NoJob, {R(1, 12), R(25, 43)}, {kGetrennt, kFirmware}, 2, {}},
+        ChainCase{"RefreshStandardVersion4", kStandard4, NoJob, {R(1, 12), R(25, 43), R(117, 15)},
+                  {kGetrennt, kFirmware}, 3, {}},
+        ChainCase{"RefreshBasic", kBasic, NoJob, {R(1, 12), R(25, 43), R(123, 20)}, {kGetrennt, kFirmware}, 3, {}},
+        ChainCase{"RefreshBootloader", kBootloader, NoJob, {R(1, 12), R(567, 3)},
+                  {kGetrennt, "Verbunden mit Bootloader."}, 2, {}},
+        ChainCase{"WriteSettingsStandardVersion4", kStandard4, WriteSettings, {W(51, 27), W(125, 9)}, {}, 2,
+                  {{93, 1234}}},
+        ChainCase{"WriteSettingsStandardVersion3", kStandard3, WriteSettings, {W(51, 27)}, {}, 1, {{93, 1234}}},
+        ChainCase{"WriteSettingsBasic", kBasic, WriteSettings, {W(63, 20), W(125, 2)}, {}, 2, {{93, 1234}}},
+        ChainCase{"SaveRs485", kStandard4, SaveRs485, {W(105, 4)}, {"RS485-Einstellungen gespeichert."}, 1,
+                  {{105, 5}, {111, 1}}},
+        ChainCase{"ResetFault", kStandard4, ResetFault, {W(113, 1)}, {"Fehler erfolgreich zurückgesetzt."}, 1,
+                  {{113, 1}}},
+        ChainCase{"StartFirmwareInFirmwareModeSendsNothing", kStandard4, StartFirmware, {}, {}, 0, {}},
+        ChainCase{"StartFirmwareFromBootloader", kBootloader, StartFirmware,
+                  {W(501, 1), R(1, 12), R(25, 43), R(117, 15)}, {"Starte Firmware...", kFirmware}, 4, {{501, 2}}},
+        ChainCase{"BootloaderStartWithoutImage", kStandard4, kBootloaderStartWithoutImage,
+                  {W(115, 1), R(1, 12), R(1, 12), R(567, 3)},
+                  {"Warte auf Antwort vom Bootloader...", "Bootloader aktiv."}, 4, {{115, 1}, {1, 0}}},
+        ChainCase{"BootloaderStartWithoutImageInBootloaderSendsNothing", kBootloader, kBootloaderStartWithoutImage,
+                  {}, {}, 0, {}},
+        ChainCase{"ResetFaultInBootloaderSendsNothing", kBootloader, ResetFault, {}, {}, 0, {}},
+        ChainCase{"SaveRs485InBootloaderSendsNothing", kBootloader, SaveRs485, {}, {}, 0, {}},
+        ChainCase{"WriteSettingsInBootloaderSendsNothing", kBootloader, WriteSettings, {}, {}, 0, {}},
+        ChainCase{"WriteExtendedSettingsInBootloaderSendsNothing", kBootloader, WriteExtendedSettings, {}, {}, 0,
+                  {}}),
+    [](const ::testing::TestParamInfo<ChainCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ManagerTest, ChainRunsWithoutPauseBetweenItsJobs)
+{
+    wire.delays = {1};
+    controller.SetIdentity(1, 1, 4);
+    manager.Connect(kSlave);
+    RunUntilSettled();
+    // Answer after 1 tick, 3 quiet ticks: each successor goes out in the tick its predecessor ends.
+    EXPECT_EQ(driver.writeTicks, (std::vector<int>{1, 5, 9}));
+}
+
+TEST_F(ManagerTest, UnansweredIdentityReadIsRepeatedAfterEachTimeOutWithoutLogLine)
+{
+    controller.answer = Controller::Answer::Silent;
+    manager.Connect(kSlave);
+    Tick();
+    EXPECT_TRUE(manager.IsConnected());
+    while (ticks < 250)
+        Tick();
+    EXPECT_EQ(driver.writeTicks, (std::vector<int>{1, 101, 201}));
+    EXPECT_EQ(statuses, std::vector<std::string>{kGetrennt});
+    EXPECT_TRUE(logLines.empty());
+    EXPECT_EQ(manager.Job(), ReadIdentity);
+}
+
+TEST_F(ManagerTest, FailedTransactionEndsTheChainWithOneLogLine)
+{
+    for (Controller::Answer answer : {Controller::Answer::Silent, Controller::Answer::Corrupt}) {
+        SCOPED_TRACE(static_cast<int>(answer));
+        ConnectTo(kStandard4);
+        ForgetHistory();
+        logLines.clear();
+        controller.answer = answer;
+        manager.RequestJob(WriteSettings);
+        RunUntilSettled();
+        controller.answer = Controller::Answer::Normal;
+        EXPECT_EQ(controller.requests, std::vector<Request>{W(51, 27)});
+        EXPECT_EQ(logLines, std::vector<std::string>{kNoAnswerLine});
+        EXPECT_TRUE(statuses.empty());
+        EXPECT_EQ(refreshes, 0);
+    }
+}
+
+TEST_F(ManagerTest, RefreshOfTheWindowFollowsAnAwaitReadStillShowingFirmware)
+{
+    controller.readsBeforeBoot = 2;
+    ConnectTo(kStandard4);
+    ForgetHistory();
+    manager.StartUpdate(nullptr);
+    RunUntilSettled();
+    EXPECT_EQ(controller.requests, (std::vector<Request>{W(115, 1), R(1, 12), R(1, 12), R(1, 12), R(567, 3)}));
+    EXPECT_EQ(refreshes, 5);
+}
+
+// ---- mends: conversion errors of the window's edits ----------------------------------------
+
+TEST_F(ManagerTest, ConversionErrorEndsTheWritingJobOnceWithoutSending)
+{
+    struct Case {
+        const char* what;
+        int32_t job;
+        int failingCollect; // the call of CollectEdits that throws, from 0
+        std::string text;
+        int32_t requestedMeanwhile; // asked for while the job runs; dropped with it
+        std::vector<Request> requests;
+    };
+    const Case cases[] = {
+        {"RS485 save", SaveRs485, 0, "12a", NoJob, {}},
+        {"settings, empty edit", WriteSettings, 0, "", NoJob, {}},
+        {"extended settings after the settings", WriteSettings, 1, "x", ResetFault, {W(51, 27)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ConnectTo(kStandard4);
+        ForgetHistory();
+        logLines.clear();
+        int calls = 0;
+        collect = [&] {
+            if (calls++ == c.failingCollect)
+                throw EConvertError(c.text);
+        };
+        manager.RequestJob(c.job);
+        Tick();
+        if (c.requestedMeanwhile != NoJob)
+            manager.RequestJob(c.requestedMeanwhile);
+        RunUntilSettled();
+        for (int i = 0; i < 300; ++i)
+            Tick();
+        EXPECT_EQ(controller.requests, c.requests);
+        EXPECT_EQ(logLines, std::vector<std::string>{" 4 - Ungültiger Wert: " + c.text});
+        EXPECT_EQ(manager.Job(), NoJob);
+        EXPECT_EQ(manager.PendingJob(), NoJob);
+        EXPECT_EQ(calls, c.failingCollect + 1);
+        collect = nullptr;
+    }
+}
+
+// ---- successors that cannot be sent -------------------------------------------------------
+
+TEST_F(ManagerTest, SuccessorRefusedByTheEngineFailsAtTheNextTick)
+{
+    controller.SetIdentity(1, 1, 4);
+    driver.failWriteNumber = 1; // the status read of job 3
+    manager.Connect(kSlave);
+    RunUntilSettled();
+    EXPECT_EQ(controller.requests, std::vector<Request>{R(1, 12)});
+    EXPECT_EQ(logLines, (std::vector<std::string>{" 0 - ERR: Send FT_Write", kNoAnswerLine}));
+    EXPECT_EQ(manager.GetPaket().State(), PaketState::Idle);
+    EXPECT_EQ(refreshes, 1);
+}
+
+TEST_F(ManagerTest, TcpErrorWhileSendingPassesOutOfTickAndTheJobCountsAsFailed)
+{
+    manager.GetPaket().AttachTcp(&tcp);
+    tcp.throwOnWrite = 1; // the status read of job 3
+    controller.SetIdentity(1, 1, 4);
+    manager.Connect(kSlave);
+    bool thrown = false;
+    for (int i = 0; i < 20 && !thrown; ++i) {
+        try {
+            Tick();
+        } catch (const ETcpError&) {
+            thrown = true;
+        }
+    }
+    ASSERT_TRUE(thrown);
+    EXPECT_EQ(manager.Job(), ReadStatus);
+    EXPECT_TRUE(logLines.empty());
+    // The Done of the identity read is still in the engine; it must not count for job 3.
+    Tick();
+    EXPECT_EQ(logLines, std::vector<std::string>{kNoAnswerLine});
+    RunUntilSettled();
+    EXPECT_EQ(controller.requests, std::vector<Request>{R(1, 12)});
+    EXPECT_EQ(manager.Job(), NoJob);
+}
+
+// ---- requests from the window ----------------------------------------------------------
+
+TEST_F(ManagerTest, OnlyTheLastRequestMadeDuringAChainStartsWhenItEnds)
+{
+    ConnectTo(kStandard4);
+    ForgetHistory();
+    manager.RequestJob(ReadIdentity);
+    Tick();
+    manager.RequestJob(ResetFault);
+    manager.RequestJob(SaveRs485);
+    EXPECT_EQ(manager.Job(), ReadIdentity);
+    RunUntilSettled();
+    EXPECT_EQ(controller.requests, (std::vector<Request>{R(1, 12), R(25, 43), R(117, 15), W(105, 4)}));
+
+    ForgetHistory();
+    manager.RequestJob(ReadIdentity);
+    Tick();
+    manager.RequestJob(ResetFault);
+    manager.RequestJob(NoJob);
+    RunUntilSettled();
+    EXPECT_EQ(controller.requests, (std::vector<Request>{R(1, 12), R(25, 43), R(117, 15)}));
+}
+
+TEST_F(ManagerTest, StartUpdateFailsWhileAnImageIsAttached)
+{
+    TUpdate image(ProgressSink{});
+    ConnectTo(kStandard4);
+    EXPECT_TRUE(manager.StartUpdate(nullptr));
+    EXPECT_FALSE(manager.IsUpdating());
+    EXPECT_EQ(manager.PendingJob(), StartBootloader);
+    manager.RequestJob(NoJob);
+
+    ASSERT_TRUE(manager.StartUpdate(&image));
+    EXPECT_TRUE(manager.IsUpdating());
+    manager.RequestJob(ResetFault);
+    EXPECT_FALSE(manager.StartUpdate(&image));
+    EXPECT_FALSE(manager.StartUpdate(nullptr));
+    EXPECT_TRUE(manager.IsUpdating());
+    EXPECT_EQ(manager.PendingJob(), ResetFault);
+}
+
+TEST_F(ManagerTest, StartScanEndsTheConnectionAndDropsJobsAndImage)
+{
+    TUpdate image(ProgressSink{});
+    ConnectTo(kStandard4);
+    manager.RequestJob(ReadIdentity);
+    Tick();
+    ASSERT_TRUE(manager.StartUpdate(&image));
+    ASSERT_TRUE(manager.GetPaket().IsBusy());
+    statuses.clear();
+
+    EXPECT_TRUE(manager.StartScan());
+    EXPECT_EQ(statuses, std::vector<std::string>{kGetrennt});
+    EXPECT_FALSE(manager.IsConnected());
+    EXPECT_FALSE(manager.IsUpdating());
+    EXPECT_EQ(manager.Job(), NoJob);
+    EXPECT_EQ(manager.PendingJob(), NoJob);
+    EXPECT_FALSE(manager.GetPaket().IsBusy());
+}
+
+// ---- firmware update -----------------------------------------------------------------------
+
+class ManagerUpdateTest : public ManagerTest {
+protected:
+    ManagerUpdateTest()
+    {
+        for (size_t i = 0; i < file.size(); ++i)
+            file[i] = static_cast<uint8_t>(0xA0 ^ (i * 13));
+        path = fs::path(::testing::TempDir()) / ("kmm-manager-" + std::to_string(::getpid()) + ".bin");
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    }
+    ~ManagerUpdateTest() override { fs::remove(path); }
+
+    ByteArray file = ByteArray(128);
+    fs::path path;
+    std::vector<int> progress;
+    TUpdate image{ProgressSink{[](int) {}, [this](int v) { progress.push_back(v); }}};
+};
+
+TEST_F(ManagerUpdateTest, UpdateSendsTheImageInTwoBlocksAndStartsTheFirmware)
+{
+    struct Case {
+        const char* what;
+        Identity identity;
+        std::vector<Request> prefix; // until the controller runs its bootloader
+        std::vector<std::string> statuses;
+    };
+    const Case cases[] = {
+        {"from the firmware", kStandard4, {W(115, 1), R(1, 12)},
+         {"Warte auf Antwort vom Bootloader...", "Bootloader aktiv."}},
+        {"from the bootloader", kBootloader, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ConnectTo(c.identity);
+        ForgetHistory();
+        progress.clear();
+        ASSERT_TRUE(image.Load(path.string()));
+        ASSERT_TRUE(manager.StartUpdate(&image));
+        Tick();
+        // A refresh asked for during the update waits for the end of its chain.
+        manager.RequestJob(ReadIdentity);
+        RunUntilSettled();
+
+        std::vector<Request> expected = c.prefix;
+        for (const Request& r : {W(501, 1), W(503, 32), W(503, 32), W(501, 1), R(1, 12), R(25, 43), R(117, 15),
+                                 R(1, 12), R(25, 43), R(117, 15)})
+            expected.push_back(r);
+        EXPECT_EQ(controller.requests, expected);
+        const size_t firstBlock = c.prefix.size() + 1;
+        ASSERT_GE(controller.payloads.size(), firstBlock + 3);
+        EXPECT_EQ(controller.payloads[firstBlock - 1], (ByteArray{0x00, 0x01}));
+        EXPECT_EQ(controller.payloads[firstBlock], ByteArray(file.begin(), file.begin() + 64));
+        EXPECT_EQ(controller.payloads[firstBlock + 1], ByteArray(file.begin() + 64, file.end()));
+        EXPECT_EQ(controller.payloads[firstBlock + 2], (ByteArray{0x00, 0x02}));
+
+        std::vector<std::string> expectedStatuses = c.statuses;
+        for (const char* s : {"Sende Update-Pakete...", "Sende Update-Pakete...", "Starte Firmware...",
+                              "Verbunden mit Firmware.", "Verbunden mit Firmware."})
+            expectedStatuses.push_back(s);
+        EXPECT_EQ(statuses, expectedStatuses);
+        EXPECT_EQ(progress, (std::vector<int>{0, 64, 128, 0}));
+        EXPECT_FALSE(image.IsHeld());
+        EXPECT_FALSE(manager.IsUpdating());
+        EXPECT_TRUE(logLines.empty());
+    }
+}
+
+TEST_F(ManagerUpdateTest, FailedBlockWriteEndsTheUpdateAndKeepsTheImageAttached)
+{
+    ConnectTo(kBootloader);
+    ForgetHistory();
+    controller.policy = [](const Request& r, size_t) {
+        return r.start == 503 ? Controller::Answer::Silent : Controller::Answer::Normal;
+    };
+    ASSERT_TRUE(image.Load(path.string()));
+    ASSERT_TRUE(manager.StartUpdate(&image));
+    RunUntilSettled();
+
+    EXPECT_EQ(controller.requests, (std::vector<Request>{W(501, 1), W(503, 32)}));
+    EXPECT_EQ(logLines, std::vector<std::string>{kNoAnswerLine});
+    EXPECT_EQ(statuses, std::vector<std::string>{});
+    EXPECT_TRUE(manager.IsUpdating());
+    EXPECT_TRUE(image.IsHeld());
+    EXPECT_EQ(progress, (std::vector<int>{0, 64}));
+    EXPECT_FALSE(manager.StartUpdate(&image));
+
+    manager.RequestJob(ReadIdentity);
+    Tick();
+    EXPECT_FALSE(manager.IsUpdating());
+}
+
+// ---- bus scan --------------------------------------------------------------------------
+
+TEST_F(ManagerTest, ScanListsTheControllersFoundInAddressOrder)
+{
+    controller.slaves = {17, 5};
+    controller.SetIdentity(1, 1, 4);
+    ASSERT_TRUE(manager.StartScan());
+    for (int i = 0; i < 5000 && manager.LinkStateNow() == LinkState::Scanning; ++i)
+        Tick();
+
+    EXPECT_EQ(devices, (std::vector<std::string>{"5", "17"}));
+    std::vector<Request> probes;
+    for (uint8_t address = 2; address <= 99; ++address)
+        probes.push_back(R(1, 12, address));
+    EXPECT_EQ(controller.requests, probes);
+    ASSERT_GE(statuses.size(), 3u);
+    EXPECT_EQ(statuses.front(), kGetrennt);
+    EXPECT_EQ(statuses.back(), "Scan beendet.");
+    for (size_t i = 1; i + 1 < statuses.size(); ++i)
+        ASSERT_EQ(statuses[i], "Scanne...") << i;
+    EXPECT_EQ(manager.LinkStateNow(), LinkState::Idle);
+    EXPECT_TRUE(logLines.empty());
+}
+
+TEST_F(ManagerTest, ScanWithoutLinkEndsOnThe99thTick)
+{
+    adapter.Close();
+    manager.StartScan();
+    for (int tick = 1; tick <= 98; ++tick) {
+        Tick();
+        ASSERT_EQ(statuses.back(), "Scanne...") << tick;
+    }
+    Tick();
+    EXPECT_EQ(statuses.back(), "Scan beendet.");
+    EXPECT_EQ(statuses.size(), 1u + 99u + 1u);
+    EXPECT_EQ(manager.LinkStateNow(), LinkState::Idle);
+    EXPECT_EQ(driver.writes, 0u);
+    EXPECT_TRUE(devices.empty());
+}
+
+TEST_F(ManagerTest, ScanProbeTimeOutFollowsTheActiveLink)
+{
+    struct Case {
+        const char* what;
+        bool tcp;
+        int expectedGap;
+    };
+    for (const Case& c : {Case{"RS485", false, 20}, Case{"TCP", true, 100}}) {
+        SCOPED_TRACE(c.what);
+        controller.answer = Controller::Answer::Silent;
+        controller.requests.clear();
+        if (c.tcp)
+            manager.GetPaket().AttachTcp(&tcp);
+        manager.StartScan();
+        std::vector<int> probeTicks;
+        int tick = 0;
+        while (controller.requests.size() < 3) {
+            const size_t before = controller.requests.size();
+            Tick();
+            ++tick;
+            if (controller.requests.size() > before)
+                probeTicks.push_back(tick);
+        }
+        EXPECT_EQ(probeTicks, (std::vector<int>{1, 1 + c.expectedGap, 1 + 2 * c.expectedGap}));
+        manager.GetPaket().DetachTcp();
+    }
+}
+
+TEST_F(ManagerTest, ConnectDuringAProbeTakesEffectWhenTheProbeEnds)
+{
+    controller.slaves = {5, kSlave};
+    controller.SetIdentity(1, 1, 4);
+    wire.delays = {1};
+    manager.StartScan();
+    while (controller.requests.empty() || controller.requests.back().slave != 5)
+        Tick();
+    const int probeTick = ticks;
+    manager.Connect(kSlave);
+    Tick();
+    EXPECT_EQ(manager.LinkStateNow(), LinkState::ConnectPending);
+    RunUntilSettled();
+
+    EXPECT_TRUE(devices.empty());
+    EXPECT_EQ(std::vector<Request>(controller.requests.end() - 4, controller.requests.end()),
+              (std::vector<Request>{R(1, 12, 5), R(1, 12), R(25, 43), R(117, 15)}));
+    EXPECT_EQ(driver.writeTicks[driver.writeTicks.size() - 3], probeTick + 4);
+    EXPECT_TRUE(manager.IsConnected());
+    EXPECT_EQ(statuses.back(), kFirmware);
+}
+
+}
