@@ -39,6 +39,7 @@ private:
     bool Send(const ByteArray& frame, uint32_t timeoutTicks);
     bool SendTcp(const ByteArray& frame);
     void Poll();
+    bool TakeTcpResponse(ITcpClient& client);
     bool Evaluate();
 
     TFtdi& adapter;
@@ -52,6 +53,7 @@ private:
     uint32_t bytesSeen = 0;
     int32_t quietTicks = 0;
     ByteArray rxFrame;
+    ByteArray writeData; // data of the current write request, kept so `request` never dangles
     ModbusRequest request;
     uint16_t transactionId = 0;
     ITcpClient* tcpClient = nullptr;

@@ -1,0 +1,241 @@
+#include "Paket.h"
+
+namespace {
+constexpr int32_t kQuietTicks = 3; // ticks without new bytes that end a response
+constexpr size_t kMbapHeaderSize = 6;
+constexpr int kCheckForDataMs = 1;
+}
+
+TPaket::TPaket(TFtdi& adapter) : adapter(adapter)
+{
+    Reset();
+}
+
+// Common checks of ReadRange and WriteRange; turns rows into a start address and
+// a register quantity. `target` is taken over even when a later check fails.
+bool TPaket::PrepareRange(TRegister* registers, int first, int last, uint16_t& start, uint16_t& quantity,
+                          uint8_t& slave)
+{
+    if (first > last)
+        return false;
+    target = registers;
+    // Negative rows would map to address 0 and could pass as an empty range.
+    if (first < 0 || first >= kRegisterCount || last >= kRegisterCount || registers == nullptr)
+        return false;
+    if (!registers->GetSlaveAddress(slave))
+        return false;
+    const uint16_t from = registers->AddressOf(first);
+    const uint16_t to = registers->EndAddressOf(last);
+    const uint16_t span = static_cast<uint16_t>(to - from);
+    if (!(int32_t{from} < int32_t{to} + 2) || span % 2 != 0)
+        return false;
+    start = from;
+    quantity = static_cast<uint16_t>(span / 2);
+    return true;
+}
+
+bool TPaket::ReadRange(TRegister* registers, uint32_t timeout, int first, int last)
+{
+    uint16_t start = 0;
+    uint16_t quantity = 0;
+    uint8_t slave = 0;
+    if (!PrepareRange(registers, first, last, start, quantity, slave))
+        return false;
+    const ModbusRequest next{3, slave, start, quantity, &responseData};
+    ByteArray frame;
+    modbus.BuildReadRequest(next, frame);
+    // The request is taken over only once it is sent: a refused request must not
+    // change what the transaction still in progress is checked against.
+    if (!Send(frame, timeout))
+        return false;
+    request = next;
+    return true;
+}
+
+bool TPaket::WriteRange(TRegister* registers, uint32_t timeout, int first, int last)
+{
+    uint16_t start = 0;
+    uint16_t quantity = 0;
+    uint8_t slave = 0;
+    if (!PrepareRange(registers, first, last, start, quantity, slave))
+        return false;
+    ByteArray data;
+    if (!registers->BuildWriteData(data, start, quantity))
+        return false;
+    ModbusRequest next{16, slave, start, quantity, &data};
+    ByteArray frame;
+    if (!modbus.BuildWriteRequest(next, frame))
+        return false;
+    if (!Send(frame, timeout))
+        return false;
+    writeData = std::move(data);
+    next.data = &writeData;
+    request = next;
+    return true;
+}
+
+bool TPaket::Send(const ByteArray& frame, uint32_t timeout)
+{
+    ITcpClient* client = tcpClient;
+    if (client == nullptr && !adapter.IsOpen())
+        return false;
+    // An attached client that has lost its connection blocks the adapter until it is detached.
+    if (client != nullptr && !client->Connected())
+        return false;
+    if (state == PaketState::Awaiting)
+        return false;
+    if (adapter.IsOpen())
+        adapter.Purge();
+    const bool sent = client != nullptr ? SendTcp(frame)
+                                        : adapter.Write(frame.data(), static_cast<uint32_t>(frame.size()));
+    if (!sent)
+        return false;
+    state = PaketState::Awaiting;
+    timeoutTicks = timeout;
+    rxPhase = 1;
+    quietTicks = kQuietTicks;
+    bytesSeen = 0;
+    return true;
+}
+
+// Wraps the RTU frame into a Modbus TCP message: MBAP header (transaction id,
+// protocol 0, length, unit = slave address) in place of the CRC.
+bool TPaket::SendTcp(const ByteArray& frame)
+{
+    const size_t n = frame.size();
+    if (n <= 2)
+        return false;
+    ++transactionId;
+    const uint16_t length = static_cast<uint16_t>(n - 2);
+    ByteArray message{static_cast<uint8_t>(transactionId >> 8), static_cast<uint8_t>(transactionId), 0, 0,
+                      static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)};
+    message.insert(message.end(), frame.begin(), frame.end() - 2);
+    ITcpClient* client = tcpClient;
+    if (client == nullptr || !client->Connected())
+        return false;
+    // Whatever arrives before the request is written cannot belong to it, so the
+    // buffer is cleared after the short look for data, right before writing.
+    client->CheckForDataOnSource(kCheckForDataMs);
+    client->ClearInputBuffer();
+    client->Write(message);
+    return true;
+}
+
+void TPaket::Tick()
+{
+    if (timeoutTicks > 0)
+        --timeoutTicks;
+    if (rxPhase == 2 && quietTicks > 0)
+        --quietTicks;
+    Poll();
+}
+
+void TPaket::Poll()
+{
+    if (state == PaketState::Awaiting && timeoutTicks == 0)
+        state = PaketState::TimedOut;
+    if (state != PaketState::Awaiting)
+        return;
+
+    // Asked once per poll: asking also pulls newly arrived bytes into the client's buffer.
+    // The local pointer stays valid should a notification detach the client meanwhile.
+    ITcpClient* client = tcpClient;
+    const bool overTcp = client != nullptr && client->Connected();
+    uint32_t available = bytesSeen;
+    if (overTcp) {
+        available = static_cast<uint32_t>(client->InputBufferSize());
+    } else if (adapter.IsOpen()) {
+        available = 0;
+        adapter.RxCount(available);
+    }
+    if (available > bytesSeen) {
+        if (rxPhase == 1)
+            rxPhase = 2;
+        bytesSeen = available;
+        quietTicks = kQuietTicks;
+    }
+    if (quietTicks != 0)
+        return;
+
+    state = PaketState::Invalid;
+    if (overTcp) {
+        if (!TakeTcpResponse(*client))
+            return;
+    } else if (adapter.IsOpen()) {
+        rxFrame.resize(bytesSeen);
+        if (!adapter.Read(rxFrame.data(), bytesSeen))
+            return;
+    } else {
+        return;
+    }
+    if (Evaluate())
+        state = PaketState::Done;
+}
+
+// Turns the counted Modbus TCP message into an RTU frame: the 6-byte header is
+// dropped unchecked and a locally computed CRC appended, so the frame checks decide.
+bool TPaket::TakeTcpResponse(ITcpClient& client)
+{
+    ByteArray message;
+    client.ReadBytes(message, bytesSeen);
+    if (message.size() <= kMbapHeaderSize)
+        return false;
+    const size_t body = message.size() - kMbapHeaderSize;
+    rxFrame.assign(message.begin() + kMbapHeaderSize, message.end());
+    uint16_t value = 0;
+    crc.Compute(rxFrame, static_cast<uint32_t>(body), value);
+    rxFrame.resize(body + 2);
+    rxFrame[body] = static_cast<uint8_t>(value & 0xFF);
+    rxFrame[body + 1] = static_cast<uint8_t>(value >> 8);
+    return true;
+}
+
+bool TPaket::Evaluate()
+{
+    if (!modbus.CheckResponse(request, rxFrame))
+        return false;
+    if (request.functionCode == 3)
+        return target != nullptr && target->StoreReadData(responseData, request.startAddress);
+    return true;
+}
+
+void TPaket::Reset()
+{
+    if (adapter.IsOpen())
+        adapter.Purge();
+    if (tcpClient != nullptr)
+        tcpClient->ClearInputBuffer();
+    rxPhase = 0;
+    state = PaketState::Idle;
+}
+
+bool TPaket::IsBusy() const
+{
+    return state == PaketState::Awaiting;
+}
+
+bool TPaket::IsDone() const
+{
+    return state == PaketState::Done;
+}
+
+void TPaket::Acknowledge()
+{
+    if (state == PaketState::Done)
+        state = PaketState::Idle;
+}
+
+bool TPaket::IsTcpActive() const
+{
+    return tcpClient != nullptr && tcpClient->Connected();
+}
+
+void TPaket::AttachTcp(ITcpClient* client)
+{
+    tcpClient = client;
+}
+
+void TPaket::DetachTcp()
+{
+    tcpClient = nullptr;
+}

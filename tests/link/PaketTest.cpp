@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "FakeFtdiDriver.h"
+#include "Paket.h"
+
+namespace {
+
+// Read response of slave 2 for rows 0..4 (start 1, quantity 12): mode 1, identification
+// 0xA7C9, product type 1, version 0x0065, serial "EVA-000000012345"; CRC F3 11.
+const ByteArray kReadResponse{0x02, 0x03, 0x18, 0x00, 0x01, 0xA7, 0xC9, 0x00, 0x01, 0x00, 0x65, 0x45, 0x56, 0x41, 0x2D,
+                              0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 0x31, 0x32, 0x33, 0x34, 0x35, 0xF3, 0x11};
+const ByteArray kReadRequest{0x02, 0x03, 0x00, 0x01, 0x00, 0x0C, 0x14, 0x3C};
+// Write of row 45 (address 0x71) with value 1 to slave 2, and the controller's echo.
+const ByteArray kWriteRequest{0x02, 0x10, 0x00, 0x71, 0x00, 0x01, 0x02, 0x00, 0x01, 0x79, 0x81};
+const ByteArray kWriteResponse{0x02, 0x10, 0x00, 0x71, 0x00, 0x01, 0x51, 0xE1};
+const ByteArray kWriteResponseOtherQuantity{0x02, 0x10, 0x00, 0x71, 0x00, 0x02, 0x11, 0xE0};
+
+class PaketTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        registers.SetSlaveAddress(2);
+        registers.InvalidateAll();
+        ASSERT_TRUE(adapter.Open("FT1234"));
+        driver.calls.clear();
+    }
+
+    // Ticks until the transaction leaves Awaiting (or maxTicks); before tick t the
+    // receive queue is given the first `arrivals[t]` bytes of `response`.
+    int RunUntilEnd(const ByteArray& response, const std::map<int, size_t>& arrivals, int maxTicks = 300)
+    {
+        for (int t = 1; t <= maxTicks; ++t) {
+            const auto it = arrivals.find(t);
+            if (it != arrivals.end())
+                driver.rx.assign(response.begin(), response.begin() + static_cast<std::ptrdiff_t>(it->second));
+            paket.Tick();
+            if (!paket.IsBusy())
+                return t;
+        }
+        return -1;
+    }
+
+    std::vector<std::string> lines;
+    TLog log{[this](const std::string& line) { lines.push_back(line); }};
+    FakeFtdiDriver driver;
+    TFtdi adapter{log, driver};
+    TPaket paket{adapter};
+    TRegister registers;
+};
+
+TEST_F(PaketTest, ReadRangeSendsTheReadRequestAfterPurging)
+{
+    ASSERT_TRUE(paket.ReadRange(&registers, 20, 0, 4));
+    EXPECT_TRUE(paket.IsBusy());
+    ASSERT_EQ(driver.writes.size(), 1u);
+    EXPECT_EQ(driver.writes[0], kReadRequest);
+    EXPECT_EQ(driver.calls, (std::vector<FakeFtdiDriver::Call>{FakeFtdiDriver::PurgeCall, FakeFtdiDriver::WriteCall}));
+}
+
+struct TimingCase {
+    const char* what;
+    uint32_t timeout;
+    ByteArray response;
+    std::map<int, size_t> arrivals; // tick -> bytes waiting from that tick on
+    int endTick;
+    PaketState end;
+};
+
+TEST_F(PaketTest, EndsOnTheTickTheSilenceRuleAndTimeOutGive)
+{
+    ByteArray badCrc = kReadResponse;
+    badCrc.back() ^= 0x01;
+    std::map<int, size_t> trickle; // one more byte on every tick: never silent
+    for (int t = 1; t <= 29; ++t)
+        trickle[t] = static_cast<size_t>(t);
+    const TimingCase cases[] = {
+        {"complete on tick 3", 20, kReadResponse, {{3, 29}}, 6, PaketState::Done},
+        {"10 bytes on tick 3, 29 on tick 5", 20, kReadResponse, {{3, 10}, {5, 29}}, 8, PaketState::Done},
+        {"first byte on tick 18", 20, kReadResponse, {{18, 29}}, 20, PaketState::TimedOut},
+        {"no byte at all", 20, kReadResponse, {}, 20, PaketState::TimedOut},
+        {"last growth on tick T-4", 20, kReadResponse, {{16, 29}}, 19, PaketState::Done},
+        {"last growth on tick T-3", 20, kReadResponse, {{17, 29}}, 20, PaketState::TimedOut},
+        {"bytes still arriving at the time-out", 10, kReadResponse, trickle, 10, PaketState::TimedOut},
+        {"wrong CRC", 20, badCrc, {{3, 29}}, 6, PaketState::Invalid},
+        {"write echo", 20, kWriteResponse, {{2, 8}}, 5, PaketState::Done},
+        {"write echo of another quantity", 20, kWriteResponseOtherQuantity, {{2, 8}}, 5, PaketState::Invalid},
+    };
+    ASSERT_TRUE(registers.SetU16(45, 1));
+    for (const TimingCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        registers.InvalidateAll();
+        const bool write = c.response[1] == 0x10;
+        ASSERT_TRUE(write ? paket.WriteRange(&registers, c.timeout, 45, 45)
+                          : paket.ReadRange(&registers, c.timeout, 0, 4));
+        EXPECT_EQ(RunUntilEnd(c.response, c.arrivals), c.endTick);
+        EXPECT_EQ(paket.State(), c.end);
+        EXPECT_EQ(paket.IsDone(), c.end == PaketState::Done);
+        EXPECT_FALSE(paket.IsBusy());
+        EXPECT_EQ(registers.IsValid(0), c.end == PaketState::Done && !write);
+    }
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(driver.writes.back(), kWriteRequest);
+}
+
+TEST_F(PaketTest, DoneReadStoresRowsIntoTheRegisterTable)
+{
+    ASSERT_TRUE(paket.ReadRange(&registers, 20, 0, 4));
+    EXPECT_EQ(RunUntilEnd(kReadResponse, {{3, 29}}), 6);
+    ASSERT_TRUE(paket.IsDone());
+    for (int row = 0; row <= 4; ++row)
+        EXPECT_TRUE(registers.IsValid(row)) << "row " << row;
+    EXPECT_FALSE(registers.IsValid(5));
+    uint16_t identification = 0;
+    ASSERT_TRUE(registers.GetU16(1, identification));
+    EXPECT_EQ(identification, 0xA7C9);
+}
+
+struct RefusalCase {
+    const char* what;
+    bool useNull;
+    uint8_t slave;
+    int first;
+    int last;
+};
+
+TEST_F(PaketTest, RefusedRequestsSendNothingAndKeepTheState)
+{
+    const RefusalCase cases[] = {
+        {"first after last", false, 2, 5, 4},
+        {"last row 75", false, 2, 0, 75},
+        {"first row 75", false, 2, 75, 75},
+        {"negative first row", false, 2, -1, -1},
+        {"no register set", true, 2, 0, 4},
+        {"slave address 0", false, 0, 0, 4},
+    };
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        registers.SetSlaveAddress(c.slave);
+        TRegister* target = c.useNull ? nullptr : &registers;
+        EXPECT_FALSE(paket.ReadRange(target, 20, c.first, c.last));
+        EXPECT_FALSE(paket.WriteRange(target, 20, c.first, c.last));
+        EXPECT_TRUE(driver.calls.empty());
+        EXPECT_EQ(paket.State(), PaketState::Idle);
+    }
+}
+
+TEST_F(PaketTest, ClosedAdapterMeansNoLink)
+{
+    adapter.Close();
+    driver.calls.clear();
+    EXPECT_FALSE(paket.ReadRange(&registers, 20, 0, 4));
+    EXPECT_TRUE(driver.calls.empty());
+    EXPECT_EQ(paket.State(), PaketState::Idle);
+}
+
+TEST_F(PaketTest, SecondRequestWhileAwaitingIsRefusedAndTheFirstGoesOnUndisturbed)
+{
+    ASSERT_TRUE(paket.ReadRange(&registers, 20, 0, 4));
+    EXPECT_FALSE(paket.ReadRange(&registers, 20, 5, 6));
+    EXPECT_FALSE(paket.WriteRange(&registers, 20, 45, 45));
+    EXPECT_EQ(driver.writes.size(), 1u);
+    EXPECT_EQ(RunUntilEnd(kReadResponse, {{3, 29}}), 6);
+    EXPECT_TRUE(paket.IsDone());
+    EXPECT_TRUE(registers.IsValid(4));
+}
+
+TEST_F(PaketTest, AcknowledgeTurnsOnlyDoneIntoIdle)
+{
+    ByteArray badCrc = kReadResponse;
+    badCrc[10] ^= 0xFF;
+    ASSERT_TRUE(paket.ReadRange(&registers, 20, 0, 4));
+    RunUntilEnd(badCrc, {{3, 29}});
+    ASSERT_EQ(paket.State(), PaketState::Invalid);
+    paket.Acknowledge();
+    EXPECT_EQ(paket.State(), PaketState::Invalid);
+
+    ASSERT_TRUE(paket.ReadRange(&registers, 5, 0, 4)); // a new request needs no acknowledging
+    RunUntilEnd(kReadResponse, {});
+    ASSERT_EQ(paket.State(), PaketState::TimedOut);
+    paket.Acknowledge();
+    EXPECT_EQ(paket.State(), PaketState::TimedOut);
+
+    ASSERT_TRUE(paket.ReadRange(&registers, 20, 0, 4));
+    RunUntilEnd(kReadResponse, {{1, 29}});
+    ASSERT_TRUE(paket.IsDone());
+    paket.Tick();
+    EXPECT_TRUE(paket.IsDone()); // stays until acknowledged
+    paket.Acknowledge();
+    EXPECT_EQ(paket.State(), PaketState::Idle);
+    EXPECT_FALSE(paket.IsDone());
+}
+
+TEST_F(PaketTest, ResetWhileAwaitingReturnsToIdleAndIgnoresALateResponse)
+{
+    ASSERT_TRUE(paket.ReadRange(&registers, 20, 0, 4));
+    driver.calls.clear();
+    paket.Reset();
+    EXPECT_EQ(paket.State(), PaketState::Idle);
+    EXPECT_EQ(driver.calls, (std::vector<FakeFtdiDriver::Call>{FakeFtdiDriver::PurgeCall}));
+    driver.rx = kReadResponse;
+    for (int t = 0; t < 30; ++t)
+        paket.Tick();
+    EXPECT_EQ(paket.State(), PaketState::Idle);
+    EXPECT_FALSE(registers.IsValid(0));
+    EXPECT_EQ(driver.rx, kReadResponse); // left for the next purge
+}
+
+TEST_F(PaketTest, FailedWriteClosesTheAdapterAndTheNextRequestFailsAtOnce)
+{
+    driver.status[FakeFtdiDriver::WriteCall] = FakeFtdiDriver::kFailure;
+    EXPECT_FALSE(paket.ReadRange(&registers, 20, 0, 4));
+    EXPECT_EQ(paket.State(), PaketState::Idle);
+    EXPECT_FALSE(adapter.IsOpen());
+    driver.calls.clear();
+    EXPECT_FALSE(paket.ReadRange(&registers, 20, 0, 4));
+    EXPECT_TRUE(driver.calls.empty());
+    EXPECT_EQ(lines, (std::vector<std::string>{" 0 - ERR: Send FT_Write"}));
+}
+
+TEST_F(PaketTest, FailedReadEndsInvalidAndClosesTheAdapter)
+{
+    driver.readDelivers = 20;
+    ASSERT_TRUE(paket.ReadRange(&registers, 20, 0, 4));
+    EXPECT_EQ(RunUntilEnd(kReadResponse, {{3, 29}}), 6);
+    EXPECT_EQ(paket.State(), PaketState::Invalid);
+    EXPECT_FALSE(adapter.IsOpen());
+    EXPECT_EQ(lines, (std::vector<std::string>{" 0 - ERR: Read FT_Read"}));
+    EXPECT_FALSE(paket.ReadRange(&registers, 20, 0, 4));
+}
+
+TEST_F(PaketTest, AdapterLostWhileAwaitingEndsTheTransactionWithoutALink)
+{
+    ASSERT_TRUE(paket.ReadRange(&registers, 20, 0, 4));
+    driver.rx.assign(kReadResponse.begin(), kReadResponse.begin() + 10);
+    paket.Tick();
+    driver.status[FakeFtdiDriver::Queue] = FakeFtdiDriver::kFailure;
+    int ticks = 1;
+    while (paket.IsBusy() && ticks < 100) {
+        paket.Tick();
+        ++ticks;
+    }
+    EXPECT_EQ(paket.State(), PaketState::Invalid); // silence after the bytes counted before the loss
+    EXPECT_EQ(ticks, 4);
+    EXPECT_EQ(lines, (std::vector<std::string>{" 0 - ERR: RecvBufCount FT_GetQueueStatus"}));
+}
+
+} // namespace
