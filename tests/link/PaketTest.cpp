@@ -3,6 +3,7 @@
 #include <map>
 
 #include "FakeFtdiDriver.h"
+#include "FakeTcpClient.h"
 #include "Paket.h"
 
 namespace {
@@ -244,6 +245,239 @@ TEST_F(PaketTest, AdapterLostWhileAwaitingEndsTheTransactionWithoutALink)
     EXPECT_EQ(paket.State(), PaketState::Invalid); // silence after the bytes counted before the loss
     EXPECT_EQ(ticks, 4);
     EXPECT_EQ(lines, (std::vector<std::string>{" 0 - ERR: RecvBufCount FT_GetQueueStatus"}));
+}
+
+// Modbus TCP: the read request of rows 0..4 of slave 2 and the controller's answer
+// (33 bytes: MBAP header, unit 2, function 3, byte count 24, the same data as kReadResponse).
+const ByteArray kTcpReadRequest{0x00, 0x01, 0x00, 0x00, 0x00, 0x06, 0x02, 0x03, 0x00, 0x01, 0x00, 0x0C};
+const ByteArray kTcpReadResponse{0x00, 0x01, 0x00, 0x00, 0x00, 0x1B, 0x02, 0x03, 0x18, 0x00, 0x01,
+                                 0xA7, 0xC9, 0x00, 0x01, 0x00, 0x65, 0x45, 0x56, 0x41, 0x2D, 0x30,
+                                 0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 0x31, 0x32, 0x33, 0x34, 0x35};
+
+class PaketTcpTest : public PaketTest {
+protected:
+    void SetUp() override
+    {
+        PaketTest::SetUp();
+        paket.AttachTcp(&client);
+    }
+
+    // As RunUntilEnd, for the TCP client: from tick t on, the first arrivals[t] bytes have arrived.
+    int RunUntilEndTcp(const ByteArray& message, const std::map<int, size_t>& arrivals, int maxTicks = 300)
+    {
+        size_t delivered = 0;
+        for (int t = 1; t <= maxTicks; ++t) {
+            const auto it = arrivals.find(t);
+            if (it != arrivals.end()) {
+                client.arrived.insert(client.arrived.end(), message.begin() + static_cast<std::ptrdiff_t>(delivered),
+                                      message.begin() + static_cast<std::ptrdiff_t>(it->second));
+                delivered = it->second;
+            }
+            paket.Tick();
+            if (!paket.IsBusy())
+                return t;
+        }
+        return -1;
+    }
+
+    FakeTcpClient client;
+};
+
+TEST_F(PaketTcpTest, ReadGoesOverTcpWithTheMbapHeaderAndTheAdapterIsStillPurged)
+{
+    ASSERT_TRUE(paket.IsTcpActive());
+    ASSERT_TRUE(paket.ReadRange(&registers, 100, 0, 4));
+    ASSERT_EQ(client.writes.size(), 1u);
+    EXPECT_EQ(client.writes[0], kTcpReadRequest);
+    EXPECT_TRUE(driver.writes.empty());
+    EXPECT_EQ(driver.calls, (std::vector<FakeFtdiDriver::Call>{FakeFtdiDriver::PurgeCall}));
+}
+
+TEST_F(PaketTcpTest, WriteOfOneRegisterIsSentAs15BytesWithLength9)
+{
+    ASSERT_TRUE(registers.SetU16(45, 1));
+    ASSERT_TRUE(paket.WriteRange(&registers, 200, 45, 45));
+    ASSERT_EQ(client.writes.size(), 1u);
+    EXPECT_EQ(client.writes[0],
+              (ByteArray{0x00, 0x01, 0x00, 0x00, 0x00, 0x09, 0x02, 0x10, 0x00, 0x71, 0x00, 0x01, 0x02, 0x00, 0x01}));
+}
+
+TEST_F(PaketTcpTest, TransactionIdCountsFromOneWrapsAndSurvivesANewConnection)
+{
+    auto sentId = [this] {
+        const ByteArray& m = client.writes.back();
+        return static_cast<uint16_t>(m[0] << 8 | m[1]);
+    };
+    for (uint32_t request = 1; request <= 65537; ++request) {
+        ASSERT_TRUE(paket.ReadRange(&registers, 100, 0, 4));
+        paket.Reset();
+        if (request <= 2 || request >= 65535) {
+            EXPECT_EQ(sentId(), static_cast<uint16_t>(request)) << "request " << request;
+        }
+        if (request == 300) { // a new connection does not restart the count
+            client.Disconnect();
+            paket.DetachTcp();
+            client.Connect("127.0.0.1", 8899, 2000);
+            paket.AttachTcp(&client);
+        }
+    }
+    EXPECT_EQ(client.writes.size(), 65537u);
+}
+
+struct TcpResponseCase {
+    const char* what;
+    ByteArray message;
+    PaketState end;
+};
+
+ByteArray WithHeader(uint16_t transaction, uint16_t protocol, ByteArray body)
+{
+    ByteArray m{static_cast<uint8_t>(transaction >> 8), static_cast<uint8_t>(transaction),
+                static_cast<uint8_t>(protocol >> 8), static_cast<uint8_t>(protocol),
+                static_cast<uint8_t>(body.size() >> 8), static_cast<uint8_t>(body.size())};
+    m.insert(m.end(), body.begin(), body.end());
+    return m;
+}
+
+TEST_F(PaketTcpTest, ResponsesAreUnwrappedAndCheckedLikeRtuFrames)
+{
+    const ByteArray body(kTcpReadResponse.begin() + 6, kTcpReadResponse.end());
+    ByteArray otherUnit = kTcpReadResponse;
+    otherUnit[6] = 0x03;
+    ByteArray wrongLength = kTcpReadResponse;
+    wrongLength[5] = 0x02;
+    ByteArray twoMessages = kTcpReadResponse;
+    twoMessages.insert(twoMessages.end(), kTcpReadResponse.begin(), kTcpReadResponse.end());
+    const TcpResponseCase cases[] = {
+        {"the controller's answer", kTcpReadResponse, PaketState::Done},
+        {"wrong transaction and protocol identifiers", WithHeader(0x1234, 0x00FF, body), PaketState::Done},
+        {"wrong length field", wrongLength, PaketState::Done},
+        {"another unit identifier", otherUnit, PaketState::Invalid},
+        {"header only", ByteArray{0x00, 0x01, 0x00, 0x00, 0x00, 0x00}, PaketState::Invalid},
+        {"7 bytes", ByteArray{0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x02}, PaketState::Invalid},
+        {"exception response", WithHeader(1, 0, {0x02, 0x83, 0x02}), PaketState::Invalid},
+        {"byte count of another quantity", WithHeader(1, 0, {0x02, 0x03, 0x02, 0x00, 0x01}), PaketState::Invalid},
+        {"a second message before the silence", twoMessages, PaketState::Done},
+    };
+    for (const TcpResponseCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        registers.InvalidateAll();
+        ASSERT_TRUE(paket.ReadRange(&registers, 100, 0, 4));
+        EXPECT_EQ(RunUntilEndTcp(c.message, {{3, c.message.size()}}), 6);
+        EXPECT_EQ(paket.State(), c.end);
+        EXPECT_EQ(registers.IsValid(4), c.end == PaketState::Done);
+        EXPECT_EQ(client.calls.back(), "Read " + std::to_string(c.message.size()));
+    }
+    uint16_t identification = 0;
+    ASSERT_TRUE(registers.GetU16(1, identification));
+    EXPECT_EQ(identification, 0xA7C9);
+    EXPECT_TRUE(driver.writes.empty());
+}
+
+TEST_F(PaketTcpTest, WriteEchoFollowedByMoreBytesIsInvalid)
+{
+    ASSERT_TRUE(paket.WriteRange(&registers, 200, 45, 45));
+    const ByteArray echo = WithHeader(1, 0, {0x02, 0x10, 0x00, 0x71, 0x00, 0x01});
+    EXPECT_EQ(RunUntilEndTcp(echo, {{2, echo.size()}}), 5);
+    EXPECT_TRUE(paket.IsDone());
+    ByteArray doubled = echo;
+    doubled.insert(doubled.end(), echo.begin(), echo.end());
+    ASSERT_TRUE(paket.WriteRange(&registers, 200, 45, 45));
+    EXPECT_EQ(RunUntilEndTcp(doubled, {{2, doubled.size()}}), 5);
+    EXPECT_EQ(paket.State(), PaketState::Invalid);
+}
+
+TEST_F(PaketTcpTest, SegmentsArrivingWithinTheSilenceAreOneResponse)
+{
+    ASSERT_TRUE(paket.ReadRange(&registers, 100, 0, 4));
+    EXPECT_EQ(RunUntilEndTcp(kTcpReadResponse, {{2, 9}, {4, 33}}), 7);
+    EXPECT_TRUE(paket.IsDone());
+}
+
+TEST_F(PaketTcpTest, BytesArrivingBeforeTheRequestIsWrittenDoNotCount)
+{
+    client.inputBuffer = {0xDE, 0xAD};                     // left over from an earlier, timed-out request
+    client.arriveOnCheck = {0x00, 0x07, 0x00, 0x00, 0x00}; // turns up during the short look for data
+    ASSERT_TRUE(paket.ReadRange(&registers, 100, 0, 4));
+    const std::vector<std::string> sendSteps(client.calls.end() - 3, client.calls.end());
+    EXPECT_EQ(sendSteps, (std::vector<std::string>{"Check 1", "Clear", "Write"}));
+    EXPECT_EQ(RunUntilEndTcp(kTcpReadResponse, {{3, 33}}), 6);
+    EXPECT_TRUE(paket.IsDone());
+}
+
+TEST_F(PaketTcpTest, AttachedButDisconnectedClientRefusesRequestsWithoutUsingTheAdapter)
+{
+    client.connected = false;
+    EXPECT_FALSE(paket.IsTcpActive());
+    EXPECT_FALSE(paket.ReadRange(&registers, 100, 0, 4));
+    EXPECT_FALSE(paket.WriteRange(&registers, 100, 45, 45));
+    EXPECT_TRUE(driver.calls.empty());
+    EXPECT_TRUE(client.writes.empty());
+    EXPECT_EQ(paket.State(), PaketState::Idle);
+
+    paket.DetachTcp(); // after the disconnection notice the adapter takes over
+    ASSERT_TRUE(paket.ReadRange(&registers, 20, 0, 4));
+    EXPECT_EQ(driver.writes.size(), 1u);
+}
+
+TEST_F(PaketTcpTest, ResetClearsTheClientBufferEvenWhenDisconnected)
+{
+    client.inputBuffer = {1, 2, 3};
+    client.connected = false;
+    paket.Reset();
+    EXPECT_TRUE(client.inputBuffer.empty());
+}
+
+TEST_F(PaketTcpTest, ClientErrorsPassOutOfTheEngine)
+{
+    client.throwOnWrite = true;
+    EXPECT_THROW(paket.ReadRange(&registers, 100, 0, 4), ETcpError);
+    EXPECT_EQ(paket.State(), PaketState::Idle); // a failed send leaves the state as it was
+
+    client.throwOnWrite = false;
+    client.throwOnRead = true;
+    ASSERT_TRUE(paket.ReadRange(&registers, 100, 0, 4));
+    client.arrived = kTcpReadResponse;
+    paket.Tick(); // counted
+    paket.Tick();
+    paket.Tick();
+    EXPECT_THROW(paket.Tick(), ETcpError);
+    EXPECT_EQ(paket.State(), PaketState::Invalid);
+}
+
+TEST_F(PaketTcpTest, PeerLossNoticedInsidePollMayDetachTheClientSafely)
+{
+    adapter.Close();
+    int notices = 0;
+    client.onDisconnected = [&] {
+        ++notices;
+        paket.DetachTcp(); // what the window does on the notice
+    };
+    ASSERT_TRUE(paket.ReadRange(&registers, 100, 0, 4));
+    client.arrived.assign(kTcpReadResponse.begin(), kTcpReadResponse.begin() + 10);
+    paket.Tick();
+    client.dropOnConnectedTest = true;
+    int ticks = 1;
+    while (paket.IsBusy() && ticks < 200) {
+        paket.Tick();
+        ++ticks;
+    }
+    EXPECT_EQ(notices, 1);
+    EXPECT_FALSE(paket.IsTcpActive());
+    EXPECT_EQ(paket.State(), PaketState::Invalid); // counted bytes, then silence on no link
+    EXPECT_EQ(ticks, 4);
+    EXPECT_FALSE(paket.ReadRange(&registers, 100, 0, 4)); // no link left at all
+}
+
+TEST_F(PaketTcpTest, PeerLossNoticedWhileSendingRefusesTheRequest)
+{
+    client.onDisconnected = [&] { paket.DetachTcp(); };
+    client.dropOnConnectedTest = true;
+    EXPECT_FALSE(paket.ReadRange(&registers, 100, 0, 4));
+    EXPECT_TRUE(client.writes.empty());
+    EXPECT_TRUE(driver.writes.empty());
+    EXPECT_TRUE(paket.ReadRange(&registers, 20, 0, 4)); // detached: the adapter is the link again
+    EXPECT_EQ(driver.writes.size(), 1u);
 }
 
 } // namespace
