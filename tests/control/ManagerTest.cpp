@@ -382,8 +382,6 @@ protected:
     int ticks = 0;
 };
 
-// ---- chains of jobs ------------------------------------------------------------------
-
 constexpr int32_t kBootloaderStartWithoutImage = -1; // StartUpdate without an image
 
 struct MemoryValue {
@@ -531,8 +529,6 @@ TEST_F(ManagerTest, RefreshOfTheWindowFollowsAnAwaitReadStillShowingFirmware)
     EXPECT_EQ(refreshes, 5);
 }
 
-// ---- mends: conversion errors of the window's edits ----------------------------------------
-
 TEST_F(ManagerTest, ConversionErrorEndsTheWritingJobOnceWithoutSending)
 {
     struct Case {
@@ -574,8 +570,6 @@ TEST_F(ManagerTest, ConversionErrorEndsTheWritingJobOnceWithoutSending)
     }
 }
 
-// ---- successors that cannot be sent -------------------------------------------------------
-
 TEST_F(ManagerTest, SuccessorRefusedByTheEngineFailsAtTheNextTick)
 {
     controller.SetIdentity(1, 1, 4);
@@ -612,8 +606,6 @@ TEST_F(ManagerTest, TcpErrorWhileSendingPassesOutOfTickAndTheJobCountsAsFailed)
     EXPECT_EQ(controller.requests, std::vector<Request>{R(1, 12)});
     EXPECT_EQ(manager.Job(), NoJob);
 }
-
-// ---- requests from the window ----------------------------------------------------------
 
 TEST_F(ManagerTest, OnlyTheLastRequestMadeDuringAChainStartsWhenItEnds)
 {
@@ -672,8 +664,6 @@ TEST_F(ManagerTest, StartScanEndsTheConnectionAndDropsJobsAndImage)
     EXPECT_EQ(manager.PendingJob(), NoJob);
     EXPECT_FALSE(manager.GetPaket().IsBusy());
 }
-
-// ---- firmware update -----------------------------------------------------------------------
 
 class ManagerUpdateTest : public ManagerTest {
 protected:
@@ -765,8 +755,6 @@ TEST_F(ManagerUpdateTest, FailedBlockWriteEndsTheUpdateAndKeepsTheImageAttached)
     Tick();
     EXPECT_FALSE(manager.IsUpdating());
 }
-
-// ---- bus scan --------------------------------------------------------------------------
 
 TEST_F(ManagerTest, ScanListsTheControllersFoundInAddressOrder)
 {
