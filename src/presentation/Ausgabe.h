@@ -1,0 +1,99 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "Register.h"
+#include "ValueTexts.h"
+
+class QObject;
+class QString;
+class QWidget;
+class TRGBW;
+
+enum class DisplayKind : int32_t {
+    Text = 0,     // label text from the row's value text list
+    Decimal = 1,  // unsigned decimal
+    Hex16 = 2,    // four upper-case hex digits
+    HexBytes = 3, // two upper-case hex digits per byte, no separators
+    Choice = 4,   // selected item of a choice box filled from the row's list
+    Colour = 5,   // an RGBW cell
+};
+
+// ModeMask bits: in which device mode a row applies.
+constexpr uint32_t kModeFirmware = 1;
+constexpr uint32_t kModeBootloader = 2;
+// VariantMask bits: for which product a row applies.
+constexpr uint32_t kVariantStandard = 1;
+constexpr uint32_t kVariantBasic = 2;
+
+// One row of the binder's table. `control` is a QLabel, QLineEdit or QComboBox
+// (any other widget is left alone); rows of kind Colour use `cell` instead.
+struct ControlBinding {
+    uint32_t modes;
+    bool writable;
+    uint32_t variants;
+    int32_t registerIndex;
+    DisplayKind kind;
+    QWidget* control;
+    TRGBW* cell;
+    const char* const* texts;
+    int32_t textCount;
+};
+
+// A status caption of the window that changes with the product variant.
+struct VariantCaption {
+    const char* labelName; // objectName of the caption label
+    const char* basic;
+    const char* standard;
+};
+// The ten captions in the order the relabel operations set them.
+extern const std::array<VariantCaption, 10> VariantCaptions;
+// Sets the ten captions below `window` (found by objectName) for one variant;
+// the window's RelabelStandard and RelabelBasic can be exactly this.
+void SetVariantCaptions(const QObject* window, bool basic);
+
+// Output binder between the register table and the window's controls: shows the
+// table for the connected device's mode and product variant, and copies the
+// user's entries back before a write. Owns neither the table nor the controls.
+class TAusgabe {
+public:
+    static constexpr int kRowCount = 70;
+
+    TAusgabe(TRegister& registers, std::function<void()> relabelStandard, std::function<void()> relabelBasic);
+
+    // Binds the row of `registerIndex` to a label, edit or choice box. False when no
+    // row has that register or the row is a Colour row.
+    bool Bind(int registerIndex, QWidget* control);
+    // Binds a Colour row to its RGBW cell. False when no row has that register or the
+    // row is not a Colour row.
+    bool Bind(int registerIndex, TRGBW* cell);
+    // Replaces the value text list of a row; nothing happens when no row has the register.
+    void SetTexts(int registerIndex, const char* const* texts, int count);
+    void SetTexts(int registerIndex, const TextList& list);
+
+    // Shows the register table in the bound controls.
+    void Refresh();
+    // Copies the bound inputs of every applicable writable row into the table.
+    // Throws EConvertError for a Decimal edit that holds no integer or a number
+    // above 65535, and for an RGBW white level that holds no integer or one above
+    // 255; rows before it are already stored, rows after it are not collected.
+    void CollectEdits();
+
+private:
+    void ApplyVariant();
+    int FindRow(int registerIndex) const; // row number, -1 for none
+    bool IsApplicable(const ControlBinding& row) const;
+    bool ShownByEarlierRow(int rowNumber) const;
+    void ShowRow(const ControlBinding& row);
+    void BlankRow(const ControlBinding& row);
+    void CollectRow(const ControlBinding& row);
+    static void PutText(QWidget* control, const QString& text);
+    static std::string TakeText(const QWidget* control);
+
+    TRegister& registers;
+    std::function<void()> relabelStandard;
+    std::function<void()> relabelBasic;
+    std::array<ControlBinding, kRowCount> rows;
+};
