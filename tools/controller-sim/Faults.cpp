@@ -1,0 +1,19 @@
+#include "Faults.h"
+
+TFaults::TFaults(const Settings& faultSettings)
+    : settings(faultSettings)
+{
+}
+
+TFaults::Plan TFaults::Next()
+{
+    Plan plan;
+    if (settings.silentAfter >= 0 && responses >= static_cast<uint64_t>(settings.silentAfter)) {
+        plan.silent = true;
+        return plan;
+    }
+    ++responses;
+    plan.exception = settings.exceptionEvery != 0 && responses % settings.exceptionEvery == 0;
+    plan.corrupt = settings.badCrcEvery != 0 && responses % settings.badCrcEvery == 0;
+    return plan;
+}

@@ -1,0 +1,33 @@
+#pragma once
+#include <cstdint>
+
+// Fault injection: decides for every response the simulator is about to send whether it
+// stays silent, becomes an exception, or goes out corrupted. Responses are counted over
+// all emulated controllers, starting with 1.
+class TFaults {
+public:
+    struct Settings {
+        int64_t silentAfter = -1;   // stop answering after this many responses; -1 never
+        uint32_t badCrcEvery = 0;   // every Nth response corrupted; 0 never
+        uint32_t exceptionEvery = 0; // every Nth response an exception; 0 never
+        uint32_t delayMs = 0;       // every response this late
+        uint32_t splitMs = 0;       // every response in two parts this far apart; 0 in one piece
+    };
+    struct Plan {
+        bool silent = false;
+        bool exception = false; // answer "device busy" instead of executing the request
+        bool corrupt = false;
+    };
+
+    explicit TFaults(const Settings& settings);
+
+    // The fate of the next response; a silent one is not counted.
+    Plan Next();
+
+    uint32_t DelayMs() const { return settings.delayMs; }
+    uint32_t SplitMs() const { return settings.splitMs; }
+
+private:
+    Settings settings;
+    uint64_t responses = 0;
+};

@@ -1,0 +1,34 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Faults.h"
+
+// The simulator's command line.
+struct TOptions {
+    enum class Link { None, Tcp, Rtu };
+
+    Link link = Link::None;
+    uint16_t tcpPort = 0; // 0 lets the system choose a free port
+    std::string bindAddress = "127.0.0.1";
+    std::string device;
+    int32_t baud = 9600;
+    char parity = 'N';
+    int32_t stopBits = 1;
+    std::vector<uint8_t> slaves; // empty: one controller at kDefaultSlave
+    bool basic = false;
+    uint16_t version = 4;
+    bool bootloader = false;
+    std::string imageOut;
+    std::string logFile;
+    TFaults::Settings faults;
+    bool help = false;
+
+    // The first address the master's bus scan probes, so a plain start is found by it.
+    static constexpr uint8_t kDefaultSlave = 2;
+    static const char* const kUsage;
+
+    // Fills `options` from argv; on failure `error` says which argument is wrong.
+    static bool Parse(int argc, const char* const* argv, TOptions& options, std::string& error);
+};

@@ -1,0 +1,396 @@
+#include "Server.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr size_t kTcpHeader = 6;        // MBAP header before the unit identifier
+constexpr size_t kMaxTcpLength = 254;   // unit identifier and PDU, as counted in the header
+constexpr uint8_t kDeviceBusy = MODBUS_EXCEPTION_SLAVE_OR_SERVER_BUSY;
+// How long the parser waits for bytes that are already in the socket pair, or gives up
+// on a request shorter than its function code needs (microseconds).
+constexpr uint32_t kParserTimeoutUs = 10000;
+
+uint16_t BigEndian(const uint8_t* bytes)
+{
+    return static_cast<uint16_t>(bytes[0] << 8 | bytes[1]);
+}
+
+// Moves whatever is buffered in a non-blocking read of fd into `out`.
+void Drain(int fd, ByteArray* out)
+{
+    uint8_t buffer[512];
+    for (;;) {
+        const ssize_t n = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n <= 0)
+            return;
+        if (out)
+            out->insert(out->end(), buffer, buffer + n);
+    }
+}
+
+// RTU frames end after 3.5 characters of silence (1.75 ms above 19200 baud), in whole milliseconds.
+int FrameGapMs(int32_t baud, char parity, int32_t stopBits)
+{
+    const int bitsPerChar = 1 + 8 + (parity == 'N' ? 0 : 1) + stopBits;
+    const double gapUs = baud > 19200 ? 1750.0 : 3.5 * bitsPerChar * 1e6 / baud;
+    return static_cast<int>((gapUs + 999.0) / 1000.0);
+}
+
+} // namespace
+
+TServer::TServer(const TOptions& opts, std::vector<TController>& ctrls, TTrafficLog& trafficLog, int wake)
+    : options(opts)
+    , controllers(ctrls)
+    , log(trafficLog)
+    , faults(opts.faults)
+    , wakeFd(wake)
+    , tcp(opts.link == TOptions::Link::Tcp)
+{
+}
+
+TServer::~TServer()
+{
+    if (parser)
+        modbus_free(parser);
+    if (mapping)
+        modbus_mapping_free(mapping);
+    for (int fd : pair) {
+        if (fd >= 0)
+            close(fd);
+    }
+    if (listenFd >= 0)
+        close(listenFd);
+    if (line) {
+        if (!tcp)
+            modbus_close(line);
+        modbus_free(line);
+    }
+}
+
+bool TServer::Open(std::string& error)
+{
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) {
+        error = std::string("socketpair: ") + std::strerror(errno);
+        return false;
+    }
+    mapping = modbus_mapping_new(0, 0, 0x10000, 0);
+    if (tcp) {
+        line = modbus_new_tcp(options.bindAddress.c_str(), options.tcpPort);
+        parser = modbus_new_tcp("127.0.0.1", options.tcpPort);
+    } else {
+        line = modbus_new_rtu(options.device.c_str(), options.baud, options.parity, 8, options.stopBits);
+        parser = modbus_new_rtu(options.device.c_str(), options.baud, options.parity, 8, options.stopBits);
+    }
+    if (!line || !parser || !mapping) {
+        error = std::string("libmodbus: ") + modbus_strerror(errno);
+        return false;
+    }
+    modbus_set_socket(parser, pair[1]);
+    modbus_set_indication_timeout(parser, 0, kParserTimeoutUs);
+    modbus_set_byte_timeout(parser, 0, kParserTimeoutUs);
+
+    if (tcp) {
+        listenFd = modbus_tcp_listen(line, 1);
+        if (listenFd < 0) {
+            error = "cannot listen on " + options.bindAddress + ":" + std::to_string(options.tcpPort) + ": "
+                + modbus_strerror(errno);
+            return false;
+        }
+        sockaddr_in address {};
+        socklen_t size = sizeof address;
+        getsockname(listenFd, reinterpret_cast<sockaddr*>(&address), &size);
+        char text[INET_ADDRSTRLEN] = "";
+        inet_ntop(AF_INET, &address.sin_addr, text, sizeof text);
+        where = std::string(text) + ":" + std::to_string(ntohs(address.sin_port));
+    } else {
+        if (modbus_connect(line) != 0) {
+            error = "cannot open " + options.device + ": " + modbus_strerror(errno);
+            return false;
+        }
+        where = options.device;
+    }
+    return true;
+}
+
+bool TServer::Run(std::string& error)
+{
+    return tcp ? RunTcp(error) : RunRtu(error);
+}
+
+bool TServer::RunTcp(std::string& error)
+{
+    for (;;) {
+        pollfd fds[2] = {{wakeFd, POLLIN, 0}, {listenFd, POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            error = std::string("poll: ") + std::strerror(errno);
+            return false;
+        }
+        if (Woken())
+            return true;
+        if (!(fds[1].revents & POLLIN))
+            continue;
+        int listening = listenFd;
+        const int client = modbus_tcp_accept(line, &listening);
+        if (client < 0)
+            continue;
+        log.Note("client connected");
+        const bool goOn = ServeClient(client);
+        close(client);
+        modbus_set_socket(line, -1);
+        if (!goOn)
+            return true;
+        log.Note("client disconnected");
+    }
+}
+
+bool TServer::ServeClient(int fd)
+{
+    ByteArray buffer;
+    for (;;) {
+        pollfd fds[2] = {{wakeFd, POLLIN, 0}, {fd, POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return true;
+        }
+        if (Woken())
+            return false;
+        uint8_t chunk[512];
+        const ssize_t n = recv(fd, chunk, sizeof chunk, 0);
+        if (n <= 0)
+            return true;
+        buffer.insert(buffer.end(), chunk, chunk + n);
+        // Every complete message in the buffer, by the length field of its header.
+        while (buffer.size() >= kTcpHeader) {
+            const size_t length = BigEndian(&buffer[4]);
+            if (length < 2 || length > kMaxTcpLength) {
+                log.Frame("RX", buffer.data(), buffer.size(), "bad length in header, connection closed");
+                return true;
+            }
+            if (buffer.size() < kTcpHeader + length)
+                break;
+            const ByteArray request(buffer.begin(), buffer.begin() + static_cast<long>(kTcpHeader + length));
+            buffer.erase(buffer.begin(), buffer.begin() + static_cast<long>(kTcpHeader + length));
+            const Outcome outcome = Handle(fd, request);
+            if (outcome == Outcome::Stop)
+                return false;
+            if (outcome == Outcome::PeerGone)
+                return true;
+        }
+    }
+}
+
+bool TServer::RunRtu(std::string& error)
+{
+    const int fd = modbus_get_socket(line);
+    const int gapMs = FrameGapMs(options.baud, options.parity, options.stopBits);
+    ByteArray buffer;
+    for (;;) {
+        pollfd fds[2] = {{wakeFd, POLLIN, 0}, {fd, POLLIN, 0}};
+        const int ready = poll(fds, 2, buffer.empty() ? -1 : gapMs);
+        if (ready < 0) {
+            if (errno == EINTR)
+                continue;
+            error = std::string("poll: ") + std::strerror(errno);
+            return false;
+        }
+        if (Woken())
+            return true;
+        if (ready == 0) {
+            const Outcome outcome = Handle(fd, buffer);
+            buffer.clear();
+            if (outcome == Outcome::Stop)
+                return true;
+            if (outcome == Outcome::PeerGone) {
+                error = "cannot write to " + options.device + ": " + std::strerror(errno);
+                return false;
+            }
+            continue;
+        }
+        if (fds[1].revents & POLLIN) {
+            uint8_t chunk[512];
+            const ssize_t n = read(fd, chunk, sizeof chunk);
+            if (n > 0) {
+                buffer.insert(buffer.end(), chunk, chunk + n);
+                continue;
+            }
+            if (n < 0 && (errno == EAGAIN || errno == EINTR))
+                continue;
+        }
+        if (fds[1].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) {
+            error = options.device + " was closed";
+            return false;
+        }
+    }
+}
+
+TServer::Outcome TServer::Handle(int fd, const ByteArray& request)
+{
+    log.Frame("RX", request.data(), request.size());
+    const size_t unitAt = tcp ? kTcpHeader : 0;
+    if (request.size() < unitAt + 4) {
+        log.Note("request too short, ignored");
+        return Outcome::Served;
+    }
+    const uint8_t slave = request[unitAt];
+    TController* controller = Find(slave);
+    if (!controller) {
+        log.Remark("not addressed to a simulated controller, ignored");
+        return Outcome::Served;
+    }
+    uint8_t adu[MODBUS_TCP_MAX_ADU_LENGTH];
+    int length = 0;
+    if (!Parse(request, slave, adu, length))
+        return Outcome::Served;
+
+    const TFaults::Plan plan = faults.Next();
+    if (plan.silent) {
+        log.Remark("silent");
+        return Outcome::Served;
+    }
+    return Send(fd, Reply(*controller, adu, length, plan.exception), plan.corrupt);
+}
+
+// Lets libmodbus check the request and copy it into `adu`; false (logged) when it refuses.
+bool TServer::Parse(const ByteArray& request, uint8_t slave, uint8_t* adu, int& length)
+{
+    Drain(pair[1], nullptr);
+    if (!WriteAll(pair[0], request.data(), request.size()))
+        return false;
+    modbus_set_slave(parser, slave);
+    length = modbus_receive(parser, adu);
+    const int cause = errno;
+    Drain(pair[1], nullptr);
+    if (length <= 0) {
+        log.Note("slave " + std::to_string(slave) + ": request refused (" + modbus_strerror(cause) + "), no answer");
+        return false;
+    }
+    return true;
+}
+
+ByteArray TServer::Reply(TController& controller, const uint8_t* adu, int length, bool busy)
+{
+    const int header = modbus_get_header_length(parser);
+    const uint8_t function = adu[header];
+    const uint16_t start = BigEndian(adu + header + 1);
+    uint16_t quantity = BigEndian(adu + header + 3);
+    bool write = false;
+    uint8_t exception = 0;
+    if (busy) {
+        exception = kDeviceBusy;
+    } else if (function == MODBUS_FC_READ_HOLDING_REGISTERS) {
+        ByteArray data;
+        if (controller.Read(start, quantity, data, exception)) {
+            for (uint16_t k = 0; k < quantity; ++k)
+                mapping->tab_registers[start + k] = BigEndian(&data[2u * k]);
+        }
+    } else if (function == MODBUS_FC_WRITE_MULTIPLE_REGISTERS || function == MODBUS_FC_WRITE_SINGLE_REGISTER) {
+        if (function == MODBUS_FC_WRITE_SINGLE_REGISTER)
+            quantity = 1;
+        write = controller.CheckWrite(start, quantity, exception);
+    } else {
+        exception = MODBUS_EXCEPTION_ILLEGAL_FUNCTION;
+    }
+    if (exception != 0)
+        modbus_reply_exception(parser, adu, exception);
+    else
+        modbus_reply(parser, adu, length, mapping);
+
+    ByteArray response;
+    Drain(pair[0], &response);
+    // libmodbus has stored the written registers in the mapping unless it refused the request.
+    if (write && response.size() > static_cast<size_t>(header) && !(response[header] & 0x80)) {
+        ByteArray data(2u * quantity);
+        for (uint16_t k = 0; k < quantity; ++k) {
+            data[2u * k] = static_cast<uint8_t>(mapping->tab_registers[start + k] >> 8);
+            data[2u * k + 1] = static_cast<uint8_t>(mapping->tab_registers[start + k]);
+        }
+        controller.Write(start, quantity, data.data());
+    }
+    return response;
+}
+
+TServer::Outcome TServer::Send(int fd, ByteArray response, bool corrupt)
+{
+    if (response.empty())
+        return Outcome::Served;
+    std::string remark;
+    if (corrupt) {
+        // RTU: a wrong CRC. TCP has none; a wrong unit identifier is what a master can detect.
+        const size_t at = tcp ? kTcpHeader : response.size() - 1;
+        response[at] ^= 0xFF;
+        remark = tcp ? "unit identifier corrupted" : "CRC corrupted";
+    }
+    if (faults.DelayMs() > 0 && !Wait(faults.DelayMs()))
+        return Outcome::Stop;
+    const size_t split = faults.SplitMs() > 0 ? response.size() / 2 : response.size();
+    if (split < response.size())
+        remark += std::string(remark.empty() ? "" : ", ") + "sent in two parts";
+    log.Frame("TX", response.data(), response.size(), remark);
+    if (!WriteAll(fd, response.data(), split))
+        return Outcome::PeerGone;
+    if (split < response.size()) {
+        if (!Wait(faults.SplitMs()))
+            return Outcome::Stop;
+        if (!WriteAll(fd, response.data() + split, response.size() - split))
+            return Outcome::PeerGone;
+    }
+    return Outcome::Served;
+}
+
+bool TServer::WriteAll(int fd, const uint8_t* bytes, size_t length)
+{
+    while (length > 0) {
+        const ssize_t n = tcp || fd == pair[0] ? send(fd, bytes, length, MSG_NOSIGNAL) : write(fd, bytes, length);
+        if (n > 0) {
+            bytes += n;
+            length -= static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+            pollfd out = {fd, POLLOUT, 0};
+            poll(&out, 1, 100);
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+bool TServer::Wait(uint32_t ms)
+{
+    pollfd wake = {wakeFd, POLLIN, 0};
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return true;
+        if (poll(&wake, 1, static_cast<int>(left.count())) > 0)
+            return false;
+    }
+}
+
+bool TServer::Woken() const
+{
+    pollfd wake = {wakeFd, POLLIN, 0};
+    return poll(&wake, 1, 0) > 0;
+}
+
+TController* TServer::Find(uint8_t slave)
+{
+    for (TController& controller : controllers) {
+        if (controller.SlaveAddress() == slave)
+            return &controller;
+    }
+    return nullptr;
+}
