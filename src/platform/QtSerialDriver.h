@@ -1,0 +1,67 @@
+#pragma once
+#include <QString>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "FtdiDriver.h"
+
+class QSerialPort;
+
+// The adapter's driver on Qt SerialPort. Adapters are listed by their USB serial
+// number (FTDI adapters first, then other USB serial adapters that carry one);
+// OpenEx takes such a serial number or a port name or path (/dev/ttyUSB0, COM3, a pty).
+// Nothing here needs the Qt event loop: the receive queue is polled with a zero wait.
+class TQtSerialDriver : public IFtdiDriver {
+public:
+    // What the listing needs to know of one serial port of the system.
+    struct PortEntry {
+        QString portName;
+        bool usb = false; // has a USB vendor identifier
+        uint16_t vendorId = 0;
+        uint16_t productId = 0;
+        QString serialNumber;
+        QString description;
+    };
+
+    static constexpr uint16_t kFtdiVendorId = 0x0403;
+    // Driver status codes in the D2XX numbering.
+    static constexpr Status kInvalidHandle = 1;
+    static constexpr Status kDeviceNotFound = 2;
+    static constexpr Status kDeviceNotOpened = 3;
+    static constexpr Status kIoError = 4;
+    static constexpr Status kInvalidParameter = 6;
+
+    TQtSerialDriver();
+    ~TQtSerialDriver() override;
+    TQtSerialDriver(const TQtSerialDriver&) = delete;
+    TQtSerialDriver& operator=(const TQtSerialDriver&) = delete;
+
+    Status CreateDeviceInfoList(uint32_t& count) override;
+    Status GetDeviceInfoList(uint8_t* nodes, uint32_t& count) override;
+    Status OpenEx(const char* serial, uint32_t flags, Handle& handle) override;
+    Status Close(Handle handle) override;
+    Status Purge(Handle handle, uint32_t mask) override;
+    Status SetBaudRate(Handle handle, uint32_t baudRate) override;
+    Status SetDataCharacteristics(Handle handle, uint8_t wordLength, uint8_t stopBits, uint8_t parity) override;
+    Status SetFlowControl(Handle handle, uint16_t flowControl, uint8_t xon, uint8_t xoff) override;
+    Status GetQueueStatus(Handle handle, uint32_t& count) override;
+    Status Read(Handle handle, uint8_t* buffer, uint32_t n, uint32_t& read) override;
+    Status Write(Handle handle, const uint8_t* buffer, uint32_t n, uint32_t& written) override;
+
+    // The adapters among ports in listing order: FTDI first, then other USB adapters with a serial number.
+    static std::vector<PortEntry> UsbAdapters(const std::vector<PortEntry>& ports);
+
+protected:
+    // The serial ports of the system; replaced in tests, which have no USB adapter to list.
+    virtual std::vector<PortEntry> AvailablePorts() const;
+
+private:
+    // The open port behind handle, unless it is unknown or no longer usable.
+    Status Usable(Handle handle, QSerialPort*& port) const;
+    static bool Broken(const QSerialPort& port);
+
+    std::vector<PortEntry> listed; // snapshot of the last CreateDeviceInfoList
+    std::map<Handle, std::unique_ptr<QSerialPort>> ports;
+    Handle nextHandle = 1;
+};

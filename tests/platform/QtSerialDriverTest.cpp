@@ -1,0 +1,316 @@
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <fcntl.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+
+#include "Ftdi.h"
+#include "Paket.h"
+#include "QtSerialDriver.h"
+#include "QtTestEnvironment.h"
+
+namespace {
+
+// Read request of rows 0..4 of slave 2 and a controller's answer (mode 1, identification
+// 0xA7C9, product type 1, version 0x0065, serial "EVA-000000012345").
+const ByteArray kReadRequest{0x02, 0x03, 0x00, 0x01, 0x00, 0x0C, 0x14, 0x3C};
+const ByteArray kReadResponse{0x02, 0x03, 0x18, 0x00, 0x01, 0xA7, 0xC9, 0x00, 0x01, 0x00, 0x65, 0x45, 0x56, 0x41, 0x2D,
+                              0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 0x31, 0x32, 0x33, 0x34, 0x35, 0xF3, 0x11};
+// Write of value 1 into row 45 (address 0x71) of slave 2, and its echo.
+const ByteArray kWriteRequest{0x02, 0x10, 0x00, 0x71, 0x00, 0x01, 0x02, 0x00, 0x01, 0x79, 0x81};
+const ByteArray kWriteResponse{0x02, 0x10, 0x00, 0x71, 0x00, 0x01, 0x51, 0xE1};
+
+// A pseudo-terminal pair made by socat: the program opens one end as its adapter,
+// the test plays the controller on the other end.
+class PtyPair {
+public:
+    // (Re)starts socat with a fresh pair under the same paths.
+    bool Start()
+    {
+        Kill();
+        if (far >= 0)
+            ::close(far);
+        far = -1;
+        received.clear();
+        if (!dir.isValid())
+            return false;
+        socat.setProcessChannelMode(QProcess::MergedChannels);
+        socat.start("socat", {"-d", "-d", "pty,raw,echo=0,link=" + AdapterPath(), "pty,raw,echo=0,link=" + FarPath()});
+        QElapsedTimer clock;
+        clock.start();
+        QByteArray output;
+        while (clock.elapsed() < 5000 && !output.contains("starting data transfer loop")) {
+            if (!socat.waitForReadyRead(100) && socat.state() == QProcess::NotRunning)
+                return false;
+            output += socat.readAll();
+        }
+        if (!QFileInfo::exists(AdapterPath()) || !QFileInfo::exists(FarPath()))
+            return false;
+        far = ::open(FarPath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (far < 0)
+            return false;
+        termios raw{};
+        ::tcgetattr(far, &raw);
+        ::cfmakeraw(&raw);
+        ::tcsetattr(far, TCSANOW, &raw);
+        return true;
+    }
+    ~PtyPair()
+    {
+        if (far >= 0)
+            ::close(far);
+        Kill();
+    }
+    void Kill()
+    {
+        if (socat.state() != QProcess::NotRunning) {
+            socat.kill();
+            socat.waitForFinished(2000);
+        }
+    }
+    QString AdapterPath() const { return dir.filePath("adapter"); }
+    QString FarPath() const { return dir.filePath("controller"); }
+
+    // The controller's side: collects what the program sent, answers with written bytes.
+    void Receive()
+    {
+        uint8_t chunk[256];
+        ssize_t n = 0;
+        while (far >= 0 && (n = ::read(far, chunk, sizeof chunk)) > 0)
+            received.insert(received.end(), chunk, chunk + n);
+    }
+    void Send(const ByteArray& bytes) { ASSERT_EQ(::write(far, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+
+    ByteArray received;
+
+private:
+    QTemporaryDir dir;
+    QProcess socat;
+    int far = -1;
+};
+
+// Waits for the next 10 ms tick of a paced loop.
+void Pace(QElapsedTimer& clock, int tick)
+{
+    const qint64 due = 10LL * tick - clock.elapsed();
+    if (due > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(due));
+}
+
+class QtSerialDriverTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(pty.Start()) << "socat did not make a pseudo-terminal pair";
+        registers.SetSlaveAddress(2);
+        registers.InvalidateAll();
+    }
+
+    void OpenAdapter(uint32_t baudRate)
+    {
+        ASSERT_TRUE(adapter.Open(pty.AdapterPath().toStdString()));
+        SerialSettings settings;
+        adapter.DefaultSettings(settings);
+        settings.baudRate = baudRate;
+        ASSERT_TRUE(adapter.ApplySettings(settings));
+    }
+
+    // Ticks the engine every 10 ms; once the controller end has the whole request it answers
+    // with `answer`, then `afterAnswer` is called on every tick with the ticks since the answer.
+    // No Qt event loop runs meanwhile.
+    int Run(const ByteArray& expectedRequest, const ByteArray& answer,
+            const std::function<void(int)>& afterAnswer = {})
+    {
+        QElapsedTimer clock;
+        clock.start();
+        int answeredOn = 0;
+        for (int t = 1; t <= 300; ++t) {
+            pty.Receive();
+            if (answeredOn == 0 && pty.received.size() >= expectedRequest.size()) {
+                EXPECT_EQ(pty.received, expectedRequest);
+                pty.Send(answer);
+                answeredOn = t;
+            }
+            if (answeredOn != 0 && afterAnswer)
+                afterAnswer(t - answeredOn);
+            paket.Tick();
+            if (!paket.IsBusy())
+                return t;
+            Pace(clock, t);
+        }
+        return -1;
+    }
+
+    PtyPair pty;
+    std::vector<std::string> lines;
+    TLog log{[this](const std::string& line) { lines.push_back(line); }};
+    TQtSerialDriver driver;
+    TFtdi adapter{log, driver};
+    TPaket paket{adapter};
+    TRegister registers;
+};
+
+TEST_F(QtSerialDriverTest, EngineReadsRowsAndWritesARowOverAPseudoTerminal)
+{
+    OpenAdapter(BaudRateTable[6]); // 75000 baud
+    ASSERT_TRUE(paket.ReadRange(&registers, 100, 0, 4));
+    EXPECT_GT(Run(kReadRequest, kReadResponse), 0);
+    ASSERT_TRUE(paket.IsDone());
+    for (int row = 0; row <= 4; ++row)
+        EXPECT_TRUE(registers.IsValid(row)) << "row " << row;
+    uint16_t identification = 0;
+    ASSERT_TRUE(registers.GetU16(1, identification));
+    EXPECT_EQ(identification, 0xA7C9);
+    paket.Acknowledge();
+
+    pty.received.clear();
+    ASSERT_TRUE(registers.SetU16(45, 1));
+    ASSERT_TRUE(paket.WriteRange(&registers, 200, 45, 45));
+    EXPECT_GT(Run(kWriteRequest, kWriteResponse), 0);
+    EXPECT_TRUE(paket.IsDone());
+    EXPECT_TRUE(lines.empty());
+    EXPECT_TRUE(adapter.IsOpen());
+}
+
+TEST_F(QtSerialDriverTest, FarEndClosingMidTransactionClosesTheAdapterWithItsLogLine)
+{
+    // Closed at once after part of the answer, or a little later when that part has been counted.
+    for (int closeAfterTicks : {0, 2}) {
+        SCOPED_TRACE(closeAfterTicks);
+        lines.clear();
+        ASSERT_TRUE(pty.Start());
+        OpenAdapter(BaudRateTable[2]);
+        ASSERT_TRUE(paket.ReadRange(&registers, 40, 0, 4));
+        const ByteArray firstPart(kReadResponse.begin(), kReadResponse.begin() + 10);
+        const int endTick = Run(kReadRequest, firstPart, [&](int ticksSinceAnswer) {
+            if (ticksSinceAnswer == closeAfterTicks)
+                pty.Kill();
+        });
+        EXPECT_GT(endTick, 0);
+        EXPECT_TRUE(paket.State() == PaketState::TimedOut || paket.State() == PaketState::Invalid);
+        EXPECT_FALSE(adapter.IsOpen());
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0].rfind(" 0 - ERR: ", 0), 0u) << lines[0];
+        EXPECT_FALSE(registers.IsValid(0));
+        EXPECT_FALSE(paket.ReadRange(&registers, 40, 0, 4)); // no link left
+    }
+}
+
+TEST_F(QtSerialDriverTest, AcceptsTheLineSettingsOfTheTablesThatAPtyCanTake)
+{
+    OpenAdapter(9600);
+    for (uint32_t baudRate : BaudRateTable) {
+        SerialSettings settings;
+        adapter.DefaultSettings(settings);
+        settings.baudRate = baudRate;
+        EXPECT_TRUE(adapter.ApplySettings(settings)) << baudRate;
+    }
+    // Even parity is refused by a pseudo-terminal itself, so only the other rows are tried here.
+    for (int row : {0, 1, 3}) {
+        SerialSettings settings;
+        adapter.DefaultSettings(settings);
+        settings.parity = static_cast<uint8_t>(ParityStopTable[row][0]);
+        settings.stopBits = static_cast<uint8_t>(ParityStopTable[row][1]);
+        EXPECT_TRUE(adapter.ApplySettings(settings)) << "row " << row;
+    }
+    EXPECT_TRUE(lines.empty());
+}
+
+TEST_F(QtSerialDriverTest, QueueCountAndReadWorkWithoutTheEventLoop)
+{
+    OpenAdapter(BaudRateTable[5]);
+    pty.Send({1, 2, 3, 4, 5});
+    uint32_t count = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (count < 5 && clock.elapsed() < 1000)
+        ASSERT_TRUE(adapter.RxCount(count));
+    ASSERT_EQ(count, 5u);
+    uint8_t buffer[5] = {};
+    ASSERT_TRUE(adapter.Read(buffer, 5));
+    EXPECT_EQ(ByteArray(buffer, buffer + 5), (ByteArray{1, 2, 3, 4, 5}));
+    EXPECT_TRUE(adapter.Purge());
+}
+
+TEST_F(QtSerialDriverTest, DriverRefusesWhatItCannotDo)
+{
+    IFtdiDriver::Handle handle = 0;
+    EXPECT_EQ(driver.OpenEx("/nonexistent/ttyUSB9", IFtdiDriver::kOpenBySerialNumber, handle),
+              TQtSerialDriver::kDeviceNotFound);
+    EXPECT_EQ(driver.OpenEx("", IFtdiDriver::kOpenBySerialNumber, handle), TQtSerialDriver::kDeviceNotFound);
+    EXPECT_EQ(handle, 0u);
+    uint32_t count = 0;
+    EXPECT_EQ(driver.GetQueueStatus(12345, count), TQtSerialDriver::kInvalidHandle);
+    EXPECT_EQ(driver.Close(12345), TQtSerialDriver::kInvalidHandle);
+
+    ASSERT_EQ(driver.OpenEx(pty.AdapterPath().toLocal8Bit().constData(), IFtdiDriver::kOpenBySerialNumber, handle),
+              IFtdiDriver::kOk);
+    EXPECT_EQ(driver.SetDataCharacteristics(handle, 8, 0, 5), TQtSerialDriver::kInvalidParameter); // no parity 5
+    EXPECT_EQ(driver.SetDataCharacteristics(handle, 8, 1, 0), TQtSerialDriver::kInvalidParameter); // 1.5 stop bits
+    EXPECT_EQ(driver.SetDataCharacteristics(handle, 9, 0, 0), TQtSerialDriver::kInvalidParameter);
+    EXPECT_EQ(driver.SetFlowControl(handle, 0x0200, 0, 0), TQtSerialDriver::kInvalidParameter); // DTR/DSR
+    EXPECT_EQ(driver.SetBaudRate(handle, 0), TQtSerialDriver::kInvalidParameter);
+    EXPECT_EQ(driver.Close(handle), IFtdiDriver::kOk);
+    EXPECT_EQ(driver.Close(handle), TQtSerialDriver::kInvalidHandle);
+}
+
+TEST_F(QtSerialDriverTest, OpenFailureIsLoggedByTheAdapter)
+{
+    EXPECT_FALSE(adapter.Open("/nonexistent/ttyUSB9"));
+    EXPECT_EQ(lines, (std::vector<std::string>{" 0 - ERR: Connect FT_OpenEx"}));
+}
+
+// The system's ports as a stand-in lists them: there is no USB adapter on the test machine.
+class ListedPortsDriver : public TQtSerialDriver {
+public:
+    std::vector<PortEntry> ports;
+
+protected:
+    std::vector<PortEntry> AvailablePorts() const override { return ports; }
+};
+
+TEST_F(QtSerialDriverTest, ListsFtdiAdaptersFirstThenOtherUsbAdaptersWithASerialNumber)
+{
+    ListedPortsDriver listing;
+    listing.ports = {
+        {"ttyS0", false, 0, 0, "", "built-in port"},
+        {"ttyACM0", true, 0x2341, 0x0043, "ACM-7", "other USB adapter"},
+        {"ttyUSB3", true, 0x1A86, 0x7523, "", "USB adapter without serial number"},
+        {"ttyUSB0", true, 0x0403, 0x6001, "A1B2C3D4E5F6G7H8", "USB-RS485 (16-character serial)"},
+        {pty.AdapterPath(), true, 0x0403, 0x6015, "FT5XK2", "USB-RS485 on the test's pty"},
+    };
+    TFtdi listingAdapter(log, listing);
+    std::vector<std::string> serials;
+    listingAdapter.Enumerate(serials);
+    EXPECT_EQ(serials, (std::vector<std::string>{"A1B2C3D4E5F6G7H8", "FT5XK2", "ACM-7"}));
+
+    uint32_t count = 0;
+    ASSERT_EQ(listing.CreateDeviceInfoList(count), IFtdiDriver::kOk);
+    ASSERT_EQ(count, 3u);
+    std::vector<uint8_t> nodes(count * IFtdiDriver::kNodeSize, 0xEE);
+    ASSERT_EQ(listing.GetDeviceInfoList(nodes.data(), count), IFtdiDriver::kOk);
+    EXPECT_EQ(std::memcmp(&nodes[16], "A1B2C3D4E5F6G7H8", 16), 0);
+    EXPECT_EQ(nodes[32], 'U'); // the description follows the serial number field
+    EXPECT_EQ((ByteArray{nodes[8], nodes[9], nodes[10], nodes[11]}), (ByteArray{0x01, 0x60, 0x03, 0x04}));
+
+    // Opening by serial number finds the port behind it.
+    EXPECT_TRUE(listingAdapter.Open("FT5XK2"));
+    pty.Send({0x55});
+    uint32_t waiting = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (waiting == 0 && clock.elapsed() < 1000)
+        ASSERT_TRUE(listingAdapter.RxCount(waiting));
+    EXPECT_EQ(waiting, 1u);
+    EXPECT_TRUE(lines.empty());
+}
+
+} // namespace
