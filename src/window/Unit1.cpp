@@ -1,0 +1,515 @@
+#include "Unit1.h"
+
+#include <QColorDialog>
+#include <QComboBox>
+#include <QEvent>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QRegularExpressionValidator>
+#include <QTimer>
+#include <string>
+#include <vector>
+
+#include "Ausgabe.h"
+#include "Convert.h"
+#include "Ftdi.h"
+#include "Log.h"
+#include "Manager.h"
+#include "QtSerialDriver.h"
+#include "QtTcpClient.h"
+#include "Rgbw.h"
+#include "Update.h"
+#include "ui_Unit1.h"
+
+namespace {
+
+// Register index -> control, one entry per bound label, edit or choice box.
+// The RGBW cells (registers 27 to 30) are bound separately.
+struct ControlBindingName {
+    int registerIndex;
+    const char* control;
+};
+
+constexpr ControlBindingName kBindings[] = {
+    {0, "Label52"},     {1, "Label54"},     {2, "Label56"},     {3, "Label58"},     {4, "Label59"},
+    {5, "Label19"},     {6, "Label21"},     {7, "Label23"},     {8, "Label25"},     {9, "Label27"},
+    {10, "Label29"},    {11, "Label31"},    {12, "Label46"},    {13, "Label48"},    {14, "Label50"},
+    {15, "Label33"},    {16, "Label77"},    {17, "Label79"},    {18, "Edit10"},     {19, "Edit11"},
+    {20, "Edit12"},     {21, "Edit13"},     {22, "Edit14"},     {23, "ComboBox15"}, {24, "ComboBox3"},
+    {25, "ComboBox9"},  {26, "ComboBox10"}, {31, "ComboBox7"},  {32, "ComboBox4"},  {33, "ComboBox5"},
+    {34, "ComboBox8"},  {35, "Edit8"},      {36, "Edit9"},      {37, "ComboBox13"}, {38, "ComboBox6"},
+    {39, "ComboBox14"}, {40, "ComboBox16"}, {41, "ComboBox11"}, {42, "ComboBox12"}, {43, "Edit6"},
+    {47, "Label87"},    {48, "Label91"},    {49, "Label89"},    {50, "Label93"},    {51, "ComboBox25"},
+    {52, "ComboBox24"}, {53, "ComboBox19"}, {54, "ComboBox20"}, {55, "ComboBox21"}, {56, "ComboBox22"},
+    {57, "ComboBox23"}, {58, "ComboBox17"}, {59, "ComboBox18"}, {60, "Label95"},    {61, "Label97"},
+    {62, "Label46"},    {63, "Label87"},    {64, "Label89"},    {65, "Label91"},    {66, "Label108"},
+    {67, "Label106"},   {68, "Label104"},   {69, "Label31"},    {72, "Label62"},    {73, "Label75"},
+    {74, "Label73"},
+};
+
+struct RgbwCellName {
+    int registerIndex;
+    const char* swatch;
+    const char* whiteEdit;
+};
+
+constexpr RgbwCellName kRgbwCells[] = {
+    {27, "Label34", "Edit2"}, {28, "Label36", "Edit3"}, {29, "Label37", "Edit4"}, {30, "Label38", "Edit5"}};
+
+// The inputs of the "Einstellungen" and "RS485-Parameter" tabs: focusing one of
+// them stops the automatic refresh so that a read cannot overwrite the user's entry.
+constexpr const char* kSettingInputs[] = {
+    "ComboBox3",  "ComboBox4",  "ComboBox5",  "ComboBox6",  "ComboBox7",  "ComboBox8",  "ComboBox9",
+    "ComboBox10", "ComboBox11", "ComboBox12", "ComboBox13", "ComboBox14", "ComboBox15", "ComboBox16",
+    "ComboBox17", "ComboBox18", "ComboBox19", "ComboBox20", "ComboBox21", "ComboBox22", "ComboBox23",
+    "ComboBox24", "ComboBox25", "Edit2",      "Edit3",      "Edit4",      "Edit5",      "Edit6",
+    "Edit8",      "Edit9",      "Edit10",     "Edit11",     "Edit12",     "Edit13",     "Edit14",
+};
+
+constexpr const char* kDigitsOnly[] = {"Edit2", "Edit3", "Edit4",  "Edit5",  "Edit6",  "Edit8",  "Edit9",
+                                       "Edit10", "Edit11", "Edit12", "Edit13", "Edit14", "Edit15"};
+
+constexpr int kTickMs = 10;
+constexpr int kRefreshMs = 1;
+constexpr int kHintMs = 30000;
+constexpr int kConnectTimeoutMs = 2000;
+constexpr int kWindowLogLevel = 4;
+
+const char* const kLabel19Hint = "0: Kein Fehler\n"
+                                 "1: Fehler CP-Control\n"
+                                 "2: Fehler CP Guard\n"
+                                 "3: Schaltunit hat abgeworfen (Z.b. Diffsensor ausgelöst)\n"
+                                 "4: Schaltunit Kontakt-Klebung";
+
+template <typename T>
+T* Child(const QObject* parent, const char* name)
+{
+    T* child = parent->findChild<T*>(QString::fromLatin1(name));
+    Q_ASSERT(child);
+    return child;
+}
+
+}
+
+TForm1::TForm1(IFtdiDriver* injectedDriver, ITcpClient* injectedClient, QWidget* parent)
+    : QWidget(parent), ui(std::make_unique<Ui::TForm1>())
+{
+    EnsureTahoma();
+    ui->setupUi(this);
+    ApplyDesignExtras();
+
+    if (!injectedDriver) {
+        ownDriver = std::make_unique<TQtSerialDriver>();
+        injectedDriver = ownDriver.get();
+    }
+    if (!injectedClient) {
+        ownTcpClient = std::make_unique<TQtTcpClient>();
+        injectedClient = ownTcpClient.get();
+    }
+    driver = injectedDriver;
+    IdTCPClient1 = injectedClient;
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setTimerType(Qt::PreciseTimer);
+    Timer1->setInterval(kTickMs);
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName(QStringLiteral("Timer2"));
+    Timer2->setInterval(kRefreshMs);
+    Timer2->start(); // the automatic refresh is on from the start
+
+    QPlainTextEdit* logLines = ui->LogMemo;
+    log = std::make_unique<TLog>(
+        [logLines](const std::string& line) { logLines->appendPlainText(QString::fromStdString(line)); });
+    adapter = std::make_unique<TFtdi>(*log, *driver);
+    for (size_t i = 0; i < rgbwCells.size(); ++i)
+        rgbwCells[i] = std::make_unique<TRGBW>(Child<QLabel>(this, kRgbwCells[i].swatch),
+                                               Child<QLineEdit>(this, kRgbwCells[i].whiteEdit));
+    binder = std::make_unique<TAusgabe>(
+        deviceRegisters, [this] { RelabelStandard(); }, [this] { RelabelBasic(); });
+    BindControls();
+    QListWidget* deviceList = ui->ListBox1;
+    TAusgabe* outputBinder = binder.get();
+    manager = std::make_unique<TManager>(
+        *log, *adapter, [deviceList](const std::string& line) { deviceList->addItem(QString::fromStdString(line)); },
+        deviceRegisters, BinderHooks{[outputBinder] { outputBinder->Refresh(); }, [outputBinder] { outputBinder->CollectEdits(); }},
+        [this](const std::string& text) { SetStatus(QString::fromStdString(text)); });
+    QProgressBar* progress = ui->ProgressBar1;
+    update = std::make_unique<TUpdate>(ProgressSink{[progress](int maximum) { progress->setMaximum(maximum); },
+                                                    [progress](int position) { progress->setValue(position); }});
+
+    WireEvents();
+    Timer1->start(); // ticks start only once everything above exists
+    FormCreate();
+}
+
+TForm1::~TForm1()
+{
+    Timer1->stop();
+    Timer2->stop();
+    IdTCPClient1->onConnected = nullptr;
+    IdTCPClient1->onDisconnected = nullptr;
+    manager.reset();
+    update.reset();
+    binder.reset();
+    for (auto& cell : rgbwCells)
+        cell.reset();
+    adapter.reset();
+    // The log's destination is program-wide: stop it from pointing at the dying log list.
+    TLog detach{TLog::LineSink{}};
+    log.reset();
+}
+
+void TForm1::EnsureTahoma()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    if (QFontDatabase::families().contains(QStringLiteral("Tahoma")))
+        return;
+    for (const char* face : {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"})
+        QFontDatabase::addApplicationFont(QString::fromLatin1(face));
+}
+
+// What the design file cannot hold: digit validators, the start status text.
+void TForm1::ApplyDesignExtras()
+{
+    for (const char* name : kDigitsOnly) {
+        QLineEdit* edit = Child<QLineEdit>(this, name);
+        edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+    }
+    SetStatus(QStringLiteral("Bitte Verbindung zu einem Gerät aufbauen!"));
+}
+
+void TForm1::BindControls()
+{
+    for (const ControlBindingName& binding : kBindings) {
+        const bool bound = binder->Bind(binding.registerIndex, Child<QWidget>(this, binding.control));
+        Q_ASSERT(bound);
+        Q_UNUSED(bound);
+    }
+    for (size_t i = 0; i < rgbwCells.size(); ++i) {
+        const bool bound = binder->Bind(kRgbwCells[i].registerIndex, rgbwCells[i].get());
+        Q_ASSERT(bound);
+        Q_UNUSED(bound);
+    }
+}
+
+void TForm1::WireEvents()
+{
+    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
+    connect(ui->CheckBox1, &QCheckBox::toggled, this, &TForm1::CheckBox1Click);
+
+    const std::pair<QPushButton*, void (TForm1::*)()> buttons[] = {
+        {ui->SpeedButton7, &TForm1::SpeedButton7Click},   {ui->SpeedButton8, &TForm1::SpeedButton8Click},
+        {ui->SpeedButton14, &TForm1::SpeedButton14Click}, {ui->ButtonUseDevice, &TForm1::ButtonUseDeviceClick},
+        {ui->SpeedButton5, &TForm1::SpeedButton5Click},   {ui->SpeedButton6, &TForm1::SpeedButton6Click},
+        {ui->SpeedButton3, &TForm1::SpeedButton3Click},   {ui->SpeedButton10, &TForm1::SpeedButton10Click},
+        {ui->SpeedButton4, &TForm1::SpeedButton4Click},   {ui->SpeedButton11, &TForm1::SpeedButton11Click},
+        {ui->SpeedButton1, &TForm1::SpeedButton1Click},   {ui->SpeedButton2, &TForm1::SpeedButton2Click},
+        {ui->SpeedButton9, &TForm1::SpeedButton9Click},   {ui->SpeedButton12, &TForm1::SpeedButton12Click},
+        {ui->SpeedButton13, &TForm1::SpeedButton13Click},
+    };
+    for (const auto& [button, handler] : buttons)
+        connect(button, &QPushButton::clicked, this, [this, handler = handler] { Guarded([this, handler] { (this->*handler)(); }); });
+
+    for (const char* name : kSettingInputs)
+        Child<QWidget>(this, name)->installEventFilter(this);
+    for (const RgbwCellName& cell : kRgbwCells)
+        Child<QLabel>(this, cell.swatch)->installEventFilter(this);
+    ui->TabSheet2->installEventFilter(this);
+
+    IdTCPClient1->onConnected = [this] { IdTCPClient1Connected(); };
+    IdTCPClient1->onDisconnected = [this] { IdTCPClient1Disconnected(); };
+
+    showError = [this](const QString& message) { QMessageBox::critical(this, windowTitle(), message); };
+    chooseColour = [this](QColor& colour) {
+        const QColor chosen = QColorDialog::getColor(colour, this);
+        if (!chosen.isValid())
+            return false;
+        colour = chosen;
+        return true;
+    };
+    chooseFile = [this](QString& path) {
+        const QString chosen = QFileDialog::getOpenFileName(this);
+        if (chosen.isEmpty())
+            return false;
+        path = chosen;
+        return true;
+    };
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        ComboBox3Enter();
+        break;
+    case QEvent::MouseButtonRelease: {
+        auto* swatch = qobject_cast<QLabel*>(watched);
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (swatch && mouse->button() == Qt::LeftButton && swatch->rect().contains(mouse->position().toPoint()))
+            Label34Click(swatch);
+        break;
+    }
+    case QEvent::Show:
+        if (watched == ui->TabSheet2)
+            TabSheet2Show();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::Guarded(const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        showError(QString::fromStdString(error.what()));
+    } catch (...) {
+        showError(QString());
+    }
+}
+
+void TForm1::SetStatus(const QString& text)
+{
+    ui->StatusBar1->showMessage(text);
+}
+
+// The state label sizes itself to its text like the other labels of the tab.
+void TForm1::SetTcpState(const QString& text)
+{
+    ui->Label83->setText(text);
+    ui->Label83->resize(ui->Label83->sizeHint().width(), ui->Label83->height());
+}
+
+void TForm1::RelabelStandard()
+{
+    SetVariantCaptions(this, false);
+}
+
+void TForm1::RelabelBasic()
+{
+    SetVariantCaptions(this, true);
+}
+
+void TForm1::StopAutoRefresh()
+{
+    Timer2->stop();
+    ui->CheckBox1->setChecked(false);
+    manager->RequestJob(NoJob);
+}
+
+void TForm1::FormCreate()
+{
+    setToolTipDuration(kHintMs);
+    for (QWidget* child : findChildren<QWidget*>())
+        child->setToolTipDuration(kHintMs);
+    ui->Label19->setToolTip(QString::fromUtf8(kLabel19Hint));
+}
+
+void TForm1::Timer1Timer()
+{
+    try {
+        manager->Tick();
+    } catch (...) {
+        // A failed tick (a TCP error inside the engine) is dropped; the next tick goes on.
+    }
+}
+
+void TForm1::Timer2Timer()
+{
+    try {
+        SpeedButton5Click();
+    } catch (...) {
+    }
+}
+
+void TForm1::CheckBox1Click()
+{
+    if (ui->CheckBox1->isChecked())
+        Timer2->start();
+    else
+        Timer2->stop();
+}
+
+void TForm1::ComboBox3Enter()
+{
+    StopAutoRefresh();
+}
+
+void TForm1::Label34Click(QLabel* swatch)
+{
+    StopAutoRefresh();
+    QColor colour = lastColour;
+    if (!chooseColour(colour))
+        return;
+    lastColour = colour;
+    TRGBW::SetSwatchColour(swatch, colour);
+}
+
+void TForm1::SpeedButton7Click()
+{
+    ui->ListBox2->clear();
+    std::vector<std::string> serials;
+    adapter->Enumerate(serials);
+    for (const std::string& serial : serials)
+        ui->ListBox2->addItem(QString::fromStdString(serial));
+}
+
+void TForm1::SpeedButton8Click()
+{
+    const int baud = ui->ComboBox1->currentIndex();
+    const int parity = ui->ComboBox2->currentIndex();
+    const QList<QListWidgetItem*> selected = ui->ListBox2->selectedItems();
+    if (selected.isEmpty()) {
+        SetStatus(QStringLiteral("Bitte einen Adapter auswählen."));
+        return;
+    }
+    ui->ListBox1->clear();
+    if (adapter->IsOpen())
+        adapter->Close();
+    if (!adapter->Open(selected.first()->text().toStdString()))
+        return;
+    if (baud < 0 || baud > 7 || parity < 0 || parity > 3)
+        return;
+    SerialSettings settings;
+    adapter->DefaultSettings(settings);
+    settings.baudRate = BaudRateTable[baud];
+    settings.parity = static_cast<uint8_t>(ParityStopTable[parity][0]);
+    settings.stopBits = static_cast<uint8_t>(ParityStopTable[parity][1]);
+    adapter->ApplySettings(settings);
+    manager->StartScan();
+    SetStatus(QStringLiteral("Scanne..."));
+}
+
+void TForm1::SpeedButton14Click()
+{
+    ui->ListBox1->clear();
+    manager->StartScan();
+    SetStatus(QStringLiteral("Scanne..."));
+}
+
+void TForm1::ButtonUseDeviceClick()
+{
+    const QList<QListWidgetItem*> selected = ui->ListBox1->selectedItems();
+    if (ui->ListBox1->count() == 0 || selected.isEmpty())
+        return;
+    // Lines come from the scan (2 to 99); anything that is no 8-bit number is refused.
+    const int32_t address = StrToIntInRange(selected.first()->text().toStdString(), 0, 255);
+    manager->Connect(static_cast<uint8_t>(address));
+    SetStatus(QStringLiteral("Verbunden."));
+}
+
+void TForm1::RequestCommand(int32_t job)
+{
+    if (!manager->IsConnected())
+        return;
+    StopAutoRefresh();
+    manager->RequestJob(job);
+}
+
+void TForm1::SpeedButton5Click()
+{
+    if (manager->IsConnected())
+        manager->RequestJob(ReadIdentity);
+}
+
+void TForm1::SpeedButton6Click()
+{
+    RequestCommand(WriteSettings);
+}
+
+void TForm1::SpeedButton3Click()
+{
+    RequestCommand(ResetFault);
+}
+
+void TForm1::SpeedButton10Click()
+{
+    RequestCommand(SaveRs485);
+}
+
+void TForm1::SpeedButton4Click()
+{
+    RequestCommand(StartFirmware);
+}
+
+void TForm1::SpeedButton11Click()
+{
+    if (!manager->IsConnected())
+        return;
+    StopAutoRefresh();
+    if (!manager->StartUpdate(nullptr))
+        log->Write(kWindowLogLevel, "Bootloader-Start fehlgeschlagen. Ist die Firmware aktiv?");
+}
+
+void TForm1::SpeedButton1Click()
+{
+    const std::string path = ui->Edit1->text().toStdString();
+    if (!manager->IsConnected() || manager->IsUpdating())
+        return;
+    if (path.empty()) {
+        log->Write(kWindowLogLevel, "Bitte Pfad zum Update-File für EV Ampliva wählen.");
+        return;
+    }
+    StopAutoRefresh();
+    if (!update->Load(path)) {
+        log->Write(kWindowLogLevel, "Firmware-Datei beschädigt.");
+        return;
+    }
+    if (!manager->StartUpdate(update.get()))
+        log->Write(kWindowLogLevel, "Firmware-Update Start fehlgeschlagen.");
+}
+
+void TForm1::SpeedButton2Click()
+{
+    QString path;
+    if (chooseFile(path))
+        ui->Edit1->setText(path);
+}
+
+void TForm1::SpeedButton9Click()
+{
+    ui->LogMemo->clear();
+}
+
+void TForm1::SpeedButton12Click()
+{
+    SetTcpState(QStringLiteral("Baue Verbindung auf..."));
+    const std::string host = ui->Edit7->text().toStdString();
+    // The port is 16 bits: a larger number is refused, not cut down to another port.
+    const int32_t port = StrToIntInRange(ui->Edit15->text().toStdString(), 0, 65535);
+    IdTCPClient1->Connect(host, static_cast<uint16_t>(port), kConnectTimeoutMs);
+}
+
+void TForm1::SpeedButton13Click()
+{
+    if (IdTCPClient1->Connected())
+        IdTCPClient1->Disconnect();
+}
+
+void TForm1::TabSheet2Show()
+{
+    Guarded([this] { SpeedButton13Click(); });
+}
+
+void TForm1::IdTCPClient1Connected()
+{
+    SetTcpState(QStringLiteral("Vebunden!"));
+    manager->GetPaket().AttachTcp(IdTCPClient1);
+}
+
+void TForm1::IdTCPClient1Disconnected()
+{
+    SetTcpState(QStringLiteral("Verbindung getrennt."));
+    manager->GetPaket().DetachTcp();
+}

@@ -1,0 +1,111 @@
+#pragma once
+#include <QColor>
+#include <QString>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <memory>
+
+#include "Register.h"
+
+class IFtdiDriver;
+class ITcpClient;
+class QLabel;
+class QTimer;
+class TAusgabe;
+class TFtdi;
+class TLog;
+class TManager;
+class TRGBW;
+class TUpdate;
+
+namespace Ui {
+class TForm1;
+}
+
+// The program's one window: builds every object of the device logic, wires them to
+// the controls of Unit1.ui and turns clicks into requests for the device manager.
+// Nothing here waits for the controller; the 10 ms Timer1 drives everything.
+class TForm1 : public QWidget {
+    Q_OBJECT
+
+public:
+    // A null driver or client means the real ones on Qt SerialPort and QTcpSocket,
+    // owned by the window; injected ones must outlive it.
+    explicit TForm1(IFtdiDriver* driver = nullptr, ITcpClient* tcpClient = nullptr, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Registers the Tahoma faces shipped with Wine when fontconfig has no Tahoma.
+    static void EnsureTahoma();
+
+    void RelabelStandard();
+    void RelabelBasic();
+    // Switches the automatic refresh off and drops the pending request.
+    void StopAutoRefresh();
+
+    TManager& Manager() { return *manager; }
+
+    // The error box of the button handlers, the colour chooser (in: the colour last
+    // chosen, out: the new one; false on cancel) and the file chooser (false on cancel).
+    // Replaceable so that tests never block on a modal dialog.
+    std::function<void(const QString& message)> showError;
+    std::function<bool(QColor& colour)> chooseColour;
+    std::function<bool(QString& path)> chooseFile;
+
+public slots:
+    void FormCreate();
+    // Both timer handlers drop every error: a failed tick must not stop the timers.
+    void Timer1Timer();
+    void Timer2Timer();
+    void CheckBox1Click();
+    void ComboBox3Enter();
+    void Label34Click(QLabel* swatch);
+    void SpeedButton7Click();
+    void SpeedButton8Click();
+    void SpeedButton14Click();
+    void ButtonUseDeviceClick();
+    void SpeedButton5Click();
+    void SpeedButton6Click();
+    void SpeedButton3Click();
+    void SpeedButton10Click();
+    void SpeedButton4Click();
+    void SpeedButton11Click();
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+    void SpeedButton9Click();
+    void SpeedButton12Click();
+    void SpeedButton13Click();
+    void TabSheet2Show();
+    void IdTCPClient1Connected();
+    void IdTCPClient1Disconnected();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void ApplyDesignExtras();
+    void BindControls();
+    void WireEvents();
+    // Runs a handler and shows any error it raises in the error box.
+    void Guarded(const std::function<void()>& handler);
+    void RequestCommand(int32_t job);
+    void SetStatus(const QString& text);
+    void SetTcpState(const QString& text);
+
+    std::unique_ptr<Ui::TForm1> ui;
+    std::unique_ptr<IFtdiDriver> ownDriver;
+    std::unique_ptr<ITcpClient> ownTcpClient;
+    IFtdiDriver* driver;
+    ITcpClient* IdTCPClient1;
+    QTimer* Timer1;
+    QTimer* Timer2;
+
+    std::unique_ptr<TLog> log;
+    std::unique_ptr<TFtdi> adapter;
+    std::unique_ptr<TAusgabe> binder;
+    TRegister deviceRegisters;
+    std::array<std::unique_ptr<TRGBW>, 4> rgbwCells;
+    std::unique_ptr<TManager> manager;
+    std::unique_ptr<TUpdate> update;
+    QColor lastColour = Qt::black;
+};

@@ -1,0 +1,817 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ControllerDriver.h"
+#include "Manager.h"
+#include "Unit1.h"
+
+namespace {
+
+QApplication& App()
+{
+    static int argc = 1;
+    static char name[] = "test_window";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+// The real window over an adapter driver with a controller behind it; error boxes and
+// dialogs are recorded instead of shown.
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        App();
+        bus.SetIdentity(1, 4);
+        form = std::make_unique<TForm1>(&bus, nullptr);
+        form->showError = [this](const QString& message) { errors.push_back(message); };
+    }
+
+    template <typename T = QWidget> T* W(const char* name)
+    {
+        T* widget = form->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    void Click(const char* button) { W<QPushButton>(button)->click(); }
+    QString Status() { return W<QStatusBar>("StatusBar1")->currentMessage(); }
+    QStringList LogLines()
+    {
+        const QString text = W<QPlainTextEdit>("LogMemo")->toPlainText();
+        return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+    }
+    bool AutoRefreshOn() { return W<QCheckBox>("CheckBox1")->isChecked() && form->findChild<QTimer*>("Timer2")->isActive(); }
+    void Ticks(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            form->Timer1Timer();
+    }
+    // Ticks until the current job and the pending request are both done (bounded).
+    void RunUntilIdle()
+    {
+        for (int i = 0; i < 5000 && (form->Manager().Job() != NoJob || form->Manager().PendingJob() != NoJob); ++i)
+            form->Timer1Timer();
+        ASSERT_EQ(form->Manager().Job(), NoJob);
+    }
+
+    // The technician's way: list adapters, pick one, scan, pick the controller, connect.
+    void ConnectThroughScan()
+    {
+        Click("SpeedButton7");
+        W<QListWidget>("ListBox2")->setCurrentRow(0);
+        Click("SpeedButton8");
+        for (int i = 0; i < 5000 && Status() != "Scan beendet."; ++i)
+            form->Timer1Timer();
+        ASSERT_EQ(Status(), "Scan beendet.");
+        W<QListWidget>("ListBox1")->setCurrentRow(0);
+        Click("ButtonUseDevice");
+        Ticks(1);
+        RunUntilIdle();
+        ASSERT_TRUE(form->Manager().IsConnected());
+    }
+
+    size_t IdentityReads(size_t from = 0) const
+    {
+        size_t n = 0;
+        for (size_t i = from; i < bus.requests.size(); ++i)
+            n += bus.requests[i] == SeenRequest{bus.slave, 3, 1, 12};
+        return n;
+    }
+
+    std::string TempFile(const char* name, size_t size)
+    {
+        const std::string path = (dir.path() + "/" + name).toStdString();
+        std::ofstream(path, std::ios::binary) << std::string(size, '\x5A');
+        return path;
+    }
+
+    ControllerDriver bus;
+    std::unique_ptr<TForm1> form;
+    std::vector<QString> errors;
+    QTemporaryDir dir;
+};
+
+
+struct Placement {
+    const char* name;
+    int x, y, width, height; // width or height -1: the label sizes itself
+    const char* text;        // nullptr: not checked
+    int pointSize;
+    bool bold;
+};
+
+QString TextOf(QWidget* widget)
+{
+    if (auto* label = qobject_cast<QLabel*>(widget))
+        return label->text();
+    if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        return button->text();
+    if (auto* edit = qobject_cast<QLineEdit*>(widget))
+        return edit->text();
+    if (auto* group = qobject_cast<QGroupBox*>(widget))
+        return group->title();
+    return QString();
+}
+
+constexpr Placement kPlacements[] = {
+    // client area of the window
+    {"PageControl1", 8, 8, 795, 657, nullptr, 10, true},
+    {"PageControl2", 812, 8, 402, 265, nullptr, 8, false},
+    {"Label3", 812, 279, 276, 19, "5. Gerät (Ladesteuerung) wählen:", 12, true},
+    {"ListBox1", 811, 304, 401, 203, nullptr, 8, false},
+    {"ButtonUseDevice", 811, 513, 141, 41, "6. Gerät verbinden", 10, true},
+    {"SpeedButton9", 1096, 624, 113, 35, "Log löschen", 8, false},
+    {"Label5", 809, 643, 28, 16, "Log:", 10, true},
+    {"LogMemo", 807, 665, 402, 121, nullptr, 8, false},
+    {"SpeedButton6", 8, 671, 317, 41, "Änderungen übernehmen", 10, true},
+    {"SpeedButton11", 486, 671, 149, 41, "Bootloader starten", 10, true},
+    {"SpeedButton4", 650, 671, 149, 41, "Firmware starten", 10, true},
+    {"SpeedButton5", 204, 718, 121, 41, "Auslesen", 10, true},
+    {"SpeedButton3", 486, 718, 149, 41, "Fehler zurücksetzen", 10, true},
+    {"SpeedButton1", 650, 718, 149, 41, "Firmware-Update", 10, true},
+    {"CheckBox1", 5, 731, 193, 17, "Automatisch aktualisieren", 10, true},
+    {"Edit1", 5, 765, 763, 21, "", 8, false},
+    {"SpeedButton2", 774, 765, 25, 21, "...", 10, true},
+    {"ProgressBar1", 8, 792, 1201, 17, nullptr, 8, false},
+    {"StatusBar1", 0, 817, 1217, 28, nullptr, 8, false},
+    // tab "Status"
+    {"Label51", 16, 34, -1, 16, "Aktive Software:", 10, false},
+    {"Label52", 220, 34, -1, 16, "", 10, true},
+    {"Label60", 16, 122, -1, 16, "Seriennummer:", 10, false},
+    {"Label59", 220, 122, -1, 16, "", 10, true},
+    {"Label18", 16, 227, -1, 16, "Fehlerzustand:", 10, false},
+    {"Label19", 220, 227, -1, 16, "", 10, true},
+    {"Label32", 16, 337, -1, 16, "Gültiger Ladestrom [mA]:", 10, false},
+    {"Label28", 16, 457, -1, 16, "Schaltunit Temperatur [°C]:", 10, false},
+    {"Label29", 220, 457, -1, 16, "", 10, true},
+    {"Label68", 285, 457, -1, 16, "255 = undefiniert", 10, false},
+    {"Label45", 15, 512, -1, 16, "Externer Taster gedrückt:", 10, false},
+    {"Label90", 15, 578, -1, 16, "Phasenumschaltung Modul:", 10, false},
+    {"Label92", 16, 600, -1, 16, "Hardware-Revision:", 10, false},
+    {"Label107", 401, 512, -1, 16, "", 10, false},
+    {"Label108", 552, 512, -1, 16, "", 10, true},
+    {"Label96", 401, 578, -1, 16, "Brand Name:", 10, false},
+    {"Label94", 401, 600, -1, 16, "Brand Ladestrom:", 10, false},
+    {"Label95", 552, 600, -1, 16, "", 10, true},
+    // tab "Einstellungen"
+    {"Label85", 16, 26, -1, 16, "Wake-Sequenz Trigger:", 10, false},
+    {"ComboBox25", 220, 23, 541, 24, nullptr, 10, true},
+    {"Label9", 15, 296, -1, 16, "RGBW-Helligkeit:", 10, false},
+    {"ComboBox14", 220, 353, 253, 24, nullptr, 10, true},
+    {"Label10", 16, 417, -1, 16, "Modbus Ladestrom [mA]:", 10, false},
+    {"Edit8", 220, 416, 71, 20, "", 10, true},
+    {"ComboBox17", 312, 413, 161, 24, nullptr, 10, true},
+    {"Label12", 16, 477, -1, 16, "Strom Profil 1 (Standard) [A]:", 10, false},
+    {"Edit10", 250, 476, 41, 20, "", 10, true},
+    {"Label13", 16, 507, -1, 16, "Strom Profil 2 [A]:", 10, false},
+    {"Label67", 136, 507, -1, 16, "255 = deaktiviert", 10, false},
+    {"Label100", 136, 597, -1, 16, "255 = deaktiviert", 10, false},
+    {"Edit14", 250, 596, 41, 20, "", 10, true},
+    {"ComboBox23", 312, 593, 161, 24, nullptr, 10, true},
+    {"Label72", 496, 596, -1, 16, "Aktives Ladeprofil:", 10, false},
+    {"ComboBox15", 618, 593, 63, 24, nullptr, 10, true},
+    {"GroupBox2", 488, 353, 273, 228, "RGBW-Beleuchtungs Farben:", 10, true},
+    {"Label69", 196, 21, -1, 16, "Echt Weiß", 10, false},
+    {"Label17", 17, 45, -1, 16, "RGBW-LED 1:", 10, false},
+    {"Label34", 128, 40, 49, 26, "", 10, true},
+    {"Edit2", 204, 43, 41, 20, "", 10, true},
+    {"Label64", 17, 139, -1, 16, "RGBW-LED 4:", 10, false},
+    {"Label38", 128, 136, 49, 26, "", 10, true},
+    {"Edit5", 204, 139, 41, 20, "", 10, true},
+    {"Memo2", 13, 176, 246, 38, nullptr, 10, true},
+    // tab "RS485-Parameter"
+    {"Label65", 16, 34, -1, 16, "RS485 Baud:", 10, false},
+    {"ComboBox11", 220, 31, 461, 24, nullptr, 10, true},
+    {"Label66", 16, 64, -1, 16, "RS485 Parität / Stop:", 10, false},
+    {"ComboBox12", 220, 61, 461, 24, nullptr, 10, true},
+    {"Label70", 16, 104, -1, 16, "Modbus Adresse:", 10, false},
+    {"Edit6", 220, 101, 53, 20, "", 10, true},
+    {"SpeedButton10", 544, 112, 137, 40, "Übernehmen", 10, true},
+    // tab "Modbus RTU"
+    {"SpeedButton7", 270, 9, 113, 35, "1. Aktualisieren", 8, false},
+    {"Label1", 3, 25, 156, 19, "2. Adapter wählen:", 12, true},
+    {"ListBox2", 3, 50, 382, 103, nullptr, 10, true},
+    {"Label2", 3, 159, 258, 19, "3. Baud und Parameter wählen:", 12, true},
+    {"ComboBox1", 3, 184, 190, 21, nullptr, 8, false},
+    {"ComboBox2", 3, 211, 190, 21, nullptr, 8, false},
+    {"SpeedButton8", 272, 197, 113, 35, "4. Scan starten", 8, false},
+    // tab "Modbus TCP"
+    {"Label80", 11, 25, 172, 19, "1. Host / IP-Adresse:", 12, true},
+    {"Edit7", 201, 27, 184, 21, "192.168.1.100", 8, false},
+    {"Label81", 11, 59, 61, 19, "2. Port:", 12, true},
+    {"Edit15", 201, 54, 184, 21, "8899", 8, false},
+    {"SpeedButton12", 9, 103, 113, 35, "3. Verbinden", 8, false},
+    {"SpeedButton13", 137, 103, 113, 35, "Trennen", 8, false},
+    {"Label82", 14, 155, 48, 16, "Status:", 10, true},
+    {"Label83", 78, 155, 106, 16, "Nicht verbunden", 10, true},
+    {"SpeedButton14", 278, 199, 113, 35, "4. Scan starten", 8, false},
+};
+
+TEST_F(WindowTest, ComponentsStandWhereTheDesignPutsThemWithTheirTextsAndFonts)
+{
+    for (const Placement& p : kPlacements) {
+        SCOPED_TRACE(p.name);
+        QWidget* widget = W(p.name);
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(widget->x(), p.x);
+        EXPECT_EQ(widget->y(), p.y);
+        if (p.width >= 0) {
+            EXPECT_EQ(widget->width(), p.width);
+        }
+        EXPECT_EQ(widget->height(), p.height);
+        if (p.text) {
+            EXPECT_EQ(TextOf(widget), QString::fromUtf8(p.text));
+        }
+        EXPECT_EQ(widget->font().family(), "Tahoma");
+        EXPECT_EQ(widget->font().pointSize(), p.pointSize);
+        EXPECT_EQ(widget->font().bold(), p.bold);
+    }
+}
+
+TEST_F(WindowTest, WindowHasAFixedClientAreaTitleAndDefaultFont)
+{
+    EXPECT_EQ(form->size(), QSize(1217, 845));
+    EXPECT_EQ(form->minimumSize(), QSize(1217, 845));
+    EXPECT_EQ(form->maximumSize(), QSize(1217, 845));
+    EXPECT_EQ(form->objectName(), "Form1");
+    EXPECT_EQ(form->windowTitle(), "KORVANTE Modbus-Master - EV Ampliva Ladesteuerung v1.01");
+    EXPECT_EQ(form->font().family(), "Tahoma");
+    EXPECT_EQ(form->font().pointSize(), 8);
+    EXPECT_FALSE(W<QStatusBar>("StatusBar1")->isSizeGripEnabled());
+}
+
+TEST_F(WindowTest, TabPagesCarryTheirNamesAndTheFirstOfEachIsShown)
+{
+    struct Tabs {
+        const char* control;
+        std::vector<std::pair<const char*, const char*>> pages; // objectName, tab text
+    };
+    const Tabs tabs[] = {
+        {"PageControl1", {{"Status", "Status"}, {"TabSheet3", "Einstellungen"}, {"TabSheet1", "RS485-Parameter"}}},
+        {"PageControl2", {{"TabSheet2", "Modbus RTU"}, {"TabSheet4", "Modbus TCP"}}},
+    };
+    for (const Tabs& t : tabs) {
+        auto* control = W<QTabWidget>(t.control);
+        ASSERT_EQ(control->count(), int(t.pages.size()));
+        EXPECT_EQ(control->currentIndex(), 0);
+        for (int i = 0; i < control->count(); ++i) {
+            EXPECT_EQ(control->widget(i)->objectName(), t.pages[i].first);
+            EXPECT_EQ(control->tabText(i), QString::fromUtf8(t.pages[i].second));
+        }
+    }
+}
+
+TEST_F(WindowTest, ChoiceBoxesOfferTheirEntriesAndStartSelections)
+{
+    auto entries = [](QComboBox* box) {
+        QStringList list;
+        for (int i = 0; i < box->count(); ++i)
+            list << box->itemText(i);
+        return list;
+    };
+    EXPECT_EQ(entries(W<QComboBox>("ComboBox1")),
+              QStringList({"0: 2400 Baud", "1: 4800 Baud", "2: 9600 Baud", "3: 19200 Baud", "4: 38400 Baud",
+                           "5: 57600 Baud", "6: 75000 Baud", "7: 115200 Baud"}));
+    EXPECT_EQ(W<QComboBox>("ComboBox1")->currentIndex(), 2);
+    EXPECT_EQ(entries(W<QComboBox>("ComboBox2")),
+              QStringList({QString::fromUtf8("0: Keine Parität / 1 Stop-Bit"),
+                           QString::fromUtf8("1: Keine Parität / 2 Stop-Bits"),
+                           QString::fromUtf8("2: Grade Parität / 1 Stop-Bit"),
+                           QString::fromUtf8("3: Ungerade Parität / 1 Stop-Bit")}));
+    EXPECT_EQ(W<QComboBox>("ComboBox2")->currentIndex(), 0);
+    EXPECT_EQ(entries(W<QComboBox>("ComboBox12")), QStringList({""}));
+
+    for (QComboBox* box : form->findChildren<QComboBox*>()) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        EXPECT_FALSE(box->isEditable());
+        const QString name = box->objectName();
+        if (name != "ComboBox1" && name != "ComboBox2" && name != "ComboBox12") {
+            EXPECT_EQ(box->count(), 0);
+        }
+    }
+    EXPECT_EQ(form->findChildren<QComboBox*>().size(), 25);
+}
+
+TEST_F(WindowTest, EditsTakeOnlyWhatTheirLimitsAllow)
+{
+    struct Limit {
+        const char* edit;
+        int maxLength; // 0: none of its own
+        bool digitsOnly;
+        const char* typed;
+        const char* kept;
+    };
+    const Limit limits[] = {
+        {"Edit6", 2, true, "1a23", "12"},        {"Edit2", 3, true, "2x551", "255"},
+        {"Edit5", 3, true, "99-9", "999"},       {"Edit10", 3, true, "16A0", "160"},
+        {"Edit14", 3, true, "3200", "320"},      {"Edit8", 5, true, "16.000 0", "16000"},
+        {"Edit9", 5, true, "600000", "60000"},   {"Edit15", 0, true, "88 99x", "8899"},
+        {"Edit1", 0, false, "/tmp/a b.bin", "/tmp/a b.bin"}, {"Edit7", 0, false, "ev-host.local", "ev-host.local"},
+    };
+    for (const Limit& l : limits) {
+        SCOPED_TRACE(l.edit);
+        auto* edit = W<QLineEdit>(l.edit);
+        EXPECT_EQ(edit->maxLength(), l.maxLength ? l.maxLength : 32767);
+        EXPECT_EQ(edit->validator() != nullptr, l.digitsOnly);
+        edit->clear();
+        QTest::keyClicks(edit, QString::fromUtf8(l.typed));
+        EXPECT_EQ(edit->text(), QString::fromUtf8(l.kept));
+    }
+}
+
+TEST_F(WindowTest, ButtonsNeverTakeTheFocus)
+{
+    const QList<QPushButton*> buttons = form->findChildren<QPushButton*>();
+    EXPECT_EQ(buttons.size(), 15);
+    for (QPushButton* button : buttons)
+        EXPECT_EQ(button->focusPolicy(), Qt::NoFocus) << button->objectName().toStdString();
+}
+
+TEST_F(WindowTest, StartsWithTheDesignedTextsEmptyListsAndRunningTimers)
+{
+    EXPECT_EQ(Status(), QString::fromUtf8("Bitte Verbindung zu einem Gerät aufbauen!"));
+    EXPECT_EQ(W<QLabel>("Label83")->text(), "Nicht verbunden");
+    EXPECT_EQ(W<QListWidget>("ListBox1")->count(), 0);
+    EXPECT_EQ(W<QListWidget>("ListBox2")->count(), 0);
+    EXPECT_TRUE(LogLines().isEmpty());
+    EXPECT_TRUE(W<QPlainTextEdit>("LogMemo")->isReadOnly());
+    EXPECT_TRUE(W<QCheckBox>("CheckBox1")->isChecked());
+    auto* progress = W<QProgressBar>("ProgressBar1");
+    EXPECT_EQ(progress->minimum(), 0);
+    EXPECT_EQ(progress->maximum(), 100);
+    EXPECT_EQ(progress->value(), 0);
+    auto* memo = W<QPlainTextEdit>("Memo2");
+    EXPECT_TRUE(memo->isReadOnly());
+    EXPECT_EQ(memo->toPlainText(), "\"RGBW-Beleuchtung\" auf \n\"Durch Anwender gesteuert\".");
+
+    auto* tick = form->findChild<QTimer*>("Timer1");
+    ASSERT_NE(tick, nullptr);
+    EXPECT_TRUE(tick->isActive());
+    EXPECT_EQ(tick->interval(), 10);
+    EXPECT_EQ(tick->timerType(), Qt::PreciseTimer);
+    auto* refresh = form->findChild<QTimer*>("Timer2");
+    ASSERT_NE(refresh, nullptr);
+    EXPECT_TRUE(refresh->isActive());
+    EXPECT_EQ(refresh->interval(), 1);
+
+    for (const char* swatch : {"Label34", "Label36", "Label37", "Label38"}) {
+        auto* label = W<QLabel>(swatch);
+        EXPECT_TRUE(label->autoFillBackground());
+        EXPECT_EQ(label->palette().color(QPalette::Window), QColor(0, 128, 0)) << swatch;
+    }
+}
+
+TEST_F(WindowTest, HintsExplainTheFaultCodesAndTheCurrentAndStayUpThirtySeconds)
+{
+    EXPECT_EQ(W<QLabel>("Label19")->toolTip(),
+              QString::fromUtf8("0: Kein Fehler\n1: Fehler CP-Control\n2: Fehler CP Guard\n"
+                                "3: Schaltunit hat abgeworfen (Z.b. Diffsensor ausgelöst)\n"
+                                "4: Schaltunit Kontakt-Klebung"));
+    EXPECT_EQ(W<QLabel>("Label33")->toolTip(), "Ladestrom in mA");
+    EXPECT_EQ(W<QLabel>("Label50")->toolTip(), "Ladestrom in mA");
+    EXPECT_EQ(W("Label19")->toolTipDuration(), 30000);
+    EXPECT_EQ(W("Label33")->toolTipDuration(), 30000);
+}
+
+
+TEST_F(WindowTest, AutomaticRefreshRequestsNothingWhileUnconnected)
+{
+    form->show();
+    EXPECT_EQ(W<QLabel>("Label83")->text(), "Nicht verbunden"); // the RTU tab's show found no TCP link
+    for (int i = 0; i < 50; ++i) {
+        form->Timer2Timer();
+        form->Timer1Timer();
+    }
+    EXPECT_TRUE(bus.requests.empty());
+    EXPECT_EQ(form->Manager().PendingJob(), NoJob);
+    EXPECT_TRUE(LogLines().isEmpty());
+    EXPECT_TRUE(AutoRefreshOn());
+}
+
+TEST_F(WindowTest, ScanListsTheControllerAndConnectingReadsIt)
+{
+    W<QComboBox>("ComboBox1")->setCurrentIndex(5);
+    W<QComboBox>("ComboBox2")->setCurrentIndex(3);
+    Click("SpeedButton7");
+    EXPECT_EQ(W<QListWidget>("ListBox2")->count(), 1);
+    EXPECT_EQ(W<QListWidget>("ListBox2")->item(0)->text(), ControllerDriver::kSerial);
+    W<QListWidget>("ListBox2")->setCurrentRow(0);
+    Click("SpeedButton8");
+    EXPECT_EQ(Status(), "Scanne...");
+    EXPECT_EQ(bus.opens, 1);
+    EXPECT_EQ(bus.baudRate, 57600u);
+    EXPECT_EQ(bus.parity, 1); // odd
+    EXPECT_EQ(bus.stopBits, 0);
+
+    for (int i = 0; i < 5000 && Status() != "Scan beendet."; ++i)
+        form->Timer1Timer();
+    EXPECT_EQ(Status(), "Scan beendet.");
+    auto* devices = W<QListWidget>("ListBox1");
+    ASSERT_EQ(devices->count(), 1);
+    EXPECT_EQ(devices->item(0)->text(), "5");
+
+    devices->setCurrentRow(0);
+    Click("ButtonUseDevice");
+    EXPECT_EQ(Status(), "Verbunden.");
+    Ticks(1);
+    RunUntilIdle();
+    EXPECT_EQ(Status(), "Verbunden mit Firmware.");
+    EXPECT_EQ(W<QLabel>("Label54")->text(), "A7C9");
+    EXPECT_EQ(W<QLabel>("Label58")->text(), "4");
+    EXPECT_EQ(W<QLabel>("Label59")->text(), "101112131415161718191A1B1C1D1E1F");
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(WindowTest, ABasicControllerGetsTheBasicCaptions)
+{
+    bus.SetIdentity(2, 4);
+    ConnectThroughScan();
+    EXPECT_EQ(W<QLabel>("Label28")->text(), QString::fromUtf8("uC Temperatur [°C]:"));
+    EXPECT_EQ(W<QLabel>("Label107")->text(), "PP-Widerstand Status:");
+    EXPECT_EQ(W<QLabel>("Label76")->text(), "");
+}
+
+TEST_F(WindowTest, RtuScanWithoutASelectedAdapterOnlyAsksForOne)
+{
+    Click("SpeedButton7");
+    W<QListWidget>("ListBox1")->addItem("42");
+    Click("SpeedButton8");
+    EXPECT_EQ(Status(), QString::fromUtf8("Bitte einen Adapter auswählen."));
+    ASSERT_EQ(W<QListWidget>("ListBox1")->count(), 1);
+    EXPECT_EQ(W<QListWidget>("ListBox1")->item(0)->text(), "42");
+    EXPECT_EQ(bus.opens, 0);
+    EXPECT_EQ(bus.closes, 0);
+    EXPECT_EQ(form->Manager().LinkStateNow(), LinkState::Idle);
+}
+
+TEST_F(WindowTest, ConnectingWithoutASelectedDeviceDoesNothing)
+{
+    Click("ButtonUseDevice"); // empty list
+    W<QListWidget>("ListBox1")->addItem("5");
+    Click("ButtonUseDevice"); // nothing selected
+    EXPECT_EQ(Status(), QString::fromUtf8("Bitte Verbindung zu einem Gerät aufbauen!"));
+    EXPECT_EQ(form->Manager().LinkStateNow(), LinkState::Idle);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(WindowTest, ADeviceLineThatIsNoNumberShowsAnErrorAndConnectsNothing)
+{
+    W<QListWidget>("ListBox1")->addItem("5a");
+    W<QListWidget>("ListBox1")->setCurrentRow(0);
+    Click("ButtonUseDevice");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].contains("5a"));
+    EXPECT_EQ(form->Manager().LinkStateNow(), LinkState::Idle);
+    EXPECT_EQ(Status(), QString::fromUtf8("Bitte Verbindung zu einem Gerät aufbauen!"));
+}
+
+TEST_F(WindowTest, CommandsDoNothingWhileNoControllerIsConnected)
+{
+    W<QLineEdit>("Edit1")->setText(QString::fromStdString(TempFile("fw.bin", 128)));
+    for (const char* button : {"SpeedButton5", "SpeedButton6", "SpeedButton3", "SpeedButton10", "SpeedButton4",
+                               "SpeedButton11", "SpeedButton1"}) {
+        Click(button);
+        EXPECT_TRUE(AutoRefreshOn()) << button;
+    }
+    EXPECT_EQ(form->Manager().PendingJob(), NoJob);
+    EXPECT_FALSE(form->Manager().IsUpdating());
+    EXPECT_TRUE(LogLines().isEmpty());
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(WindowTest, EachCommandRequestsItsJobAndAllButAuslesenStopTheRefresh)
+{
+    ConnectThroughScan();
+    struct Command {
+        const char* button;
+        int32_t job;
+        bool refreshStaysOn;
+    };
+    const Command commands[] = {
+        {"SpeedButton5", ReadIdentity, true}, {"SpeedButton6", WriteSettings, false},
+        {"SpeedButton3", ResetFault, false},  {"SpeedButton10", SaveRs485, false},
+        {"SpeedButton4", StartFirmware, false},
+    };
+    for (const Command& c : commands) {
+        SCOPED_TRACE(c.button);
+        W<QCheckBox>("CheckBox1")->setChecked(true);
+        form->Manager().RequestJob(NoJob);
+        Click(c.button);
+        EXPECT_EQ(form->Manager().PendingJob(), c.job);
+        EXPECT_EQ(AutoRefreshOn(), c.refreshStaysOn);
+    }
+}
+
+TEST_F(WindowTest, TwoReadClicksDuringAJobStartOneRead)
+{
+    ConnectThroughScan();
+    Click("SpeedButton5");
+    Ticks(1); // job 2 is under way
+    ASSERT_EQ(form->Manager().Job(), ReadIdentity);
+    const size_t mark = bus.requests.size();
+    Click("SpeedButton5");
+    Click("SpeedButton5");
+    RunUntilIdle();
+    EXPECT_EQ(IdentityReads(mark), 1u);
+    EXPECT_TRUE(LogLines().isEmpty());
+}
+
+TEST_F(WindowTest, WritingSettingsDropsAPendingReadAndSwitchesTheRefreshOff)
+{
+    ConnectThroughScan();
+    Click("SpeedButton5");
+    Ticks(1);
+    Click("SpeedButton5"); // a read is pending behind the running chain
+    Click("SpeedButton6");
+    EXPECT_FALSE(W<QCheckBox>("CheckBox1")->isChecked());
+    EXPECT_FALSE(form->findChild<QTimer*>("Timer2")->isActive());
+    EXPECT_EQ(form->Manager().PendingJob(), WriteSettings);
+
+    const size_t mark = bus.requests.size();
+    RunUntilIdle();
+    const std::vector<SeenRequest> after(bus.requests.begin() + mark, bus.requests.end());
+    // the rest of the running chain (status, extended block), then rows 18..40 and 51..59 written
+    const std::vector<SeenRequest> expected = {
+        {5, 3, 25, 43}, {5, 3, 117, 15}, {5, 16, 51, 27}, {5, 16, 125, 9}};
+    EXPECT_EQ(after, expected);
+    EXPECT_FALSE(AutoRefreshOn());
+}
+
+TEST_F(WindowTest, UncheckingTheRefreshByHandKeepsAReadAlreadyRequested)
+{
+    ConnectThroughScan();
+    form->Timer2Timer();
+    W<QCheckBox>("CheckBox1")->setChecked(false);
+    EXPECT_FALSE(form->findChild<QTimer*>("Timer2")->isActive());
+    EXPECT_EQ(form->Manager().PendingJob(), ReadIdentity);
+    W<QCheckBox>("CheckBox1")->setChecked(true);
+    EXPECT_TRUE(form->findChild<QTimer*>("Timer2")->isActive());
+}
+
+TEST_F(WindowTest, FocusingAnySettingsInputUnchecksTheAutomaticRefresh)
+{
+    const char* settings[] = {"ComboBox3",  "ComboBox4",  "ComboBox5",  "ComboBox6",  "ComboBox7",  "ComboBox8",
+                              "ComboBox9",  "ComboBox10", "ComboBox13", "ComboBox14", "ComboBox15", "ComboBox16",
+                              "ComboBox17", "ComboBox18", "ComboBox19", "ComboBox20", "ComboBox21", "ComboBox22",
+                              "ComboBox23", "ComboBox24", "ComboBox25", "Edit2",      "Edit3",      "Edit4",
+                              "Edit5",      "Edit8",      "Edit9",      "Edit10",     "Edit11",     "Edit12",
+                              "Edit13",     "Edit14"};
+    std::vector<std::pair<const char*, const char*>> inputs; // input, its tab page
+    for (const char* name : settings)
+        inputs.emplace_back(name, "TabSheet3");
+    for (const char* name : {"ComboBox11", "ComboBox12", "Edit6"})
+        inputs.emplace_back(name, "TabSheet1");
+    ASSERT_EQ(inputs.size(), 35u);
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    auto* pages = W<QTabWidget>("PageControl1");
+    for (const auto& [name, page] : inputs) {
+        SCOPED_TRACE(name);
+        QWidget* input = W(name);
+        W("ListBox1")->setFocus(); // focus outside the pages, so a page change moves none
+        pages->setCurrentWidget(W(page));
+        W<QCheckBox>("CheckBox1")->setChecked(true);
+        ASSERT_TRUE(AutoRefreshOn());
+        input->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(input->hasFocus());
+        EXPECT_FALSE(W<QCheckBox>("CheckBox1")->isChecked());
+        EXPECT_FALSE(form->findChild<QTimer*>("Timer2")->isActive());
+    }
+
+    // a button click leaves the focus where it is and so raises no focus event
+    W<QCheckBox>("CheckBox1")->setChecked(true);
+    QTest::mouseClick(W("SpeedButton5"), Qt::LeftButton);
+    EXPECT_TRUE(W("Edit6")->hasFocus());
+    EXPECT_TRUE(AutoRefreshOn());
+}
+
+TEST_F(WindowTest, ColourSwatchClickStopsTheRefreshAndTakesOnlyAConfirmedColour)
+{
+    std::vector<QColor> offered;
+    bool confirm = false;
+    form->chooseColour = [&](QColor& colour) {
+        offered.push_back(colour);
+        if (!confirm)
+            return false;
+        colour = QColor(10, 20, 30);
+        return true;
+    };
+    form->show();
+    W<QTabWidget>("PageControl1")->setCurrentWidget(W("TabSheet3"));
+    auto* swatch = W<QLabel>("Label36");
+
+    QTest::mouseClick(swatch, Qt::LeftButton);
+    EXPECT_EQ(swatch->palette().color(QPalette::Window), QColor(0, 128, 0));
+    EXPECT_FALSE(AutoRefreshOn());
+
+    confirm = true;
+    QTest::mouseClick(swatch, Qt::LeftButton);
+    EXPECT_EQ(swatch->palette().color(QPalette::Window), QColor(10, 20, 30));
+    QTest::mouseClick(W("Label38"), Qt::LeftButton);
+    ASSERT_EQ(offered.size(), 3u);
+    EXPECT_EQ(offered[0], QColor(Qt::black));
+    EXPECT_EQ(offered[1], QColor(Qt::black)); // a cancelled choice is not remembered
+    EXPECT_EQ(offered[2], QColor(10, 20, 30));
+    EXPECT_TRUE(bus.requests.empty());
+}
+
+TEST_F(WindowTest, FirmwareUpdateWithAnEmptyPathLogsOnlyItsLine)
+{
+    ConnectThroughScan();
+    Click("SpeedButton1");
+    EXPECT_EQ(LogLines(), QStringList({QString::fromUtf8(" 4 - Bitte Pfad zum Update-File für EV Ampliva wählen.")}));
+    EXPECT_TRUE(AutoRefreshOn());
+    EXPECT_FALSE(form->Manager().IsUpdating());
+}
+
+TEST_F(WindowTest, FirmwareFileOfTheWrongLengthIsReportedDamaged)
+{
+    ConnectThroughScan();
+    W<QLineEdit>("Edit1")->setText(QString::fromStdString(TempFile("short.bin", 100)));
+    Click("SpeedButton1");
+    EXPECT_EQ(LogLines(), QStringList({QString::fromUtf8(" 4 - Firmware-Datei beschädigt.")}));
+    EXPECT_FALSE(AutoRefreshOn());
+    EXPECT_FALSE(form->Manager().IsUpdating());
+}
+
+TEST_F(WindowTest, FirmwareFileThatCannotBeOpenedShowsAnErrorAndStartsNothing)
+{
+    ConnectThroughScan();
+    const QString path = dir.path() + "/missing.bin";
+    W<QLineEdit>("Edit1")->setText(path);
+    Click("SpeedButton1");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].contains(path));
+    EXPECT_TRUE(LogLines().isEmpty());
+    EXPECT_FALSE(AutoRefreshOn()); // switched off before the file was tried
+    EXPECT_FALSE(form->Manager().IsUpdating());
+}
+
+TEST_F(WindowTest, BootloaderStartDuringAnUpdateLogsItsLine)
+{
+    ConnectThroughScan();
+    W<QLineEdit>("Edit1")->setText(QString::fromStdString(TempFile("fw.bin", 128)));
+    Click("SpeedButton1");
+    ASSERT_TRUE(form->Manager().IsUpdating());
+    EXPECT_EQ(W<QProgressBar>("ProgressBar1")->maximum(), 128);
+    EXPECT_TRUE(LogLines().isEmpty());
+
+    W<QCheckBox>("CheckBox1")->setChecked(true);
+    Click("SpeedButton11");
+    EXPECT_EQ(LogLines(), QStringList({" 4 - Bootloader-Start fehlgeschlagen. Ist die Firmware aktiv?"}));
+    EXPECT_FALSE(AutoRefreshOn());
+
+    Click("SpeedButton1"); // an update already runs: nothing at all
+    EXPECT_EQ(LogLines().size(), 1);
+}
+
+TEST_F(WindowTest, LogClearRemovesEveryLine)
+{
+    ConnectThroughScan();
+    Click("SpeedButton1");
+    Click("SpeedButton1");
+    ASSERT_EQ(LogLines().size(), 2);
+    Click("SpeedButton9");
+    EXPECT_TRUE(LogLines().isEmpty());
+}
+
+TEST_F(WindowTest, FileChoiceFillsThePathOnlyWhenConfirmed)
+{
+    bool confirm = false;
+    form->chooseFile = [&](QString& path) {
+        path = "/srv/firmware/ev-ampliva.bin";
+        return confirm;
+    };
+    W<QLineEdit>("Edit1")->setText("keep");
+    Click("SpeedButton2");
+    EXPECT_EQ(W<QLineEdit>("Edit1")->text(), "keep");
+    confirm = true;
+    Click("SpeedButton2");
+    EXPECT_EQ(W<QLineEdit>("Edit1")->text(), "/srv/firmware/ev-ampliva.bin");
+}
+
+TEST_F(WindowTest, ABadPortTextShowsAnErrorAndLeavesTheConnectingText)
+{
+    for (const char* port : {"", "65536", "99999"}) {
+        SCOPED_TRACE(port);
+        errors.clear();
+        W<QLineEdit>("Edit7")->setText("127.0.0.1");
+        W<QLineEdit>("Edit15")->setText(port);
+        Click("SpeedButton12");
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_TRUE(errors[0].contains(QString::fromLatin1(port)));
+        EXPECT_EQ(W<QLabel>("Label83")->text(), "Baue Verbindung auf...");
+        EXPECT_FALSE(form->Manager().GetPaket().IsTcpActive());
+    }
+}
+
+TEST_F(WindowTest, ARefusedConnectionShowsAnErrorAndAttachesNothing)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = server.serverPort();
+    server.close();
+    W<QLineEdit>("Edit7")->setText("127.0.0.1");
+    W<QLineEdit>("Edit15")->setText(QString::number(port));
+    Click("SpeedButton12");
+    EXPECT_EQ(errors.size(), 1u);
+    EXPECT_EQ(W<QLabel>("Label83")->text(), "Baue Verbindung auf...");
+    EXPECT_FALSE(form->Manager().GetPaket().IsTcpActive());
+}
+
+TEST_F(WindowTest, TcpConnectAttachesTheClientAndShowingTheRtuTabDisconnects)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    form->show();
+    auto* links = W<QTabWidget>("PageControl2");
+    links->setCurrentIndex(1);
+    Click("SpeedButton13"); // not connected: nothing
+    EXPECT_EQ(W<QLabel>("Label83")->text(), "Nicht verbunden");
+
+    W<QLineEdit>("Edit7")->setText("127.0.0.1");
+    W<QLineEdit>("Edit15")->setText(QString::number(server.serverPort()));
+    Click("SpeedButton12");
+    ASSERT_TRUE(errors.empty()) << errors[0].toStdString();
+    EXPECT_EQ(W<QLabel>("Label83")->text(), "Vebunden!");
+    EXPECT_TRUE(form->Manager().GetPaket().IsTcpActive());
+
+    links->setCurrentIndex(0);
+    for (int i = 0; i < 100 && W<QLabel>("Label83")->text() != "Verbindung getrennt."; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(W<QLabel>("Label83")->text(), "Verbindung getrennt.");
+    EXPECT_FALSE(form->Manager().GetPaket().IsTcpActive());
+    EXPECT_TRUE(errors.empty());
+}
+
+// A TCP client whose connection stands but whose every write fails: the error
+// leaves the device logic inside a tick and must end there.
+class BrokenWriteClient : public ITcpClient {
+public:
+    int writes = 0;
+    void Connect(const std::string&, uint16_t, int) override
+    {
+        connected = true;
+        if (onConnected)
+            onConnected();
+    }
+    bool Connected() override { return connected; }
+    void Disconnect() override {}
+    size_t InputBufferSize() const override { return 0; }
+    void ClearInputBuffer() override {}
+    void CheckForDataOnSource(int) override {}
+    void Write(const ByteArray&) override
+    {
+        ++writes;
+        throw ETcpError("Verbindung unterbrochen");
+    }
+    void ReadBytes(ByteArray&, size_t) override {}
+
+private:
+    bool connected = false;
+};
+
+TEST(WindowTickTest, AnErrorInsideATickIsDroppedAndTheTicksGoOn)
+{
+    App();
+    ControllerDriver bus;
+    BrokenWriteClient client;
+    TForm1 form(&bus, &client);
+    std::vector<QString> errors;
+    form.showError = [&](const QString& message) { errors.push_back(message); };
+    form.findChild<QPushButton*>("SpeedButton12")->click();
+    ASSERT_TRUE(form.Manager().GetPaket().IsTcpActive());
+    auto* devices = form.findChild<QListWidget*>("ListBox1");
+    devices->addItem("5");
+    devices->setCurrentRow(0);
+    form.findChild<QPushButton*>("ButtonUseDevice")->click();
+
+    for (int i = 0; i < 300; ++i)
+        EXPECT_NO_THROW(form.Timer1Timer());
+    EXPECT_GT(client.writes, 1); // the identity read is tried again after each failure
+    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(form.findChild<QTimer*>("Timer1")->isActive());
+}
+
+}
