@@ -1,0 +1,197 @@
+#include "QtTcpClient.h"
+
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QHostInfo>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <thread>
+
+namespace {
+constexpr int kReadWaitMs = 1; // a read that would have to wait gives up after this
+
+QString Endpoint(const QString& host, uint16_t port)
+{
+    return host + ':' + QString::number(port);
+}
+
+// Name lookup bounded by timeoutMs: the system resolver itself cannot be interrupted,
+// so it runs on a helper thread that is left to finish on its own when it is too slow.
+bool LookUpIPv4(const QString& host, int timeoutMs, QHostAddress& address, bool& timedOut)
+{
+    auto promise = std::make_shared<std::promise<QHostInfo>>();
+    std::future<QHostInfo> result = promise->get_future();
+    std::thread([promise, host] { promise->set_value(QHostInfo::fromName(host)); }).detach();
+    if (result.wait_for(std::chrono::milliseconds(timeoutMs)) != std::future_status::ready) {
+        timedOut = true;
+        return false;
+    }
+    for (const QHostAddress& candidate : result.get().addresses()) {
+        if (candidate.protocol() == QAbstractSocket::IPv4Protocol) {
+            address = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string Text(const QString& text)
+{
+    return text.toUtf8().toStdString();
+}
+}
+
+TQtTcpClient::TQtTcpClient(QObject* parent) : QObject(parent)
+{
+    connect(&socket, &QAbstractSocket::stateChanged, this, [this](QAbstractSocket::SocketState state) {
+        if (state == QAbstractSocket::UnconnectedState)
+            ConnectionLost();
+    });
+}
+
+TQtTcpClient::~TQtTcpClient()
+{
+    QObject::disconnect(&socket, nullptr, this, nullptr);
+    socket.abort();
+}
+
+void TQtTcpClient::Connect(const std::string& hostText, uint16_t port, int timeoutMs)
+{
+    DeliverNotice(); // a loss still queued is reported before the new connection
+    if (open || socket.state() != QAbstractSocket::UnconnectedState)
+        throw ETcpError("Bereits verbunden.");
+    const QString host = QString::fromStdString(hostText).trimmed();
+    QElapsedTimer clock;
+    clock.start();
+    QHostAddress address;
+    if (!address.setAddress(host)) {
+        bool timedOut = false;
+        if (!LookUpIPv4(host, timeoutMs, address, timedOut)) {
+            throw ETcpError(Text(timedOut ? QStringLiteral("Zeitüberschreitung beim Auflösen von %1.").arg(host)
+                                          : QStringLiteral("Host %1 nicht gefunden.").arg(host)));
+        }
+    }
+    if (address.protocol() != QAbstractSocket::IPv4Protocol)
+        throw ETcpError(Text(QStringLiteral("%1 ist keine IPv4-Adresse.").arg(host)));
+    const int remaining = static_cast<int>(timeoutMs - clock.elapsed());
+    input.clear();
+    socket.connectToHost(address, port);
+    if (remaining <= 0 || !socket.waitForConnected(remaining)) {
+        const QAbstractSocket::SocketError error = remaining <= 0 ? QAbstractSocket::SocketTimeoutError : socket.error();
+        const QString reason = socket.errorString();
+        socket.abort();
+        const QString endpoint = Endpoint(host, port);
+        switch (error) {
+        case QAbstractSocket::ConnectionRefusedError:
+            throw ETcpError(Text(QStringLiteral("Verbindung zu %1 abgelehnt.").arg(endpoint)));
+        case QAbstractSocket::SocketTimeoutError:
+            throw ETcpError(Text(QStringLiteral("Zeitüberschreitung: %1 hat nicht innerhalb von %2 ms geantwortet.")
+                                     .arg(endpoint)
+                                     .arg(timeoutMs)));
+        default:
+            throw ETcpError(Text(QStringLiteral("%1 nicht erreichbar: %2").arg(endpoint, reason)));
+        }
+    }
+    // Each request is one write that should leave at once.
+    socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    open = true;
+    if (onConnected)
+        onConnected();
+}
+
+bool TQtTcpClient::Connected()
+{
+    if (!open)
+        return false;
+    Pull(0);
+    return open;
+}
+
+void TQtTcpClient::Disconnect()
+{
+    if (open) {
+        disconnecting = true;
+        socket.disconnectFromHost(); // sends what is still queued, then closes
+        if (socket.state() != QAbstractSocket::UnconnectedState && !socket.waitForDisconnected(100))
+            socket.abort();
+        disconnecting = false;
+        ConnectionLost();
+    }
+    DeliverNotice();
+}
+
+size_t TQtTcpClient::InputBufferSize() const
+{
+    return input.size();
+}
+
+// Discards everything received so far, including what the socket holds but has not handed over yet.
+void TQtTcpClient::ClearInputBuffer()
+{
+    if (open)
+        Pull(0);
+    input.clear();
+}
+
+void TQtTcpClient::CheckForDataOnSource(int timeoutMs)
+{
+    if (!open)
+        return;
+    Pull(0);
+    if (open && socket.bytesAvailable() == 0)
+        Pull(timeoutMs);
+}
+
+void TQtTcpClient::Write(const ByteArray& message)
+{
+    if (!open || socket.state() != QAbstractSocket::ConnectedState)
+        throw ETcpError("Nicht verbunden.");
+    const qint64 size = static_cast<qint64>(message.size());
+    if (socket.write(reinterpret_cast<const char*>(message.data()), size) != size)
+        throw ETcpError(Text(QStringLiteral("Senden fehlgeschlagen: %1").arg(socket.errorString())));
+    socket.flush(); // hand the message to the system now, not at the next turn of the event loop
+}
+
+void TQtTcpClient::ReadBytes(ByteArray& out, size_t count)
+{
+    if (input.size() < count && open)
+        Pull(kReadWaitMs);
+    if (input.size() < count)
+        throw ETcpError(Text(QStringLiteral("Zeitüberschreitung beim Lesen: %1 von %2 Bytes empfangen.")
+                                 .arg(input.size())
+                                 .arg(count)));
+    out.assign(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(count));
+    input.erase(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(count));
+}
+
+// Moves what the socket has received into the input buffer, waiting at most waitMs
+// for more; notices a connection the peer has closed or that has broken.
+void TQtTcpClient::Pull(int waitMs)
+{
+    if (socket.state() == QAbstractSocket::ConnectedState)
+        socket.waitForReadyRead(waitMs);
+    const QByteArray bytes = socket.readAll();
+    input.insert(input.end(), bytes.begin(), bytes.end());
+    if (socket.state() != QAbstractSocket::ConnectedState)
+        ConnectionLost();
+}
+
+void TQtTcpClient::ConnectionLost()
+{
+    if (!open)
+        return;
+    open = false;
+    noticePending = true;
+    if (!disconnecting)
+        QMetaObject::invokeMethod(this, &TQtTcpClient::DeliverNotice, Qt::QueuedConnection);
+}
+
+void TQtTcpClient::DeliverNotice()
+{
+    if (!noticePending)
+        return;
+    noticePending = false;
+    if (onDisconnected)
+        onDisconnected();
+}

@@ -1,0 +1,39 @@
+#pragma once
+#include <QObject>
+#include <QTcpSocket>
+
+#include "TcpClient.h"
+
+// The Modbus TCP client on QTcpSocket. Nothing but Connect waits for the network:
+// Connected() and the reads take what the socket already holds.
+//
+// Disconnection notice: Disconnect() fires onDisconnected before it returns. A loss
+// noticed anywhere else (inside Connected() while the engine polls, or by the event
+// loop) is delivered through the event loop, so that a handler which detaches the
+// engine never runs in the middle of one of the engine's steps.
+class TQtTcpClient : public QObject, public ITcpClient {
+public:
+    explicit TQtTcpClient(QObject* parent = nullptr);
+    ~TQtTcpClient() override;
+
+    void Connect(const std::string& host, uint16_t port, int timeoutMs) override;
+    bool Connected() override;
+    void Disconnect() override;
+
+    size_t InputBufferSize() const override;
+    void ClearInputBuffer() override;
+    void CheckForDataOnSource(int timeoutMs) override;
+    void Write(const ByteArray& message) override;
+    void ReadBytes(ByteArray& out, size_t count) override;
+
+private:
+    void Pull(int waitMs);
+    void ConnectionLost();
+    void DeliverNotice();
+
+    QTcpSocket socket;
+    ByteArray input;
+    bool open = false;          // connected as far as the owner has been told
+    bool noticePending = false; // a disconnection not yet reported through onDisconnected
+    bool disconnecting = false; // inside Disconnect(), which reports it itself
+};
