@@ -167,6 +167,15 @@ TEST_F(PaketTest, SecondRequestWhileAwaitingIsRefusedAndTheFirstGoesOnUndisturbe
     EXPECT_TRUE(registers.IsValid(4));
 }
 
+TEST_F(PaketTest, RefusedRequestWithoutRegisterSetWhileAwaitingDoesNotBreakTheEvaluation)
+{
+    ASSERT_TRUE(paket.ReadRange(&registers, 20, 0, 4));
+    EXPECT_FALSE(paket.ReadRange(nullptr, 20, 0, 4)); // takes over the empty register set, then refuses
+    EXPECT_EQ(RunUntilEnd(kReadResponse, {{3, 29}}), 6);
+    EXPECT_EQ(paket.State(), PaketState::Invalid); // nowhere to store the data
+    EXPECT_FALSE(registers.IsValid(0));
+}
+
 TEST_F(PaketTest, AcknowledgeTurnsOnlyDoneIntoIdle)
 {
     ByteArray badCrc = kReadResponse;
