@@ -25,7 +25,7 @@ public:
     };
 
     static constexpr uint16_t kFtdiVendorId = 0x0403;
-    // Driver status codes in the D2XX numbering.
+    // Status codes numbered as in the vendor's driver library.
     static constexpr Status kInvalidHandle = 1;
     static constexpr Status kDeviceNotFound = 2;
     static constexpr Status kDeviceNotOpened = 3;
