@@ -1,0 +1,61 @@
+#pragma once
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <cstdint>
+#include <functional>
+
+// Runs the controller simulator as a child process for end-to-end tests: over TCP on a free
+// loopback port, or over RTU on one end of a socat pseudo-terminal pair whose other end the
+// program under test opens by its path. The destructor stops both processes (SIGTERM, wait).
+class TSimHarness {
+public:
+    enum class Link { Tcp, Rtu };
+
+    TSimHarness();
+    ~TSimHarness();
+    TSimHarness(const TSimHarness&) = delete;
+    TSimHarness& operator=(const TSimHarness&) = delete;
+
+    // Starts the simulator on `link` with the extra `options` (e.g. {"--slave", "3"}) and waits
+    // up to 5 s for its "listening on ..." line. False with `error` set when anything failed;
+    // a simulator still running from an earlier Start is stopped first.
+    bool Start(Link link, const QStringList& options, QString& error);
+
+    // Stops the simulator and socat; the simulator's exit code, or -1 when it did not exit
+    // on its own within 5 s of SIGTERM (or was not running).
+    int Stop();
+
+    // The loopback port the simulator listens on (TCP only).
+    uint16_t Port() const { return port; }
+    // The pseudo-terminal path the master opens (RTU only).
+    QString MasterDevice() const { return masterDevice; }
+    // A path inside this harness's temporary folder, for --log, --image-out and images.
+    QString FilePath(const QString& name) const;
+
+    // Everything the simulator wrote to stdout and stderr so far.
+    QString Output();
+    // Waits up to `timeoutMs` until the output from position `from` on contains `text`
+    // (pass Output().size() taken earlier to wait for a new occurrence); whether it came.
+    bool WaitForOutput(const QString& text, int timeoutMs = 5000, qsizetype from = 0);
+
+    static constexpr const char* kSimulatorPath = KMM_CONTROLLER_SIM;
+
+private:
+    bool StartSocat(QString& error);
+    void Collect();
+
+    QTemporaryDir dir;
+    QProcess sim;
+    QProcess socat;
+    QString output;
+    uint16_t port = 0;
+    QString masterDevice;
+};
+
+// Calls `tick` every 10 ms from a Qt::PreciseTimer, processing events in between, until `done`
+// returns true (checked before the first tick and after each) or `timeoutMs` has passed.
+// Whether `done` became true. An exception thrown by `tick` or `done` ends the run and is
+// rethrown to the caller.
+bool RunTicks(const std::function<void()>& tick, const std::function<bool()>& done, int timeoutMs);
