@@ -44,9 +44,10 @@ QString TSimHarness::FilePath(const QString& name) const
     return dir.filePath(name);
 }
 
-bool TSimHarness::Start(Link link, const QStringList& options, QString& error)
+bool TSimHarness::Start(Link onLink, const QStringList& options, QString& error)
 {
     Stop();
+    link = onLink;
     output.clear();
     port = 0;
     masterDevice.clear();
@@ -63,6 +64,10 @@ bool TSimHarness::Start(Link link, const QStringList& options, QString& error)
             return false;
         arguments << "--rtu" << FilePath("sim");
     }
+    const qsizetype logOption = options.indexOf("--log");
+    trafficLog = logOption >= 0 && logOption + 1 < options.size() ? options[logOption + 1] : FilePath("traffic.log");
+    if (logOption < 0)
+        arguments << "--log" << trafficLog;
     arguments << options;
     sim.setArguments(arguments);
     sim.start();
@@ -157,6 +162,43 @@ bool TSimHarness::WaitForOutput(const QString& text, int timeoutMs, qsizetype fr
             return false;
         sim.waitForReadyRead(static_cast<int>(std::min<qint64>(left, 100)));
     }
+}
+
+std::vector<SimRequest> TSimHarness::Requests() const
+{
+    std::vector<SimRequest> requests;
+    QFile file(trafficLog);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return requests;
+    // A line: seconds, direction, the frame in hex, optionally a remark in brackets.
+    while (!file.atEnd()) {
+        const QStringList words = QString::fromUtf8(file.readLine()).split(' ', Qt::SkipEmptyParts);
+        if (words.size() < 3 || words[1] != "RX")
+            continue;
+        std::vector<uint8_t> frame;
+        for (qsizetype k = 2; k < words.size(); ++k) {
+            bool ok = false;
+            const uint32_t byte = words[k].trimmed().toUInt(&ok, 16);
+            if (!ok || words[k].trimmed().size() != 2)
+                break;
+            frame.push_back(static_cast<uint8_t>(byte));
+        }
+        // Over TCP the unit follows the 6 header bytes; over RTU the slave leads and the CRC ends.
+        const size_t unit = link == Link::Tcp ? 6 : 0;
+        const size_t end = link == Link::Tcp ? frame.size() : (frame.size() >= 2 ? frame.size() - 2 : 0);
+        if (end < unit + 6)
+            continue;
+        SimRequest request;
+        request.slave = frame[unit];
+        request.function = frame[unit + 1];
+        request.start = static_cast<uint16_t>(frame[unit + 2] << 8 | frame[unit + 3]);
+        request.quantity = static_cast<uint16_t>(frame[unit + 4] << 8 | frame[unit + 5]);
+        if (request.function == 16 && end > unit + 7)
+            request.data.assign(frame.begin() + static_cast<std::ptrdiff_t>(unit + 7),
+                                frame.begin() + static_cast<std::ptrdiff_t>(end));
+        requests.push_back(request);
+    }
+    return requests;
 }
 
 bool RunTicks(const std::function<void()>& tick, const std::function<bool()>& done, int timeoutMs)

@@ -5,6 +5,16 @@
 #include <QTemporaryDir>
 #include <cstdint>
 #include <functional>
+#include <vector>
+
+// One request as it reached the simulator, from its traffic log.
+struct SimRequest {
+    uint8_t slave = 0;
+    uint8_t function = 0;
+    uint16_t start = 0;            // byte address
+    uint16_t quantity = 0;         // registers
+    std::vector<uint8_t> data;     // the values of a write (function 16)
+};
 
 // Runs the controller simulator as a child process for end-to-end tests: over TCP on a free
 // loopback port, or over RTU on one end of a socat pseudo-terminal pair whose other end the
@@ -20,7 +30,8 @@ public:
 
     // Starts the simulator on `link` with the extra `options` (e.g. {"--slave", "3"}) and waits
     // up to 5 s for its "listening on ..." line. False with `error` set when anything failed;
-    // a simulator still running from an earlier Start is stopped first.
+    // a simulator still running from an earlier Start is stopped first. Unless `options` name
+    // a --log file, the traffic goes to TrafficLogPath(), which Requests() reads.
     bool Start(Link link, const QStringList& options, QString& error);
 
     // Stops the simulator and socat; the simulator's exit code, or -1 when it did not exit
@@ -33,6 +44,10 @@ public:
     QString MasterDevice() const { return masterDevice; }
     // A path inside this harness's temporary folder, for --log, --image-out and images.
     QString FilePath(const QString& name) const;
+
+    QString TrafficLogPath() const { return trafficLog; }
+    // The requests the simulator received so far, in order (also those it left unanswered).
+    std::vector<SimRequest> Requests() const;
 
     // Everything the simulator wrote to stdout and stderr so far.
     QString Output();
@@ -52,6 +67,8 @@ private:
     QString output;
     uint16_t port = 0;
     QString masterDevice;
+    QString trafficLog;
+    Link link = Link::Tcp;
 };
 
 // Calls `tick` every 10 ms from a Qt::PreciseTimer, processing events in between, until `done`

@@ -16,7 +16,7 @@ namespace {
 const QByteArray kReadIdentification("\x00\x01\x00\x00\x00\x06\x03\x03\x00\x03\x00\x01", 12);
 const QByteArray kIdentificationAnswer("\x00\x01\x00\x00\x00\x05\x03\x03\x02\xA7\xC9", 11);
 
-TEST(SimHarnessTest, TcpSimulatorAnswersOnItsReportedPortAndStopsCleanly)
+TEST(SimHarnessTest, TcpSimulatorAnswersOnItsReportedPortLogsTheRequestAndStopsCleanly)
 {
     TSimHarness harness;
     QString error;
@@ -34,6 +34,13 @@ TEST(SimHarnessTest, TcpSimulatorAnswersOnItsReportedPortAndStopsCleanly)
         answer += socket.readAll();
     EXPECT_EQ(answer.toHex(' '), kIdentificationAnswer.toHex(' '));
     socket.close();
+
+    const std::vector<SimRequest> requests = harness.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].slave, 3);
+    EXPECT_EQ(requests[0].function, 3);
+    EXPECT_EQ(requests[0].start, 3);
+    EXPECT_EQ(requests[0].quantity, 1);
 
     EXPECT_EQ(harness.Stop(), 0);
     EXPECT_TRUE(harness.Output().contains("stopped")) << harness.Output().toStdString();
