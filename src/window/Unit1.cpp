@@ -172,8 +172,9 @@ void TForm1::EnsureTahoma()
     done = true;
     if (QFontDatabase::families().contains(QStringLiteral("Tahoma")))
         return;
-    for (const char* face : {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"})
-        QFontDatabase::addApplicationFont(QString::fromLatin1(face));
+    // Only the regular face: Wine's tahomabd.ttf is drawn at regular weight, so bold
+    // text would not stand out. Without a bold face Qt emboldens the regular one.
+    QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/wine/fonts/tahoma.ttf"));
 }
 
 // What the design file cannot hold: digit validators, the start status text.

@@ -35,7 +35,7 @@ public:
     explicit TForm1(IFtdiDriver* driver = nullptr, ITcpClient* tcpClient = nullptr, QWidget* parent = nullptr);
     ~TForm1() override;
 
-    // Registers the Tahoma faces shipped with Wine when fontconfig has no Tahoma.
+    // Registers the Tahoma face shipped with Wine when fontconfig has no Tahoma.
     static void EnsureTahoma();
 
     void RelabelStandard();
