@@ -23,6 +23,7 @@
 
 #include "ControllerDriver.h"
 #include "Manager.h"
+#include "Register.h"
 #include "Unit1.h"
 
 namespace {
@@ -441,6 +442,31 @@ TEST_F(WindowTest, ScanListsTheControllerAndConnectingReadsIt)
     EXPECT_EQ(W<QLabel>("Label58")->text(), "4");
     EXPECT_EQ(W<QLabel>("Label59")->text(), "101112131415161718191A1B1C1D1E1F");
     EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(WindowTest, EverySettingInputIsBoundAndFilledByARefresh)
+{
+    const TRegister layout;
+    bus.SetU16(layout.AddressOf(41), 5);  // the controller's RS485 baud position
+    bus.SetU16(layout.AddressOf(43), 17); // its slave address
+    ConnectThroughScan();
+    for (QComboBox* box : form->findChildren<QComboBox*>()) {
+        const QString name = box->objectName();
+        if (name == "ComboBox1" || name == "ComboBox2")
+            continue;
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_TRUE(box->isEnabled());
+        EXPECT_GT(box->count(), 1);
+        EXPECT_GE(box->currentIndex(), 0);
+    }
+    for (const char* name : {"Edit2", "Edit3", "Edit4", "Edit5", "Edit6", "Edit8", "Edit9", "Edit10", "Edit11",
+                             "Edit12", "Edit13", "Edit14"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(W(name)->isEnabled());
+        EXPECT_FALSE(W<QLineEdit>(name)->text().isEmpty());
+    }
+    EXPECT_EQ(W<QComboBox>("ComboBox11")->currentIndex(), 5);
+    EXPECT_EQ(W<QLineEdit>("Edit6")->text(), "17");
 }
 
 TEST_F(WindowTest, ABasicControllerGetsTheBasicCaptions)
