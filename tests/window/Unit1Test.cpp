@@ -374,7 +374,7 @@ TEST_F(WindowTest, StartsWithTheDesignedTextsEmptyListsAndRunningTimers)
     auto* refresh = form->findChild<QTimer*>("Timer2");
     ASSERT_NE(refresh, nullptr);
     EXPECT_TRUE(refresh->isActive());
-    EXPECT_EQ(refresh->interval(), 1);
+    EXPECT_EQ(refresh->interval(), 10); // one tick: a request is only taken up at a tick
 
     for (const char* swatch : {"Label34", "Label36", "Label37", "Label38"}) {
         auto* label = W<QLabel>(swatch);
