@@ -1,0 +1,754 @@
+// Bench program for the running window: builds the real TForm1 offscreen with the real
+// serial driver and TCP client, drives it through its controls (found by objectName) and
+// measures it against the controller simulator, started here as a separate process.
+//
+//   bench_window ticks    [--count N]        tick periods of the idle window
+//   bench_window idle-cpu [--seconds S]      CPU of the idle window, nothing connected
+//   bench_window update   [--kib K]          firmware update over TCP, ticks per block
+//   bench_window scan-tcp                    TCP scan with three simulated controllers
+//   bench_window scan-rtu [--baud B]         RTU scan through a socat pseudo-terminal pair
+//   bench_window poll     [--seconds S]      polling over TCP: reads/s, CPU, peak memory
+//   bench_window log      [--lines N]        appending lines to the log list
+//
+// Every mode prints "name = value" lines, one "target ... PASS|FAIL" line per target it
+// checks, and the load average before and after. Exit status 0 when every target passed.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+#include "Log.h"
+#include "Manager.h"
+#include "QtTcpClient.h"
+#include "TcpClient.h"
+#include "Unit1.h"
+
+#ifndef KMM_CONTROLLER_SIM
+#define KMM_CONTROLLER_SIM "controller-sim"
+#endif
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr double kTickMs = 10.0;
+
+double Ms(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+int failures = 0;
+
+void Figure(const char* name, double value, const char* unit = "")
+{
+    std::printf("%-28s = %.3f%s%s\n", name, value, *unit ? " " : "", unit);
+}
+
+void Target(const std::string& what, bool met)
+{
+    std::printf("target %-52s %s\n", what.c_str(), met ? "PASS" : "FAIL");
+    failures += met ? 0 : 1;
+}
+
+std::string LoadAverage()
+{
+    std::ifstream in("/proc/loadavg");
+    std::string one, five, fifteen;
+    in >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
+}
+
+// User plus system CPU time of this process, in seconds.
+double CpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// A field of /proc/self/status in kB (VmHWM, VmRSS), -1 when missing.
+long StatusKb(const std::string& field)
+{
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(field + ":", 0) == 0)
+            return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
+    }
+    return -1;
+}
+
+struct PeriodStats {
+    size_t count = 0;
+    double median = 0;
+    double p99 = 0;
+    double max = 0;
+    double mean = 0;
+};
+
+// Periods between consecutive time stamps from..to (indices into stamps).
+PeriodStats Periods(const std::vector<Clock::time_point>& stamps, size_t from, size_t to)
+{
+    std::vector<double> periods;
+    for (size_t i = from + 1; i <= to && i < stamps.size(); ++i)
+        periods.push_back(Ms(stamps[i] - stamps[i - 1]));
+    PeriodStats s;
+    if (periods.empty())
+        return s;
+    s.count = periods.size();
+    double sum = 0;
+    for (double p : periods)
+        sum += p;
+    s.mean = sum / static_cast<double>(periods.size());
+    std::sort(periods.begin(), periods.end());
+    s.median = periods[periods.size() / 2];
+    s.p99 = periods[std::min(periods.size() - 1, static_cast<size_t>(0.99 * static_cast<double>(periods.size())))];
+    s.max = periods.back();
+    return s;
+}
+
+// Time stamps of Timer1's timeout signal, taken as the signal is emitted (before the
+// window's slot does the tick's work), and the end of each tick's work. onTick runs right
+// after the work and may look at the window in that moment.
+class TTickRecorder {
+public:
+    TTickRecorder(QTimer* timer, TForm1& form)
+    {
+        stamps.reserve(1 << 20);
+        workEnds.reserve(1 << 20);
+        // The window connected its slot first; put the stamp in front of it.
+        QObject::disconnect(timer, &QTimer::timeout, &form, &TForm1::Timer1Timer);
+        QObject::connect(timer, &QTimer::timeout, [this] { stamps.push_back(Clock::now()); });
+        QObject::connect(timer, &QTimer::timeout, &form, &TForm1::Timer1Timer);
+        QObject::connect(timer, &QTimer::timeout, [this] {
+            workEnds.push_back(Clock::now());
+            if (onTick)
+                onTick();
+        });
+    }
+    size_t Count() const { return stamps.size(); }
+
+    std::vector<Clock::time_point> stamps;
+    std::vector<Clock::time_point> workEnds;
+    std::function<void()> onTick;
+};
+
+// A bare 10 ms precise QTimer on a thread of its own: what the machine gives any timer at
+// the same moment, to tell the window's own delays from the machine's load.
+class TReferenceTimer : public QThread {
+public:
+    ~TReferenceTimer() override { Stop(); }
+    void Stop()
+    {
+        if (isRunning()) {
+            quit();
+            wait();
+        }
+    }
+    std::vector<Clock::time_point> stamps;
+
+protected:
+    void run() override
+    {
+        stamps.reserve(1 << 20);
+        QTimer timer;
+        timer.setTimerType(Qt::PreciseTimer);
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [this] { stamps.push_back(Clock::now()); });
+        timer.start();
+        exec();
+    }
+};
+
+// Time the calling thread spent runnable but waiting for a CPU (ms), from the scheduler.
+double RunQueueWaitMs()
+{
+    std::ifstream in("/proc/thread-self/schedstat");
+    unsigned long long running = 0, waiting = 0;
+    in >> running >> waiting;
+    return static_cast<double>(waiting) / 1e6;
+}
+
+// Runs the event loop until `done` holds at the end of a tick, or for timeoutMs.
+bool RunUntil(TTickRecorder& ticks, const std::function<bool()>& done, int timeoutMs)
+{
+    QEventLoop loop;
+    ticks.onTick = [&] {
+        if (done())
+            loop.quit();
+    };
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    if (!done())
+        loop.exec();
+    ticks.onTick = nullptr;
+    return done();
+}
+
+void RunFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The real TCP client with a count of the responses taken from it (one per completed
+// transaction) and of the requests written.
+class TCountingTcpClient : public ITcpClient {
+public:
+    TCountingTcpClient()
+    {
+        inner.onConnected = [this] {
+            if (onConnected)
+                onConnected();
+        };
+        inner.onDisconnected = [this] {
+            if (onDisconnected)
+                onDisconnected();
+        };
+    }
+    void Connect(const std::string& host, uint16_t port, int timeoutMs) override { inner.Connect(host, port, timeoutMs); }
+    bool Connected() override { return inner.Connected(); }
+    void Disconnect() override { inner.Disconnect(); }
+    size_t InputBufferSize() const override { return inner.InputBufferSize(); }
+    void ClearInputBuffer() override { inner.ClearInputBuffer(); }
+    void CheckForDataOnSource(int timeoutMs) override { inner.CheckForDataOnSource(timeoutMs); }
+    void Write(const ByteArray& message) override
+    {
+        ++requests;
+        inner.Write(message);
+    }
+    void ReadBytes(ByteArray& out, size_t count) override
+    {
+        ++responses;
+        inner.ReadBytes(out, count);
+    }
+
+    uint64_t requests = 0;
+    uint64_t responses = 0;
+
+private:
+    TQtTcpClient inner;
+};
+
+// The controller simulator as a child process; Where() is "127.0.0.1:port" or the device.
+class TSimulator {
+public:
+    ~TSimulator()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.terminate();
+            if (!process.waitForFinished(3000))
+                process.kill();
+            process.waitForFinished(1000);
+        }
+    }
+    bool Start(const QStringList& args)
+    {
+        QString program = qEnvironmentVariable("KMM_CONTROLLER_SIM", QStringLiteral(KMM_CONTROLLER_SIM));
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(program, args);
+        if (!process.waitForStarted(5000)) {
+            std::fprintf(stderr, "cannot start %s\n", qPrintable(program));
+            return false;
+        }
+        const auto until = Clock::now() + std::chrono::seconds(5);
+        while (Clock::now() < until) {
+            while (process.canReadLine()) {
+                const QString line = QString::fromUtf8(process.readLine()).trimmed();
+                if (line.startsWith(QStringLiteral("listening on "))) {
+                    where = line.mid(13);
+                    return true;
+                }
+            }
+            process.waitForReadyRead(100);
+        }
+        std::fprintf(stderr, "simulator did not report its port\n");
+        return false;
+    }
+    uint16_t Port() const { return static_cast<uint16_t>(where.section(QLatin1Char(':'), -1).toUInt()); }
+
+private:
+    QProcess process;
+    QString where;
+};
+
+// A socat pseudo-terminal pair: Master() for the window, Slave() for the simulator.
+class TPtyPair {
+public:
+    ~TPtyPair()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.terminate();
+            process.waitForFinished(3000);
+        }
+    }
+    bool Start()
+    {
+        if (!dir.isValid())
+            return false;
+        process.start(QStringLiteral("socat"),
+                      {QStringLiteral("pty,raw,echo=0,link=") + Master(), QStringLiteral("pty,raw,echo=0,link=") + Slave()});
+        if (!process.waitForStarted(5000))
+            return false;
+        const auto until = Clock::now() + std::chrono::seconds(5);
+        while (Clock::now() < until) {
+            if (QFile::exists(Master()) && QFile::exists(Slave()))
+                return true;
+            process.waitForFinished(50);
+        }
+        return false;
+    }
+    QString Master() const { return dir.path() + QStringLiteral("/window"); }
+    QString Slave() const { return dir.path() + QStringLiteral("/controller"); }
+
+private:
+    QTemporaryDir dir;
+    QProcess process;
+};
+
+// The window, shown offscreen as the user would see it, with helpers for its controls.
+class TBench {
+public:
+    // withReference starts the bare reference timer next to the window (not for CPU figures).
+    explicit TBench(ITcpClient* client = nullptr, bool withReference = false) : form(nullptr, client)
+    {
+        form.show();
+        ticks = std::make_unique<TTickRecorder>(form.findChild<QTimer*>(QStringLiteral("Timer1")), form);
+        if (withReference)
+            reference.start();
+    }
+
+    template <typename T>
+    T* W(const char* name)
+    {
+        T* widget = form.findChild<T*>(QString::fromLatin1(name));
+        if (!widget) {
+            std::fprintf(stderr, "no control %s\n", name);
+            std::exit(2);
+        }
+        return widget;
+    }
+    QString Status() { return W<QStatusBar>("StatusBar1")->currentMessage(); }
+    void Click(const char* name) { W<QPushButton>(name)->click(); }
+
+    bool ConnectTcp(uint16_t port)
+    {
+        W<QTabWidget>("PageControl2")->setCurrentWidget(W<QWidget>("TabSheet4"));
+        W<QLineEdit>("Edit7")->setText(QStringLiteral("127.0.0.1"));
+        W<QLineEdit>("Edit15")->setText(QString::number(port));
+        Click("SpeedButton12");
+        return W<QLabel>("Label83")->text() == QStringLiteral("Vebunden!");
+    }
+
+    // Picks the controller as if the scan had listed it and waits for the first identity read.
+    bool ConnectDevice(int address)
+    {
+        QListWidget* devices = W<QListWidget>("ListBox1");
+        devices->clear();
+        devices->addItem(QString::number(address));
+        devices->setCurrentRow(0);
+        Click("ButtonUseDevice");
+        return RunUntil(*ticks, [this] { return Status() == QStringLiteral("Verbunden mit Firmware."); }, 5000);
+    }
+
+    TForm1 form;
+    std::unique_ptr<TTickRecorder> ticks;
+    TReferenceTimer reference;
+};
+
+// A point in a run: the number of ticks so far and the main thread's run-queue wait.
+struct TMark {
+    size_t tick;
+    double waitMs;
+    Clock::time_point at;
+};
+
+TMark Mark(const TBench& bench)
+{
+    return {bench.ticks->Count(), RunQueueWaitMs(), Clock::now()};
+}
+
+// Tick periods of the window between two marks, the work done in the ticks, and what the
+// reference timer and the scheduler saw meanwhile. Checks the tick targets.
+void ReportTicks(const char* when, TBench& bench, const TMark& from, const TMark& to)
+{
+    const std::vector<Clock::time_point>& stamps = bench.ticks->stamps;
+    const size_t first = from.tick;
+    const size_t last = std::min(to.tick, stamps.size()) - 1;
+    const PeriodStats s = Periods(stamps, first, last);
+    size_t late = 0;
+    for (size_t i = first + 1; i <= last; ++i)
+        late += Ms(stamps[i] - stamps[i - 1]) >= 12.0;
+    std::vector<double> work;
+    for (size_t i = first; i <= last && i < bench.ticks->workEnds.size(); ++i)
+        work.push_back(Ms(bench.ticks->workEnds[i] - stamps[i]));
+    std::sort(work.begin(), work.end());
+    const double seconds = Ms(to.at - from.at) / 1000.0;
+
+    std::printf("tick periods (%s): %zu periods\n", when, s.count);
+    Figure("  median", s.median, "ms");
+    Figure("  p99", s.p99, "ms");
+    Figure("  max", s.max, "ms");
+    Figure("  mean", s.mean, "ms");
+    Figure("  periods >= 12 ms", static_cast<double>(late));
+    if (!work.empty()) {
+        Figure("  work per tick median", work[work.size() / 2], "ms");
+        Figure("  work per tick max", work.back(), "ms");
+    }
+    Figure("  run-queue wait", (to.waitMs - from.waitMs) / seconds, "ms per s");
+    if (bench.reference.isRunning() || !bench.reference.stamps.empty()) {
+        bench.reference.Stop();
+        const std::vector<Clock::time_point>& ref = bench.reference.stamps;
+        const auto lo = std::lower_bound(ref.begin(), ref.end(), stamps[first]);
+        const auto hi = std::upper_bound(ref.begin(), ref.end(), stamps[last]);
+        if (hi - lo > 2) {
+            const PeriodStats r = Periods(ref, static_cast<size_t>(lo - ref.begin()),
+                                          static_cast<size_t>(hi - ref.begin()) - 1);
+            Figure("  reference timer median", r.median, "ms");
+            Figure("  reference timer p99", r.p99, "ms");
+            Figure("  reference timer max", r.max, "ms");
+            Figure("  p99 window / reference", s.p99 / r.p99);
+        }
+    }
+    Target(std::string("tick median 10.0 +/- 0.2 ms (") + when + ")", s.median >= 9.8 && s.median <= 10.2);
+    Target(std::string("tick p99 < 12 ms (") + when + ")", s.p99 < 12.0);
+}
+
+int ModeTicks(int count)
+{
+    TBench bench(nullptr, true);
+    RunFor(500); // let the window settle after showing
+    const TMark from = Mark(bench);
+    RunUntil(*bench.ticks, [&] { return bench.ticks->Count() >= from.tick + static_cast<size_t>(count) + 1; },
+             count * 20 + 5000);
+    const TMark to = Mark(bench);
+    Figure("wall per tick", Ms(bench.ticks->stamps[from.tick + count] - bench.ticks->stamps[from.tick]) / count, "ms");
+    ReportTicks("idle", bench, from, {from.tick + static_cast<size_t>(count) + 1, to.waitMs, to.at});
+    return 0;
+}
+
+// refreshMs: -1 keeps the window's automatic refresh as it is, 0 switches it off the
+// user's way (CheckBox1), a positive value sets Timer2's interval (to find the cause).
+int ModeIdleCpu(int seconds, int refreshMs)
+{
+    TBench bench;
+    QTimer* refresh = bench.form.findChild<QTimer*>(QStringLiteral("Timer2"));
+    if (refreshMs == 0)
+        bench.W<QCheckBox>("CheckBox1")->setChecked(false);
+    else if (refreshMs > 0)
+        refresh->setInterval(refreshMs);
+    Figure("Timer2 interval", refresh->interval(), "ms");
+    Figure("Timer2 active", refresh->isActive() ? 1 : 0);
+    RunFor(1000);
+    const double cpu0 = CpuSeconds();
+    const size_t firstTick = bench.ticks->Count();
+    const auto begin = Clock::now();
+    RunFor(seconds * 1000);
+    const double wall = Ms(Clock::now() - begin) / 1000.0;
+    const double share = 100.0 * (CpuSeconds() - cpu0) / wall;
+    Figure("wall", wall, "s");
+    Figure("ticks per second", static_cast<double>(bench.ticks->Count() - firstTick) / wall);
+    Figure("cpu", share, "% of one core");
+    Target("idle window CPU <= 1 % of one core", share <= 1.0);
+    return 0;
+}
+
+int ModeUpdate(int kib)
+{
+    QTemporaryDir dir;
+    const QString imagePath = dir.path() + QStringLiteral("/firmware.bin");
+    const QString receivedPath = dir.path() + QStringLiteral("/received.bin");
+    QByteArray image(kib * 1024, '\0');
+    for (int i = 0; i < image.size(); ++i)
+        image[i] = static_cast<char>((i * 7 + i / 256) & 0xFF);
+    QFile file(imagePath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(image) != image.size())
+        return 2;
+    file.close();
+
+    TSimulator sim;
+    if (!sim.Start({QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--image-out"), receivedPath}))
+        return 2;
+    TBench bench(nullptr, true);
+    if (!bench.ConnectTcp(sim.Port()) || !bench.ConnectDevice(2)) {
+        std::fprintf(stderr, "no connection to the simulator\n");
+        return 2;
+    }
+    QProgressBar* progress = bench.W<QProgressBar>("ProgressBar1");
+    const int blocks = kib * 1024 / 64;
+    bench.W<QLineEdit>("Edit1")->setText(imagePath);
+
+    Clock::time_point first, last;
+    size_t firstTick = 0, lastTick = 0;
+    TMark from{}, to{};
+    bool started = false, ended = false;
+    const auto click = Clock::now();
+    const size_t clickTick = bench.ticks->Count();
+    bench.Click("SpeedButton1");
+    // The first block is put into the table in the tick that sends it; the holder lets the
+    // image go (progress back to 0) in the tick that saw the last block answered.
+    const bool done = RunUntil(
+        *bench.ticks,
+        [&] {
+            if (!started && progress->value() > 0) {
+                started = true;
+                first = Clock::now();
+                firstTick = bench.ticks->Count() - 1;
+                from = {firstTick, RunQueueWaitMs(), first};
+            } else if (started && !ended && progress->value() == 0) {
+                ended = true;
+                last = Clock::now();
+                lastTick = bench.ticks->Count() - 1;
+                to = {lastTick + 1, RunQueueWaitMs(), last};
+            }
+            return ended && bench.Status() == QStringLiteral("Verbunden mit Firmware.");
+        },
+        blocks * 200 + 20000);
+    const auto finished = Clock::now();
+    if (!done || !ended) {
+        std::fprintf(stderr, "update did not finish (status \"%s\")\n", qPrintable(bench.Status()));
+        return 2;
+    }
+    RunFor(200);
+    QFile received(receivedPath);
+    const bool intact = received.open(QIODevice::ReadOnly) && received.readAll() == image;
+
+    const double blockWall = Ms(last - first);
+    const double ticksPerBlock = static_cast<double>(lastTick - firstTick) / blocks;
+    const double floorTicks = 4.0; // send; first byte on the next tick; three quiet ticks
+    const double ideal = blocks * floorTicks * kTickMs;
+    Figure("image", kib, "KiB");
+    Figure("blocks", blocks);
+    Figure("block phase wall", blockWall / 1000.0, "s");
+    Figure("block phase ticks", static_cast<double>(lastTick - firstTick));
+    Figure("ticks per block", ticksPerBlock);
+    Figure("ideal (blocks x 4 ticks)", ideal / 1000.0, "s");
+    Figure("wall / ideal", blockWall / ideal);
+    Figure("whole update wall", Ms(finished - click) / 1000.0, "s");
+    Figure("whole update ticks", static_cast<double>(bench.ticks->Count() - clickTick));
+    Figure("image received intact", intact ? 1 : 0);
+    Target("update wall / ideal <= 1.05", blockWall / ideal <= 1.05);
+    Target("simulator received the image unchanged", intact);
+    ReportTicks("firmware update", bench, from, to);
+    return 0;
+}
+
+// Scan of addresses 2..99 with controllers at 2, 50 and 99: answered probes take 4 ticks,
+// silent ones their whole time-out.
+int RunScan(TBench& bench, const char* button, uint32_t probeTicks, const char* what)
+{
+    constexpr int kFound = 3;
+    const double idealTicks = kFound * 4.0 + (98 - kFound) * static_cast<double>(probeTicks);
+    const auto begin = Clock::now();
+    const TMark from = Mark(bench);
+    const size_t firstTick = from.tick;
+    const double cpu0 = CpuSeconds();
+    bench.Click(button);
+    const bool done = RunUntil(*bench.ticks, [&] { return bench.Status() == QStringLiteral("Scan beendet."); },
+                               static_cast<int>(idealTicks * kTickMs * 2) + 10000);
+    const double wall = Ms(Clock::now() - begin);
+    const TMark to = Mark(bench);
+    const double ticks = static_cast<double>(bench.ticks->Count() - firstTick);
+    const double cpu = 100.0 * (CpuSeconds() - cpu0) / (wall / 1000.0);
+    QStringList found;
+    for (int i = 0; i < bench.W<QListWidget>("ListBox1")->count(); ++i)
+        found << bench.W<QListWidget>("ListBox1")->item(i)->text();
+    std::printf("scan (%s) found: %s\n", what, qPrintable(found.join(QLatin1Char(' '))));
+    Figure("ideal ticks", idealTicks);
+    Figure("ticks counted", ticks);
+    Figure("wall", wall / 1000.0, "s");
+    Figure("ideal (ticks x 10 ms)", idealTicks * kTickMs / 1000.0, "s");
+    Figure("wall / ideal", wall / (idealTicks * kTickMs));
+    Figure("cpu during scan", cpu, "% of one core");
+    Target(std::string("scan finished (") + what + ")", done);
+    Target("found 2 50 99", found == QStringList{QStringLiteral("2"), QStringLiteral("50"), QStringLiteral("99")});
+    Target(std::string("scan wall / ideal <= 1.05 (") + what + ")", done && wall / (idealTicks * kTickMs) <= 1.05);
+    ReportTicks(what, bench, from, to);
+    return 0;
+}
+
+const QStringList kThreeControllers = {QStringLiteral("--slave"), QStringLiteral("2"), QStringLiteral("--slave"),
+                                       QStringLiteral("50"), QStringLiteral("--slave"), QStringLiteral("99")};
+
+int ModeScanTcp()
+{
+    TSimulator sim;
+    if (!sim.Start(QStringList{QStringLiteral("--tcp"), QStringLiteral("0")} + kThreeControllers))
+        return 2;
+    TBench bench(nullptr, true);
+    if (!bench.ConnectTcp(sim.Port()))
+        return 2;
+    RunFor(200);
+    return RunScan(bench, "SpeedButton14", 100, "TCP");
+}
+
+int ModeScanRtu(int baud)
+{
+    static const int kBauds[] = {2400, 4800, 9600, 19200, 38400, 57600, 75000, 115200};
+    const int baudIndex = static_cast<int>(std::find(std::begin(kBauds), std::end(kBauds), baud) - std::begin(kBauds));
+    if (baudIndex >= 8)
+        return 2;
+    TPtyPair pty;
+    if (!pty.Start()) {
+        std::fprintf(stderr, "cannot start socat\n");
+        return 2;
+    }
+    TSimulator sim;
+    if (!sim.Start(QStringList{QStringLiteral("--rtu"), pty.Slave(), QStringLiteral("--baud"), QString::number(baud)}
+                   + kThreeControllers))
+        return 2;
+    TBench bench(nullptr, true);
+    RunFor(200);
+    QListWidget* adapters = bench.W<QListWidget>("ListBox2");
+    adapters->clear();
+    adapters->addItem(pty.Master());
+    adapters->setCurrentRow(0);
+    bench.W<QComboBox>("ComboBox1")->setCurrentIndex(baudIndex);
+    bench.W<QComboBox>("ComboBox2")->setCurrentIndex(0); // no parity: a pty refuses even parity
+    Figure("baud", baud);
+    return RunScan(bench, "SpeedButton8", 20, "RTU");
+}
+
+int ModePoll(int seconds)
+{
+    TSimulator sim;
+    if (!sim.Start({QStringLiteral("--tcp"), QStringLiteral("0")}))
+        return 2;
+    TCountingTcpClient client;
+    TBench bench(&client);
+    if (!bench.ConnectTcp(sim.Port()) || !bench.ConnectDevice(2)) {
+        std::fprintf(stderr, "no connection to the simulator\n");
+        return 2;
+    }
+    RunFor(2000); // past the first reads and the first layout of the shown values
+    const uint64_t responses0 = client.responses;
+    const TMark from = Mark(bench);
+    const size_t firstTick = from.tick;
+    const double cpu0 = CpuSeconds();
+    const auto begin = Clock::now();
+    for (int s = 0; s < seconds; s += 60) {
+        RunFor(std::min(60, seconds - s) * 1000);
+        if (seconds > 60)
+            std::printf("after %4d s: VmRSS %ld kB, VmHWM %ld kB, %llu responses\n", s + std::min(60, seconds - s),
+                        StatusKb("VmRSS"), StatusKb("VmHWM"),
+                        static_cast<unsigned long long>(client.responses - responses0));
+    }
+    const double wall = Ms(Clock::now() - begin) / 1000.0;
+    const double cpu = 100.0 * (CpuSeconds() - cpu0) / wall;
+    const TMark to = Mark(bench);
+    const double reads = static_cast<double>(client.responses - responses0);
+    const bool stillPolling = bench.W<QCheckBox>("CheckBox1")->isChecked();
+    Figure("wall", wall, "s");
+    Figure("reads", reads);
+    Figure("reads per second", reads / wall);
+    Figure("ticks per read", static_cast<double>(bench.ticks->Count() - firstTick) / reads);
+    Figure("cpu", cpu, "% of one core");
+    Figure("VmRSS", static_cast<double>(StatusKb("VmRSS")) / 1024.0, "MiB");
+    Figure("VmHWM", static_cast<double>(StatusKb("VmHWM")) / 1024.0, "MiB");
+    Target("automatic refresh still on", stillPolling);
+    Target("polling CPU <= 5 % of one core", cpu <= 5.0);
+    Target("peak memory (VmHWM) <= 80 MB", StatusKb("VmHWM") <= 80L * 1000L);
+    ReportTicks("polling", bench, from, to);
+    return 0;
+}
+
+int ModeLog(int lines)
+{
+    TBench bench;
+    QPlainTextEdit* memo = bench.W<QPlainTextEdit>("LogMemo");
+    // The window's own sink, rebuilt here: TLog writes to the one destination last set.
+    TLog log([memo](const std::string& line) { memo->appendPlainText(QString::fromStdString(line)); });
+    RunFor(200);
+    constexpr int kSegment = 20000;
+    constexpr int kBatch = 100; // lines between two passes of the event loop (painting included)
+    std::vector<double> segmentMs;
+    auto segmentStart = Clock::now();
+    for (int i = 0; i < lines; ++i) {
+        log.Write(2, "Keine oder fehlerhafte Antwort vom Gerät. #" + std::to_string(i));
+        if ((i + 1) % kBatch == 0)
+            QCoreApplication::processEvents();
+        if ((i + 1) % kSegment == 0) {
+            const auto now = Clock::now();
+            segmentMs.push_back(Ms(now - segmentStart));
+            segmentStart = now;
+        }
+    }
+    if (segmentMs.size() < 2)
+        return 2;
+    for (size_t k = 0; k < segmentMs.size(); ++k)
+        std::printf("lines %6zu..%6zu: %8.1f ms, %6.2f us/line\n", k * kSegment + 1, (k + 1) * kSegment, segmentMs[k],
+                    1000.0 * segmentMs[k] / kSegment);
+    const double ratio = segmentMs.back() / segmentMs.front();
+    Figure("lines in the log", memo->blockCount());
+    Figure("last / first 20000", ratio);
+    Figure("VmHWM", static_cast<double>(StatusKb("VmHWM")) / 1024.0, "MiB");
+    Target("log cost per line flat (last/first <= 1.5)", ratio <= 1.5);
+    return 0;
+}
+
+int Option(int argc, char** argv, const char* name, int fallback)
+{
+    for (int i = 2; i + 1 < argc; ++i) {
+        if (std::string(argv[i]) == name)
+            return std::atoi(argv[i + 1]);
+    }
+    return fallback;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    const std::string mode = argc > 1 ? argv[1] : "";
+    std::printf("mode %s, load average before: %s\n", mode.c_str(), LoadAverage().c_str());
+    int result = 2;
+    if (mode == "ticks")
+        result = ModeTicks(Option(argc, argv, "--count", 2000));
+    else if (mode == "idle-cpu")
+        result = ModeIdleCpu(Option(argc, argv, "--seconds", 60), Option(argc, argv, "--refresh-ms", -1));
+    else if (mode == "update")
+        result = ModeUpdate(Option(argc, argv, "--kib", 64));
+    else if (mode == "scan-tcp")
+        result = ModeScanTcp();
+    else if (mode == "scan-rtu")
+        result = ModeScanRtu(Option(argc, argv, "--baud", 115200));
+    else if (mode == "poll")
+        result = ModePoll(Option(argc, argv, "--seconds", 30));
+    else if (mode == "log")
+        result = ModeLog(Option(argc, argv, "--lines", 200000));
+    else
+        std::fprintf(stderr, "usage: bench_window ticks|idle-cpu|update|scan-tcp|scan-rtu|poll|log [options]\n");
+    std::printf("load average after: %s\n", LoadAverage().c_str());
+    if (result != 0)
+        return result;
+    return failures == 0 ? 0 : 1;
+}
