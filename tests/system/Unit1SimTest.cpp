@@ -1,0 +1,233 @@
+// The real window offscreen, on its real TCP client and timers, against the controller
+// simulator on 127.0.0.1: the technician's way from the TCP tab to the controller's values,
+// a settings write, a firmware update, and a controller that falls silent during one.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTest>
+#include <memory>
+#include <vector>
+
+#include "Manager.h"
+#include "Paket.h"
+#include "QtApplication.h"
+#include "SimHarness.h"
+#include "Unit1.h"
+
+namespace {
+
+constexpr int kSlave = 2; // probed first, so the scan finds it at once
+
+class WindowSimTest : public testing::Test {
+protected:
+    // Starts the simulator with `options` and opens the window on the TCP tab.
+    void Start(const QStringList& options)
+    {
+        QString error;
+        ASSERT_TRUE(sim.Start(TSimHarness::Link::Tcp, QStringList{"--slave", QString::number(kSlave)} + options, error))
+            << error.toStdString();
+        form = std::make_unique<TForm1>();
+        form->showError = [this](const QString& message) { errors.push_back(message); };
+        form->show();
+        QApplication::setActiveWindow(form.get());
+        W<QTabWidget>("PageControl2")->setCurrentWidget(W("TabSheet4"));
+    }
+
+    template <typename T = QWidget> T* W(const char* name)
+    {
+        T* widget = form->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    QString Text(const char* label) { return W<QLabel>(label)->text(); }
+    QString Status() { return W<QStatusBar>("StatusBar1")->currentMessage(); }
+    QStringList LogLines()
+    {
+        const QString text = W<QPlainTextEdit>("LogMemo")->toPlainText();
+        return text.isEmpty() ? QStringList() : text.split('\n');
+    }
+    void Click(const char* button) { QTest::mouseClick(W(button), Qt::LeftButton); }
+
+    // Lets the window's own timers run until `done` or `timeoutMs`.
+    bool WaitFor(const std::function<bool()>& done, int timeoutMs)
+    {
+        return RunTicks([] {}, done, timeoutMs);
+    }
+
+    bool Idle() { return form->Manager().Job() == NoJob && form->Manager().PendingJob() == NoJob; }
+
+    // TCP tab: host, port, "Verbinden"; "Scan starten"; pick the controller; "Gerät verbinden".
+    // Without the automatic refresh, the connection reads the controller exactly once.
+    void ConnectThroughTheTcpTab(const TSimHarness& to, bool autoRefresh = true)
+    {
+        W<QCheckBox>("CheckBox1")->setChecked(autoRefresh);
+        W<QLineEdit>("Edit7")->setText("127.0.0.1");
+        W<QLineEdit>("Edit15")->setText(QString::number(to.Port()));
+        Click("SpeedButton12");
+        ASSERT_TRUE(errors.empty()) << errors.front().toStdString();
+        ASSERT_EQ(Text("Label83"), "Vebunden!");
+
+        Click("SpeedButton14");
+        auto* devices = W<QListWidget>("ListBox1");
+        ASSERT_TRUE(WaitFor([&] { return devices->count() > 0; }, 5000)) << Status().toStdString();
+        ASSERT_EQ(devices->item(0)->text(), QString::number(kSlave));
+        devices->setCurrentRow(0);
+        Click("ButtonUseDevice");
+        ASSERT_TRUE(WaitFor([&] { return Text("Label54") == "A7C9" && Status() == "Verbunden mit Firmware."; }, 5000))
+            << Status().toStdString();
+        if (!autoRefresh) {
+            ASSERT_TRUE(WaitFor([&] { return Idle(); }, 5000));
+        }
+    }
+
+    TSimHarness sim;
+    std::unique_ptr<TForm1> form;
+    std::vector<QString> errors;
+};
+
+TEST_F(WindowSimTest, ConnectingThroughTheTcpTabShowsTheControllersValues)
+{
+    ASSERT_NO_FATAL_FAILURE(Start({}));
+    ASSERT_NO_FATAL_FAILURE(ConnectThroughTheTcpTab(sim));
+    // The status block arrives with the read after the identity.
+    ASSERT_TRUE(WaitFor([&] { return !Text("Label19").isEmpty() && !W<QLineEdit>("Edit10")->text().isEmpty(); }, 5000));
+
+    EXPECT_EQ(Text("Label52"), "Firmware");
+    EXPECT_EQ(Text("Label54"), "A7C9");
+    EXPECT_EQ(Text("Label56"), "EV Ampliva Ladesteuerung");
+    EXPECT_EQ(Text("Label58"), "4");
+    EXPECT_EQ(Text("Label59"), QByteArray("EVA-SIM-00000002").toHex().toUpper()); // serial bytes in hex
+    EXPECT_EQ(Text("Label19"), "Fehler CP-Control");
+    EXPECT_EQ(Text("Label21"), "Stecker steckt am Fahrzeug");
+    EXPECT_EQ(Text("Label25"), "Fehler in CP-Control");
+    EXPECT_EQ(Text("Label29"), "31");
+    EXPECT_EQ(W<QLineEdit>("Edit10")->text(), "16");
+    // Only the controller of the scan is listed, and the automatic refresh keeps reading it.
+    EXPECT_EQ(W<QListWidget>("ListBox1")->count(), 1);
+    EXPECT_TRUE(W<QCheckBox>("CheckBox1")->isChecked());
+    const size_t reads = sim.Requests().size();
+    EXPECT_TRUE(WaitFor([&] { return sim.Requests().size() >= reads + 6; }, 3000));
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(LogLines(), QStringList());
+}
+
+TEST_F(WindowSimTest, TypedSettingIsWrittenByAenderungenUebernehmenAndTheControllerKeepsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(Start({}));
+    ASSERT_NO_FATAL_FAILURE(ConnectThroughTheTcpTab(sim));
+
+    // Clicking into the edit stops the automatic refresh; the reads already under way end
+    // (and show their values) before the technician has typed.
+    auto* edit = W<QLineEdit>("Edit10");
+    W<QTabWidget>("PageControl1")->setCurrentWidget(W("TabSheet3"));
+    Click("Edit10");
+    ASSERT_FALSE(W<QCheckBox>("CheckBox1")->isChecked());
+    ASSERT_TRUE(WaitFor([&] { return Idle(); }, 5000));
+    ASSERT_EQ(edit->text(), "16");
+    edit->selectAll();
+    QTest::keyClicks(edit, "23");
+    ASSERT_EQ(edit->text(), "23");
+    const size_t mark = sim.Requests().size();
+    Click("SpeedButton6");
+    ASSERT_TRUE(WaitFor([&] { return Idle() && sim.Requests().size() >= mark + 2; }, 5000));
+
+    // Rows 18 to 40 from address 51, with row 18 leading; then the extended settings.
+    const std::vector<SimRequest> requests = sim.Requests();
+    ASSERT_EQ(requests.size(), mark + 2);
+    EXPECT_EQ(requests[mark].function, 16);
+    EXPECT_EQ(requests[mark].start, 51);
+    EXPECT_EQ(requests[mark].quantity, 27);
+    ASSERT_GE(requests[mark].data.size(), 2u);
+    EXPECT_EQ(requests[mark].data[0], 0);
+    EXPECT_EQ(requests[mark].data[1], 23);
+    EXPECT_EQ(requests[mark + 1].function, 16);
+    EXPECT_EQ(requests[mark + 1].start, 125);
+
+    // Read back: "Auslesen" fills the edit from the controller again.
+    edit->setText("7");
+    Click("SpeedButton5");
+    ASSERT_TRUE(WaitFor([&] { return edit->text() == "23" && Idle(); }, 5000)) << edit->text().toStdString();
+    EXPECT_GT(sim.Requests().size(), mark + 2);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(LogLines(), QStringList());
+}
+
+TEST_F(WindowSimTest, FirmwareUpdateThroughThePathEditArrivesByteForByte)
+{
+    const QString received = sim.FilePath("received.bin");
+    ASSERT_NO_FATAL_FAILURE(Start({"--image-out", received}));
+    ASSERT_NO_FATAL_FAILURE(ConnectThroughTheTcpTab(sim));
+
+    QByteArray image(4096, '\0');
+    for (int k = 0; k < image.size(); ++k)
+        image[k] = static_cast<char>(255 - (k * 13 + k / 256) % 256);
+    const QString path = sim.FilePath("firmware.bin");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(image), image.size());
+    file.close();
+
+    W<QLineEdit>("Edit1")->setText(path);
+    Click("SpeedButton1");
+    ASSERT_TRUE(form->Manager().IsUpdating());
+    EXPECT_EQ(W<QProgressBar>("ProgressBar1")->maximum(), 4096);
+    ASSERT_TRUE(WaitFor([&] { return !form->Manager().IsUpdating() && Idle(); }, 30000)) << Status().toStdString();
+
+    EXPECT_TRUE(sim.WaitForOutput("image written to " + received, 2000)) << sim.Output().toStdString();
+    QFile arrived(received);
+    ASSERT_TRUE(arrived.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(arrived.readAll() == image);
+    EXPECT_EQ(Status(), "Verbunden mit Firmware.");
+    EXPECT_EQ(Text("Label52"), "Firmware");
+    EXPECT_EQ(W<QProgressBar>("ProgressBar1")->value(), 0);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(LogLines(), QStringList());
+}
+
+TEST_F(WindowSimTest, ControllerFallingSilentDuringAnUpdateIsLoggedAndTheWindowStaysUsable)
+{
+    // Answered: the scan's probe, the three reads of the connection, the bootloader start,
+    // one identity read in the bootloader, the update begin, then 20 blocks.
+    ASSERT_NO_FATAL_FAILURE(Start({"--silent-after", "27"}));
+    ASSERT_NO_FATAL_FAILURE(ConnectThroughTheTcpTab(sim, false));
+    ASSERT_EQ(sim.Requests().size(), 5u); // probes of 2 and 3, identity, status, extended block
+
+    const QString path = sim.FilePath("firmware.bin");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(QByteArray(4096, '\x3C')), 4096);
+    file.close();
+    W<QLineEdit>("Edit1")->setText(path);
+    Click("SpeedButton1");
+    ASSERT_TRUE(WaitFor([&] { return Idle(); }, 30000)) << Status().toStdString();
+
+    EXPECT_EQ(LogLines(), QStringList{" 2 - Keine oder fehlerhafte Antwort vom Gerät."});
+    EXPECT_EQ(W<QProgressBar>("ProgressBar1")->value(), 21 * 64); // the unanswered block was handed over too
+    EXPECT_TRUE(form->Manager().IsUpdating());
+
+    // The window goes on: "Trennen", then the technician reaches another controller.
+    Click("SpeedButton13");
+    ASSERT_TRUE(WaitFor([&] { return Text("Label83") == "Verbindung getrennt."; }, 2000));
+    EXPECT_FALSE(form->Manager().GetPaket().IsTcpActive());
+    TSimHarness other;
+    QString error;
+    ASSERT_TRUE(other.Start(TSimHarness::Link::Tcp, {"--slave", QString::number(kSlave), "--basic"}, error))
+        << error.toStdString();
+    ASSERT_NO_FATAL_FAILURE(ConnectThroughTheTcpTab(other, false));
+    EXPECT_EQ(Text("Label56"), "EV Ampliva BASIC Ladesteuerung");
+    EXPECT_FALSE(form->Manager().IsUpdating());
+    EXPECT_EQ(LogLines().size(), 1);
+    EXPECT_TRUE(errors.empty());
+}
+
+} // namespace
