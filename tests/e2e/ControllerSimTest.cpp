@@ -1,0 +1,510 @@
+// The controller simulator as a separate process, over a loopback TCP port and over a
+// socat pseudo-terminal pair, checked with a libmodbus client sending raw requests.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <ostream>
+#include <poll.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include <modbus.h>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Clock = std::chrono::steady_clock;
+
+enum class Link { Tcp, Rtu };
+
+void PrintTo(Link link, std::ostream* out)
+{
+    *out << (link == Link::Tcp ? "TCP" : "RTU");
+}
+
+// A child process whose stdout the test reads line by line.
+class TChild {
+public:
+    bool Start(const std::vector<std::string>& args)
+    {
+        int out[2];
+        if (pipe(out) != 0)
+            return false;
+        pid = fork();
+        if (pid == 0) {
+            dup2(out[1], STDOUT_FILENO);
+            close(out[0]);
+            close(out[1]);
+            std::vector<char*> argv;
+            for (const std::string& arg : args)
+                argv.push_back(const_cast<char*>(arg.c_str()));
+            argv.push_back(nullptr);
+            execvp(argv[0], argv.data());
+            _exit(127);
+        }
+        close(out[1]);
+        stdoutFd = out[0];
+        return pid > 0;
+    }
+
+    // Reads stdout until a line starting with `prefix` arrives; the rest of that line, or
+    // nullopt-like false after `timeoutMs`.
+    bool WaitForLine(const std::string& prefix, std::string& rest, int timeoutMs = 5000)
+    {
+        const auto until = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        for (;;) {
+            for (size_t end; (end = text.find('\n')) != std::string::npos;) {
+                const std::string line = text.substr(0, end);
+                text.erase(0, end + 1);
+                if (line.rfind(prefix, 0) == 0) {
+                    rest = line.substr(prefix.size());
+                    return true;
+                }
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+            pollfd fd = {stdoutFd, POLLIN, 0};
+            if (left <= 0 || poll(&fd, 1, static_cast<int>(left)) <= 0)
+                return false;
+            char chunk[1024];
+            const ssize_t n = read(stdoutFd, chunk, sizeof chunk);
+            if (n <= 0)
+                return false;
+            text.append(chunk, static_cast<size_t>(n));
+        }
+    }
+
+    // Sends `signal` and returns the exit status (-1 when it did not exit normally within 5 s).
+    int Stop(int signal)
+    {
+        if (pid <= 0)
+            return -1;
+        kill(pid, signal);
+        int status = 0;
+        const auto until = Clock::now() + std::chrono::seconds(5);
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            if (Clock::now() > until) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                pid = -1;
+                return -1;
+            }
+            usleep(5000);
+        }
+        pid = -1;
+        close(stdoutFd);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    ~TChild()
+    {
+        if (pid > 0)
+            Stop(SIGKILL);
+    }
+
+private:
+    pid_t pid = -1;
+    int stdoutFd = -1;
+    std::string text;
+};
+
+struct Answer {
+    int rc = -1;   // modbus_receive_confirmation's result
+    int error = 0; // errno when rc is -1
+    Bytes adu;     // the whole response as received
+    Bytes pdu;     // function code and data, without header and CRC
+};
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Function 3 request: start address (bytes), quantity (registers).
+Bytes ReadRequest(uint16_t start, uint16_t quantity)
+{
+    return {0x03, static_cast<uint8_t>(start >> 8), static_cast<uint8_t>(start), static_cast<uint8_t>(quantity >> 8),
+        static_cast<uint8_t>(quantity)};
+}
+
+// Function 16 request writing `data` (an even number of bytes) from `start`.
+Bytes WriteRequest(uint16_t start, const Bytes& data)
+{
+    const uint16_t quantity = static_cast<uint16_t>(data.size() / 2);
+    Bytes pdu = {0x10, static_cast<uint8_t>(start >> 8), static_cast<uint8_t>(start),
+        static_cast<uint8_t>(quantity >> 8), static_cast<uint8_t>(quantity), static_cast<uint8_t>(data.size())};
+    pdu.insert(pdu.end(), data.begin(), data.end());
+    return pdu;
+}
+
+class ControllerSimTest : public testing::TestWithParam<Link> {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/controller-sim-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+
+    void TearDown() override
+    {
+        StopAll();
+        std::system(("rm -rf '" + dir + "'").c_str());
+    }
+
+    // Starts the simulator with `args` on this test's link and connects the client.
+    void Start(std::vector<std::string> args)
+    {
+        StopAll();
+        std::vector<std::string> command = {KMM_CONTROLLER_SIM};
+        if (GetParam() == Link::Tcp) {
+            command.insert(command.end(), {"--tcp", "0"});
+        } else {
+            const std::string simEnd = dir + "/sim";
+            const std::string masterEnd = dir + "/master";
+            unlink(simEnd.c_str());
+            unlink(masterEnd.c_str());
+            ASSERT_TRUE(socat.Start({"socat", "pty,raw,echo=0,link=" + simEnd, "pty,raw,echo=0,link=" + masterEnd}));
+            socatRunning = true;
+            const auto until = Clock::now() + std::chrono::seconds(5);
+            struct stat info;
+            while (stat(simEnd.c_str(), &info) != 0 || stat(masterEnd.c_str(), &info) != 0) {
+                ASSERT_LT(Clock::now(), until) << "socat made no pty pair";
+                usleep(10000);
+            }
+            command.insert(command.end(), {"--rtu", simEnd, "--baud", "9600"});
+        }
+        command.insert(command.end(), args.begin(), args.end());
+        ASSERT_TRUE(sim.Start(command));
+        simRunning = true;
+        std::string where;
+        ASSERT_TRUE(sim.WaitForLine("listening on ", where));
+        if (GetParam() == Link::Tcp) {
+            ASSERT_EQ(where.rfind("127.0.0.1:", 0), 0u) << where;
+            client = modbus_new_tcp("127.0.0.1", std::atoi(where.substr(10).c_str()));
+        } else {
+            ASSERT_EQ(where, dir + "/sim");
+            client = modbus_new_rtu((dir + "/master").c_str(), 9600, 'N', 8, 1);
+        }
+        ASSERT_NE(client, nullptr);
+        ASSERT_EQ(modbus_connect(client), 0) << modbus_strerror(errno);
+        modbus_set_response_timeout(client, 1, 0);
+    }
+
+    // Stops the simulator with `signal`; its exit status.
+    int StopSim(int signal = SIGTERM)
+    {
+        if (client) {
+            modbus_close(client);
+            modbus_free(client);
+            client = nullptr;
+        }
+        if (!simRunning)
+            return -1;
+        simRunning = false;
+        return sim.Stop(signal);
+    }
+
+    void StopAll()
+    {
+        if (simRunning)
+            EXPECT_EQ(StopSim(), 0) << "the simulator did not end cleanly";
+        else
+            StopSim(); // closes the client
+        if (socatRunning) {
+            socat.Stop(SIGTERM);
+            socatRunning = false;
+        }
+    }
+
+    Answer Request(uint8_t slave, const Bytes& pdu)
+    {
+        Answer answer;
+        Bytes raw = {slave};
+        raw.insert(raw.end(), pdu.begin(), pdu.end());
+        modbus_set_slave(client, slave);
+        if (modbus_send_raw_request(client, raw.data(), static_cast<int>(raw.size())) < 0) {
+            answer.error = errno;
+            return answer;
+        }
+        uint8_t response[MODBUS_TCP_MAX_ADU_LENGTH];
+        answer.rc = modbus_receive_confirmation(client, response);
+        answer.error = answer.rc < 0 ? errno : 0;
+        if (answer.rc > 0) {
+            const int header = modbus_get_header_length(client);
+            const int crc = GetParam() == Link::Rtu ? 2 : 0;
+            answer.adu.assign(response, response + answer.rc);
+            answer.pdu.assign(response + header, response + answer.rc - crc);
+        }
+        return answer;
+    }
+
+    // Reads and expects a normal answer; its data bytes.
+    Bytes ReadData(uint8_t slave, uint16_t start, uint16_t quantity)
+    {
+        const Answer answer = Request(slave, ReadRequest(start, quantity));
+        EXPECT_GT(answer.rc, 0) << modbus_strerror(answer.error);
+        if (answer.pdu.size() != 2u + 2u * quantity) {
+            ADD_FAILURE() << "read of " << start << "/" << quantity << " answered with " << answer.pdu.size() << " bytes";
+            return {};
+        }
+        return Bytes(answer.pdu.begin() + 2, answer.pdu.end());
+    }
+
+    void Write(uint8_t slave, uint16_t start, const Bytes& data)
+    {
+        const Answer answer = Request(slave, WriteRequest(start, data));
+        ASSERT_GT(answer.rc, 0) << modbus_strerror(answer.error);
+        const Bytes echo = {0x10, static_cast<uint8_t>(start >> 8), static_cast<uint8_t>(start), 0x00,
+            static_cast<uint8_t>(data.size() / 2)};
+        EXPECT_EQ(answer.pdu, echo);
+    }
+
+    std::string dir;
+    TChild sim;
+    TChild socat;
+    bool simRunning = false;
+    bool socatRunning = false;
+    modbus_t* client = nullptr;
+};
+
+TEST_P(ControllerSimTest, IdentityReadGivesByteAddressedRowsZeroToFour)
+{
+    struct Case {
+        std::vector<std::string> args;
+        Bytes rows0to3; // mode, identification, product type, version
+    };
+    const Case cases[] = {
+        {{}, {0x00, 0x01, 0xA7, 0xC9, 0x00, 0x01, 0x00, 0x04}},
+        {{"--version", "3"}, {0x00, 0x01, 0xA7, 0xC9, 0x00, 0x01, 0x00, 0x03}},
+        {{"--basic", "--version", "7"}, {0x00, 0x01, 0xA7, 0xC9, 0x00, 0x02, 0x00, 0x07}},
+        {{"--bootloader"}, {0x00, 0x00, 0xA7, 0xC9, 0x00, 0x01, 0x00, 0x04}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        Start(c.args);
+        const Bytes data = ReadData(2, 1, 12);
+        ASSERT_EQ(data.size(), 24u);
+        EXPECT_EQ(Bytes(data.begin(), data.begin() + 8), c.rows0to3);
+        EXPECT_EQ(std::string(data.begin() + 8, data.end()), "EVA-SIM-00000002");
+        // Row 1 alone: start address 3, one register.
+        EXPECT_EQ(ReadData(2, 3, 1), (Bytes {0xA7, 0xC9}));
+    }
+}
+
+TEST_P(ControllerSimTest, RequestsOffRowBoundariesOrOnProtectedRowsGetExceptions)
+{
+    struct Case {
+        const char* what;
+        Bytes pdu;
+        Bytes expected; // the whole answer PDU
+    };
+    const Case cases[] = {
+        {"start inside row 0", ReadRequest(2, 12), {0x83, 0x02}},
+        {"end inside row 4", ReadRequest(1, 11), {0x83, 0x02}},
+        {"quantity 0", ReadRequest(1, 0), {0x83, 0x03}},
+        {"bootloader rows in firmware mode", ReadRequest(567, 3), {0x83, 0x02}},
+        {"rows 69 and 70 are not adjacent", ReadRequest(161, 1), {0x03, 0x02, 0x00, 0x02}},
+        {"write the identification row", WriteRequest(3, {0x12, 0x34}), {0x90, 0x02}},
+        {"write a status row", WriteRequest(25, {0x00, 0x00}), {0x90, 0x02}},
+        {"firmware block in firmware mode", WriteRequest(503, Bytes(64, 0x55)), {0x90, 0x02}},
+        {"unsupported function", {0x04, 0x00, 0x01, 0x00, 0x01}, {0x84, 0x01}},
+    };
+    Start({});
+    for (const Case& c : cases) {
+        const Answer answer = Request(2, c.pdu);
+        ASSERT_GT(answer.rc, 0) << c.what << ": " << modbus_strerror(answer.error);
+        EXPECT_EQ(answer.pdu, c.expected) << c.what;
+    }
+    // The identification is untouched by the refused write.
+    EXPECT_EQ(ReadData(2, 3, 1), (Bytes {0xA7, 0xC9}));
+}
+
+TEST_P(ControllerSimTest, SettingsPersistAndRow45ResetsTheFault)
+{
+    Start({});
+    EXPECT_EQ(ReadData(2, 25, 1), (Bytes {0x00, 0x02}));
+    Write(2, 113, {0x00, 0x01});
+    EXPECT_EQ(ReadData(2, 25, 1), (Bytes {0x00, 0x00}));
+    EXPECT_EQ(ReadData(2, 113, 1), (Bytes {0x00, 0x00})) << "a command row reads 0 once executed";
+
+    // Rows 18 and 27 (16 A, a 32-bit colour) written in one request read back as written.
+    Bytes settings = ReadData(2, 51, 27);
+    ASSERT_EQ(settings.size(), 54u);
+    settings[0] = 0x00;
+    settings[1] = 0x14;
+    const Bytes colour = {0x7F, 0x10, 0x20, 0x30};
+    std::copy(colour.begin(), colour.end(), settings.begin() + 18);
+    Write(2, 51, settings);
+    EXPECT_EQ(ReadData(2, 51, 27), settings);
+    EXPECT_EQ(ReadData(2, 69, 2), colour);
+
+    // Saving the RS485 parameters is reported; the line keeps working.
+    Write(2, 105, {0x00, 0x07, 0x00, 0x01, 0x00, 0x09, 0x00, 0x01});
+    EXPECT_EQ(ReadData(2, 105, 4), (Bytes {0x00, 0x07, 0x00, 0x01, 0x00, 0x09, 0x00, 0x00}));
+}
+
+TEST_P(ControllerSimTest, EachSlaveAnswersOnlyItsOwnAddress)
+{
+    Start({"--slave", "3", "--slave", "17"});
+    modbus_set_response_timeout(client, 0, 300000);
+    const Bytes three = ReadData(3, 1, 12);
+    ASSERT_EQ(three.size(), 24u);
+    EXPECT_EQ(std::string(three.begin() + 8, three.end()), "EVA-SIM-00000003");
+    const Bytes seventeen = ReadData(17, 1, 12);
+    ASSERT_EQ(seventeen.size(), 24u);
+    EXPECT_EQ(std::string(seventeen.begin() + 8, seventeen.end()), "EVA-SIM-00000017");
+    for (uint8_t other : {2, 4, 18}) {
+        const Answer answer = Request(other, ReadRequest(1, 12));
+        EXPECT_EQ(answer.rc, -1) << "slave " << int(other) << " answered";
+        EXPECT_EQ(answer.error, ETIMEDOUT);
+    }
+    // Settings are each controller's own.
+    Write(3, 113, {0x00, 0x01});
+    EXPECT_EQ(ReadData(3, 25, 1), (Bytes {0x00, 0x00}));
+    EXPECT_EQ(ReadData(17, 25, 1), (Bytes {0x00, 0x02}));
+    EXPECT_EQ(ReadData(17, 109, 1), (Bytes {0x00, 0x11})) << "row 43 holds the slave address";
+}
+
+TEST_P(ControllerSimTest, BootloaderFlowWritesTheImageByteIdentical)
+{
+    const std::string imagePath = dir + "/image.bin";
+    Start({"--image-out", imagePath});
+    Bytes image(128);
+    for (size_t k = 0; k < image.size(); ++k)
+        image[k] = static_cast<uint8_t>(k * 7 + 3);
+    const Bytes block0(image.begin(), image.begin() + 64);
+    const Bytes block1(image.begin() + 64, image.end());
+
+    Write(2, 115, {0x00, 0x01}); // row 46: start the bootloader
+    EXPECT_EQ(ReadData(2, 1, 1), (Bytes {0x00, 0x00}));
+    EXPECT_EQ(Request(2, ReadRequest(25, 43)).pdu, (Bytes {0x83, 0x02})) << "no firmware rows in the bootloader";
+    // Rows 72..74: waiting, firmware valid, block 0.
+    EXPECT_EQ(ReadData(2, 567, 3), (Bytes {0x00, 0x00, 0x00, 0x01, 0x00, 0x00}));
+    EXPECT_EQ(Request(2, WriteRequest(503, block0)).pdu, (Bytes {0x90, 0x04})) << "a block before the update start";
+
+    Write(2, 501, {0x00, 0x01}); // row 70: begin the update
+    EXPECT_EQ(ReadData(2, 567, 3), (Bytes {0x00, 0x01, 0x00, 0x02, 0x00, 0x00}));
+    Write(2, 503, block0);
+    EXPECT_EQ(ReadData(2, 571, 1), (Bytes {0x00, 0x01}));
+    Write(2, 503, block1);
+    EXPECT_EQ(ReadData(2, 567, 3), (Bytes {0x00, 0x01, 0x00, 0x02, 0x00, 0x02}));
+
+    Write(2, 501, {0x00, 0x02}); // row 70: start the firmware
+    EXPECT_EQ(ReadData(2, 1, 1), (Bytes {0x00, 0x01}));
+    const std::string written = ReadFile(imagePath);
+    EXPECT_EQ(Bytes(written.begin(), written.end()), image);
+}
+
+TEST_P(ControllerSimTest, EachFaultOptionHasAnObservableEffect)
+{
+    const std::string logPath = dir + "/traffic.log";
+    const bool rtu = GetParam() == Link::Rtu;
+    struct Case {
+        std::vector<std::string> args;
+        std::function<void()> check;
+    };
+    auto identity = [this] { return Request(2, ReadRequest(1, 12)); };
+    auto answered = [](const Answer& a) { return a.rc > 0 && a.pdu.size() == 26 && a.pdu[0] == 0x03; };
+    const Case cases[] = {
+        {{"--silent-after", "2"},
+            [&] {
+                EXPECT_TRUE(answered(identity()));
+                EXPECT_TRUE(answered(identity()));
+                const Answer third = identity();
+                EXPECT_EQ(third.rc, -1);
+                EXPECT_EQ(third.error, ETIMEDOUT);
+            }},
+        {{"--bad-crc-every", "2"},
+            [&] {
+                EXPECT_TRUE(answered(identity()));
+                const Answer second = identity();
+                if (rtu) {
+                    EXPECT_EQ(second.rc, -1);
+                    EXPECT_EQ(second.error, EMBBADCRC);
+                } else {
+                    ASSERT_GT(second.rc, 6);
+                    EXPECT_NE(second.adu[6], 2) << "TCP: the unit identifier is corrupted";
+                }
+                EXPECT_TRUE(answered(identity()));
+            }},
+        {{"--exception-every", "2"},
+            [&] {
+                EXPECT_TRUE(answered(identity()));
+                EXPECT_EQ(Request(2, WriteRequest(113, {0x00, 0x01})).pdu, (Bytes {0x90, 0x06}));
+                EXPECT_EQ(ReadData(2, 25, 1), (Bytes {0x00, 0x02})) << "the refused fault reset was not executed";
+                EXPECT_EQ(identity().pdu, (Bytes {0x83, 0x06}));
+            }},
+        {{"--delay-ms", "300"},
+            [&] {
+                const auto before = Clock::now();
+                EXPECT_TRUE(answered(identity()));
+                EXPECT_GE(Clock::now() - before, std::chrono::milliseconds(300));
+                modbus_set_response_timeout(client, 0, 150000);
+                EXPECT_EQ(identity().error, ETIMEDOUT);
+            }},
+        {{"--split-ms", "300"},
+            [&] {
+                const auto before = Clock::now();
+                EXPECT_TRUE(answered(identity()));
+                EXPECT_GE(Clock::now() - before, std::chrono::milliseconds(300));
+                // A receiver that allows only 100 ms between bytes sees the message torn.
+                modbus_set_byte_timeout(client, 0, 100000);
+                EXPECT_EQ(identity().error, ETIMEDOUT);
+            }},
+        {{"--log", logPath},
+            [&] {
+                EXPECT_TRUE(answered(identity()));
+                const std::string log = ReadFile(logPath);
+                EXPECT_NE(log.find(rtu ? "RX 02 03 00 01 00 0C 14 3C" : "00 00 00 06 02 03 00 01 00 0C"),
+                    std::string::npos)
+                    << log;
+                EXPECT_NE(log.find(rtu ? "TX 02 03 18 00 01 A7 C9" : "00 00 00 1B 02 03 18 00 01 A7 C9"),
+                    std::string::npos)
+                    << log;
+            }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        Start(c.args);
+        c.check();
+    }
+}
+
+TEST_P(ControllerSimTest, EndsCleanlyOnSigintAndSigterm)
+{
+    for (int signal : {SIGINT, SIGTERM}) {
+        Start({});
+        EXPECT_EQ(ReadData(2, 3, 1), (Bytes {0xA7, 0xC9}));
+        EXPECT_EQ(StopSim(signal), 0) << "signal " << signal;
+    }
+}
+
+class ControllerSimTcpTest : public ControllerSimTest {};
+
+TEST_P(ControllerSimTcpTest, ServesClientsOneAfterAnother)
+{
+    Start({});
+    EXPECT_EQ(ReadData(2, 3, 1), (Bytes {0xA7, 0xC9}));
+    Write(2, 113, {0x00, 0x01});
+    modbus_close(client);
+    ASSERT_EQ(modbus_connect(client), 0);
+    EXPECT_EQ(ReadData(2, 25, 1), (Bytes {0x00, 0x00})) << "the second client sees the first one's write";
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, ControllerSimTest, testing::Values(Link::Tcp, Link::Rtu),
+    [](const testing::TestParamInfo<Link>& info) { return info.param == Link::Tcp ? "Tcp" : "Rtu"; });
+INSTANTIATE_TEST_SUITE_P(Links, ControllerSimTcpTest, testing::Values(Link::Tcp),
+    [](const testing::TestParamInfo<Link>&) { return "Tcp"; });
+
+} // namespace
