@@ -357,18 +357,19 @@ TEST_P(ControllerSimTest, SettingsPersistAndRow45ResetsTheFault)
 TEST_P(ControllerSimTest, EachSlaveAnswersOnlyItsOwnAddress)
 {
     Start({"--slave", "3", "--slave", "17"});
-    modbus_set_response_timeout(client, 0, 300000);
     const Bytes three = ReadData(3, 1, 12);
     ASSERT_EQ(three.size(), 24u);
     EXPECT_EQ(std::string(three.begin() + 8, three.end()), "EVA-SIM-00000003");
     const Bytes seventeen = ReadData(17, 1, 12);
     ASSERT_EQ(seventeen.size(), 24u);
     EXPECT_EQ(std::string(seventeen.begin() + 8, seventeen.end()), "EVA-SIM-00000017");
+    modbus_set_response_timeout(client, 0, 300000);
     for (uint8_t other : {2, 4, 18}) {
         const Answer answer = Request(other, ReadRequest(1, 12));
         EXPECT_EQ(answer.rc, -1) << "slave " << int(other) << " answered";
         EXPECT_EQ(answer.error, ETIMEDOUT);
     }
+    modbus_set_response_timeout(client, 1, 0);
     // Settings are each controller's own.
     Write(3, 113, {0x00, 0x01});
     EXPECT_EQ(ReadData(3, 25, 1), (Bytes {0x00, 0x00}));
