@@ -12,6 +12,7 @@ public:
         uint32_t exceptionEvery = 0; // every Nth response an exception; 0 never
         uint32_t delayMs = 0;       // every response this late
         uint32_t splitMs = 0;       // every response in two parts this far apart; 0 in one piece
+        uint8_t answerAs = 0;       // every response carries this slave address instead; 0 never
     };
     struct Plan {
         bool silent = false;
@@ -26,6 +27,7 @@ public:
 
     uint32_t DelayMs() const { return settings.delayMs; }
     uint32_t SplitMs() const { return settings.splitMs; }
+    uint8_t AnswerAs() const { return settings.answerAs; }
 
 private:
     Settings settings;

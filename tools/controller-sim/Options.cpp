@@ -1,6 +1,7 @@
 #include "Options.h"
 
 #include <algorithm>
+#include <arpa/inet.h>
 
 #include "Convert.h"
 
@@ -8,7 +9,7 @@ const char* const TOptions::kUsage =
     "usage: controller-sim (--tcp PORT [--bind ADDR] | --rtu DEVICE [--baud B] [--parity N|E|O] [--stop 1|2])\n"
     "                      [--slave N]... [--basic] [--version V] [--bootloader] [--image-out FILE]\n"
     "                      [--silent-after N] [--bad-crc-every N] [--exception-every N]\n"
-    "                      [--delay-ms D] [--split-ms D] [--log FILE]\n";
+    "                      [--delay-ms D] [--split-ms D] [--answer-as N] [--log FILE]\n";
 
 namespace {
 
@@ -31,6 +32,7 @@ const NumberOption kNumberOptions[] = {
     {"--exception-every", 1, INT32_MAX, [](TOptions& o, int32_t v) { o.faults.exceptionEvery = static_cast<uint32_t>(v); }},
     {"--delay-ms", 0, 600000, [](TOptions& o, int32_t v) { o.faults.delayMs = static_cast<uint32_t>(v); }},
     {"--split-ms", 0, 600000, [](TOptions& o, int32_t v) { o.faults.splitMs = static_cast<uint32_t>(v); }},
+    {"--answer-as", 1, 247, [](TOptions& o, int32_t v) { o.faults.answerAs = static_cast<uint8_t>(v); }},
 };
 
 struct TextOption {
@@ -123,6 +125,12 @@ bool TOptions::Parse(int argc, const char* const* argv, TOptions& options, std::
     }
     if (bindGiven && parsed.link != Link::Tcp) {
         error = "--bind needs --tcp";
+        return false;
+    }
+    // libmodbus would turn an unreadable address into 255.255.255.255 without complaint.
+    in_addr address {};
+    if (inet_pton(AF_INET, parsed.bindAddress.c_str(), &address) != 1) {
+        error = "--bind needs an IPv4 address such as 127.0.0.1, not \"" + parsed.bindAddress + "\"";
         return false;
     }
     std::vector<uint8_t> sorted = parsed.slaves;

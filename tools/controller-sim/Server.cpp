@@ -5,9 +5,12 @@
 #include <chrono>
 #include <cstring>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include "Crc16.h"
 
 namespace {
 
@@ -143,6 +146,11 @@ bool TServer::RunTcp(std::string& error)
         const int client = modbus_tcp_accept(line, &listening);
         if (client < 0)
             continue;
+        // Every write leaves at once: with Nagle's algorithm the second part of a split
+        // response waits for the acknowledgement of the first (delayed up to 40 ms), which
+        // stretches the --split-ms gap.
+        const int noDelay = 1;
+        setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
         log.Note("client connected");
         const bool goOn = ServeClient(client);
         close(client);
@@ -325,11 +333,22 @@ TServer::Outcome TServer::Send(int fd, ByteArray response, bool corrupt)
     if (response.empty())
         return Outcome::Served;
     std::string remark;
+    if (faults.AnswerAs() != 0) {
+        // A controller that answers under another address: the frame is otherwise intact.
+        const size_t at = tcp ? kTcpHeader : 0;
+        response[at] = faults.AnswerAs();
+        if (!tcp && response.size() >= 2) {
+            const uint16_t crc = TCRC16::Compute(response.data(), response.size() - 2);
+            response[response.size() - 2] = static_cast<uint8_t>(crc & 0xFF);
+            response[response.size() - 1] = static_cast<uint8_t>(crc >> 8);
+        }
+        remark = "answered as slave " + std::to_string(faults.AnswerAs());
+    }
     if (corrupt) {
         // RTU: a wrong CRC. TCP has none; a wrong unit identifier is what a master can detect.
         const size_t at = tcp ? kTcpHeader : response.size() - 1;
         response[at] ^= 0xFF;
-        remark = tcp ? "unit identifier corrupted" : "CRC corrupted";
+        remark += std::string(remark.empty() ? "" : ", ") + (tcp ? "unit identifier corrupted" : "CRC corrupted");
     }
     if (faults.DelayMs() > 0 && !Wait(faults.DelayMs()))
         return Outcome::Stop;
@@ -372,7 +391,7 @@ bool TServer::Wait(uint32_t ms)
     pollfd wake = {wakeFd, POLLIN, 0};
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return true;
         if (poll(&wake, 1, static_cast<int>(left.count())) > 0)
