@@ -141,6 +141,15 @@ void BinderRefreshChangingAndPaint(benchmark::State& state)
 }
 BENCHMARK(BinderRefreshChangingAndPaint);
 
+// The part of every Refresh that sets the ten variant captions, found by objectName.
+void BinderRelabelStandard(benchmark::State& state)
+{
+    TBoundWindow& w = Window();
+    for (auto _ : state)
+        w.form.RelabelStandard();
+}
+BENCHMARK(BinderRelabelStandard);
+
 } // namespace
 
 int main(int argc, char** argv)

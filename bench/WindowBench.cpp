@@ -3,11 +3,11 @@
 // measures it against the controller simulator, started here as a separate process.
 //
 //   bench_window ticks    [--count N]        tick periods of the idle window
-//   bench_window idle-cpu [--seconds S]      CPU of the idle window, nothing connected
+//   bench_window idle-cpu [--seconds S] [--refresh-ms M]   CPU of the idle window, nothing connected
 //   bench_window update   [--kib K]          firmware update over TCP, ticks per block
 //   bench_window scan-tcp                    TCP scan with three simulated controllers
 //   bench_window scan-rtu [--baud B]         RTU scan through a socat pseudo-terminal pair
-//   bench_window poll     [--seconds S]      polling over TCP: reads/s, CPU, peak memory
+//   bench_window poll     [--seconds S] [--reference 1]   polling over TCP: reads/s, CPU, peak memory
 //   bench_window log      [--lines N]        appending lines to the log list
 //
 // Every mode prints "name = value" lines, one "target ... PASS|FAIL" line per target it
@@ -419,6 +419,7 @@ void ReportTicks(const char* when, TBench& bench, const TMark& from, const TMark
     Figure("  periods >= 12 ms", static_cast<double>(late));
     if (!work.empty()) {
         Figure("  work per tick median", work[work.size() / 2], "ms");
+        Figure("  work per tick p99", work[std::min(work.size() - 1, work.size() * 99 / 100)], "ms");
         Figure("  work per tick max", work.back(), "ms");
     }
     Figure("  run-queue wait", (to.waitMs - from.waitMs) / seconds, "ms per s");
@@ -508,6 +509,8 @@ int ModeUpdate(int kib)
     size_t firstTick = 0, lastTick = 0;
     TMark from{}, to{};
     bool started = false, ended = false;
+    int lastValue = 0;
+    std::vector<size_t> stepTicks; // ticks in which the progress bar moved: a block went out, or the image was let go
     const auto click = Clock::now();
     const size_t clickTick = bench.ticks->Count();
     bench.Click("SpeedButton1");
@@ -516,6 +519,10 @@ int ModeUpdate(int kib)
     const bool done = RunUntil(
         *bench.ticks,
         [&] {
+            if (progress->value() != lastValue) {
+                lastValue = progress->value();
+                stepTicks.push_back(bench.ticks->Count() - 1);
+            }
             if (!started && progress->value() > 0) {
                 started = true;
                 first = Clock::now();
@@ -541,18 +548,31 @@ int ModeUpdate(int kib)
 
     const double blockWall = Ms(last - first);
     const double ticksPerBlock = static_cast<double>(lastTick - firstTick) / blocks;
-    const double floorTicks = 4.0; // send; first byte on the next tick; three quiet ticks
-    const double ideal = blocks * floorTicks * kTickMs;
+    // Ticks each block took, from its send to the send of the next (or the end).
+    std::vector<size_t> perBlock;
+    for (size_t i = 1; i < stepTicks.size(); ++i)
+        perBlock.push_back(stepTicks[i] - stepTicks[i - 1]);
+    if (perBlock.size() != static_cast<size_t>(blocks)) {
+        std::fprintf(stderr, "saw %zu blocks, expected %d\n", perBlock.size(), blocks);
+        return 2;
+    }
+    const size_t floorTicks = *std::min_element(perBlock.begin(), perBlock.end());
+    const size_t slowBlocks = static_cast<size_t>(
+        std::count_if(perBlock.begin(), perBlock.end(), [&](size_t t) { return t > floorTicks; }));
+    const double ideal = blocks * static_cast<double>(floorTicks) * kTickMs;
     Figure("image", kib, "KiB");
     Figure("blocks", blocks);
     Figure("block phase wall", blockWall / 1000.0, "s");
     Figure("block phase ticks", static_cast<double>(lastTick - firstTick));
     Figure("ticks per block", ticksPerBlock);
-    Figure("ideal (blocks x 4 ticks)", ideal / 1000.0, "s");
+    Figure("ticks per block floor", static_cast<double>(floorTicks));
+    Figure("blocks above the floor", static_cast<double>(slowBlocks));
+    Figure("ideal (blocks x floor)", ideal / 1000.0, "s");
     Figure("wall / ideal", blockWall / ideal);
     Figure("whole update wall", Ms(finished - click) / 1000.0, "s");
     Figure("whole update ticks", static_cast<double>(bench.ticks->Count() - clickTick));
     Figure("image received intact", intact ? 1 : 0);
+    Target("ticks per block floor is 4 (send, next tick, 3 quiet)", floorTicks == 4);
     Target("update wall / ideal <= 1.05", blockWall / ideal <= 1.05);
     Target("simulator received the image unchanged", intact);
     ReportTicks("firmware update", bench, from, to);
@@ -635,13 +655,14 @@ int ModeScanRtu(int baud)
     return RunScan(bench, "SpeedButton8", 20, "RTU");
 }
 
-int ModePoll(int seconds)
+// withReference: the reference timer runs too (its thread's CPU then counts in the figure).
+int ModePoll(int seconds, bool withReference)
 {
     TSimulator sim;
     if (!sim.Start({QStringLiteral("--tcp"), QStringLiteral("0")}))
         return 2;
     TCountingTcpClient client;
-    TBench bench(&client);
+    TBench bench(&client, withReference);
     if (!bench.ConnectTcp(sim.Port()) || !bench.ConnectDevice(2)) {
         std::fprintf(stderr, "no connection to the simulator\n");
         return 2;
@@ -671,6 +692,8 @@ int ModePoll(int seconds)
     Figure("cpu", cpu, "% of one core");
     Figure("VmRSS", static_cast<double>(StatusKb("VmRSS")) / 1024.0, "MiB");
     Figure("VmHWM", static_cast<double>(StatusKb("VmHWM")) / 1024.0, "MiB");
+    // The bench's own tick time stamps are part of VmHWM; the window's share is the rest.
+    Figure("of it bench time stamps", static_cast<double>(bench.ticks->Count()) * 16.0 / (1024.0 * 1024.0), "MiB");
     Target("automatic refresh still on", stillPolling);
     Target("polling CPU <= 5 % of one core", cpu <= 5.0);
     Target("peak memory (VmHWM) <= 80 MB", StatusKb("VmHWM") <= 80L * 1000L);
@@ -728,6 +751,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // results show up as they come, also in a file
     const std::string mode = argc > 1 ? argv[1] : "";
     std::printf("mode %s, load average before: %s\n", mode.c_str(), LoadAverage().c_str());
     int result = 2;
@@ -742,7 +766,7 @@ int main(int argc, char** argv)
     else if (mode == "scan-rtu")
         result = ModeScanRtu(Option(argc, argv, "--baud", 115200));
     else if (mode == "poll")
-        result = ModePoll(Option(argc, argv, "--seconds", 30));
+        result = ModePoll(Option(argc, argv, "--seconds", 30), Option(argc, argv, "--reference", 0) != 0);
     else if (mode == "log")
         result = ModeLog(Option(argc, argv, "--lines", 200000));
     else
