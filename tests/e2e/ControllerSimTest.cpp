@@ -463,6 +463,16 @@ TEST_P(ControllerSimTest, EachFaultOptionHasAnObservableEffect)
                 modbus_set_byte_timeout(client, 0, 100000);
                 EXPECT_EQ(identity().error, ETIMEDOUT);
             }},
+        {{"--answer-as", "7"},
+            [&] {
+                const Answer answer = identity();
+                if (rtu) {
+                    EXPECT_EQ(answer.rc, 0) << "libmodbus drops a frame from another slave";
+                } else {
+                    ASSERT_GT(answer.rc, 6);
+                    EXPECT_EQ(answer.adu[6], 7);
+                }
+            }},
         {{"--log", logPath},
             [&] {
                 EXPECT_TRUE(answered(identity()));
