@@ -16,7 +16,7 @@ constexpr uint8_t kDeviceFailure = 0x04;
 constexpr uint16_t kMaxReadQuantity = 125;
 constexpr uint16_t kMaxWriteQuantity = 123;
 
-enum Row : int {
+enum RowIndex : int {
     Software = 0,
     Identification = 1,
     ProductType = 2,

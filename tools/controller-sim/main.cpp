@@ -37,13 +37,10 @@ void WriteImage(TTrafficLog& log, const std::string& path, const ByteArray& imag
     if (path.empty())
         return;
     FILE* file = std::fopen(path.c_str(), "wb");
-    const bool written = file && std::fwrite(image.data(), 1, image.size(), file) == image.size();
+    bool written = file && std::fwrite(image.data(), 1, image.size(), file) == image.size();
     if (file && std::fclose(file) != 0)
-        log.Note("cannot write image file " + path);
-    else if (!written)
-        log.Note("cannot write image file " + path);
-    else
-        log.Note("image written to " + path);
+        written = false;
+    log.Note(written ? "image written to " + path : "cannot write image file " + path);
 }
 
 } // namespace
