@@ -96,10 +96,14 @@ public:
     std::array<std::unique_ptr<TRGBW>, 4> cells;
 };
 
+// Built on first use, destroyed in main before the application object.
+std::unique_ptr<TBoundWindow> window;
+
 TBoundWindow& Window()
 {
-    static TBoundWindow window;
-    return window;
+    if (!window)
+        window = std::make_unique<TBoundWindow>();
+    return *window;
 }
 
 // Polling a controller whose values stay the same: what most refreshes see.
@@ -162,5 +166,6 @@ int main(int argc, char** argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    window.reset();
     return 0;
 }
