@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Configures and builds into build/ with the controller simulator, so that its end-to-end tests
-# always run (a build folder configured earlier without it would skip them); extra arguments
-# go to cmake's configure step.
+# always run (a build folder configured earlier without it would skip them), and the benchmarks,
+# so that they keep compiling; extra arguments go to cmake's configure step.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKMM_TOOLS=ON "$@" >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKMM_TOOLS=ON -DKMM_BENCH=ON "$@" >/dev/null
 cmake --build build

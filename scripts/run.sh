@@ -8,11 +8,6 @@ bash scripts/install-deps.sh
 bash scripts/build.sh
 window=build/src/window/KorvanteModbusMaster
 simulator=build/tools/controller-sim/controller-sim
-if [ ! -x "$window" ]; then
-  echo "Built the libraries and tests; the window is not there yet."
-  exit 0
-fi
-
 sim_pid=""
 sim_out="$(mktemp)"
 stop_simulator() {
