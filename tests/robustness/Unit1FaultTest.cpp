@@ -67,12 +67,18 @@ std::string LinkName(const testing::TestParamInfo<Link>& info)
 }
 
 // Lets the test thread act as an unprivileged user towards the file system while it lives:
-// the tests run as root, whom no file permission stops.
+// the tests run as root, whom no file permission stops. (Run as another user, the call has
+// no effect and the file is unreadable anyway.)
 class UnprivilegedFileAccess {
 public:
-    UnprivilegedFileAccess() { setfsuid(kNobody); }
-    ~UnprivilegedFileAccess() { setfsuid(0); }
+    UnprivilegedFileAccess() : previous(static_cast<uid_t>(setfsuid(kNobody))) {}
+    ~UnprivilegedFileAccess() { setfsuid(previous); }
+    UnprivilegedFileAccess(const UnprivilegedFileAccess&) = delete;
+    UnprivilegedFileAccess& operator=(const UnprivilegedFileAccess&) = delete;
     static constexpr uid_t kNobody = 65534;
+
+private:
+    uid_t previous;
 };
 
 class FaultTest : public ::testing::Test {
