@@ -1,5 +1,7 @@
 #include "Paket.h"
 
+#include <algorithm>
+
 namespace {
 constexpr int32_t kQuietTicks = 3; // ticks without new bytes that end a response
 constexpr size_t kMbapHeaderSize = 6;
@@ -107,9 +109,12 @@ bool TPaket::SendTcp(const ByteArray& frame)
         return false;
     ++transactionId;
     const uint16_t length = static_cast<uint16_t>(n - 2);
-    ByteArray message{static_cast<uint8_t>(transactionId >> 8), static_cast<uint8_t>(transactionId), 0, 0,
-                      static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)};
-    message.insert(message.end(), frame.begin(), frame.end() - 2);
+    ByteArray message(n + 4);
+    message[0] = static_cast<uint8_t>(transactionId >> 8);
+    message[1] = static_cast<uint8_t>(transactionId);
+    message[4] = static_cast<uint8_t>(length >> 8);
+    message[5] = static_cast<uint8_t>(length);
+    std::copy(frame.begin(), frame.end() - 2, message.begin() + kMbapHeaderSize);
     ITcpClient* client = tcpClient;
     if (client == nullptr || !client->Connected())
         return false;
