@@ -122,12 +122,25 @@ const std::array<VariantCaption, 10> VariantCaptions{{
     {"Label76", "", "TintPad-Lock Status:"},
 }};
 
+VariantCaptionLabels FindVariantCaptionLabels(const QObject* window)
+{
+    VariantCaptionLabels labels{};
+    for (size_t i = 0; i < VariantCaptions.size(); ++i)
+        labels[i] = window->findChild<QLabel*>(QString::fromLatin1(VariantCaptions[i].labelName));
+    return labels;
+}
+
+void SetVariantCaptions(const VariantCaptionLabels& labels, bool basic)
+{
+    for (size_t i = 0; i < VariantCaptions.size(); ++i) {
+        if (labels[i] != nullptr)
+            labels[i]->setText(QString::fromUtf8(basic ? VariantCaptions[i].basic : VariantCaptions[i].standard));
+    }
+}
+
 void SetVariantCaptions(const QObject* window, bool basic)
 {
-    for (const VariantCaption& caption : VariantCaptions) {
-        if (auto* label = window->findChild<QLabel*>(QString::fromLatin1(caption.labelName)))
-            label->setText(QString::fromUtf8(basic ? caption.basic : caption.standard));
-    }
+    SetVariantCaptions(FindVariantCaptionLabels(window), basic);
 }
 
 TAusgabe::TAusgabe(TRegister& registers, std::function<void()> relabelStandard, std::function<void()> relabelBasic)

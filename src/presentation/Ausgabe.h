@@ -7,6 +7,7 @@
 #include "Register.h"
 #include "ValueTexts.h"
 
+class QLabel;
 class QObject;
 class QString;
 class QWidget;
@@ -50,8 +51,12 @@ struct VariantCaption {
 };
 // The ten captions in the order the relabel operations set them.
 extern const std::array<VariantCaption, 10> VariantCaptions;
-// Sets the ten captions below `window` (found by objectName) for one variant;
-// the window's RelabelStandard and RelabelBasic can be exactly this.
+using VariantCaptionLabels = std::array<QLabel*, 10>;
+// The ten caption labels below `window`, found by objectName (null where missing), so that a
+// window looks them up once instead of at every refresh.
+VariantCaptionLabels FindVariantCaptionLabels(const QObject* window);
+// Sets the ten captions for one variant; the window's RelabelStandard and RelabelBasic are this.
+void SetVariantCaptions(const VariantCaptionLabels& labels, bool basic);
 void SetVariantCaptions(const QObject* window, bool basic);
 
 // Output binder between the register table and the window's controls: shows the

@@ -73,6 +73,7 @@ TForm1::TForm1(IFtdiDriver* injectedDriver, ITcpClient* injectedClient, QWidget*
     EnsureTahoma();
     ui->setupUi(this);
     ApplyDesignExtras();
+    variantCaptionLabels = FindVariantCaptionLabels(this);
 
     if (!injectedDriver) {
         ownDriver = std::make_unique<TQtSerialDriver>();
@@ -266,12 +267,12 @@ void TForm1::SetTcpState(const QString& text)
 
 void TForm1::RelabelStandard()
 {
-    SetVariantCaptions(this, false);
+    SetVariantCaptions(variantCaptionLabels, false);
 }
 
 void TForm1::RelabelBasic()
 {
-    SetVariantCaptions(this, true);
+    SetVariantCaptions(variantCaptionLabels, true);
 }
 
 void TForm1::StopAutoRefresh()

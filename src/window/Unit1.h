@@ -93,6 +93,7 @@ private:
     void SetTcpState(const QString& text);
 
     std::unique_ptr<Ui::TForm1> ui;
+    std::array<QLabel*, 10> variantCaptionLabels{}; // the captions the relabel operations set
     std::unique_ptr<IFtdiDriver> ownDriver;
     std::unique_ptr<ITcpClient> ownTcpClient;
     IFtdiDriver* driver;
