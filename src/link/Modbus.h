@@ -14,6 +14,11 @@ struct ModbusRequest {
     ByteArray* data = nullptr;
 };
 
+// The longest answers the protocol allows: an RTU frame of at most 256 bytes, and over TCP
+// the 7-byte MBAP header (unit identifier included) before at most 253 bytes of PDU.
+constexpr uint32_t kMaxRtuFrameBytes = 256;
+constexpr uint32_t kMaxTcpMessageBytes = 260;
+
 // Builds RTU request frames and decides whether a frame is the valid response.
 // Checks never read past the frame and write `data` only when every test has passed.
 class TModbus {

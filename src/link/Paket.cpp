@@ -153,6 +153,16 @@ void TPaket::Poll()
         available = 0;
         adapter.RxCount(available);
     }
+    // More than any answer can hold is no answer: a peer streaming bytes ends the transaction
+    // at once instead of keeping it open until its time-out, and what it sent is dropped.
+    if (available > (overTcp ? kMaxTcpMessageBytes : kMaxRtuFrameBytes)) {
+        state = PaketState::Invalid;
+        if (overTcp)
+            client->ClearInputBuffer();
+        else if (adapter.IsOpen())
+            adapter.Purge();
+        return;
+    }
     if (available > bytesSeen) {
         if (rxPhase == 1)
             rxPhase = 2;

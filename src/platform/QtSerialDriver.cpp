@@ -10,6 +10,9 @@ namespace {
 constexpr size_t kNodeIdOffset = 8;          // vendor id << 16 | product id, little-endian
 constexpr size_t kNodeDescriptionOffset = 32;
 constexpr size_t kNodeDescriptionLength = 64;
+// An RTU answer is at most 256 bytes; the port holds a few of them and leaves the rest to
+// the system, so a line that streams bytes cannot fill the memory.
+constexpr qint64 kReadBufferBytes = 1024;
 
 void PutLe32(uint8_t* at, uint32_t value)
 {
@@ -116,6 +119,7 @@ IFtdiDriver::Status TQtSerialDriver::OpenEx(const char* serial, uint32_t, Handle
     const auto match = std::find_if(adapters.begin(), adapters.end(),
                                     [&](const PortEntry& port) { return port.serialNumber == wanted; });
     auto port = std::make_unique<QSerialPort>();
+    port->setReadBufferSize(kReadBufferBytes);
     port->setPortName(match != adapters.end() ? match->portName : wanted); // else a port name or a device path
     if (!port->open(QIODevice::ReadWrite))
         return port->error() == QSerialPort::DeviceNotFoundError ? kDeviceNotFound : kDeviceNotOpened;

@@ -10,6 +10,13 @@
 
 namespace {
 constexpr int kReadWaitMs = 1; // a read that would have to wait gives up after this
+// A Modbus TCP answer is at most 260 bytes. The socket and the input buffer each hold a few
+// of them; what a peer sends beyond that stays in the system, whose flow control slows it.
+constexpr qint64 kSocketBufferBytes = 1024;
+constexpr size_t kInputBufferBytes = 1024;
+// Clearing the input drains what has piled up in the system in larger steps, for at most this long.
+constexpr qint64 kDrainChunkBytes = 65536;
+constexpr qint64 kDrainBudgetMs = 2;
 
 QString Endpoint(const QString& host, uint16_t port)
 {
@@ -44,6 +51,7 @@ std::string Text(const QString& text)
 
 TQtTcpClient::TQtTcpClient(QObject* parent) : QObject(parent)
 {
+    socket.setReadBufferSize(kSocketBufferBytes);
     connect(&socket, &QAbstractSocket::stateChanged, this, [this](QAbstractSocket::SocketState state) {
         if (state == QAbstractSocket::UnconnectedState)
             ConnectionLost();
@@ -126,12 +134,25 @@ size_t TQtTcpClient::InputBufferSize() const
     return input.size();
 }
 
-// Discards everything received so far, including what the socket holds but has not handed over yet.
+// Discards everything received so far, including what the socket and the system hold but
+// have not handed over yet. A peer that keeps streaming is drained for a bounded time only.
 void TQtTcpClient::ClearInputBuffer()
 {
-    if (open)
-        Pull(0);
     input.clear();
+    if (!open)
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    socket.setReadBufferSize(kDrainChunkBytes);
+    do {
+        socket.skip(socket.bytesAvailable());
+        if (socket.state() == QAbstractSocket::ConnectedState)
+            socket.waitForReadyRead(0);
+    } while (socket.bytesAvailable() > 0 && clock.elapsed() < kDrainBudgetMs);
+    socket.skip(socket.bytesAvailable());
+    socket.setReadBufferSize(kSocketBufferBytes);
+    if (socket.state() != QAbstractSocket::ConnectedState)
+        ConnectionLost();
 }
 
 void TQtTcpClient::CheckForDataOnSource(int timeoutMs)
@@ -165,14 +186,16 @@ void TQtTcpClient::ReadBytes(ByteArray& out, size_t count)
     input.erase(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
-// Moves what the socket has received into the input buffer, waiting at most waitMs
-// for more; notices a connection the peer has closed or that has broken.
+// Moves what the socket has received into the input buffer, up to its bound, waiting at
+// most waitMs for more; notices a connection the peer has closed or that has broken.
 void TQtTcpClient::Pull(int waitMs)
 {
-    if (socket.state() == QAbstractSocket::ConnectedState)
-        socket.waitForReadyRead(waitMs);
-    const QByteArray bytes = socket.readAll();
-    input.insert(input.end(), bytes.begin(), bytes.end());
+    if (input.size() < kInputBufferBytes) {
+        if (socket.state() == QAbstractSocket::ConnectedState)
+            socket.waitForReadyRead(waitMs);
+        const QByteArray bytes = socket.read(static_cast<qint64>(kInputBufferBytes - input.size()));
+        input.insert(input.end(), bytes.begin(), bytes.end());
+    }
     if (socket.state() != QAbstractSocket::ConnectedState)
         ConnectionLost();
 }

@@ -490,3 +490,30 @@ TEST_F(PaketTcpTest, PeerLossNoticedWhileSendingRefusesTheRequest)
 }
 
 } // namespace
+
+// A peer that streams bytes: more than the longest answer the link allows ends the
+// transaction as failed on the tick it is seen, without waiting for silence or the
+// time-out, and what arrived is dropped (purged, or cleared from the client's buffer).
+TEST_F(PaketTest, MoreBytesThanAnyRtuFrameEndInvalidAtOnceAndArePurged)
+{
+    const ByteArray stream(kMaxRtuFrameBytes + 1, 0x55);
+    ASSERT_TRUE(paket.ReadRange(&registers, 100, 0, 4));
+    EXPECT_EQ(RunUntilEnd(stream, {{2, kMaxRtuFrameBytes}}, 3), -1) << "a full-length frame still waits for silence";
+    driver.calls.clear();
+    EXPECT_EQ(RunUntilEnd(stream, {{1, stream.size()}}), 1);
+    EXPECT_EQ(paket.State(), PaketState::Invalid);
+    EXPECT_EQ(driver.calls, (std::vector<FakeFtdiDriver::Call>{FakeFtdiDriver::Queue, FakeFtdiDriver::PurgeCall}));
+    EXPECT_TRUE(adapter.IsOpen());
+    EXPECT_TRUE(lines.empty());
+}
+
+TEST_F(PaketTcpTest, MoreBytesThanAnyTcpMessageEndInvalidAtOnceAndAreCleared)
+{
+    const ByteArray stream(kMaxTcpMessageBytes + 1, 0x55);
+    ASSERT_TRUE(paket.ReadRange(&registers, 100, 0, 4));
+    EXPECT_EQ(RunUntilEndTcp(stream, {{2, kMaxTcpMessageBytes}}, 3), -1);
+    EXPECT_EQ(RunUntilEndTcp(stream, {{1, stream.size()}}), 1);
+    EXPECT_EQ(paket.State(), PaketState::Invalid);
+    EXPECT_TRUE(client.inputBuffer.empty());
+    EXPECT_TRUE(paket.ReadRange(&registers, 100, 0, 4)) << "the next request goes out as usual";
+}

@@ -14,7 +14,9 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
 #include <QTimer>
+#include <algorithm>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <fstream>
@@ -548,6 +550,98 @@ TEST_F(FaultTest, FirmwareFilesThatCannotBeSentAreRefusedWithoutWritingAndTheWin
         EXPECT_EQ(Writes(Exchanges(), before), 0u);
         ASSERT_NO_FATAL_FAILURE(ReadOnce());
     }
+}
+
+// Resident memory of this process in KiB, from /proc.
+long ResidentKiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    long value = 0;
+    while (status >> key) {
+        if (key == "VmRSS:" && status >> value)
+            return value;
+        status.ignore(1 << 10, '\n');
+    }
+    return 0;
+}
+
+// Turns the event loop for ms and returns the longest time a 20 ms timer waited beyond its
+// interval: how long a click would have waited.
+int LongestStallMs(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        longest = std::max(longest, clock.elapsed() - last - 20);
+        last = clock.elapsed();
+    });
+    probe.start(20);
+    RunTicks([] {}, [] { return false; }, ms);
+    return static_cast<int>(longest);
+}
+
+// A peer that streams random bytes for 3 s from the first request on, first during a scan,
+// then while the automatic refresh polls: the window's memory stays bounded, it stays
+// responsive, it writes nothing, and once the stream stops the controller is found and read.
+TEST_P(LinkFaultTest, PeerFloodingTheLinkLeavesMemoryBoundedWritesNothingAndReadsWorkAfterwards)
+{
+    constexpr long kMaxGrowthKiB = 40 * 1024;
+    const QStringList flood = {"--flood-ms", "3000"};
+    auto* devices = W<QListWidget>("ListBox1");
+
+    SCOPED_TRACE("during a scan");
+    ASSERT_NO_FATAL_FAILURE(StartSim(GetParam(), flood));
+    const long resting = ResidentKiB();
+    ASSERT_NO_FATAL_FAILURE(OpenLink());
+    ASSERT_TRUE(RunUntil([this] { return sim.Output().contains(QStringLiteral("flooding the master")); }, 2000));
+    EXPECT_LT(LongestStallMs(3200), 500);
+    EXPECT_LT(ResidentKiB() - resting, kMaxGrowthKiB);
+    ASSERT_TRUE(RunUntil([this] { return sim.Output().contains(QStringLiteral("flood over")); }, 2000));
+    // What the line still holds of the stream (socat's buffer and the pseudo-terminals' over
+    // RTU) may spoil the first probes after it; the scan started then reads it away.
+    const char* scan = GetParam() == Link::Tcp ? "SpeedButton14" : "SpeedButton8";
+    Click(scan);
+    RunFor(1000);
+    devices->clear();
+    Click(scan);
+    ASSERT_TRUE(RunUntil([devices] { return devices->count() > 0; }, 5000)) << "no controller after the flood";
+    ASSERT_EQ(devices->item(0)->text(), QString::number(kSlave));
+    devices->setCurrentRow(0);
+    Click("ButtonUseDevice");
+    SetAutoRefresh(false);
+    ASSERT_NO_FATAL_FAILURE(WaitForChainEnd());
+    EXPECT_EQ(Status(), kWithFirmware);
+    EXPECT_EQ(Writes(Exchanges()), 0u);
+    EXPECT_TRUE(errors.empty());
+
+    SCOPED_TRACE("while polling");
+    NewWindow();
+    ASSERT_NO_FATAL_FAILURE(StartSim(GetParam(), flood));
+    const long polling = ResidentKiB();
+    ASSERT_NO_FATAL_FAILURE(ConnectFromKnownList());
+    ASSERT_TRUE(AutoRefreshOn());
+    ASSERT_TRUE(RunUntil([this] { return sim.Output().contains(QStringLiteral("flooding the master")); }, 2000));
+    EXPECT_LT(LongestStallMs(3200), 500);
+    EXPECT_LT(ResidentKiB() - polling, kMaxGrowthKiB);
+    ASSERT_TRUE(RunUntil([this] { return sim.Output().contains(QStringLiteral("flood over")); }, 2000));
+    const size_t afterFlood = Exchanges().size();
+    ASSERT_TRUE(RunUntil([&] {
+        const std::vector<Exchange> all = Exchanges();
+        size_t answered = 0;
+        for (size_t k = afterFlood; k < all.size(); ++k)
+            answered += all[k].answered;
+        return answered >= 6;
+    }, 5000)) << "polling did not read again after the flood";
+    SetAutoRefresh(false);
+    ASSERT_NO_FATAL_FAILURE(WaitForChainEnd());
+    EXPECT_EQ(Status(), kWithFirmware);
+    EXPECT_EQ(Writes(Exchanges()), 0u);
+    EXPECT_TRUE(errors.empty());
 }
 
 // The controller's TCP connection closes while a read awaits its answer: the window shows

@@ -13,6 +13,7 @@ public:
         uint32_t delayMs = 0;       // every response this late
         uint32_t splitMs = 0;       // every response in two parts this far apart; 0 in one piece
         uint8_t answerAs = 0;       // every response carries this slave address instead; 0 never
+        uint32_t floodMs = 0;       // from the first request on, stream random bytes this long; 0 never
     };
     struct Plan {
         bool silent = false;
@@ -28,6 +29,7 @@ public:
     uint32_t DelayMs() const { return settings.delayMs; }
     uint32_t SplitMs() const { return settings.splitMs; }
     uint8_t AnswerAs() const { return settings.answerAs; }
+    uint32_t FloodMs() const { return settings.floodMs; }
 
 private:
     Settings settings;

@@ -9,7 +9,7 @@ const char* const TOptions::kUsage =
     "usage: controller-sim (--tcp PORT [--bind ADDR] | --rtu DEVICE [--baud B] [--parity N|E|O] [--stop 1|2])\n"
     "                      [--slave N]... [--basic] [--version V] [--bootloader] [--image-out FILE]\n"
     "                      [--silent-after N] [--bad-crc-every N] [--exception-every N]\n"
-    "                      [--delay-ms D] [--split-ms D] [--answer-as N] [--log FILE]\n";
+    "                      [--delay-ms D] [--split-ms D] [--answer-as N] [--flood-ms D] [--log FILE]\n";
 
 namespace {
 
@@ -33,6 +33,7 @@ const NumberOption kNumberOptions[] = {
     {"--delay-ms", 0, 600000, [](TOptions& o, int32_t v) { o.faults.delayMs = static_cast<uint32_t>(v); }},
     {"--split-ms", 0, 600000, [](TOptions& o, int32_t v) { o.faults.splitMs = static_cast<uint32_t>(v); }},
     {"--answer-as", 1, 247, [](TOptions& o, int32_t v) { o.faults.answerAs = static_cast<uint8_t>(v); }},
+    {"--flood-ms", 0, 600000, [](TOptions& o, int32_t v) { o.faults.floodMs = static_cast<uint32_t>(v); }},
 };
 
 struct TextOption {

@@ -1,5 +1,6 @@
 #include "Server.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -20,6 +21,16 @@ constexpr uint8_t kDeviceBusy = MODBUS_EXCEPTION_SLAVE_OR_SERVER_BUSY;
 // How long the parser waits for bytes that are already in the socket pair, or gives up
 // on a request shorter than its function code needs (microseconds).
 constexpr uint32_t kParserTimeoutUs = 10000;
+// An RTU request is at most 256 bytes; a line that sends more without a pause is not a master
+// speaking Modbus, and what it sent is dropped rather than collected without bound.
+constexpr size_t kMaxRtuCollected = 1024;
+constexpr size_t kFloodChunk = 4096;
+
+int MsSince(std::chrono::steady_clock::time_point then)
+{
+    return static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - then).count());
+}
 
 uint16_t BigEndian(const uint8_t* bytes)
 {
@@ -165,14 +176,19 @@ bool TServer::ServeClient(int fd)
 {
     ByteArray buffer;
     for (;;) {
-        pollfd fds[2] = {{wakeFd, POLLIN, 0}, {fd, POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0) {
+        const bool flooding = Flooding();
+        pollfd fds[2] = {{wakeFd, POLLIN, 0}, {fd, static_cast<short>(POLLIN | (flooding ? POLLOUT : 0)), 0}};
+        if (poll(fds, 2, flooding ? FloodLeftMs() : -1) < 0) {
             if (errno == EINTR)
                 continue;
             return true;
         }
         if (Woken())
             return false;
+        if (flooding && (fds[1].revents & POLLOUT) && !FloodChunk(fd))
+            return true;
+        if (!(fds[1].revents & (POLLIN | POLLHUP | POLLERR)))
+            continue;
         uint8_t chunk[512];
         const ssize_t n = recv(fd, chunk, sizeof chunk, 0);
         if (n <= 0)
@@ -203,9 +219,14 @@ bool TServer::RunRtu(std::string& error)
     const int fd = modbus_get_socket(line);
     const int gapMs = FrameGapMs(options.baud, options.parity, options.stopBits);
     ByteArray buffer;
+    auto lastByte = std::chrono::steady_clock::now();
     for (;;) {
-        pollfd fds[2] = {{wakeFd, POLLIN, 0}, {fd, POLLIN, 0}};
-        const int ready = poll(fds, 2, buffer.empty() ? -1 : gapMs);
+        const bool flooding = Flooding();
+        int waitMs = buffer.empty() ? -1 : std::max(0, gapMs - MsSince(lastByte));
+        if (flooding)
+            waitMs = waitMs < 0 ? FloodLeftMs() : std::min(waitMs, FloodLeftMs());
+        pollfd fds[2] = {{wakeFd, POLLIN, 0}, {fd, static_cast<short>(POLLIN | (flooding ? POLLOUT : 0)), 0}};
+        const int ready = poll(fds, 2, waitMs);
         if (ready < 0) {
             if (errno == EINTR)
                 continue;
@@ -214,7 +235,12 @@ bool TServer::RunRtu(std::string& error)
         }
         if (Woken())
             return true;
-        if (ready == 0) {
+        if (flooding && (fds[1].revents & POLLOUT) && !FloodChunk(fd)) {
+            error = "cannot write to " + options.device + ": " + std::strerror(errno);
+            return false;
+        }
+        // A frame ends with the line's silence, also while flooding keeps the poll busy.
+        if (!(fds[1].revents & POLLIN) && !buffer.empty() && MsSince(lastByte) >= gapMs) {
             const Outcome outcome = Handle(fd, buffer);
             buffer.clear();
             if (outcome == Outcome::Stop)
@@ -230,6 +256,11 @@ bool TServer::RunRtu(std::string& error)
             const ssize_t n = read(fd, chunk, sizeof chunk);
             if (n > 0) {
                 buffer.insert(buffer.end(), chunk, chunk + n);
+                lastByte = std::chrono::steady_clock::now();
+                if (buffer.size() > kMaxRtuCollected) {
+                    log.Note("more bytes without a pause than any request holds, dropped");
+                    buffer.clear();
+                }
                 continue;
             }
             if (n < 0 && (errno == EAGAIN || errno == EINTR))
@@ -242,12 +273,51 @@ bool TServer::RunRtu(std::string& error)
     }
 }
 
+bool TServer::Flooding()
+{
+    if (flood == Flood::Running && FloodLeftMs() == 0) {
+        flood = Flood::Over;
+        log.Note("flood over after " + std::to_string(floodBytes) + " bytes, answering again");
+    }
+    return flood == Flood::Running;
+}
+
+int TServer::FloodLeftMs() const
+{
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(floodEnd - std::chrono::steady_clock::now());
+    return static_cast<int>(std::max<int64_t>(0, left.count()));
+}
+
+bool TServer::FloodChunk(int fd)
+{
+    uint8_t chunk[kFloodChunk];
+    for (uint8_t& byte : chunk) {
+        noise ^= noise << 13; // xorshift64
+        noise ^= noise >> 7;
+        noise ^= noise << 17;
+        byte = static_cast<uint8_t>(noise);
+    }
+    const ssize_t n = tcp ? send(fd, chunk, sizeof chunk, MSG_NOSIGNAL | MSG_DONTWAIT) : write(fd, chunk, sizeof chunk);
+    if (n > 0)
+        floodBytes += static_cast<uint64_t>(n);
+    return n >= 0 || errno == EAGAIN || errno == EINTR;
+}
+
 TServer::Outcome TServer::Handle(int fd, const ByteArray& request)
 {
     log.Frame("RX", request.data(), request.size());
     const size_t unitAt = tcp ? kTcpHeader : 0;
     if (request.size() < unitAt + 4) {
         log.Note("request too short, ignored");
+        return Outcome::Served;
+    }
+    if (flood == Flood::Waiting && faults.FloodMs() > 0) {
+        flood = Flood::Running;
+        floodEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(faults.FloodMs());
+        log.Note("flooding the master with random bytes for " + std::to_string(faults.FloodMs()) + " ms");
+    }
+    if (Flooding()) {
+        log.Remark("flooding, not answered");
         return Outcome::Served;
     }
     const uint8_t slave = request[unitAt];

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -48,6 +49,12 @@ private:
     ByteArray Reply(TController& controller, const uint8_t* adu, int length, bool busy);
     Outcome Send(int fd, ByteArray response, bool corrupt);
     bool WriteAll(int fd, const uint8_t* bytes, size_t length);
+    // The flood switch: starts at the first request, then streams random bytes to the
+    // master for its time whenever the line takes them; requests meanwhile go unanswered.
+    bool Flooding();
+    int FloodLeftMs() const;
+    // Writes what the line takes now of one chunk of random bytes; false when the line failed.
+    bool FloodChunk(int fd);
     // Waits `ms` milliseconds; false when woken meanwhile.
     bool Wait(uint32_t ms);
     bool Woken() const;
@@ -65,4 +72,8 @@ private:
     modbus_mapping_t* mapping = nullptr;
     int listenFd = -1;
     int pair[2] = {-1, -1};
+    enum class Flood { Waiting, Running, Over } flood = Flood::Waiting;
+    std::chrono::steady_clock::time_point floodEnd;
+    uint64_t floodBytes = 0;
+    uint64_t noise = 0x9E3779B97F4A7C15ull;
 };
