@@ -9,6 +9,7 @@
 //   bench_window scan-rtu [--baud B]         RTU scan through a socat pseudo-terminal pair
 //   bench_window poll     [--seconds S] [--reference 1]   polling over TCP: reads/s, CPU, peak memory
 //   bench_window log      [--lines N]        appending lines to the log list
+//   bench_window flood-tcp|flood-rtu [--seconds S]   a peer streaming random bytes, during a scan and while polling
 //
 // Every mode prints "name = value" lines, one "target ... PASS|FAIL" line per target it
 // checks, and the load average before and after. Exit status 0 when every target passed.
@@ -701,6 +702,105 @@ int ModePoll(int seconds, bool withReference)
     return 0;
 }
 
+// One flood phase: `start` opens the link and begins (a scan, or the connection to
+// address 2 with the automatic refresh); the simulator then streams random bytes for
+// `seconds`. Samples memory, CPU and how long a click waits, then checks that reads work
+// again once the stream has stopped (over RTU after a fresh scan has read the line empty).
+void FloodPhase(const char* phase, TBench& bench, int seconds, const std::function<void()>& start,
+                const std::function<void()>& afterwards)
+{
+    RunFor(2000);
+    const long resting = StatusKb("VmRSS");
+    start();
+    long peak = resting;
+    double worstClickMs = 0;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        peak = std::max(peak, StatusKb("VmRSS"));
+        const auto posted = Clock::now();
+        QMetaObject::invokeMethod(
+            &bench.form,
+            [&bench, &worstClickMs, posted] {
+                bench.Click("SpeedButton9"); // "Log löschen": harmless, handled like any click
+                worstClickMs = std::max(worstClickMs, Ms(Clock::now() - posted));
+            },
+            Qt::QueuedConnection);
+    });
+    sampler.start(100);
+    const double cpu0 = CpuSeconds();
+    const auto begin = Clock::now();
+    RunFor(seconds * 1000);
+    const double wall = Ms(Clock::now() - begin) / 1000.0;
+    const double cpu = 100.0 * (CpuSeconds() - cpu0) / wall;
+    sampler.stop();
+    RunFor(1000); // the simulator turns back into a controller
+    afterwards();
+    const bool reads = RunUntil(*bench.ticks, [&bench] { return bench.Status() == QStringLiteral("Verbunden mit Firmware."); }, 10000);
+    std::printf("flood %s:\n", phase);
+    Figure("  resting VmRSS", static_cast<double>(resting) / 1024.0, "MiB");
+    Figure("  peak VmRSS above resting", static_cast<double>(peak - resting) / 1024.0, "MiB");
+    Figure("  cpu", cpu, "% of one core");
+    Figure("  longest click wait", worstClickMs, "ms");
+    Target(std::string("memory <= 20 MiB above resting (") + phase + ")", peak - resting <= 20L * 1024L);
+    Target(std::string("CPU <= 25 % of one core (") + phase + ")", cpu <= 25.0);
+    Target(std::string("click handled within 200 ms (") + phase + ")", worstClickMs <= 200.0);
+    Target(std::string("reads work after the flood (") + phase + ")", reads);
+}
+
+// A peer that streams random bytes at full speed, over TCP or a pseudo-terminal: first
+// during a scan, then with a connected, polling window.
+int ModeFlood(bool overTcp, int seconds)
+{
+    const QStringList flood = {QStringLiteral("--flood-ms"), QString::number(seconds * 1000)};
+    for (const bool scanning : {true, false}) {
+        TPtyPair pty;
+        if (!overTcp && !pty.Start()) {
+            std::fprintf(stderr, "cannot start socat\n");
+            return 2;
+        }
+        TSimulator sim;
+        const QStringList link = overTcp ? QStringList{QStringLiteral("--tcp"), QStringLiteral("0")}
+                                         : QStringList{QStringLiteral("--rtu"), pty.Slave()};
+        if (!sim.Start(link + flood))
+            return 2;
+        TBench bench;
+        bench.form.showError = [](const QString& message) { std::fprintf(stderr, "error box: %s\n", qPrintable(message)); };
+        auto openLink = [&] {
+            if (overTcp) {
+                if (bench.W<QLabel>("Label83")->text() != QStringLiteral("Vebunden!"))
+                    bench.ConnectTcp(sim.Port());
+                bench.Click("SpeedButton14");
+            } else {
+                QListWidget* adapters = bench.W<QListWidget>("ListBox2");
+                adapters->clear();
+                adapters->addItem(pty.Master());
+                adapters->setCurrentRow(0);
+                bench.Click("SpeedButton8");
+            }
+        };
+        auto pickController = [&] {
+            QListWidget* devices = bench.W<QListWidget>("ListBox1");
+            devices->clear();
+            devices->addItem(QStringLiteral("2"));
+            devices->setCurrentRow(0);
+            bench.Click("ButtonUseDevice");
+        };
+        if (scanning) {
+            FloodPhase("during a scan", bench, seconds, openLink, [&] {
+                openLink(); // a new scan reads away what the line still holds
+                RunFor(1500);
+                pickController();
+            });
+        } else {
+            FloodPhase("while polling", bench, seconds, [&] {
+                openLink();
+                pickController();
+            }, [] {});
+        }
+    }
+    return 0;
+}
+
 int ModeLog(int lines)
 {
     TBench bench;
@@ -767,10 +867,12 @@ int main(int argc, char** argv)
         result = ModeScanRtu(Option(argc, argv, "--baud", 115200));
     else if (mode == "poll")
         result = ModePoll(Option(argc, argv, "--seconds", 30), Option(argc, argv, "--reference", 0) != 0);
+    else if (mode == "flood-tcp" || mode == "flood-rtu")
+        result = ModeFlood(mode == "flood-tcp", Option(argc, argv, "--seconds", 30));
     else if (mode == "log")
         result = ModeLog(Option(argc, argv, "--lines", 200000));
     else
-        std::fprintf(stderr, "usage: bench_window ticks|idle-cpu|update|scan-tcp|scan-rtu|poll|log [options]\n");
+        std::fprintf(stderr, "usage: bench_window ticks|idle-cpu|update|scan-tcp|scan-rtu|poll|log|flood-tcp|flood-rtu [options]\n");
     std::printf("load average after: %s\n", LoadAverage().c_str());
     if (result != 0)
         return result;

@@ -3,14 +3,14 @@
 # and after each run. Builds what it needs in the build directory first.
 #
 #   bench/run.sh [scenario...]      scenarios: micro ticks idle-cpu update scan-tcp scan-rtu
-#                                   poll log memory (default: all but memory)
+#                                   poll log flood memory (default: all but memory)
 #   BUILD=/path/to/build bench/run.sh ...   (default: build-perf next to this folder)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD:-$root/build-perf}"
 scenarios=("$@")
 if [ ${#scenarios[@]} -eq 0 ]; then
-  scenarios=(micro ticks idle-cpu update scan-tcp scan-rtu poll log)
+  scenarios=(micro ticks idle-cpu update scan-tcp scan-rtu poll log flood)
 fi
 
 if [ ! -f "$build/build.ninja" ]; then
@@ -34,6 +34,9 @@ for scenario in "${scenarios[@]}"; do
     scan-rtu) "$build/bench/bench_window" scan-rtu --baud 115200 || status=1 ;;
     poll)     "$build/bench/bench_window" poll --seconds 60 || status=1 ;;
     log)      "$build/bench/bench_window" log --lines 200000 || status=1 ;;
+    flood)
+      "$build/bench/bench_window" flood-tcp --seconds 30 || status=1
+      "$build/bench/bench_window" flood-rtu --seconds 30 || status=1 ;;
     memory)   "$build/bench/bench_window" poll --seconds 600 || status=1 ;;
     *) echo "unknown scenario $scenario" >&2; status=2 ;;
   esac 2> >(grep -v XDG_RUNTIME_DIR >&2)
