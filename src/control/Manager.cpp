@@ -150,6 +150,11 @@ void TManager::ScanStep()
                     kIdentityLast);
 }
 
+int TManager::ScanProbed() const
+{
+    return linkState == LinkState::Scanning ? static_cast<int>(scanNext - scanFirst) : 0;
+}
+
 bool TManager::StartScan()
 {
     Disconnect();

@@ -61,6 +61,10 @@ public:
     int32_t Job() const { return job; }
     int32_t PendingJob() const { return pendingJob; }
     uint8_t SlaveAddress() const { return slaveAddress; }
+    // How far the bus scan is: the addresses probed so far (the probe in progress included)
+    // out of ScanAddresses(); 0 when no scan runs.
+    int ScanProbed() const;
+    int ScanAddresses() const { return static_cast<int>(scanLast - scanFirst + 1); }
 
 private:
     void ScanStep();

@@ -19,6 +19,12 @@ std::string SerialText(const uint8_t* node)
     const uint8_t* end = std::find(field, field + IFtdiDriver::kNodeSerialLength, 0);
     return std::string(field, end);
 }
+
+std::string DescriptionText(const uint8_t* node)
+{
+    const uint8_t* field = node + IFtdiDriver::kNodeDescriptionOffset;
+    return std::string(field, std::find(field, field + IFtdiDriver::kNodeDescriptionLength, 0));
+}
 }
 
 TFtdi::TFtdi(TLog& log, IFtdiDriver& driver) : log(log), driver(driver) {}
@@ -28,7 +34,7 @@ TFtdi::~TFtdi()
     Close();
 }
 
-void TFtdi::Enumerate(std::vector<std::string>& list)
+void TFtdi::Enumerate(std::vector<std::string>& list, std::vector<std::string>* details)
 {
     uint32_t count = 0;
     if (driver.CreateDeviceInfoList(count) != IFtdiDriver::kOk) {
@@ -46,9 +52,13 @@ void TFtdi::Enumerate(std::vector<std::string>& list)
     // A driver that reports more nodes than the block holds must not make us read past it.
     const uint32_t filled = std::min(count, allocated);
     for (uint32_t i = 0; i < filled; ++i) {
-        const std::string serial = SerialText(nodes.get() + static_cast<size_t>(i) * IFtdiDriver::kNodeSize);
-        if (!serial.empty() && serial != "(null)")
-            list.push_back(serial);
+        const uint8_t* node = nodes.get() + static_cast<size_t>(i) * IFtdiDriver::kNodeSize;
+        const std::string serial = SerialText(node);
+        if (serial.empty() || serial == "(null)")
+            continue;
+        list.push_back(serial);
+        if (details)
+            details->push_back(DescriptionText(node));
     }
 }
 

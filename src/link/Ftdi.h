@@ -29,7 +29,9 @@ public:
     TFtdi(const TFtdi&) = delete;
     TFtdi& operator=(const TFtdi&) = delete;
 
-    void Enumerate(std::vector<std::string>& list);
+    // Appends the serial number of every listed adapter; with details, also the description
+    // field of each, in the same order.
+    void Enumerate(std::vector<std::string>& list, std::vector<std::string>* details = nullptr);
     bool Open(const std::string& serial);
     void Close();
     bool IsOpen() const;

@@ -13,6 +13,8 @@ public:
     static constexpr uint32_t kNodeSize = 100;         // bytes per device information node
     static constexpr uint32_t kNodeSerialOffset = 16;  // serial number field inside a node
     static constexpr uint32_t kNodeSerialLength = 16;
+    static constexpr uint32_t kNodeDescriptionOffset = 32; // description field, zero-terminated
+    static constexpr uint32_t kNodeDescriptionLength = 64;
     static constexpr uint32_t kOpenBySerialNumber = 1;
     static constexpr uint32_t kPurgeRxTx = 3;
 

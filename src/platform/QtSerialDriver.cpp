@@ -5,11 +5,19 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <linux/serial.h>
+#include <sys/ioctl.h>
+#endif
+
 namespace {
 // Layout of one device information node as the adapter's driver library fills it.
 constexpr size_t kNodeIdOffset = 8;          // vendor id << 16 | product id, little-endian
-constexpr size_t kNodeDescriptionOffset = 32;
-constexpr size_t kNodeDescriptionLength = 64;
 // An RTU answer is at most 256 bytes; the port holds a few of them and leaves the rest to
 // the system, so a line that streams bytes cannot fill the memory.
 constexpr qint64 kReadBufferBytes = 1024;
@@ -30,6 +38,88 @@ void PutText(uint8_t* at, size_t room, const QString& text, bool terminated)
 bool IsFtdi(const TQtSerialDriver::PortEntry& port)
 {
     return port.usb && port.vendorId == TQtSerialDriver::kFtdiVendorId;
+}
+
+bool FitsSerialField(const QString& text)
+{
+    return !text.isEmpty() && text.toLatin1().size() <= static_cast<qsizetype>(IFtdiDriver::kNodeSerialLength);
+}
+
+QString Location(const TQtSerialDriver::PortEntry& port)
+{
+    return port.location.isEmpty() ? port.portName : port.location;
+}
+
+// A port outside the FTDI-by-serial rule goes by its device path where that fits the node's
+// field, else by its name, which opens it just as well (/dev/ttyUSB0 or ttyUSB0, COM3).
+QString PathText(const TQtSerialDriver::PortEntry& port)
+{
+    const QString location = Location(port);
+    if (location.startsWith(QLatin1Char('/')) && FitsSerialField(location))
+        return location;
+    if (FitsSerialField(port.portName))
+        return port.portName;
+    return FitsSerialField(location) ? location : QString();
+}
+
+QString Details(const TQtSerialDriver::PortEntry& port)
+{
+    QStringList parts;
+    if (!port.description.isEmpty())
+        parts << port.description;
+    if (!port.manufacturer.isEmpty())
+        parts << port.manufacturer;
+    if (port.usb)
+        parts << QStringLiteral("%1:%2").arg(port.vendorId, 4, 16, QLatin1Char('0')).arg(port.productId, 4, 16, QLatin1Char('0'));
+    if (!port.serialNumber.isEmpty())
+        parts << QStringLiteral("Seriennummer %1").arg(port.serialNumber);
+    parts << Location(port);
+    return parts.join(QStringLiteral(", "));
+}
+
+// Asks the system itself why a port could not be opened: a lack of permission, a port held
+// by another program, or one that has gone.
+TQtSerialDriver::OpenFailure Cause(const QSerialPort& port, const QString& location)
+{
+    using Failure = TQtSerialDriver::OpenFailure;
+    switch (port.error()) {
+    case QSerialPort::DeviceNotFoundError:
+        return Failure::Missing;
+    case QSerialPort::PermissionError: {
+#ifdef Q_OS_UNIX
+        const int fd = ::open(location.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (fd >= 0) {
+            ::close(fd);
+            return Failure::Busy; // held exclusively or locked by another program
+        }
+        if (errno == EACCES || errno == EPERM)
+            return Failure::Permission;
+        if (errno == ENOENT || errno == ENODEV || errno == ENXIO)
+            return Failure::Missing;
+        return errno == EBUSY ? Failure::Busy : Failure::Other;
+#else
+        Q_UNUSED(location);
+        return Failure::Busy; // Windows reports a port that another program holds as "access denied"
+#endif
+    }
+    default:
+        return Failure::Other;
+    }
+}
+
+// Lets the driver hand over received bytes at once instead of after its latency timer
+// (16 ms on FTDI chips); quietly nothing where a port has no such setting (a pty).
+void SetLowLatency(QSerialPort& port)
+{
+#ifdef Q_OS_LINUX
+    serial_struct settings{};
+    if (::ioctl(port.handle(), TIOCGSERIAL, &settings) == 0) {
+        settings.flags |= ASYNC_LOW_LATENCY;
+        ::ioctl(port.handle(), TIOCSSERIAL, &settings);
+    }
+#else
+    Q_UNUSED(port);
+#endif
 }
 
 struct ParityCode {
@@ -66,28 +156,46 @@ std::vector<TQtSerialDriver::PortEntry> TQtSerialDriver::AvailablePorts() const
     std::vector<PortEntry> ports;
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
         ports.push_back({info.portName(), info.hasVendorIdentifier(), info.vendorIdentifier(), info.productIdentifier(),
-                         info.serialNumber(), info.description()});
+                         info.serialNumber(), info.description(), info.systemLocation(), info.manufacturer()});
     }
     return ports;
 }
 
-std::vector<TQtSerialDriver::PortEntry> TQtSerialDriver::UsbAdapters(const std::vector<PortEntry>& ports)
+std::vector<TQtSerialDriver::ListedPort> TQtSerialDriver::Listing(const std::vector<PortEntry>& ports)
 {
-    std::vector<PortEntry> adapters;
+    auto bySerial = [&ports](const PortEntry& port) {
+        if (!IsFtdi(port) || !FitsSerialField(port.serialNumber))
+            return false;
+        // Two adapters with one serial number could not be told apart when opening.
+        return std::count_if(ports.begin(), ports.end(),
+                             [&](const PortEntry& other) { return other.serialNumber == port.serialNumber; })
+            == 1;
+    };
+    std::vector<ListedPort> list;
     for (const PortEntry& port : ports) {
-        if (IsFtdi(port))
-            adapters.push_back(port);
+        if (bySerial(port))
+            list.push_back({port.serialNumber, Location(port), Details(port), port.vendorId, port.productId});
     }
     for (const PortEntry& port : ports) {
-        if (!IsFtdi(port) && port.usb && !port.serialNumber.isEmpty())
-            adapters.push_back(port);
+        const QString text = PathText(port);
+        if (!bySerial(port) && !text.isEmpty())
+            list.push_back({text, Location(port), Details(port), port.vendorId, port.productId});
     }
-    return adapters;
+    return list;
+}
+
+QString TQtSerialDriver::Resolve(const std::vector<PortEntry>& ports, const QString& text)
+{
+    for (const ListedPort& port : Listing(ports)) {
+        if (port.text == text)
+            return port.location;
+    }
+    return text;
 }
 
 IFtdiDriver::Status TQtSerialDriver::CreateDeviceInfoList(uint32_t& count)
 {
-    listed = UsbAdapters(AvailablePorts());
+    listed = Listing(AvailablePorts());
     count = static_cast<uint32_t>(listed.size());
     return kOk;
 }
@@ -98,13 +206,13 @@ IFtdiDriver::Status TQtSerialDriver::GetDeviceInfoList(uint8_t* nodes, uint32_t&
         return kInvalidParameter;
     const uint32_t filled = std::min(count, static_cast<uint32_t>(listed.size()));
     for (uint32_t i = 0; i < filled; ++i) {
-        const PortEntry& port = listed[i];
+        const ListedPort& port = listed[i];
         uint8_t* node = nodes + static_cast<size_t>(i) * kNodeSize;
         std::memset(node, 0, kNodeSize);
         PutLe32(node + kNodeIdOffset, static_cast<uint32_t>(port.vendorId) << 16 | port.productId);
         // The serial number field may be filled completely, without a terminating zero.
-        PutText(node + kNodeSerialOffset, kNodeSerialLength, port.serialNumber, false);
-        PutText(node + kNodeDescriptionOffset, kNodeDescriptionLength, port.description, true);
+        PutText(node + kNodeSerialOffset, kNodeSerialLength, port.text, false);
+        PutText(node + kNodeDescriptionOffset, kNodeDescriptionLength, port.details, true);
     }
     count = filled;
     return kOk;
@@ -113,16 +221,19 @@ IFtdiDriver::Status TQtSerialDriver::GetDeviceInfoList(uint8_t* nodes, uint32_t&
 IFtdiDriver::Status TQtSerialDriver::OpenEx(const char* serial, uint32_t, Handle& handle)
 {
     const QString wanted = serial != nullptr ? QString::fromLatin1(serial) : QString();
+    lastFailure = OpenFailure::None;
+    lastLocation = wanted;
     if (wanted.isEmpty())
         return kDeviceNotFound;
-    const std::vector<PortEntry> adapters = UsbAdapters(AvailablePorts());
-    const auto match = std::find_if(adapters.begin(), adapters.end(),
-                                    [&](const PortEntry& port) { return port.serialNumber == wanted; });
     auto port = std::make_unique<QSerialPort>();
     port->setReadBufferSize(kReadBufferBytes);
-    port->setPortName(match != adapters.end() ? match->portName : wanted); // else a port name or a device path
-    if (!port->open(QIODevice::ReadWrite))
+    lastLocation = Resolve(AvailablePorts(), wanted);
+    port->setPortName(lastLocation);
+    if (!port->open(QIODevice::ReadWrite)) {
+        lastFailure = Cause(*port, lastLocation);
         return port->error() == QSerialPort::DeviceNotFoundError ? kDeviceNotFound : kDeviceNotOpened;
+    }
+    SetLowLatency(*port);
     handle = nextHandle++;
     ports[handle] = std::move(port);
     return kOk;

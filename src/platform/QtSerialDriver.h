@@ -8,9 +8,10 @@
 
 class QSerialPort;
 
-// The adapter's driver on Qt SerialPort. Adapters are listed by their USB serial
-// number (FTDI adapters first, then other USB serial adapters that carry one);
-// OpenEx takes such a serial number or a port name or path (/dev/ttyUSB0, COM3, a pty).
+// The adapter's driver on Qt SerialPort. FTDI adapters are listed by their USB serial
+// number where it is unique and fits the node's serial field, every other port by its
+// device path (/dev/ttyUSB0) or, where that does not fit, its name (COM3, ttyXYZ). The
+// listed text is what OpenEx takes; it also takes any other port name or path (a pty).
 // Nothing here needs the Qt event loop: the receive queue is polled with a zero wait.
 class TQtSerialDriver : public IFtdiDriver {
 public:
@@ -22,7 +23,22 @@ public:
         uint16_t productId = 0;
         QString serialNumber;
         QString description;
+        QString location; // the device path (/dev/ttyUSB0) or, on Windows, \\.\COM3
+        QString manufacturer;
     };
+
+    // One line of the adapter list: the text that opens the port, the port it opens, and
+    // what the port is (description, manufacturer, vendor:product id, serial number).
+    struct ListedPort {
+        QString text;
+        QString location;
+        QString details;
+        uint16_t vendorId = 0;
+        uint16_t productId = 0;
+    };
+
+    // Why the last OpenEx failed, as far as the system tells.
+    enum class OpenFailure { None, Permission, Busy, Missing, Other };
 
     static constexpr uint16_t kFtdiVendorId = 0x0403;
     // Status codes numbered as in the vendor's driver library.
@@ -49,8 +65,13 @@ public:
     Status Read(Handle handle, uint8_t* buffer, uint32_t n, uint32_t& read) override;
     Status Write(Handle handle, const uint8_t* buffer, uint32_t n, uint32_t& written) override;
 
-    // The adapters among ports in listing order: FTDI first, then other USB adapters with a serial number.
-    static std::vector<PortEntry> UsbAdapters(const std::vector<PortEntry>& ports);
+    // The adapter list of ports, in listing order: FTDI adapters by serial number, then the rest by path.
+    static std::vector<ListedPort> Listing(const std::vector<PortEntry>& ports);
+    // The port a text of the list opens; any other text is taken as a port name or path.
+    static QString Resolve(const std::vector<PortEntry>& ports, const QString& text);
+
+    OpenFailure LastOpenFailure() const { return lastFailure; }
+    QString LastOpenLocation() const { return lastLocation; }
 
 protected:
     // The serial ports of the system; replaced in tests, which have no USB adapter to list.
@@ -61,7 +82,9 @@ private:
     Status Usable(Handle handle, QSerialPort*& port) const;
     static bool Broken(const QSerialPort& port);
 
-    std::vector<PortEntry> listed; // snapshot of the last CreateDeviceInfoList
+    std::vector<ListedPort> listed; // snapshot of the last CreateDeviceInfoList
+    OpenFailure lastFailure = OpenFailure::None;
+    QString lastLocation;
     std::map<Handle, std::unique_ptr<QSerialPort>> ports;
     Handle nextHandle = 1;
 };

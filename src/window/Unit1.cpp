@@ -22,6 +22,7 @@
 #include "QtSerialDriver.h"
 #include "QtTcpClient.h"
 #include "Rgbw.h"
+#include "StartOptions.h"
 #include "Update.h"
 #include "ui_Unit1.h"
 #include "Bindings.h"
@@ -76,7 +77,9 @@ TForm1::TForm1(IFtdiDriver* injectedDriver, ITcpClient* injectedClient, QWidget*
     variantCaptionLabels = FindVariantCaptionLabels(this);
 
     if (!injectedDriver) {
-        ownDriver = std::make_unique<TQtSerialDriver>();
+        auto own = std::make_unique<TQtSerialDriver>();
+        serialDriver = own.get();
+        ownDriver = std::move(own);
         injectedDriver = ownDriver.get();
     }
     if (!injectedClient) {
@@ -297,6 +300,37 @@ void TForm1::Timer1Timer()
     } catch (...) {
         // A failed tick (a TCP error inside the engine) is dropped; the next tick goes on.
     }
+    ShowScanProgress();
+}
+
+// While a scan runs the progress bar counts the addresses probed; it returns to 0 when the
+// scan ends or a connection takes over. A firmware update never runs during a scan.
+void TForm1::ShowScanProgress()
+{
+    const int probed = manager->ScanProbed();
+    if (probed == 0 && !scanProgressShown)
+        return;
+    QProgressBar* bar = ui->ProgressBar1;
+    if (probed > 0) {
+        if (!scanProgressShown)
+            progressMaximum = bar->maximum();
+        scanProgressShown = true;
+        bar->setMaximum(manager->ScanAddresses());
+        bar->setValue(probed);
+        return;
+    }
+    scanProgressShown = false;
+    bar->setValue(0);
+    bar->setMaximum(progressMaximum);
+}
+
+void TForm1::ApplyStartOptions(const TStartOptions& options)
+{
+    extraPorts = options.ports;
+    if (options.host)
+        ui->Edit7->setText(*options.host);
+    if (options.tcpPort)
+        ui->Edit15->setText(QString::number(*options.tcpPort));
 }
 
 void TForm1::Timer2Timer()
@@ -334,9 +368,45 @@ void TForm1::SpeedButton7Click()
 {
     ui->ListBox2->clear();
     std::vector<std::string> serials;
-    adapter->Enumerate(serials);
-    for (const std::string& serial : serials)
-        ui->ListBox2->addItem(QString::fromStdString(serial));
+    std::vector<std::string> details;
+    adapter->Enumerate(serials, &details);
+    for (size_t i = 0; i < serials.size(); ++i) {
+        ui->ListBox2->addItem(QString::fromStdString(serials[i]));
+        if (i < details.size())
+            ui->ListBox2->item(ui->ListBox2->count() - 1)->setToolTip(QString::fromLatin1(details[i].c_str()));
+    }
+    for (const QString& path : extraPorts) {
+        if (ui->ListBox2->findItems(path, Qt::MatchExactly).isEmpty()) {
+            ui->ListBox2->addItem(path);
+            ui->ListBox2->item(ui->ListBox2->count() - 1)->setToolTip(QStringLiteral("Von der Befehlszeile (--port)"));
+        }
+    }
+}
+
+// After the adapter's ERR line, one line that says what keeps the port closed and what helps.
+void TForm1::ExplainOpenFailure()
+{
+    if (!serialDriver)
+        return;
+    const QString port = serialDriver->LastOpenLocation();
+    QString hint;
+    switch (serialDriver->LastOpenFailure()) {
+    case TQtSerialDriver::OpenFailure::Permission:
+        hint = QStringLiteral("Keine Berechtigung für %1: Benutzer in die Gruppe dialout aufnehmen und neu anmelden, "
+                              "oder die udev-Regel des Programms installieren.")
+                   .arg(port);
+        break;
+    case TQtSerialDriver::OpenFailure::Busy:
+        hint = QStringLiteral("%1 wird von einem anderen Programm benutzt: dieses Programm beenden und erneut versuchen.")
+                   .arg(port);
+        break;
+    case TQtSerialDriver::OpenFailure::Missing:
+        hint = QStringLiteral("%1 ist nicht vorhanden: Adapter einstecken und \"1. Aktualisieren\" klicken.").arg(port);
+        break;
+    default:
+        return;
+    }
+    log->Write(kWindowLogLevel, hint.toStdString());
 }
 
 void TForm1::SpeedButton8Click()
@@ -351,8 +421,10 @@ void TForm1::SpeedButton8Click()
     ui->ListBox1->clear();
     if (adapter->IsOpen())
         adapter->Close();
-    if (!adapter->Open(selected.first()->text().toStdString()))
+    if (!adapter->Open(selected.first()->text().toStdString())) {
+        ExplainOpenFailure();
         return;
+    }
     if (baud < 0 || baud > 7 || parity < 0 || parity > 3)
         return;
     SerialSettings settings;

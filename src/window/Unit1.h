@@ -16,6 +16,8 @@ class TAusgabe;
 class TFtdi;
 class TLog;
 class TManager;
+class TQtSerialDriver;
+struct TStartOptions;
 class TRGBW;
 class TUpdate;
 
@@ -44,6 +46,10 @@ public:
     void StopAutoRefresh();
 
     TManager& Manager() { return *manager; }
+
+    // Presets from the command line: ports added to the adapter list after the system's,
+    // the "Modbus TCP" tab's host and port.
+    void ApplyStartOptions(const TStartOptions& options);
 
     // The error box of the button handlers, the colour chooser (in: the colour last
     // chosen, out: the new one; false on cancel) and the file chooser (false on cancel).
@@ -91,10 +97,13 @@ private:
     void RequestCommand(int32_t job);
     void SetStatus(const QString& text);
     void SetTcpState(const QString& text);
+    void ShowScanProgress();
+    void ExplainOpenFailure();
 
     std::unique_ptr<Ui::TForm1> ui;
     std::array<QLabel*, 10> variantCaptionLabels{}; // the captions the relabel operations set
     std::unique_ptr<IFtdiDriver> ownDriver;
+    TQtSerialDriver* serialDriver = nullptr; // the own driver, which can tell why a port did not open
     std::unique_ptr<ITcpClient> ownTcpClient;
     IFtdiDriver* driver;
     ITcpClient* IdTCPClient1;
@@ -109,4 +118,7 @@ private:
     std::unique_ptr<TManager> manager;
     std::unique_ptr<TUpdate> update;
     QColor lastColour = Qt::black;
+    QStringList extraPorts;
+    bool scanProgressShown = false;
+    int progressMaximum = 0; // the bar's maximum before a scan took it over
 };

@@ -269,6 +269,8 @@ TEST_F(QtSerialDriverTest, OpenFailureIsLoggedByTheAdapter)
 }
 
 // The system's ports as a stand-in lists them: there is no USB adapter on the test machine.
+using PortEntry = TQtSerialDriver::PortEntry;
+
 class ListedPortsDriver : public TQtSerialDriver {
 public:
     std::vector<PortEntry> ports;
@@ -277,20 +279,71 @@ protected:
     std::vector<PortEntry> AvailablePorts() const override { return ports; }
 };
 
-TEST_F(QtSerialDriverTest, ListsFtdiAdaptersFirstThenOtherUsbAdaptersWithASerialNumber)
+// The adapter list over a made-up set of system ports: FTDI adapters by a serial number that
+// is unique and fits the node's 16 characters, then every other port by its device path (or,
+// without a path, its name), in the system's order; each listed text opens its own port.
+TEST_F(QtSerialDriverTest, ListsFtdiBySerialThenEveryOtherPortByPathAndEachTextOpensItsPort)
+{
+    struct Row {
+        PortEntry port;
+        const char* listedAs;
+    };
+    const Row rows[] = {
+        {{"ttyUSB0", true, 0x0403, 0x6001, "FT1234AB", "FT232R USB UART", "/dev/ttyUSB0", "FTDI"}, "FT1234AB"},
+        {{"ttyUSB1", true, 0x0403, 0x6001, "", "FTDI without serial", "/dev/ttyUSB1", "FTDI"}, "/dev/ttyUSB1"},
+        {{"ttyUSB2", true, 0x0403, 0x6015, "A1B2C3D4E5F6G7H8I9J0", "FTDI, 20-character serial", "/dev/ttyUSB2", ""},
+         "/dev/ttyUSB2"},
+        {{"ttyUSB3", true, 0x10C4, 0xEA60, "0001", "CP2102 first", "/dev/ttyUSB3", "Silicon Labs"}, "/dev/ttyUSB3"},
+        {{"ttyUSB4", true, 0x10C4, 0xEA60, "0001", "CP2102 second", "/dev/ttyUSB4", "Silicon Labs"}, "/dev/ttyUSB4"},
+        {{"ttyUSB5", true, 0x1A86, 0x7523, "", "CH340 serial converter", "/dev/ttyUSB5", ""}, "/dev/ttyUSB5"},
+        {{"ttyUSB6", true, 0x10C4, 0xEA60, "8e2a3b4c5d6e7f8091a2b3c4", "CP2102N", "/dev/ttyUSB6", ""}, "/dev/ttyUSB6"},
+        {{"ttyUSB7", true, 0x0403, 0x6001, "DUP00001", "FTDI twin one", "/dev/ttyUSB7", ""}, "/dev/ttyUSB7"},
+        {{"ttyUSB8", true, 0x0403, 0x6001, "DUP00001", "FTDI twin two", "/dev/ttyUSB8", ""}, "/dev/ttyUSB8"},
+        {{"ttyS0", false, 0, 0, "", "", "/dev/ttyS0", ""}, "/dev/ttyS0"},
+        {{"COM3", true, 0x0403, 0x6001, "", "USB Serial Port", "\\\\.\\COM3", "FTDI"}, "COM3"},
+    };
+    std::vector<PortEntry> ports;
+    for (const Row& row : rows)
+        ports.push_back(row.port);
+
+    const std::vector<TQtSerialDriver::ListedPort> listing = TQtSerialDriver::Listing(ports);
+    std::vector<std::string> texts;
+    for (const auto& listed : listing)
+        texts.push_back(listed.text.toStdString());
+    std::vector<std::string> expected = {"FT1234AB"};
+    for (const Row& row : rows) {
+        if (std::string(row.listedAs) != "FT1234AB")
+            expected.push_back(row.listedAs);
+    }
+    EXPECT_EQ(texts, expected);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.port.description.toStdString());
+        EXPECT_EQ(TQtSerialDriver::Resolve(ports, QString::fromLatin1(row.listedAs)), row.port.location);
+    }
+    EXPECT_EQ(TQtSerialDriver::Resolve(ports, QStringLiteral("/tmp/sim/window")), QStringLiteral("/tmp/sim/window"))
+        << "a path given on the command line opens as it is";
+    EXPECT_EQ(listing[0].details, QStringLiteral("FT232R USB UART, FTDI, 0403:6001, Seriennummer FT1234AB, /dev/ttyUSB0"));
+}
+
+// The driver's nodes carry the listed text in the serial field (filled completely where it
+// has 16 characters) and the port's details in the description; opening the text opens the port.
+TEST_F(QtSerialDriverTest, NodesCarryTheListedTextAndOpeningItOpensThatPort)
 {
     ListedPortsDriver listing;
     listing.ports = {
-        {"ttyS0", false, 0, 0, "", "built-in port"},
-        {"ttyACM0", true, 0x2341, 0x0043, "ACM-7", "other USB adapter"},
-        {"ttyUSB3", true, 0x1A86, 0x7523, "", "USB adapter without serial number"},
-        {"ttyUSB0", true, 0x0403, 0x6001, "A1B2C3D4E5F6G7H8", "USB-RS485 (16-character serial)"},
-        {pty.AdapterPath(), true, 0x0403, 0x6015, "FT5XK2", "USB-RS485 on the test's pty"},
+        {"ttyS0", false, 0, 0, "", "", "/dev/ttyS0", ""},
+        {"ttyUSB0", true, 0x0403, 0x6001, "A1B2C3D4E5F6G7H8", "USB-RS485", "/dev/ttyUSB0", "FTDI"},
+        {"window", true, 0x0403, 0x6015, "FT5XK2", "USB-RS485 on the test's pty", pty.AdapterPath(), ""},
     };
     TFtdi listingAdapter(log, listing);
-    std::vector<std::string> serials;
-    listingAdapter.Enumerate(serials);
-    EXPECT_EQ(serials, (std::vector<std::string>{"A1B2C3D4E5F6G7H8", "FT5XK2", "ACM-7"}));
+    std::vector<std::string> texts;
+    std::vector<std::string> details;
+    listingAdapter.Enumerate(texts, &details);
+    EXPECT_EQ(texts, (std::vector<std::string>{"A1B2C3D4E5F6G7H8", "FT5XK2", "/dev/ttyS0"}));
+    ASSERT_EQ(details.size(), 3u);
+    // The description field holds 63 characters and a terminating zero.
+    EXPECT_EQ(details[0], "USB-RS485, FTDI, 0403:6001, Seriennummer A1B2C3D4E5F6G7H8, /dev");
+    EXPECT_EQ(details[2], "/dev/ttyS0");
 
     uint32_t count = 0;
     ASSERT_EQ(listing.CreateDeviceInfoList(count), IFtdiDriver::kOk);
@@ -301,7 +354,6 @@ TEST_F(QtSerialDriverTest, ListsFtdiAdaptersFirstThenOtherUsbAdaptersWithASerial
     EXPECT_EQ(nodes[32], 'U'); // the description follows the serial number field
     EXPECT_EQ((ByteArray{nodes[8], nodes[9], nodes[10], nodes[11]}), (ByteArray{0x01, 0x60, 0x03, 0x04}));
 
-    // Opening by serial number finds the port behind it.
     EXPECT_TRUE(listingAdapter.Open("FT5XK2"));
     pty.Send({0x55});
     uint32_t waiting = 0;

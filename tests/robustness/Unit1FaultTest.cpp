@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSerialPort>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QElapsedTimer>
@@ -31,6 +32,7 @@
 #include "Paket.h"
 #include "QtApplication.h"
 #include "SimHarness.h"
+#include "StartOptions.h"
 #include "Unit1.h"
 
 // Readable failure messages for texts of the window.
@@ -550,6 +552,71 @@ TEST_F(FaultTest, FirmwareFilesThatCannotBeSentAreRefusedWithoutWritingAndTheWin
         EXPECT_EQ(Writes(Exchanges(), before), 0u);
         ASSERT_NO_FATAL_FAILURE(ReadOnce());
     }
+}
+
+// A port that cannot be opened: for lack of permission (the test acts as an unprivileged
+// user), because another program holds it, or because it is not there. The log keeps the
+// adapter's ERR line and adds one line naming the port and what helps; no error box, and
+// the window scans and reads once the port can be opened.
+TEST_F(FaultTest, PortThatCannotBeOpenedIsExplainedInTheLogAndTheWindowWorksAfterwards)
+{
+    ASSERT_NO_FATAL_FAILURE(StartSim(Link::Rtu, {}));
+    const QString path = sim.MasterDevice();
+    const QString missing = sim.FilePath(QStringLiteral("unplugged"));
+    const QString err = QStringLiteral(" 0 - ERR: Connect FT_OpenEx");
+    struct Case {
+        const char* name;
+        QString port;
+        QString hint;
+    } cases[] = {
+        {"no permission", path,
+         QStringLiteral(" 4 - Keine Berechtigung für %1: Benutzer in die Gruppe dialout aufnehmen und neu anmelden, "
+                        "oder die udev-Regel des Programms installieren.")
+             .arg(path)},
+        {"held by another program", path,
+         QStringLiteral(" 4 - %1 wird von einem anderen Programm benutzt: dieses Programm beenden und erneut versuchen.")
+             .arg(path)},
+        {"not there", missing,
+         QStringLiteral(" 4 - %1 ist nicht vorhanden: Adapter einstecken und \"1. Aktualisieren\" klicken.").arg(missing)},
+    };
+    TStartOptions options;
+    options.ports = {path, missing};
+    form->ApplyStartOptions(options);
+    SetAutoRefresh(false);
+    Click("SpeedButton7");
+    auto* adapters = W<QListWidget>("ListBox2");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        W<QPlainTextEdit>("LogMemo")->clear();
+        const QList<QListWidgetItem*> items = adapters->findItems(c.port, Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1);
+        adapters->setCurrentItem(items[0]);
+        QSerialPort holder(c.port);
+        if (std::string(c.name) == "held by another program") {
+            ASSERT_TRUE(holder.open(QIODevice::ReadWrite));
+        }
+        if (std::string(c.name) == "no permission") {
+            UnprivilegedFileAccess nobody;
+            Click("SpeedButton8");
+        } else {
+            Click("SpeedButton8");
+        }
+        EXPECT_EQ(LogLines(), (QStringList{err, c.hint}));
+        EXPECT_TRUE(errors.empty());
+        EXPECT_NE(Status(), QStringLiteral("Scanne..."));
+    }
+
+    adapters->setCurrentItem(adapters->findItems(path, Qt::MatchExactly).first());
+    W<QPlainTextEdit>("LogMemo")->clear();
+    Click("SpeedButton8");
+    auto* devices = W<QListWidget>("ListBox1");
+    ASSERT_TRUE(RunUntil([devices] { return devices->count() > 0; }, 5000));
+    devices->setCurrentRow(0);
+    Click("ButtonUseDevice");
+    ASSERT_NO_FATAL_FAILURE(WaitForChainEnd());
+    EXPECT_EQ(Status(), kWithFirmware);
+    EXPECT_TRUE(LogLines().isEmpty());
+    EXPECT_EQ(Writes(Exchanges()), 0u);
 }
 
 // Resident memory of this process in KiB, from /proc.

@@ -14,7 +14,9 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QElapsedTimer>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "Paket.h"
 #include "QtApplication.h"
 #include "SimHarness.h"
+#include "StartOptions.h"
 #include "Unit1.h"
 
 namespace {
@@ -227,6 +230,101 @@ TEST_F(WindowSimTest, ControllerFallingSilentDuringAnUpdateIsLoggedAndTheWindowS
     EXPECT_EQ(Text("Label56"), "EV Ampliva BASIC Ladesteuerung");
     EXPECT_FALSE(form->Manager().IsUpdating());
     EXPECT_EQ(LogLines().size(), 1);
+    EXPECT_TRUE(errors.empty());
+}
+
+// While a scan runs the progress bar counts the addresses probed out of 98, step by step,
+// the status line keeps "Scanne..."; when the scan ends the bar is back at 0.
+TEST_F(WindowSimTest, ScanProgressCountsTheProbedAddressesAndReturnsToZeroAtTheEnd)
+{
+    QStringList everyAddress;
+    for (int address = kSlave + 1; address <= 99; ++address)
+        everyAddress << "--slave" << QString::number(address);
+    ASSERT_NO_FATAL_FAILURE(Start(everyAddress)); // every probe answered: the whole scan takes about 4 s
+    W<QCheckBox>("CheckBox1")->setChecked(false);
+    W<QLineEdit>("Edit7")->setText("127.0.0.1");
+    W<QLineEdit>("Edit15")->setText(QString::number(sim.Port()));
+    Click("SpeedButton12");
+    ASSERT_EQ(Text("Label83"), "Vebunden!");
+
+    auto* bar = W<QProgressBar>("ProgressBar1");
+    std::vector<int> seen;
+    Click("SpeedButton14");
+    const bool ended = RunTicks(
+        [&] {
+            if (seen.empty() || seen.back() != bar->value())
+                seen.push_back(bar->value());
+            if (bar->value() > 0) {
+                EXPECT_EQ(bar->maximum(), 98);
+                EXPECT_EQ(Status(), "Scanne...");
+            }
+        },
+        [&] { return Status() == "Scan beendet."; }, 20000);
+    ASSERT_TRUE(ended) << Status().toStdString();
+    EXPECT_EQ(W<QListWidget>("ListBox1")->count(), 98);
+    ASSERT_GE(seen.size(), 10u) << "the bar moved in steps";
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end() - 1));
+    EXPECT_EQ(seen[seen.size() - 2], 98);
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_TRUE(errors.empty());
+}
+
+// "6. Gerät verbinden" while the scan still waits on absent addresses (1 s each over TCP):
+// the connection takes over at once, the bar returns to 0.
+TEST_F(WindowSimTest, ConnectingDuringTheScanReadsTheControllerWithoutWaitingForTheScanToEnd)
+{
+    ASSERT_NO_FATAL_FAILURE(Start({}));
+    W<QLineEdit>("Edit7")->setText("127.0.0.1");
+    W<QLineEdit>("Edit15")->setText(QString::number(sim.Port()));
+    Click("SpeedButton12");
+    Click("SpeedButton14");
+    auto* devices = W<QListWidget>("ListBox1");
+    auto* bar = W<QProgressBar>("ProgressBar1");
+    ASSERT_TRUE(WaitFor([&] { return devices->count() > 0 && bar->value() >= 2; }, 5000));
+    devices->setCurrentRow(0);
+    QElapsedTimer clock;
+    clock.start();
+    Click("ButtonUseDevice");
+    ASSERT_TRUE(WaitFor([&] { return Status() == "Verbunden mit Firmware."; }, 3000)) << Status().toStdString();
+    EXPECT_LT(clock.elapsed(), 1500) << "waited for more than the probe in progress";
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_EQ(Text("Label54"), "A7C9");
+    EXPECT_TRUE(errors.empty());
+}
+
+// Over RTU: a pseudo-terminal given on the command line (--port) is listed by
+// "1. Aktualisieren" after the system's ports; a scan on it finds the controller and
+// "6. Gerät verbinden" fills the "Status" tab.
+TEST_F(WindowSimTest, PortFromTheCommandLineIsListedScannedAndConnected)
+{
+    TSimHarness rtu;
+    QString error;
+    ASSERT_TRUE(rtu.Start(TSimHarness::Link::Rtu, {"--slave", "3"}, error)) << error.toStdString();
+    form = std::make_unique<TForm1>();
+    form->showError = [this](const QString& message) { errors.push_back(message); };
+    TStartOptions options;
+    options.ports = {rtu.MasterDevice()};
+    form->ApplyStartOptions(options);
+    form->show();
+    W<QCheckBox>("CheckBox1")->setChecked(false);
+
+    Click("SpeedButton7");
+    auto* adapters = W<QListWidget>("ListBox2");
+    const QList<QListWidgetItem*> items = adapters->findItems(rtu.MasterDevice(), Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(adapters->row(items[0]), adapters->count() - 1) << "after the system's ports";
+    adapters->setCurrentItem(items[0]);
+    Click("SpeedButton8");
+    EXPECT_EQ(Status(), "Scanne...");
+    auto* devices = W<QListWidget>("ListBox1");
+    ASSERT_TRUE(WaitFor([&] { return devices->count() > 0; }, 5000)) << "slave 3 is the second address probed";
+    ASSERT_EQ(devices->item(0)->text(), "3");
+    devices->setCurrentRow(0);
+    Click("ButtonUseDevice");
+    ASSERT_TRUE(WaitFor([&] { return Status() == "Verbunden mit Firmware." && !Text("Label19").isEmpty(); }, 5000))
+        << Status().toStdString();
+    EXPECT_EQ(Text("Label59"), QByteArray("EVA-SIM-00000003").toHex().toUpper());
+    EXPECT_TRUE(LogLines().isEmpty());
     EXPECT_TRUE(errors.empty());
 }
 

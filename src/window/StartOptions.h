@@ -1,0 +1,18 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+
+// What the window's command line presets: extra serial ports for the adapter list (a
+// pseudo-terminal, a port the system does not list) and the "Modbus TCP" tab's host and port.
+struct TStartOptions {
+    QStringList ports;
+    std::optional<QString> host;
+    std::optional<uint16_t> tcpPort;
+    bool exitNow = false; // --help or --version was answered
+};
+
+// Reads the arguments (program name first). False with a one-line German message in `error`
+// for an unknown option or a bad value; --help and --version print to `out` and set exitNow.
+bool ParseStartOptions(const QStringList& arguments, TStartOptions& options, QString& error, QString& out);

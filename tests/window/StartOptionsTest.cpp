@@ -1,0 +1,83 @@
+// The window's command line: good values preset the "Modbus TCP" tab and the adapter list,
+// each bad value ends the program with one line on stderr before any window opens.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QProcess>
+
+#include "QtApplication.h"
+#include "StartOptions.h"
+#include "Unit1.h"
+
+namespace {
+
+struct OptionCase {
+    const char* name;
+    QStringList arguments;
+    const char* error; // nullptr: accepted
+    const char* host;  // what Edit7 shows afterwards
+    const char* port;  // what Edit15 shows afterwards
+    QStringList ports;
+};
+
+const OptionCase kCases[] = {
+    {"none", {}, nullptr, "192.168.1.100", "8899", {}},
+    {"host and port", {"--host", "127.0.0.1", "--tcp-port", "1502"}, nullptr, "127.0.0.1", "1502", {}},
+    {"port 0 and 65535", {"--tcp-port=65535"}, nullptr, "192.168.1.100", "65535", {}},
+    {"two serial ports", {"--port", "/tmp/a", "--port", "/dev/ttyS4"}, nullptr, "192.168.1.100", "8899",
+     {"/tmp/a", "/dev/ttyS4"}},
+    {"port not a number", {"--tcp-port", "88x"}, "--tcp-port muss eine Zahl von 0 bis 65535 sein, nicht \"88x\".",
+     nullptr, nullptr, {}},
+    {"port above 65535", {"--tcp-port", "65536"}, "--tcp-port muss eine Zahl von 0 bis 65535 sein, nicht \"65536\".",
+     nullptr, nullptr, {}},
+    {"negative port", {"--tcp-port", "-1"}, "--tcp-port muss eine Zahl von 0 bis 65535 sein, nicht \"-1\".", nullptr,
+     nullptr, {}},
+    {"empty host", {"--host", ""}, "--host braucht einen Hostnamen oder eine IP-Adresse.", nullptr, nullptr, {}},
+    {"empty serial port", {"--port", " "}, "--port braucht einen Pfad.", nullptr, nullptr, {}},
+    {"unknown option", {"--baud", "9600"}, "Unbekannte Option: baud", nullptr, nullptr, {}},
+    {"value missing", {"--host"}, "Aufruf fehlerhaft: Missing value after '--host'.", nullptr, nullptr, {}},
+    {"stray argument", {"extra"}, "Unbekanntes Argument: extra", nullptr, nullptr, {}},
+};
+
+TEST(StartOptionsTest, GoodValuesPresetTheWindowAndBadValuesAreRefusedWithTheirMessage)
+{
+    for (const OptionCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        TStartOptions options;
+        QString error;
+        QString out;
+        const bool ok = ParseStartOptions(QStringList{"KorvanteModbusMaster"} + c.arguments, options, error, out);
+        if (c.error) {
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(error.toStdString(), c.error);
+            continue;
+        }
+        ASSERT_TRUE(ok) << error.toStdString();
+        TForm1 form;
+        form.ApplyStartOptions(options);
+        EXPECT_EQ(form.findChild<QLineEdit*>("Edit7")->text().toStdString(), c.host);
+        EXPECT_EQ(form.findChild<QLineEdit*>("Edit15")->text().toStdString(), c.port);
+        EXPECT_EQ(options.ports, c.ports);
+    }
+}
+
+// The program itself: a bad value gives exactly one line on stderr and a non-zero exit, also
+// without a display (no window is ever created).
+TEST(StartOptionsTest, ProgramWithABadValueExitsNonZeroWithOneLineBeforeAnyWindow)
+{
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("QT_QPA_PLATFORM");
+    environment.remove("DISPLAY");
+    program.setProcessEnvironment(environment);
+    program.start(KMM_WINDOW_PROGRAM, {"--tcp-port", "70000"});
+    ASSERT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 2);
+    EXPECT_EQ(QString::fromUtf8(program.readAllStandardError()),
+              "--tcp-port muss eine Zahl von 0 bis 65535 sein, nicht \"70000\".\n");
+    EXPECT_TRUE(program.readAllStandardOutput().isEmpty());
+}
+
+} // namespace
