@@ -9,6 +9,8 @@
 //   bench_window scan-rtu [--baud B]         RTU scan through a socat pseudo-terminal pair
 //   bench_window poll     [--seconds S] [--reference 1]   polling over TCP: reads/s, CPU, peak memory
 //   bench_window log      [--lines N]        appending lines to the log list
+//   bench_window rtu-latency [--baud B] [--latency-ms L] [--kib K] [--seconds S] [--wire 0]
+//                                            RTU through a USB-serial chip's latency timer: polling, update
 //   bench_window flood-tcp|flood-rtu [--seconds S]   a peer streaming random bytes, during a scan and while polling
 //
 // Every mode prints "name = value" lines, one "target ... PASS|FAIL" line per target it
@@ -50,6 +52,9 @@
 #include "TcpClient.h"
 #include "Unit1.h"
 
+#ifndef KMM_LATENCY_RELAY
+#define KMM_LATENCY_RELAY "latency_relay"
+#endif
 #ifndef KMM_CONTROLLER_SIM
 #define KMM_CONTROLLER_SIM "controller-sim"
 #endif
@@ -801,6 +806,110 @@ int ModeFlood(bool overTcp, int seconds)
     return 0;
 }
 
+// The window on RTU through a relay that acts as a USB-serial chip with a latency timer of
+// latencyMs on a line of `baud` (see LatencyRelay.cpp): polling for `seconds` (transactions
+// per second), then a firmware update of `kib` KiB (ticks per block).
+int ModeRtuLatency(int baud, int latencyMs, int kib, int seconds, bool wire)
+{
+    static const int kBauds[] = {2400, 4800, 9600, 19200, 38400, 57600, 75000, 115200};
+    const int baudIndex = static_cast<int>(std::find(std::begin(kBauds), std::end(kBauds), baud) - std::begin(kBauds));
+    if (baudIndex >= 8)
+        return 2;
+    TPtyPair windowSide;  // Master(): the window's adapter, Slave(): the relay's host end
+    TPtyPair deviceSide;  // Master(): the relay's line end, Slave(): the controller
+    if (!windowSide.Start() || !deviceSide.Start()) {
+        std::fprintf(stderr, "cannot start socat\n");
+        return 2;
+    }
+    QProcess relay;
+    relay.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    relay.start(QStringLiteral(KMM_LATENCY_RELAY), {windowSide.Slave(), deviceSide.Master(), QStringLiteral("--baud"),
+                                                    QString::number(baud), QStringLiteral("--latency-ms"),
+                                                    QString::number(latencyMs), QStringLiteral("--wire"),
+                                                    wire ? QStringLiteral("1") : QStringLiteral("0")});
+    if (!relay.waitForReadyRead(5000) || !relay.readAll().contains("relaying")) {
+        std::fprintf(stderr, "the latency relay did not start\n");
+        return 2;
+    }
+    QTemporaryDir dir;
+    const QString imagePath = dir.path() + QStringLiteral("/firmware.bin");
+    QByteArray image(kib * 1024, '\0');
+    for (int i = 0; i < image.size(); ++i)
+        image[i] = static_cast<char>((i * 7 + i / 256) & 0xFF);
+    QFile file(imagePath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(image) != image.size())
+        return 2;
+    file.close();
+    TSimulator sim;
+    if (!sim.Start({QStringLiteral("--rtu"), deviceSide.Slave(), QStringLiteral("--baud"), QString::number(baud)}))
+        return 2;
+
+    TBench bench;
+    QListWidget* adapters = bench.W<QListWidget>("ListBox2");
+    adapters->addItem(windowSide.Master());
+    adapters->setCurrentRow(0);
+    bench.W<QComboBox>("ComboBox1")->setCurrentIndex(baudIndex);
+    bench.W<QComboBox>("ComboBox2")->setCurrentIndex(0); // no parity: a pty refuses even parity
+    bench.Click("SpeedButton8");
+    if (!bench.ConnectDevice(2)) {
+        std::fprintf(stderr, "no connection through the relay (status \"%s\")\n", qPrintable(bench.Status()));
+        return 2;
+    }
+    RunFor(1000);
+    uint64_t transactions = 0;
+    int32_t lastJob = bench.form.Manager().Job();
+    bench.ticks->onTick = [&] {
+        const int32_t job = bench.form.Manager().Job();
+        transactions += job != lastJob;
+        lastJob = job;
+    };
+    const size_t pollFrom = bench.ticks->Count();
+    const auto pollBegin = Clock::now();
+    RunFor(seconds * 1000);
+    const double pollWall = Ms(Clock::now() - pollBegin) / 1000.0;
+    const size_t pollTicks = bench.ticks->Count() - pollFrom;
+    bench.ticks->onTick = nullptr;
+
+    bench.W<QCheckBox>("CheckBox1")->setChecked(false);
+    RunUntil(*bench.ticks, [&bench] { return bench.form.Manager().Job() == NoJob; }, 5000);
+    QProgressBar* progress = bench.W<QProgressBar>("ProgressBar1");
+    bench.W<QLineEdit>("Edit1")->setText(imagePath);
+    size_t firstTick = 0, lastTick = 0;
+    bool started = false, ended = false;
+    bench.Click("SpeedButton1");
+    const int blocks = kib * 1024 / 64;
+    RunUntil(
+        *bench.ticks,
+        [&] {
+            if (!started && progress->value() > 0) {
+                started = true;
+                firstTick = bench.ticks->Count() - 1;
+            } else if (started && !ended && progress->value() == 0) {
+                ended = true;
+                lastTick = bench.ticks->Count() - 1;
+            }
+            return ended;
+        },
+        blocks * 100 + 20000);
+    if (!ended) {
+        std::fprintf(stderr, "update did not finish (status \"%s\")\n", qPrintable(bench.Status()));
+        return 2;
+    }
+    relay.terminate();
+    relay.waitForFinished(2000);
+    const double ticksPerBlock = static_cast<double>(lastTick - firstTick) / blocks;
+    Figure("baud", baud);
+    Figure("latency timer", latencyMs, "ms");
+    Figure("wire time", wire ? 1 : 0);
+    Figure("polling transactions per s", static_cast<double>(transactions) / pollWall);
+    Figure("polling ticks per transaction", static_cast<double>(pollTicks) / static_cast<double>(transactions));
+    Figure("update blocks", blocks);
+    Figure("update ticks per block", ticksPerBlock);
+    if (!wire && latencyMs <= 1)
+        Target("ticks per block <= 4.3 with a 1 ms latency timer", ticksPerBlock <= 4.3);
+    return 0;
+}
+
 int ModeLog(int lines)
 {
     TBench bench;
@@ -869,10 +978,14 @@ int main(int argc, char** argv)
         result = ModePoll(Option(argc, argv, "--seconds", 30), Option(argc, argv, "--reference", 0) != 0);
     else if (mode == "flood-tcp" || mode == "flood-rtu")
         result = ModeFlood(mode == "flood-tcp", Option(argc, argv, "--seconds", 30));
+    else if (mode == "rtu-latency")
+        result = ModeRtuLatency(Option(argc, argv, "--baud", 115200), Option(argc, argv, "--latency-ms", 16),
+                                Option(argc, argv, "--kib", 16), Option(argc, argv, "--seconds", 20),
+                                Option(argc, argv, "--wire", 1) != 0);
     else if (mode == "log")
         result = ModeLog(Option(argc, argv, "--lines", 200000));
     else
-        std::fprintf(stderr, "usage: bench_window ticks|idle-cpu|update|scan-tcp|scan-rtu|poll|log|flood-tcp|flood-rtu [options]\n");
+        std::fprintf(stderr, "usage: bench_window ticks|idle-cpu|update|scan-tcp|scan-rtu|poll|log|flood-tcp|flood-rtu|rtu-latency [options]\n");
     std::printf("load average after: %s\n", LoadAverage().c_str());
     if (result != 0)
         return result;

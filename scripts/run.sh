@@ -1,40 +1,47 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, starts a simulated controller in the background on
-# 127.0.0.1 port 8899 (slave 2, standard, version 4) and then the program. The simulated
-# controller stops when the window closes.
+# Installs what is missing, builds, and starts two simulated controllers in the background:
+# slave 2 over Modbus TCP on 127.0.0.1 port 8899, and slave 3 over Modbus RTU on one end of a
+# socat pseudo-terminal pair. Then starts the program with the TCP tab preset to the first
+# and the other end of the pair in its adapter list. Everything stops when the window closes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
 window=build/src/window/KorvanteModbusMaster
 simulator=build/tools/controller-sim/controller-sim
-sim_pid=""
-sim_out="$(mktemp)"
-stop_simulator() {
-  if [ -n "$sim_pid" ]; then
-    kill -TERM "$sim_pid" 2>/dev/null || true
-    wait "$sim_pid" 2>/dev/null || true
-  fi
-  rm -f "$sim_out"
+scratch="$(mktemp -d)"
+pids=()
+stop_all() {
+  for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$scratch"
 }
-trap stop_simulator EXIT
+trap stop_all EXIT
 
-if [ -x "$simulator" ]; then
-  "$simulator" --tcp 8899 --slave 2 --version 4 >"$sim_out" 2>&1 &
-  sim_pid=$!
+# Waits up to 5 s for the simulator writing to $1 to say it listens; prints where.
+wait_listening() {
   for _ in $(seq 50); do
-    grep -q '^listening on' "$sim_out" && break
-    kill -0 "$sim_pid" 2>/dev/null || break
+    grep -q '^listening on' "$1" && break
     sleep 0.1
   done
-  if grep -q '^listening on' "$sim_out"; then
-    echo "Simulated controller (slave 2): $(grep -m1 '^listening on' "$sim_out")"
-  else
-    echo "The simulated controller did not start:" >&2
-    cat "$sim_out" >&2
-    stop_simulator
-    sim_pid=""
+  grep -m1 '^listening on' "$1" || { echo "The simulated controller did not start:" >&2; cat "$1" >&2; return 1; }
+}
+
+window_args=(--host 127.0.0.1 --tcp-port 8899)
+if [ -x "$simulator" ]; then
+  "$simulator" --tcp 8899 --slave 2 --version 4 >"$scratch/tcp.out" 2>&1 &
+  pids+=($!)
+  wait_listening "$scratch/tcp.out" | sed 's/^/Simulated controller (slave 2, Modbus TCP): /' || true
+
+  socat "pty,raw,echo=0,link=$scratch/controller" "pty,raw,echo=0,link=$scratch/adapter" 2>/dev/null &
+  pids+=($!)
+  for _ in $(seq 50); do [ -e "$scratch/controller" ] && [ -e "$scratch/adapter" ] && break; sleep 0.1; done
+  "$simulator" --rtu "$scratch/controller" --slave 3 --version 4 >"$scratch/rtu.out" 2>&1 &
+  pids+=($!)
+  if wait_listening "$scratch/rtu.out" >/dev/null; then
+    echo "Simulated controller (slave 3, Modbus RTU): adapter $scratch/adapter"
+    window_args+=(--port "$scratch/adapter")
   fi
 fi
 
-"$window"
+"$window" "${window_args[@]}"
