@@ -64,14 +64,17 @@ void WriteAll(int fd, const uint8_t* bytes, size_t n)
     }
 }
 
-// Puts n bytes on the wire behind what is already travelling: each arrives one character time later.
+// Puts n bytes on the wire behind what is already travelling: each arrives one character time
+// later. With `whole` they are handed on together when the last has arrived, so that a pause
+// of this process cannot look like the silence that ends a frame at the far end.
 void Transmit(std::deque<Timed>& wire, Clock::time_point& wireFree, const uint8_t* bytes, size_t n,
-              Clock::duration character)
+              Clock::duration character, bool whole)
 {
     wireFree = std::max(wireFree, Clock::now());
+    const Clock::time_point last = wireFree + character * static_cast<long>(n);
     for (size_t i = 0; i < n; ++i) {
         wireFree += character;
-        wire.push_back({wireFree, bytes[i]});
+        wire.push_back({whole ? last : wireFree, bytes[i]});
     }
 }
 
@@ -168,12 +171,12 @@ int main(int argc, char** argv)
         if (fds[0].revents & POLLIN) {
             const ssize_t n = ::read(host, buffer, sizeof buffer);
             if (n > 0)
-                Transmit(toDevice, toDeviceFree, buffer, static_cast<size_t>(n), character);
+                Transmit(toDevice, toDeviceFree, buffer, static_cast<size_t>(n), character, true);
         }
         if (fds[1].revents & POLLIN) {
             const ssize_t n = ::read(device, buffer, sizeof buffer);
             if (n > 0)
-                Transmit(fromDevice, fromDeviceFree, buffer, static_cast<size_t>(n), character);
+                Transmit(fromDevice, fromDeviceFree, buffer, static_cast<size_t>(n), character, false);
         }
     }
     ::close(host);

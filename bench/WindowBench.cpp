@@ -892,7 +892,8 @@ int ModeRtuLatency(int baud, int latencyMs, int kib, int seconds, bool wire)
         },
         blocks * 100 + 20000);
     if (!ended) {
-        std::fprintf(stderr, "update did not finish (status \"%s\")\n", qPrintable(bench.Status()));
+        std::fprintf(stderr, "update did not finish (status \"%s\", log:\n%s)\n", qPrintable(bench.Status()),
+                     qPrintable(bench.W<QPlainTextEdit>("LogMemo")->toPlainText()));
         return 2;
     }
     relay.terminate();
