@@ -204,8 +204,9 @@ bool TManager::StartUpdate(TUpdate* update)
     return true;
 }
 
-// A text that is not a number ends the writing job before anything is sent. The request
-// is dropped too, so the same bad text is not tried again at every tick.
+// A text that is not a number ends the writing job, and with it its chain, before anything
+// more is sent. The request that started the chain is already taken, so the same bad text is
+// not tried again at every tick; a request the user made meanwhile is kept and runs next.
 bool TManager::CollectEdits()
 {
     if (!binder.collectEdits)
@@ -215,7 +216,6 @@ bool TManager::CollectEdits()
     } catch (const EConvertError& error) {
         log.Write(4, "Ungültiger Wert: " + error.Text());
         job = NoJob;
-        pendingJob = NoJob;
         return false;
     }
     return true;

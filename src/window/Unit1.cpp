@@ -3,6 +3,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QLabel>
@@ -160,6 +161,9 @@ void TForm1::ApplyDesignExtras()
         QLineEdit* edit = Child<QLineEdit>(this, name);
         edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
     }
+    // Qt selects the one empty entry of the RS485 parity box; like every box the binder refills,
+    // it starts with nothing selected, so that a save before the first read keeps the value.
+    ui->ComboBox12->setCurrentIndex(-1);
     SetStatus(QStringLiteral("Bitte Verbindung zu einem Gerät aufbauen!"));
 }
 
@@ -225,9 +229,28 @@ void TForm1::WireEvents()
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
-    case QEvent::FocusIn:
-        ComboBox3Enter();
+    case QEvent::FocusOut:
+        focusLeft = qobject_cast<QWidget*>(watched);
         break;
+    case QEvent::FocusIn: {
+        // Only the user entering an input counts, not focus coming back to the window after a
+        // dialog or another program, nor focus that Qt moves on (as if by Tab) because the
+        // input that had it was disabled.
+        const bool movedByDisabling = focusLeft && !focusLeft->isEnabled();
+        focusLeft = nullptr;
+        switch (static_cast<QFocusEvent*>(event)->reason()) {
+        case Qt::MouseFocusReason:
+        case Qt::TabFocusReason:
+        case Qt::BacktabFocusReason:
+        case Qt::ShortcutFocusReason:
+            if (!movedByDisabling)
+                ComboBox3Enter();
+            break;
+        default:
+            break;
+        }
+        break;
+    }
     case QEvent::MouseButtonRelease: {
         auto* swatch = qobject_cast<QLabel*>(watched);
         const auto* mouse = static_cast<QMouseEvent*>(event);

@@ -1,5 +1,6 @@
 #pragma once
 #include <QColor>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <array>
@@ -119,6 +120,7 @@ private:
     std::unique_ptr<TUpdate> update;
     QColor lastColour = Qt::black;
     QStringList extraPorts;
+    QPointer<QWidget> focusLeft; // the settings input that last lost the focus
     bool scanProgressShown = false;
     int progressMaximum = 0; // the bar's maximum before a scan took it over
 };

@@ -536,13 +536,13 @@ TEST_F(ManagerTest, ConversionErrorEndsTheWritingJobOnceWithoutSending)
         int32_t job;
         int failingCollect; // the call of CollectEdits that throws, from 0
         std::string text;
-        int32_t requestedMeanwhile; // asked for while the job runs; dropped with it
+        int32_t requestedMeanwhile; // asked for while the chain runs; kept, it runs once the chain has ended
         std::vector<Request> requests;
     };
     const Case cases[] = {
         {"RS485 save", SaveRs485, 0, "12a", NoJob, {}},
         {"settings, empty edit", WriteSettings, 0, "", NoJob, {}},
-        {"extended settings after the settings", WriteSettings, 1, "x", ResetFault, {W(51, 27)}},
+        {"extended settings after the settings", WriteSettings, 1, "x", ResetFault, {W(51, 27), W(113, 1)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

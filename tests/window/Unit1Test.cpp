@@ -302,6 +302,7 @@ TEST_F(WindowTest, ChoiceBoxesOfferTheirEntriesAndStartSelections)
                            QString::fromUtf8("3: Ungerade Parität / 1 Stop-Bit")}));
     EXPECT_EQ(W<QComboBox>("ComboBox2")->currentIndex(), 0);
     EXPECT_EQ(entries(W<QComboBox>("ComboBox12")), QStringList({""}));
+    EXPECT_EQ(W<QComboBox>("ComboBox12")->currentIndex(), -1) << "nothing selected, so a save keeps the parity";
 
     for (QComboBox* box : form->findChildren<QComboBox*>()) {
         SCOPED_TRACE(box->objectName().toStdString());
@@ -630,6 +631,45 @@ TEST_F(WindowTest, FocusingAnySettingsInputUnchecksTheAutomaticRefresh)
     QTest::mouseClick(W("SpeedButton5"), Qt::LeftButton);
     EXPECT_TRUE(W("Edit6")->hasFocus());
     EXPECT_TRUE(AutoRefreshOn());
+}
+
+// Focus that the user did not move into an input (the window activated again after a dialog
+// or another program, a popup closing, an input disabled under the focus) neither stops the
+// automatic refresh nor drops a queued request; mouse, Tab, Backtab and a shortcut do.
+TEST_F(WindowTest, OnlyFocusTheUserMovesIntoASettingsInputStopsTheRefresh)
+{
+    struct Case {
+        Qt::FocusReason reason;
+        bool stops;
+    };
+    const Case cases[] = {{Qt::MouseFocusReason, true},         {Qt::TabFocusReason, true},
+                          {Qt::BacktabFocusReason, true},       {Qt::ShortcutFocusReason, true},
+                          {Qt::ActiveWindowFocusReason, false}, {Qt::PopupFocusReason, false},
+                          {Qt::OtherFocusReason, false}};
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    W<QTabWidget>("PageControl1")->setCurrentWidget(W("TabSheet3"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        W("ListBox1")->setFocus();
+        W<QCheckBox>("CheckBox1")->setChecked(true);
+        form->Manager().RequestJob(ResetFault); // a command the user queued
+        QFocusEvent focusIn(QEvent::FocusIn, c.reason);
+        QApplication::sendEvent(W("Edit2"), &focusIn);
+        EXPECT_EQ(AutoRefreshOn(), !c.stops);
+        EXPECT_EQ(form->Manager().PendingJob(), c.stops ? NoJob : ResetFault);
+        form->Manager().RequestJob(NoJob);
+    }
+
+    // The binder disables the input that has the focus: Qt moves it on with the Tab reason.
+    W("Edit2")->setFocus(Qt::MouseFocusReason);
+    W<QCheckBox>("CheckBox1")->setChecked(true);
+    form->Manager().RequestJob(ResetFault);
+    W("Edit2")->setEnabled(false);
+    EXPECT_FALSE(W("Edit2")->hasFocus());
+    EXPECT_TRUE(AutoRefreshOn());
+    EXPECT_EQ(form->Manager().PendingJob(), ResetFault);
+    W("Edit2")->setEnabled(true);
 }
 
 TEST_F(WindowTest, ColourSwatchClickStopsTheRefreshAndTakesOnlyAConfirmedColour)
