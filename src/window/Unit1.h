@@ -1,22 +1,27 @@
 #pragma once
 #include <QColor>
+#include <QDateTime>
 #include <QString>
 #include <QWidget>
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "Register.h"
 
 class IFtdiDriver;
 class ITcpClient;
 class QLabel;
+class QMenuBar;
 class QTimer;
 class TAusgabe;
 class TFtdi;
 class TLog;
 class TManager;
 class TRGBW;
+class TTraffic;
+class TTrafficWindow;
 class TUpdate;
 
 namespace Ui {
@@ -44,6 +49,13 @@ public:
     void StopAutoRefresh();
 
     TManager& Manager() { return *manager; }
+    // The frames of the transaction engine, kept from the start; shown by "Datenverkehr...".
+    TTraffic& Traffic() { return *traffic; }
+    // Null until "Datenverkehr..." first opens it.
+    TTrafficWindow* TrafficWindow() { return trafficWindow; }
+    // Writes the log list with the time each line came as UTF-8 text; false (and the
+    // error box) when the file cannot be written.
+    bool SaveLog(const QString& path);
 
     // The error box of the button handlers, the colour chooser (in: the colour last
     // chosen, out: the new one; false on cancel) and the file chooser (false on cancel).
@@ -51,6 +63,10 @@ public:
     std::function<void(const QString& message)> showError;
     std::function<bool(QColor& colour)> chooseColour;
     std::function<bool(QString& path)> chooseFile;
+    // The save dialog (in: a proposed name, out: the chosen path; false on cancel) and the
+    // box of "Über..."; replaceable like the ones above.
+    std::function<bool(QString& path, const QString& filter)> chooseSaveFile;
+    std::function<void(const QString& text)> showAbout;
 
 public slots:
     void FormCreate();
@@ -78,6 +94,10 @@ public slots:
     void TabSheet2Show();
     void IdTCPClient1Connected();
     void IdTCPClient1Disconnected();
+    void MenuSaveLogClick();
+    void MenuQuitClick();
+    void MenuTrafficClick();
+    void MenuAboutClick();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -91,6 +111,7 @@ private:
     void RequestCommand(int32_t job);
     void SetStatus(const QString& text);
     void SetTcpState(const QString& text);
+    void BuildMenu();
 
     std::unique_ptr<Ui::TForm1> ui;
     std::array<QLabel*, 10> variantCaptionLabels{}; // the captions the relabel operations set
@@ -109,4 +130,13 @@ private:
     std::unique_ptr<TManager> manager;
     std::unique_ptr<TUpdate> update;
     QColor lastColour = Qt::black;
+
+    struct LoggedLine {
+        QDateTime at;
+        QString text;
+    };
+    std::vector<LoggedLine> loggedLines; // the log list's lines with the time each came
+    std::unique_ptr<TTraffic> traffic;
+    TTrafficWindow* trafficWindow = nullptr;
+    QMenuBar* menuBar = nullptr;
 };
