@@ -1,5 +1,6 @@
 #include "TrafficWindow.h"
 
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -15,11 +16,12 @@
 
 #include "SaveFile.h"
 #include "Traffic.h"
+#include "TrafficDelegate.h"
 #include "TrafficModel.h"
 
 namespace {
 
-constexpr int kRefreshMs = 200;
+constexpr int kRefreshMs = 500;
 constexpr int kRowHeight = 18;
 constexpr int kMaxSlave = 247;
 
@@ -95,6 +97,7 @@ TTrafficWindow::TTrafficWindow(TTraffic& store, QWidget* parent)
     table->horizontalHeader()->setStretchLastSection(true);
     for (const ColumnWidth& c : kColumnWidths)
         table->setColumnWidth(c.column, c.width);
+    table->setItemDelegate(new TTrafficDelegate(TTraffic::kColumnCount, table));
 
     countersLabel = new QLabel(this);
     countersLabel->setObjectName(QStringLiteral("CountersLabel"));

@@ -16,7 +16,7 @@ class TTrafficModel;
 
 // "Datenverkehr": every frame to and from the controllers with its outcome, from the
 // store the transaction engine reports to. A window of its own, never modal. While shown
-// it catches up with the store five times a second.
+// it catches up with the store twice a second.
 class TTrafficWindow : public QWidget {
     Q_OBJECT
 
