@@ -12,6 +12,8 @@
 //   bench_window log      [--lines N]        appending lines to the log list
 //   bench_window monitor  [--frames N]       traffic monitor: capture cost per frame, memory of a
 //                                            full ring, opening "Datenverkehr" with a full ring
+//   bench_window monitor-shot FILE           no measurement: a picture of "Datenverkehr" while the
+//                                            window polls a simulator that answers every 5th read busy
 //
 // Every mode prints "name = value" lines, one "target ... PASS|FAIL" line per target it
 // checks, and the load average before and after. Exit status 0 when every target passed.
@@ -26,6 +28,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPixmap>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -867,6 +870,30 @@ int ModeMonitor(int frames)
     return 0;
 }
 
+int ModeMonitorShot(const QString& path)
+{
+    TSimulator sim;
+    if (!sim.Start({QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--exception-every"), QStringLiteral("5")}))
+        return 2;
+    TBench bench;
+    if (!bench.ConnectTcp(sim.Port()) || !bench.ConnectDevice(2)) {
+        std::fprintf(stderr, "no connection to the simulator\n");
+        return 2;
+    }
+    bench.form.findChild<QAction*>(QStringLiteral("ActionTraffic"))->trigger();
+    TTrafficWindow* monitor = bench.form.TrafficWindow();
+    monitor->resize(1400, 560);
+    RunFor(3000);
+    monitor->Refresh();
+    QCoreApplication::processEvents();
+    if (!monitor->grab().save(path)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return 2;
+    }
+    std::printf("saved %s\n", qPrintable(path));
+    return 0;
+}
+
 int Option(int argc, char** argv, const char* name, int fallback)
 {
     for (int i = 2; i + 1 < argc; ++i) {
@@ -904,8 +931,10 @@ int main(int argc, char** argv)
         result = ModeLog(Option(argc, argv, "--lines", 200000));
     else if (mode == "monitor")
         result = ModeMonitor(Option(argc, argv, "--frames", 100000));
+    else if (mode == "monitor-shot" && argc > 2)
+        result = ModeMonitorShot(QString::fromLocal8Bit(argv[2]));
     else
-        std::fprintf(stderr, "usage: bench_window ticks|idle-cpu|update|scan-tcp|scan-rtu|poll|log|monitor [options]\n");
+        std::fprintf(stderr, "usage: bench_window ticks|idle-cpu|update|scan-tcp|scan-rtu|poll|log|monitor|monitor-shot [options]\n");
     std::printf("load average after: %s\n", LoadAverage().c_str());
     if (result != 0)
         return result;

@@ -32,9 +32,9 @@ struct ColumnWidth {
 
 // Fixed widths: measuring contents would look at the rows, of which there may be 100,000.
 constexpr ColumnWidth kColumnWidths[] = {
-    {TTraffic::Time, 70},     {TTraffic::WallTime, 85}, {TTraffic::Direction, 60},  {TTraffic::Slave, 40},
+    {TTraffic::Time, 70},     {TTraffic::WallTime, 95}, {TTraffic::Direction, 60},  {TTraffic::Slave, 40},
     {TTraffic::Function, 90}, {TTraffic::Start, 45},    {TTraffic::Quantity, 50},   {TTraffic::Meaning, 210},
-    {TTraffic::Outcome, 220}, {TTraffic::ResponseTime, 95}, {TTraffic::Link, 110},
+    {TTraffic::Outcome, 220}, {TTraffic::ResponseTime, 110}, {TTraffic::Link, 110},
 };
 
 QString Ms(double us)

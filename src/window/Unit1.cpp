@@ -248,12 +248,16 @@ void TForm1::WireEvents()
 // The main menu sits above the designed client area. A new entry is one more line here.
 void TForm1::BuildMenu()
 {
+    // Like the buttons, an entry shows an error its handler raises in the error box.
+    auto guarded = [this](void (TForm1::*handler)()) {
+        return [this, handler] { Guarded([this, handler] { (this->*handler)(); }); };
+    };
     const std::vector<MenuEntry> entries = {
-        {"Datei", "Log speichern...", "ActionSaveLog", {}, [this] { MenuSaveLogClick(); }},
+        {"Datei", "Log speichern...", "ActionSaveLog", {}, guarded(&TForm1::MenuSaveLogClick)},
         {"Datei", nullptr, "", {}, {}},
-        {"Datei", "Beenden", "ActionQuit", {}, [this] { MenuQuitClick(); }},
-        {"Ansicht", "Datenverkehr...", "ActionTraffic", QKeySequence(Qt::Key_F12), [this] { MenuTrafficClick(); }},
-        {"Hilfe", "Über...", "ActionAbout", {}, [this] { MenuAboutClick(); }},
+        {"Datei", "Beenden", "ActionQuit", {}, guarded(&TForm1::MenuQuitClick)},
+        {"Ansicht", "Datenverkehr...", "ActionTraffic", QKeySequence(Qt::Key_F12), guarded(&TForm1::MenuTrafficClick)},
+        {"Hilfe", "Über...", "ActionAbout", {}, guarded(&TForm1::MenuAboutClick)},
     };
     menuBar = InstallMainMenu(this, entries);
 }

@@ -314,6 +314,18 @@ TEST_F(WindowTest, MenusOfferTheirEntriesInOrder)
     EXPECT_EQ(W<QAction>("ActionTraffic")->shortcut(), QKeySequence(Qt::Key_F12));
 }
 
+TEST_F(WindowTest, F12OpensTheTrafficMonitorWhileTheMenuIsClosed)
+{
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QTest::keyClick(form.get(), Qt::Key_F11);
+    EXPECT_EQ(form->TrafficWindow(), nullptr);
+    QTest::keyClick(form.get(), Qt::Key_F12);
+    ASSERT_NE(form->TrafficWindow(), nullptr);
+    EXPECT_TRUE(form->TrafficWindow()->isVisible());
+}
+
 TEST_F(WindowTest, AboutNamesTheVersionTheCommitAndTheQtVersion)
 {
     QStringList shown;
