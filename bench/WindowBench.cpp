@@ -14,6 +14,7 @@
 //                                            full ring, opening "Datenverkehr" with a full ring
 //   bench_window monitor-shot FILE           no measurement: a picture of "Datenverkehr" while the
 //                                            window polls a simulator that answers every 5th read busy
+//   bench_window window-shot FILE            no measurement: a picture of the window polling a simulator
 //
 // Every mode prints "name = value" lines, one "target ... PASS|FAIL" line per target it
 // checks, and the load average before and after. Exit status 0 when every target passed.
@@ -894,6 +895,25 @@ int ModeMonitorShot(const QString& path)
     return 0;
 }
 
+int ModeWindowShot(const QString& path)
+{
+    TSimulator sim;
+    if (!sim.Start({QStringLiteral("--tcp"), QStringLiteral("0")}))
+        return 2;
+    TBench bench;
+    if (!bench.ConnectTcp(sim.Port()) || !bench.ConnectDevice(2)) {
+        std::fprintf(stderr, "no connection to the simulator\n");
+        return 2;
+    }
+    RunFor(2000);
+    if (!bench.form.grab().save(path)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return 2;
+    }
+    std::printf("saved %s\n", qPrintable(path));
+    return 0;
+}
+
 int Option(int argc, char** argv, const char* name, int fallback)
 {
     for (int i = 2; i + 1 < argc; ++i) {
@@ -933,8 +953,10 @@ int main(int argc, char** argv)
         result = ModeMonitor(Option(argc, argv, "--frames", 100000));
     else if (mode == "monitor-shot" && argc > 2)
         result = ModeMonitorShot(QString::fromLocal8Bit(argv[2]));
+    else if (mode == "window-shot" && argc > 2)
+        result = ModeWindowShot(QString::fromLocal8Bit(argv[2]));
     else
-        std::fprintf(stderr, "usage: bench_window ticks|idle-cpu|update|scan-tcp|scan-rtu|poll|log|monitor|monitor-shot [options]\n");
+        std::fprintf(stderr, "usage: bench_window ticks|idle-cpu|update|scan-tcp|scan-rtu|poll|log|monitor|monitor-shot|window-shot [options]\n");
     std::printf("load average after: %s\n", LoadAverage().c_str());
     if (result != 0)
         return result;

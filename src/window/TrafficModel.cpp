@@ -36,6 +36,9 @@ QVariant TTrafficModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return QString::fromStdString(traffic.Text(*entry, index.column()));
+    case Qt::ToolTipRole: // the bytes in full where the column cuts them
+        return index.column() == TTraffic::Bytes ? QVariant(QString::fromStdString(TTraffic::Hex(entry->bytes)))
+                                                 : QVariant();
     case Qt::ForegroundRole:
         return TTraffic::IsError(entry->outcome) ? QVariant(QBrush(kErrorText)) : QVariant();
     case Qt::BackgroundRole:
