@@ -238,4 +238,52 @@ TEST_P(TrafficFaultTest, EveryFaultAppearsWithItsOutcomeAndTheCountersAgreeWithT
     }
 }
 
+class TrafficMeaningTest : public TrafficFaultTest {};
+
+INSTANTIATE_TEST_SUITE_P(Tcp, TrafficMeaningTest, testing::Values(Link::Tcp), LinkName);
+
+// The commands and a firmware update of three blocks, as the monitor names their requests.
+TEST_P(TrafficMeaningTest, RequestsOfCommandsAndAFirmwareUpdateSayWhatTheyDo)
+{
+    ASSERT_NO_FATAL_FAILURE(Start({}));
+    W<QCheckBox>("CheckBox1")->setChecked(false);
+    auto idle = [this] {
+        const TManager& m = form->Manager();
+        return m.IsConnected() && m.Job() == NoJob && m.PendingJob() == NoJob && !m.IsUpdating();
+    };
+    ASSERT_TRUE(RunUntil(idle, 5000));
+    for (const char* button : {"SpeedButton3", "SpeedButton10"}) {
+        Click(button);
+        ASSERT_TRUE(RunUntil(idle, 5000)) << button;
+    }
+    const QString image = sim.FilePath("image.bin");
+    QFile file(image);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(QByteArray(3 * 64, '\x5A')), 3 * 64);
+    file.close();
+    W<QLineEdit>("Edit1")->setText(image);
+    Click("SpeedButton1");
+    ASSERT_TRUE(form->Manager().IsUpdating());
+    ASSERT_TRUE(RunUntil(idle, 10000));
+
+    const TTraffic& traffic = form->Traffic();
+    ASSERT_EQ(traffic.Dropped(), 0u);
+    QStringList meanings;
+    for (uint64_t s = traffic.FirstSequence(); s < traffic.EndSequence(); ++s) {
+        const TrafficEntry& e = *traffic.At(s);
+        EXPECT_TRUE(e.outcome == FrameOutcome::Sent || e.outcome == FrameOutcome::Ok) << "frame " << s;
+        const QString meaning = QString::fromStdString(TTraffic::MeaningText(e));
+        if (e.direction == FrameDirection::Request && (meanings.isEmpty() || meanings.back() != meaning))
+            meanings << meaning;
+    }
+    const QStringList expected = {
+        QString::fromUtf8("Identität lesen"), "Statusblock lesen", "Erweiterten Statusblock lesen",
+        QString::fromUtf8("Fehler zurücksetzen"), "RS485-Einstellungen speichern",
+        "Bootloader starten", QString::fromUtf8("Identität lesen"), "Firmware-Update beginnen",
+        "Firmware-Block 1 von 3", "Firmware-Block 2 von 3", "Firmware-Block 3 von 3", "Firmware starten",
+        QString::fromUtf8("Identität lesen"), "Statusblock lesen", "Erweiterten Statusblock lesen",
+    };
+    EXPECT_EQ(meanings, expected) << meanings.join(" | ").toStdString();
+}
+
 }
