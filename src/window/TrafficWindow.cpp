@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QHideEvent>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTimer>
@@ -138,16 +139,24 @@ TTrafficWindow::TTrafficWindow(TTraffic& store, QWidget* parent)
 
 TTrafficWindow::~TTrafficWindow() = default;
 
+// Hidden, the table fell behind the store; building it anew is quicker than removing and
+// inserting up to a whole ring of rows.
 void TTrafficWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    if (behind)
+        model->Rebuild();
+    behind = false;
     Refresh();
+    if (followBox->isChecked())
+        table->scrollToBottom();
     refreshTimer->start();
 }
 
 void TTrafficWindow::hideEvent(QHideEvent* event)
 {
     refreshTimer->stop();
+    behind = !event->spontaneous();
     QWidget::hideEvent(event);
 }
 

@@ -60,4 +60,5 @@ private:
     QCheckBox* followBox;
     QLabel* countersLabel;
     QTimer* refreshTimer;
+    bool behind = false; // hidden (not just minimised) since the rows were last brought up to date
 };

@@ -194,6 +194,23 @@ TEST_F(TrafficWindowTest, AFullRingDropsTheOldestRowsAndTheCountersSaySo)
     EXPECT_EQ(Rows(), 2);
 }
 
+TEST_F(TrafficWindowTest, ShownAgainItHoldsWhatTheStoreKeepsNow)
+{
+    Transaction(2, FrameOutcome::Ok);
+    window->show();
+    ASSERT_EQ(Rows(), 2);
+    window->hide();
+    for (int i = 0; i < 30; ++i)
+        Transaction(3, FrameOutcome::Ok);
+    EXPECT_EQ(Rows(), 2) << "a hidden monitor does not follow";
+    window->show();
+    std::vector<uint64_t> kept;
+    for (uint64_t s = traffic.FirstSequence(); s < traffic.EndSequence(); ++s)
+        kept.push_back(s);
+    EXPECT_EQ(window->Model().Sequences(), kept);
+    EXPECT_EQ(Cell(0, TTraffic::Slave), "3");
+}
+
 TEST_F(TrafficWindowTest, FollowsTheNewestRowOnlyWhenAsked)
 {
     TTraffic big;
