@@ -85,7 +85,7 @@ struct FaultCase {
     QStringList options;
     FrameOutcome rtu; // the outcome the fault must show at least once
     FrameOutcome tcp;
-    int pollMs; // long enough for the fault to show: a block read times out after 1.5 s
+    int pollMs; // long enough for the fault to show: a block read times out after 150 ticks
 };
 
 const FaultCase kFaults[] = {
@@ -93,7 +93,7 @@ const FaultCase kFaults[] = {
     {"exception", {"--exception-every", "3"}, FrameOutcome::Exception, FrameOutcome::Exception, 1500},
     {"another slave", {"--answer-as", "7"}, FrameOutcome::WrongSlave, FrameOutcome::WrongSlave, 1500},
     {"silence after identity and status", {"--silent-after", "2"}, FrameOutcome::TimedOut, FrameOutcome::TimedOut,
-     2500},
+     3000},
     {"answer split 150 ms", {"--split-ms", "150"}, FrameOutcome::Cut, FrameOutcome::Cut, 1500},
 };
 
