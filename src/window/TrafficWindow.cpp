@@ -1,15 +1,14 @@
 #include "TrafficWindow.h"
 
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QHideEvent>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTimer>
