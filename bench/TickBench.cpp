@@ -1,9 +1,16 @@
 // Hot paths of a tick: CRC, building a request, checking a response, storing it into the table.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <string>
+
+#include "AnsweringDriver.h"
 #include "Crc16.h"
+#include "Ftdi.h"
 #include "Modbus.h"
+#include "Paket.h"
 #include "Register.h"
+#include "Traffic.h"
 
 namespace {
 
@@ -76,5 +83,48 @@ void StoreStatusBlock(benchmark::State& state)
         benchmark::DoNotOptimize(registers.StoreReadData(data, 25));
 }
 BENCHMARK(StoreStatusBlock);
+
+class TNullObserver : public IFrameObserver {
+public:
+    void OnFrame(const FrameRecord& frame) override { benchmark::DoNotOptimize(frame.bytes.data()); }
+};
+
+// One status read through the engine, request to evaluated answer (five ticks): with no
+// frame observer (0), an observer that does nothing (1), and the traffic monitor's store
+// with its ring full (2). Per iteration two frames are captured.
+void StatusTransaction(benchmark::State& state)
+{
+    TLog log([](const std::string&) {});
+    TAnsweringDriver driver;
+    driver.answer = StatusResponse();
+    TFtdi adapter(log, driver);
+    adapter.Open("bench");
+    TPaket paket(adapter);
+    TRegister registers;
+    registers.SetSlaveAddress(2);
+    TNullObserver nothing;
+    TTraffic traffic;
+    if (state.range(0) == 1)
+        paket.SetFrameObserver(&nothing);
+    if (state.range(0) == 2) {
+        paket.SetFrameObserver(&traffic);
+        while (traffic.Dropped() == 0) {
+            paket.ReadRange(&registers, 150, 5, 43);
+            for (int t = 0; t < 5; ++t)
+                paket.Tick();
+            paket.Acknowledge();
+        }
+    }
+    for (auto _ : state) {
+        paket.ReadRange(&registers, 150, 5, 43);
+        for (int t = 0; t < 5; ++t)
+            paket.Tick();
+        if (!paket.IsDone())
+            state.SkipWithError("the transaction did not end Done");
+        paket.Acknowledge();
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+}
+BENCHMARK(StatusTransaction)->Arg(0)->Arg(1)->Arg(2);
 
 } // namespace

@@ -7,14 +7,21 @@
 //   bench_window update   [--kib K]          firmware update over TCP, ticks per block
 //   bench_window scan-tcp                    TCP scan with three simulated controllers
 //   bench_window scan-rtu [--baud B]         RTU scan through a socat pseudo-terminal pair
-//   bench_window poll     [--seconds S] [--reference 1]   polling over TCP: reads/s, CPU, peak memory
+//   bench_window poll     [--seconds S] [--reference 1] [--monitor 1]   polling over TCP: reads/s, CPU,
+//                                            peak memory; --monitor 1 with "Datenverkehr" open and following
 //   bench_window log      [--lines N]        appending lines to the log list
+//   bench_window monitor  [--frames N]       traffic monitor: capture cost per frame, memory of a
+//                                            full ring, opening "Datenverkehr" with a full ring
+//   bench_window monitor-shot FILE           no measurement: a picture of "Datenverkehr" while the
+//                                            window polls a simulator that answers every 5th read busy
+//   bench_window window-shot FILE            no measurement: a picture of the window polling a simulator
 //   bench_window rtu-latency [--baud B] [--latency-ms L] [--kib K] [--seconds S] [--wire 0]
 //                                            RTU through a USB-serial chip's latency timer: polling, update
 //   bench_window flood-tcp|flood-rtu [--seconds S]   a peer streaming random bytes, during a scan and while polling
 //
 // Every mode prints "name = value" lines, one "target ... PASS|FAIL" line per target it
 // checks, and the load average before and after. Exit status 0 when every target passed.
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,6 +32,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPixmap>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -46,10 +54,14 @@
 #include <sys/resource.h>
 #include <vector>
 
+#include "Crc16.h"
 #include "Log.h"
 #include "Manager.h"
 #include "QtTcpClient.h"
 #include "TcpClient.h"
+#include "Traffic.h"
+#include "TrafficModel.h"
+#include "TrafficWindow.h"
 #include "Unit1.h"
 
 #ifndef KMM_LATENCY_RELAY
@@ -662,7 +674,8 @@ int ModeScanRtu(int baud)
 }
 
 // withReference: the reference timer runs too (its thread's CPU then counts in the figure).
-int ModePoll(int seconds, bool withReference)
+// withMonitor: "Datenverkehr" is open and follows the newest frame all the time.
+int ModePoll(int seconds, bool withReference, bool withMonitor)
 {
     TSimulator sim;
     if (!sim.Start({QStringLiteral("--tcp"), QStringLiteral("0")}))
@@ -673,6 +686,9 @@ int ModePoll(int seconds, bool withReference)
         std::fprintf(stderr, "no connection to the simulator\n");
         return 2;
     }
+    if (withMonitor)
+        bench.form.findChild<QAction*>(QStringLiteral("ActionTraffic"))->trigger();
+    Figure("monitor open", bench.form.TrafficWindow() != nullptr && bench.form.TrafficWindow()->isVisible() ? 1 : 0);
     RunFor(2000); // past the first reads and the first layout of the shown values
     const uint64_t responses0 = client.responses;
     const TMark from = Mark(bench);
@@ -701,6 +717,7 @@ int ModePoll(int seconds, bool withReference)
     // The bench's own tick time stamps are part of VmHWM; the window's share is the rest.
     Figure("of it bench time stamps", static_cast<double>(bench.ticks->Count()) * 16.0 / (1024.0 * 1024.0), "MiB");
     Target("automatic refresh still on", stillPolling);
+    Target("polling back to back (>= 24 reads per second)", reads / wall >= 24.0);
     Target("polling CPU <= 5 % of one core", cpu <= 5.0);
     Target("peak memory (VmHWM) <= 80 MB", StatusKb("VmHWM") <= 80L * 1000L);
     ReportTicks("polling", bench, from, to);
@@ -945,6 +962,168 @@ int ModeLog(int lines)
     return 0;
 }
 
+// The frames an hour of polling leaves in the monitor: identity, status block and extended
+// block reads of one controller over RTU, with their answers, 13 ms apart.
+class TPollingFrames {
+public:
+    TPollingFrames()
+    {
+        const struct {
+            uint16_t start;
+            uint16_t quantity;
+        } reads[] = {{1, 12}, {25, 43}, {117, 15}};
+        for (const auto& r : reads) {
+            ByteArray request{2, 3, static_cast<uint8_t>(r.start >> 8), static_cast<uint8_t>(r.start), 0,
+                              static_cast<uint8_t>(r.quantity)};
+            ByteArray answer{2, 3, static_cast<uint8_t>(2 * r.quantity)};
+            answer.resize(answer.size() + 2u * r.quantity, 0x11);
+            for (ByteArray* frame : {&request, &answer}) {
+                const uint16_t crc = TCRC16::Compute(frame->data(), frame->size());
+                frame->push_back(static_cast<uint8_t>(crc));
+                frame->push_back(static_cast<uint8_t>(crc >> 8));
+            }
+            frames.push_back({r.start, r.quantity, request, answer});
+        }
+    }
+
+    // Feeds n frames (requests and answers by turns) into the store.
+    void Feed(TTraffic& traffic, int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            const Exchange& e = frames[next / 2 % frames.size()];
+            FrameRecord f;
+            f.timeUs = 13000 * static_cast<int64_t>(next);
+            f.direction = next % 2 == 0 ? FrameDirection::Request : FrameDirection::Answer;
+            f.outcome = next % 2 == 0 ? FrameOutcome::Sent : FrameOutcome::Ok;
+            f.slave = 2;
+            f.function = 3;
+            f.start = e.start;
+            f.quantity = e.quantity;
+            f.link = "/dev/ttyUSB0";
+            f.bytes = next % 2 == 0 ? e.request : e.answer;
+            traffic.OnFrame(f);
+            ++next;
+        }
+    }
+
+private:
+    struct Exchange {
+        uint16_t start;
+        uint16_t quantity;
+        ByteArray request;
+        ByteArray answer;
+    };
+    std::vector<Exchange> frames;
+    uint64_t next = 0;
+};
+
+// The store of the shown window with nothing connected: filled, then "Datenverkehr" opened.
+int ModeMonitor(int frames)
+{
+    TBench bench;
+    RunFor(1000);
+    TTraffic& traffic = bench.form.Traffic();
+    TPollingFrames polling;
+    const long rssEmpty = StatusKb("VmRSS");
+    Figure("ring capacity", static_cast<double>(traffic.Capacity()), "frames");
+    Figure("VmRSS, window with an empty ring", static_cast<double>(rssEmpty) / 1024.0, "MiB");
+
+    auto begin = Clock::now();
+    polling.Feed(traffic, frames);
+    Figure("capture per frame, filling the ring, monitor closed", Ms(Clock::now() - begin) * 1e6 / frames, "ns");
+    begin = Clock::now();
+    polling.Feed(traffic, frames);
+    Figure("capture per frame, ring full, monitor closed", Ms(Clock::now() - begin) * 1e6 / frames, "ns");
+    Figure("frames kept", static_cast<double>(traffic.Size()));
+    Figure("frames dropped", static_cast<double>(traffic.Dropped()));
+    RunFor(200);
+    const long rssFull = StatusKb("VmRSS");
+    const double ringMiB = static_cast<double>(rssFull - rssEmpty) / 1024.0;
+    Figure("VmRSS above the window with an empty ring, ring full", ringMiB, "MiB");
+
+    QAction* open = bench.form.findChild<QAction*>(QStringLiteral("ActionTraffic"));
+    begin = Clock::now();
+    open->trigger();
+    TTrafficWindow* monitor = bench.form.TrafficWindow();
+    monitor->repaint(); // the first paint, rows included
+    QCoreApplication::processEvents();
+    const double openMs = Ms(Clock::now() - begin);
+    Figure("opening the monitor with a full ring (to its first paint)", openMs, "ms");
+    Figure("rows in the monitor", monitor->Model().rowCount());
+    RunFor(500);
+    const long rssOpen = StatusKb("VmRSS");
+    const double openMiB = static_cast<double>(rssOpen - rssEmpty) / 1024.0;
+    Figure("VmRSS above the window with an empty ring, ring full and monitor open", openMiB, "MiB");
+
+    // Following at 25 transactions a second leaves 25 new frames for each of its refreshes
+    // (twice a second).
+    constexpr int kFramesPerRefresh = 25;
+    const int batches = 1000;
+    begin = Clock::now();
+    const double cpu0 = CpuSeconds();
+    Clock::duration inRefresh{};
+    for (int b = 0; b < batches; ++b) {
+        polling.Feed(traffic, kFramesPerRefresh);
+        const auto refreshBegin = Clock::now();
+        monitor->Refresh();
+        inRefresh += Clock::now() - refreshBegin;
+        QCoreApplication::processEvents(); // the repaint of the followed table
+    }
+    Figure("  of it the monitor's refresh (rows, counters) per batch", Ms(inRefresh) / batches, "ms");
+    const double perFrameUs = Ms(Clock::now() - begin) * 1000.0 / (batches * kFramesPerRefresh);
+    Figure("capture per frame, monitor open and following (refresh and repaint every 25 frames)", perFrameUs, "us");
+    Figure("  CPU of it per frame", (CpuSeconds() - cpu0) * 1e6 / (batches * kFramesPerRefresh), "us");
+    Figure("  at 50 frames per second", perFrameUs * 50.0 / 10000.0, "% of one core");
+    Figure("  time per refresh and repaint", perFrameUs * kFramesPerRefresh / 1000.0, "ms");
+
+    Target("memory of a full ring with the monitor open <= 60 MiB", openMiB <= 60.0);
+    Target("opening the monitor with a full ring <= 200 ms", openMs <= 200.0);
+    return 0;
+}
+
+int ModeMonitorShot(const QString& path)
+{
+    TSimulator sim;
+    if (!sim.Start({QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--exception-every"), QStringLiteral("5")}))
+        return 2;
+    TBench bench;
+    if (!bench.ConnectTcp(sim.Port()) || !bench.ConnectDevice(2)) {
+        std::fprintf(stderr, "no connection to the simulator\n");
+        return 2;
+    }
+    bench.form.findChild<QAction*>(QStringLiteral("ActionTraffic"))->trigger();
+    TTrafficWindow* monitor = bench.form.TrafficWindow();
+    monitor->resize(1400, 560);
+    RunFor(3000);
+    monitor->Refresh();
+    QCoreApplication::processEvents();
+    if (!monitor->grab().save(path)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return 2;
+    }
+    std::printf("saved %s\n", qPrintable(path));
+    return 0;
+}
+
+int ModeWindowShot(const QString& path)
+{
+    TSimulator sim;
+    if (!sim.Start({QStringLiteral("--tcp"), QStringLiteral("0")}))
+        return 2;
+    TBench bench;
+    if (!bench.ConnectTcp(sim.Port()) || !bench.ConnectDevice(2)) {
+        std::fprintf(stderr, "no connection to the simulator\n");
+        return 2;
+    }
+    RunFor(2000);
+    if (!bench.form.grab().save(path)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return 2;
+    }
+    std::printf("saved %s\n", qPrintable(path));
+    return 0;
+}
+
 int Option(int argc, char** argv, const char* name, int fallback)
 {
     for (int i = 2; i + 1 < argc; ++i) {
@@ -976,7 +1155,8 @@ int main(int argc, char** argv)
     else if (mode == "scan-rtu")
         result = ModeScanRtu(Option(argc, argv, "--baud", 115200));
     else if (mode == "poll")
-        result = ModePoll(Option(argc, argv, "--seconds", 30), Option(argc, argv, "--reference", 0) != 0);
+        result = ModePoll(Option(argc, argv, "--seconds", 30), Option(argc, argv, "--reference", 0) != 0,
+                          Option(argc, argv, "--monitor", 0) != 0);
     else if (mode == "flood-tcp" || mode == "flood-rtu")
         result = ModeFlood(mode == "flood-tcp", Option(argc, argv, "--seconds", 30));
     else if (mode == "rtu-latency")
@@ -985,8 +1165,14 @@ int main(int argc, char** argv)
                                 Option(argc, argv, "--wire", 1) != 0);
     else if (mode == "log")
         result = ModeLog(Option(argc, argv, "--lines", 200000));
+    else if (mode == "monitor")
+        result = ModeMonitor(Option(argc, argv, "--frames", 100000));
+    else if (mode == "monitor-shot" && argc > 2)
+        result = ModeMonitorShot(QString::fromLocal8Bit(argv[2]));
+    else if (mode == "window-shot" && argc > 2)
+        result = ModeWindowShot(QString::fromLocal8Bit(argv[2]));
     else
-        std::fprintf(stderr, "usage: bench_window ticks|idle-cpu|update|scan-tcp|scan-rtu|poll|log|flood-tcp|flood-rtu|rtu-latency [options]\n");
+        std::fprintf(stderr, "usage: bench_window ticks|idle-cpu|update|scan-tcp|scan-rtu|poll|log|flood-tcp|flood-rtu|rtu-latency|monitor|monitor-shot|window-shot [options]\n");
     std::printf("load average after: %s\n", LoadAverage().c_str());
     if (result != 0)
         return result;

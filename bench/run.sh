@@ -3,14 +3,14 @@
 # and after each run. Builds what it needs in the build directory first.
 #
 #   bench/run.sh [scenario...]      scenarios: micro ticks idle-cpu update scan-tcp scan-rtu
-#                                   poll log flood memory (default: all but memory)
+#                                   poll poll-monitor monitor log flood memory (default: all but memory)
 #   BUILD=/path/to/build bench/run.sh ...   (default: build-perf next to this folder)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD:-$root/build-perf}"
 scenarios=("$@")
 if [ ${#scenarios[@]} -eq 0 ]; then
-  scenarios=(micro ticks idle-cpu update scan-tcp scan-rtu poll log flood)
+  scenarios=(micro ticks idle-cpu update scan-tcp scan-rtu poll poll-monitor monitor log flood)
 fi
 
 if [ ! -f "$build/build.ninja" ]; then
@@ -33,6 +33,8 @@ for scenario in "${scenarios[@]}"; do
     scan-tcp) "$build/bench/bench_window" scan-tcp || status=1 ;;
     scan-rtu) "$build/bench/bench_window" scan-rtu --baud 115200 || status=1 ;;
     poll)     "$build/bench/bench_window" poll --seconds 60 || status=1 ;;
+    poll-monitor) "$build/bench/bench_window" poll --seconds 60 --monitor 1 || status=1 ;;
+    monitor)  "$build/bench/bench_window" monitor --frames 100000 || status=1 ;;
     log)      "$build/bench/bench_window" log --lines 200000 || status=1 ;;
     flood)
       "$build/bench/bench_window" flood-tcp --seconds 30 || status=1

@@ -347,3 +347,18 @@ void TManager::EvaluateJob()
     if (binder.refresh)
         binder.refresh();
 }
+
+int32_t JobOfTransfer(bool write, int first, int last, uint16_t command)
+{
+    if (!write && first == kIdentityFirst && last == kIdentityLast)
+        return ReadIdentity;
+    if (write && first == kBlockRow && last == kBlockRow)
+        return SendBlock;
+    const Direction direction = write ? Direction::Write : Direction::Read;
+    for (const Transfer& t : kTransfers) {
+        if (t.direction == direction && t.first == first && t.last == last
+            && (t.commandRow < 0 || t.commandValue == command))
+            return t.job;
+    }
+    return NoJob;
+}

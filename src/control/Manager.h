@@ -96,3 +96,8 @@ private:
     // previous step never counts for a job whose request was not sent.
     bool jobSent = false;
 };
+
+// The job whose transaction moves exactly rows first..last (written when `write`), for the
+// traffic monitor; a command write must carry its job's command value in `command`. The
+// bus scan's identity read counts as ReadIdentity. NoJob when no job moves these rows.
+int32_t JobOfTransfer(bool write, int first, int last, uint16_t command);

@@ -48,6 +48,7 @@ public:
 
     bool IsHeld() const { return file.is_open(); }
     int32_t Position() const { return position; }
+    int32_t Size() const { return static_cast<int32_t>(content.size()); }
 
 private:
     bool HasProgressBar() const;

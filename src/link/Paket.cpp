@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "FrameCheck.h"
+
 namespace {
 constexpr int32_t kQuietTicks = 3; // ticks without new bytes that end a response
 constexpr size_t kMbapHeaderSize = 6;
@@ -92,6 +94,8 @@ bool TPaket::Send(const ByteArray& frame, uint32_t timeout)
                                         : adapter.Write(frame.data(), static_cast<uint32_t>(frame.size()));
     if (!sent)
         return false;
+    if (observer != nullptr && client == nullptr)
+        ReportRequest(frame, frame, false);
     state = PaketState::Awaiting;
     timeoutTicks = timeout;
     rxPhase = 1;
@@ -123,6 +127,8 @@ bool TPaket::SendTcp(const ByteArray& frame)
     client->CheckForDataOnSource(kCheckForDataMs);
     client->ClearInputBuffer();
     client->Write(message);
+    if (observer != nullptr)
+        ReportRequest(frame, message, true);
     return true;
 }
 
@@ -137,8 +143,11 @@ void TPaket::Tick()
 
 void TPaket::Poll()
 {
-    if (state == PaketState::Awaiting && timeoutTicks == 0)
+    if (state == PaketState::Awaiting && timeoutTicks == 0) {
         state = PaketState::TimedOut;
+        if (observer != nullptr)
+            ReportTimeout();
+    }
     if (state != PaketState::Awaiting)
         return;
 
@@ -168,14 +177,19 @@ void TPaket::Poll()
             rxPhase = 2;
         bytesSeen = available;
         quietTicks = kQuietTicks;
+        if (observer != nullptr)
+            lastByteUs = clock();
     }
     if (quietTicks != 0)
         return;
 
     state = PaketState::Invalid;
     if (overTcp) {
-        if (!TakeTcpResponse(*client))
+        if (!TakeTcpResponse(*client)) {
+            if (observer != nullptr)
+                ReportAnswer(true, false);
             return;
+        }
     } else if (adapter.IsOpen()) {
         rxFrame.resize(bytesSeen);
         if (!adapter.Read(rxFrame.data(), bytesSeen))
@@ -183,15 +197,18 @@ void TPaket::Poll()
     } else {
         return;
     }
-    if (Evaluate())
+    const bool valid = Evaluate();
+    if (valid)
         state = PaketState::Done;
+    if (observer != nullptr)
+        ReportAnswer(overTcp, valid);
 }
 
 // Turns the counted Modbus TCP message into an RTU frame: the 6-byte header is
 // dropped unchecked and a locally computed CRC appended, so the frame checks decide.
 bool TPaket::TakeTcpResponse(ITcpClient& client)
 {
-    ByteArray message;
+    ByteArray& message = rxMessage;
     client.ReadBytes(message, bytesSeen);
     if (message.size() <= kMbapHeaderSize)
         return false;
@@ -253,4 +270,64 @@ void TPaket::AttachTcp(ITcpClient* client)
 void TPaket::DetachTcp()
 {
     tcpClient = nullptr;
+}
+
+void TPaket::SetFrameObserver(IFrameObserver* frameObserver, FrameClock frameClock)
+{
+    clock = frameClock ? std::move(frameClock) : FrameClock(SteadyClockMicros);
+    observer = frameObserver;
+}
+
+// `frame` is the RTU frame the request was built as, `wire` what was written.
+void TPaket::ReportRequest(const ByteArray& frame, const ByteArray& wire, bool overTcp)
+{
+    requestOverTcp = overTcp;
+    FrameRecord record;
+    record.timeUs = clock();
+    lastByteUs = record.timeUs;
+    record.slave = frame[0];
+    record.function = frame[1];
+    record.start = static_cast<uint16_t>(frame[2] << 8 | frame[3]);
+    record.quantity = static_cast<uint16_t>(frame[4] << 8 | frame[5]);
+    record.bytes = wire;
+    Report(record, overTcp);
+}
+
+void TPaket::ReportAnswer(bool overTcp, bool valid)
+{
+    FrameRecord record;
+    record.timeUs = lastByteUs;
+    record.direction = FrameDirection::Answer;
+    const ByteArray& wire = overTcp ? rxMessage : rxFrame;
+    record.bytes = wire;
+    if (valid)
+        record.outcome = FrameOutcome::Ok;
+    else
+        record.outcome = overTcp ? ClassifyTcpAnswer(request, wire, record.exceptionCode)
+                                 : ClassifyRtuAnswer(request, wire, record.exceptionCode);
+    if (!valid && record.outcome == FrameOutcome::Ok)
+        record.outcome = FrameOutcome::Rejected;
+    Report(record, overTcp);
+}
+
+void TPaket::ReportTimeout()
+{
+    FrameRecord record;
+    record.timeUs = clock();
+    record.direction = FrameDirection::Answer;
+    record.outcome = FrameOutcome::TimedOut;
+    Report(record, requestOverTcp);
+}
+
+void TPaket::Report(FrameRecord& record, bool overTcp)
+{
+    record.overTcp = overTcp;
+    if (record.direction == FrameDirection::Answer) {
+        record.slave = request.slaveAddress;
+        record.function = static_cast<uint8_t>(request.functionCode);
+        record.start = request.startAddress;
+        record.quantity = request.quantity;
+    }
+    record.link = overTcp ? tcpLabel : adapterLabel;
+    observer->OnFrame(record);
 }

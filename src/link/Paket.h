@@ -1,8 +1,10 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "ByteArray.h"
 #include "Crc16.h"
+#include "FrameObserver.h"
 #include "Ftdi.h"
 #include "Modbus.h"
 #include "Register.h"
@@ -33,6 +35,13 @@ public:
     void AttachTcp(ITcpClient* client);
     void DetachTcp();
 
+    // Hands every frame sent and every answer evaluated to `observer` (null: nobody),
+    // time-stamped by `clock` (empty: the steady clock). Changes nothing the engine does.
+    void SetFrameObserver(IFrameObserver* observer, FrameClock clock = {});
+    // The link names the observer is told: the adapter's name and the TCP peer (host:port).
+    void SetAdapterLabel(std::string label) { adapterLabel = std::move(label); }
+    void SetTcpLabel(std::string label) { tcpLabel = std::move(label); }
+
 private:
     bool PrepareRange(TRegister* target, int first, int last, uint16_t& start, uint16_t& quantity,
                       uint8_t& slave);
@@ -41,6 +50,10 @@ private:
     void Poll();
     bool TakeTcpResponse(ITcpClient& client);
     bool Evaluate();
+    void ReportRequest(const ByteArray& frame, const ByteArray& wire, bool overTcp);
+    void ReportAnswer(bool overTcp, bool valid);
+    void ReportTimeout();
+    void Report(FrameRecord& record, bool overTcp);
 
     TFtdi& adapter;
     TModbus modbus;
@@ -57,4 +70,12 @@ private:
     ModbusRequest request;
     uint16_t transactionId = 0;
     ITcpClient* tcpClient = nullptr;
+
+    IFrameObserver* observer = nullptr;
+    FrameClock clock;
+    std::string adapterLabel;
+    std::string tcpLabel;
+    ByteArray rxMessage;       // the last TCP answer as received, MBAP header included
+    int64_t lastByteUs = 0;    // when the answer last grew (only while observed)
+    bool requestOverTcp = false;
 };

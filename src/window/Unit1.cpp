@@ -19,11 +19,15 @@
 #include "Convert.h"
 #include "Ftdi.h"
 #include "Log.h"
+#include "MainMenu.h"
 #include "Manager.h"
 #include "QtSerialDriver.h"
 #include "QtTcpClient.h"
 #include "Rgbw.h"
 #include "StartOptions.h"
+#include "SaveFile.h"
+#include "Traffic.h"
+#include "TrafficWindow.h"
 #include "Update.h"
 #include "ui_Unit1.h"
 #include "Bindings.h"
@@ -74,6 +78,7 @@ TForm1::TForm1(IFtdiDriver* injectedDriver, ITcpClient* injectedClient, QWidget*
 {
     EnsureTahoma();
     ui->setupUi(this);
+    BuildMenu();
     ApplyDesignExtras();
     variantCaptionLabels = FindVariantCaptionLabels(this);
 
@@ -100,8 +105,11 @@ TForm1::TForm1(IFtdiDriver* injectedDriver, ITcpClient* injectedClient, QWidget*
     Timer2->start(); // the automatic refresh is on from the start
 
     QPlainTextEdit* logLines = ui->LogMemo;
-    log = std::make_unique<TLog>(
-        [logLines](const std::string& line) { logLines->appendPlainText(QString::fromStdString(line)); });
+    log = std::make_unique<TLog>([this, logLines](const std::string& line) {
+        const QString text = QString::fromStdString(line);
+        loggedLines.push_back({QDateTime::currentDateTime(), text});
+        logLines->appendPlainText(text);
+    });
     adapter = std::make_unique<TFtdi>(*log, *driver);
     for (size_t i = 0; i < rgbwCells.size(); ++i)
         rgbwCells[i] = std::make_unique<TRGBW>(Child<QLabel>(this, kRgbwCells[i].swatch),
@@ -118,6 +126,15 @@ TForm1::TForm1(IFtdiDriver* injectedDriver, ITcpClient* injectedClient, QWidget*
     QProgressBar* progress = ui->ProgressBar1;
     update = std::make_unique<TUpdate>(ProgressSink{[progress](int maximum) { progress->setMaximum(maximum); },
                                                     [progress](int position) { progress->setValue(position); }});
+    traffic = std::make_unique<TTraffic>();
+    traffic->firmwareProgress = [image = update.get()](int32_t& sent, int32_t& total) {
+        if (!image->IsHeld())
+            return false;
+        sent = image->Position() / TUpdate::kBlockSize;
+        total = image->Size() / TUpdate::kBlockSize;
+        return true;
+    };
+    manager->GetPaket().SetFrameObserver(traffic.get());
 
     WireEvents();
     Timer1->start(); // ticks start only once everything above exists
@@ -128,6 +145,7 @@ TForm1::~TForm1()
 {
     Timer1->stop();
     Timer2->stop();
+    delete trafficWindow;
     IdTCPClient1->onConnected = nullptr;
     IdTCPClient1->onDisconnected = nullptr;
     manager.reset();
@@ -224,6 +242,31 @@ void TForm1::WireEvents()
         path = chosen;
         return true;
     };
+    chooseSaveFile = [this](QString& path, const QString& filter) {
+        const QString chosen = QFileDialog::getSaveFileName(this, windowTitle(), path, filter);
+        if (chosen.isEmpty())
+            return false;
+        path = chosen;
+        return true;
+    };
+    showAbout = [this](const QString& text) { QMessageBox::about(this, QString::fromUtf8("Über"), text); };
+}
+
+// The main menu sits above the designed client area. A new entry is one more line here.
+void TForm1::BuildMenu()
+{
+    // Like the buttons, an entry shows an error its handler raises in the error box.
+    auto guarded = [this](void (TForm1::*handler)()) {
+        return [this, handler] { Guarded([this, handler] { (this->*handler)(); }); };
+    };
+    const std::vector<MenuEntry> entries = {
+        {"Datei", "Log speichern...", "ActionSaveLog", {}, guarded(&TForm1::MenuSaveLogClick)},
+        {"Datei", nullptr, "", {}, {}},
+        {"Datei", "Beenden", "ActionQuit", {}, guarded(&TForm1::MenuQuitClick)},
+        {"Ansicht", "Datenverkehr...", "ActionTraffic", QKeySequence(Qt::Key_F12), guarded(&TForm1::MenuTrafficClick)},
+        {"Hilfe", "Über...", "ActionAbout", {}, guarded(&TForm1::MenuAboutClick)},
+    };
+    menuBar = InstallMainMenu(this, entries);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
@@ -448,6 +491,7 @@ void TForm1::SpeedButton8Click()
         ExplainOpenFailure();
         return;
     }
+    manager->GetPaket().SetAdapterLabel(selected.first()->text().toStdString());
     if (baud < 0 || baud > 7 || parity < 0 || parity > 3)
         return;
     SerialSettings settings;
@@ -549,6 +593,7 @@ void TForm1::SpeedButton2Click()
 void TForm1::SpeedButton9Click()
 {
     ui->LogMemo->clear();
+    loggedLines.clear();
 }
 
 void TForm1::SpeedButton12Click()
@@ -557,6 +602,7 @@ void TForm1::SpeedButton12Click()
     const std::string host = ui->Edit7->text().toStdString();
     // The port is 16 bits: a larger number is refused, not cut down to another port.
     const int32_t port = StrToIntInRange(ui->Edit15->text().toStdString(), 0, 65535);
+    manager->GetPaket().SetTcpLabel(host + ":" + std::to_string(port));
     IdTCPClient1->Connect(host, static_cast<uint16_t>(port), kConnectTimeoutMs);
 }
 
@@ -581,4 +627,43 @@ void TForm1::IdTCPClient1Disconnected()
 {
     SetTcpState(QStringLiteral("Verbindung getrennt."));
     manager->GetPaket().DetachTcp();
+}
+
+void TForm1::MenuSaveLogClick()
+{
+    QString path = QStringLiteral("log.txt");
+    if (chooseSaveFile(path, QStringLiteral("Textdateien (*.txt)")))
+        SaveLog(path);
+}
+
+bool TForm1::SaveLog(const QString& path)
+{
+    QString text;
+    for (const LoggedLine& line : loggedLines)
+        text += line.at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) + QStringLiteral("  ") + line.text
+              + QLatin1Char('\n');
+    QString reason;
+    if (SaveFile(path, text.toUtf8(), reason))
+        return true;
+    showError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(path, reason));
+    return false;
+}
+
+void TForm1::MenuQuitClick()
+{
+    close();
+}
+
+void TForm1::MenuTrafficClick()
+{
+    if (trafficWindow == nullptr)
+        trafficWindow = new TTrafficWindow(*traffic, this);
+    trafficWindow->show();
+    trafficWindow->raise();
+    trafficWindow->activateWindow();
+}
+
+void TForm1::MenuAboutClick()
+{
+    showAbout(AboutText());
 }

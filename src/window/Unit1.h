@@ -1,17 +1,20 @@
 #pragma once
 #include <QColor>
 #include <QPointer>
+#include <QDateTime>
 #include <QString>
 #include <QWidget>
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "Register.h"
 
 class IFtdiDriver;
 class ITcpClient;
 class QLabel;
+class QMenuBar;
 class QTimer;
 class TAusgabe;
 class TFtdi;
@@ -20,6 +23,8 @@ class TManager;
 class TQtSerialDriver;
 struct TStartOptions;
 class TRGBW;
+class TTraffic;
+class TTrafficWindow;
 class TUpdate;
 
 namespace Ui {
@@ -47,6 +52,13 @@ public:
     void StopAutoRefresh();
 
     TManager& Manager() { return *manager; }
+    // The frames of the transaction engine, kept from the start; shown by "Datenverkehr...".
+    TTraffic& Traffic() { return *traffic; }
+    // Null until "Datenverkehr..." first opens it.
+    TTrafficWindow* TrafficWindow() { return trafficWindow; }
+    // Writes the log list with the time each line came as UTF-8 text; false (and the
+    // error box) when the file cannot be written.
+    bool SaveLog(const QString& path);
 
     // Presets from the command line: ports added to the adapter list after the system's,
     // the "Modbus TCP" tab's host and port.
@@ -58,6 +70,10 @@ public:
     std::function<void(const QString& message)> showError;
     std::function<bool(QColor& colour)> chooseColour;
     std::function<bool(QString& path)> chooseFile;
+    // The save dialog (in: a proposed name, out: the chosen path; false on cancel) and the
+    // box of "Über..."; replaceable like the ones above.
+    std::function<bool(QString& path, const QString& filter)> chooseSaveFile;
+    std::function<void(const QString& text)> showAbout;
 
 public slots:
     void FormCreate();
@@ -85,6 +101,10 @@ public slots:
     void TabSheet2Show();
     void IdTCPClient1Connected();
     void IdTCPClient1Disconnected();
+    void MenuSaveLogClick();
+    void MenuQuitClick();
+    void MenuTrafficClick();
+    void MenuAboutClick();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -100,6 +120,7 @@ private:
     void SetTcpState(const QString& text);
     void ShowScanProgress();
     void ExplainOpenFailure();
+    void BuildMenu();
 
     std::unique_ptr<Ui::TForm1> ui;
     std::array<QLabel*, 10> variantCaptionLabels{}; // the captions the relabel operations set
@@ -123,4 +144,13 @@ private:
     QPointer<QWidget> focusLeft; // the settings input that last lost the focus
     bool scanProgressShown = false;
     int progressMaximum = 0; // the bar's maximum before a scan took it over
+
+    struct LoggedLine {
+        QDateTime at;
+        QString text;
+    };
+    std::vector<LoggedLine> loggedLines; // the log list's lines with the time each came
+    std::unique_ptr<TTraffic> traffic;
+    TTrafficWindow* trafficWindow = nullptr;
+    QMenuBar* menuBar = nullptr;
 };

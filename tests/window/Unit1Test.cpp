@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QRegularExpression>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -24,6 +30,8 @@
 #include "ControllerDriver.h"
 #include "Manager.h"
 #include "Register.h"
+#include "Traffic.h"
+#include "TrafficWindow.h"
 #include "Unit1.h"
 
 namespace {
@@ -135,6 +143,9 @@ QString TextOf(QWidget* widget)
     return QString();
 }
 
+// The first kClientAreaRows rows are the controls placed directly on the client area.
+constexpr size_t kClientAreaRows = 19;
+
 constexpr Placement kPlacements[] = {
     // client area of the window
     {"PageControl1", 8, 8, 795, 657, nullptr, 10, true},
@@ -231,10 +242,15 @@ constexpr Placement kPlacements[] = {
 
 TEST_F(WindowTest, ComponentsStandWhereTheDesignPutsThemWithTheirTextsAndFonts)
 {
+    QWidget* client = W("ClientArea");
+    ASSERT_NE(client, nullptr);
     for (const Placement& p : kPlacements) {
         SCOPED_TRACE(p.name);
         QWidget* widget = W(p.name);
         ASSERT_NE(widget, nullptr);
+        if (&p - kPlacements < static_cast<std::ptrdiff_t>(kClientAreaRows)) {
+            EXPECT_EQ(widget->parentWidget(), client);
+        }
         EXPECT_EQ(widget->x(), p.x);
         EXPECT_EQ(widget->y(), p.y);
         if (p.width >= 0) {
@@ -250,11 +266,170 @@ TEST_F(WindowTest, ComponentsStandWhereTheDesignPutsThemWithTheirTextsAndFonts)
     }
 }
 
+// The menu bar sits above the designed 1217 x 845 client area, as a classic main menu sits
+// outside a form's client area: the window grows by its height and every control keeps
+// its place relative to the client area.
+TEST_F(WindowTest, MenuBarSitsAboveTheDesignedClientAreaWhoseControlsKeepTheirPlaces)
+{
+    form->show();
+    auto* bar = W<QMenuBar>("MenuBar");
+    QWidget* client = W("ClientArea");
+    ASSERT_TRUE(bar && client);
+    const int barHeight = bar->height();
+    EXPECT_GT(barHeight, 10);
+    EXPECT_EQ(bar->geometry(), QRect(0, 0, 1217, barHeight));
+    EXPECT_EQ(client->geometry(), QRect(0, barHeight, 1217, 845));
+    EXPECT_EQ(form->size(), QSize(1217, 845 + barHeight));
+    EXPECT_EQ(form->minimumSize(), form->size());
+    EXPECT_EQ(form->maximumSize(), form->size());
+    EXPECT_TRUE(bar->isVisible());
+    for (size_t k = 0; k < kClientAreaRows; ++k) {
+        const Placement& p = kPlacements[k];
+        SCOPED_TRACE(p.name);
+        QWidget* widget = W(p.name);
+        EXPECT_EQ(widget->mapTo(form.get(), QPoint(0, 0)), QPoint(p.x, p.y + barHeight));
+        EXPECT_TRUE(widget->isVisible());
+    }
+    // Nothing else sits on the window itself, so nothing can cover the menu bar.
+    for (QWidget* child : form->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!child->isWindow()) {
+            EXPECT_TRUE(child == bar || child == client) << child->objectName().toStdString();
+        }
+    }
+}
+
+TEST_F(WindowTest, MenusOfferTheirEntriesInOrder)
+{
+    auto* bar = W<QMenuBar>("MenuBar");
+    ASSERT_NE(bar, nullptr);
+    QStringList menus;
+    QStringList entries;
+    for (QAction* menuAction : bar->actions()) {
+        menus << menuAction->text();
+        for (QAction* entry : menuAction->menu()->actions())
+            entries << (entry->isSeparator() ? QStringLiteral("-") : entry->text());
+    }
+    EXPECT_EQ(menus, QStringList({"Datei", "Ansicht", "Hilfe"}));
+    EXPECT_EQ(entries, QStringList({"Log speichern...", "-", "Beenden", "Datenverkehr...", QString::fromUtf8("Über...")}));
+    EXPECT_EQ(W<QAction>("ActionTraffic")->shortcut(), QKeySequence(Qt::Key_F12));
+}
+
+TEST_F(WindowTest, F12OpensTheTrafficMonitorWhileTheMenuIsClosed)
+{
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QTest::keyClick(form.get(), Qt::Key_F11);
+    EXPECT_EQ(form->TrafficWindow(), nullptr);
+    QTest::keyClick(form.get(), Qt::Key_F12);
+    ASSERT_NE(form->TrafficWindow(), nullptr);
+    EXPECT_TRUE(form->TrafficWindow()->isVisible());
+}
+
+TEST_F(WindowTest, AboutNamesTheVersionTheCommitAndTheQtVersion)
+{
+    QStringList shown;
+    form->showAbout = [&](const QString& text) { shown << text; };
+    W<QAction>("ActionAbout")->trigger();
+    ASSERT_EQ(shown.size(), 1);
+    const QStringList lines = shown[0].split('\n');
+    EXPECT_TRUE(lines.contains("Version: 1.01")) << shown[0].toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Qt-Version: ") + qVersion())) << shown[0].toStdString();
+    const QStringList commit = lines.filter(QRegularExpression("^Git-Commit: ([0-9a-f]{7,40}|unbekannt)$"));
+    EXPECT_EQ(commit.size(), 1) << shown[0].toStdString();
+}
+
+TEST_F(WindowTest, TrafficEntryOpensTheMonitorAsAWindowOfItsOwnThatShowsTheScan)
+{
+    ASSERT_EQ(form->TrafficWindow(), nullptr);
+    ConnectThroughScan();
+    W<QAction>("ActionTraffic")->trigger();
+    TTrafficWindow* monitor = form->TrafficWindow();
+    ASSERT_NE(monitor, nullptr);
+    EXPECT_TRUE(monitor->isVisible());
+    EXPECT_TRUE(monitor->isWindow());
+    EXPECT_EQ(monitor->windowTitle(), "Datenverkehr");
+    EXPECT_FALSE(monitor->isModal());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    // The scan's probes and the connection's reads, each request answered on the adapter.
+    const TTraffic& traffic = form->Traffic();
+    const TrafficCounters& counters = traffic.Counters();
+    EXPECT_EQ(counters.Count(FrameOutcome::Sent), bus.requests.size());
+    EXPECT_EQ(counters.Count(FrameOutcome::Ok) + counters.Count(FrameOutcome::TimedOut), bus.requests.size());
+    ASSERT_GT(traffic.Size(), 0u);
+    const TrafficEntry& first = *traffic.At(traffic.FirstSequence());
+    EXPECT_EQ(traffic.Text(first, TTraffic::Link), ControllerDriver::kSerial);
+    EXPECT_EQ(traffic.Text(first, TTraffic::Meaning), QString::fromUtf8("Identität lesen").toStdString());
+
+    // Triggered again, the same window comes back.
+    monitor->hide();
+    W<QAction>("ActionTraffic")->trigger();
+    EXPECT_EQ(form->TrafficWindow(), monitor);
+    EXPECT_TRUE(monitor->isVisible());
+}
+
+TEST_F(WindowTest, LogIsSavedWithTheTimeOfEachLineAndAFailedSaveKeepsEverything)
+{
+    ConnectThroughScan();
+    const QDateTime before = QDateTime::currentDateTime().addMSecs(-1);
+    Click("SpeedButton1");
+    Click("SpeedButton1");
+    const QStringList shown = LogLines();
+    ASSERT_EQ(shown.size(), 2);
+
+    struct Case {
+        QString path;
+        bool written;
+    };
+    const Case cases[] = {
+        {dir.path() + "/missing/log.txt", false}, // a folder that does not exist
+        {dir.path(), false},                      // a folder, not a file
+        {dir.path() + "/log.txt", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        errors.clear();
+        form->chooseSaveFile = [&](QString& path, const QString&) {
+            path = c.path;
+            return true;
+        };
+        W<QAction>("ActionSaveLog")->trigger();
+        EXPECT_EQ(LogLines(), shown) << "the log list keeps its lines";
+        if (!c.written) {
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_TRUE(errors[0].contains(c.path)) << errors[0].toStdString();
+            continue;
+        }
+        EXPECT_TRUE(errors.empty());
+        QFile file(c.path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
+        ASSERT_EQ(lines.size(), 3);
+        EXPECT_EQ(lines[2], "");
+        for (int k = 0; k < 2; ++k) {
+            const QDateTime at = QDateTime::fromString(lines[k].left(23), "yyyy-MM-dd HH:mm:ss.zzz");
+            ASSERT_TRUE(at.isValid()) << lines[k].toStdString();
+            EXPECT_GE(at, before);
+            EXPECT_LE(at, QDateTime::currentDateTime());
+            EXPECT_EQ(lines[k].mid(23), "  " + shown[k]);
+        }
+    }
+
+    // A cancelled dialog writes nothing; "Log löschen" also forgets the saved times.
+    form->chooseSaveFile = [](QString&, const QString&) { return false; };
+    W<QAction>("ActionSaveLog")->trigger();
+    EXPECT_TRUE(errors.empty());
+    Click("SpeedButton9");
+    ASSERT_TRUE(form->SaveLog(dir.path() + "/empty.txt"));
+    QFile empty(dir.path() + "/empty.txt");
+    ASSERT_TRUE(empty.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(empty.readAll().isEmpty());
+}
+
 TEST_F(WindowTest, WindowHasAFixedClientAreaTitleAndDefaultFont)
 {
-    EXPECT_EQ(form->size(), QSize(1217, 845));
-    EXPECT_EQ(form->minimumSize(), QSize(1217, 845));
-    EXPECT_EQ(form->maximumSize(), QSize(1217, 845));
+    EXPECT_EQ(W("ClientArea")->size(), QSize(1217, 845));
     EXPECT_EQ(form->objectName(), "Form1");
     EXPECT_EQ(form->windowTitle(), "KORVANTE Modbus-Master - EV Ampliva Ladesteuerung v1.01");
     EXPECT_EQ(form->font().family(), "Tahoma");

@@ -1,0 +1,373 @@
+#include "Traffic.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+#include "FrameCheck.h"
+#include "Manager.h"
+#include "Register.h"
+
+namespace {
+
+constexpr uint8_t kReadFunction = 3;
+constexpr uint8_t kWriteFunction = 16;
+constexpr size_t kRtuWriteDataOffset = 7; // slave, function, start, quantity, byte count
+constexpr size_t kMbapSize = 6;
+constexpr size_t kCrcSize = 2;
+
+struct JobText {
+    int32_t job;
+    const char* text;
+};
+
+constexpr JobText kJobTexts[] = {
+    {ReadIdentity, "Identität lesen"},
+    {ReadStatus, "Statusblock lesen"},
+    {ReadExtended, "Erweiterten Statusblock lesen"},
+    {WriteSettings, "Einstellungen schreiben"},
+    {WriteExtendedSettings, "Erweiterte Einstellungen schreiben"},
+    {SaveRs485, "RS485-Einstellungen speichern"},
+    {ResetFault, "Fehler zurücksetzen"},
+    {StartBootloader, "Bootloader starten"},
+    {BeginUpdate, "Firmware-Update beginnen"},
+    {SendBlock, "Firmware-Block"},
+    {StartFirmware, "Firmware starten"},
+};
+
+struct ColumnFormat {
+    const char* title;
+    int width; // in the text export
+};
+
+constexpr ColumnFormat kColumns[] = {
+    {"Zeit [s]", 12},   {"Uhrzeit", 12},        {"Richtung", 8}, {"Slave", 5},      {"Funktion", 14}, {"Start", 5},
+    {"Anzahl", 6},      {"Bedeutung", 34},      {"Ergebnis", 34}, {"Antwortzeit [ms]", 16}, {"Verbindung", 16},
+    {"Bytes (hex)", 0},
+};
+
+int64_t SystemClockMicros()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+std::string Printf(const char* format, double value)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+// Width in characters of UTF-8 text.
+size_t Characters(const std::string& text)
+{
+    return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
+std::string CsvField(const std::string& text)
+{
+    if (text.find_first_of(";\"\n") == std::string::npos)
+        return text;
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"')
+            quoted += '"';
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
+}
+
+uint64_t TrafficCounters::OtherErrors() const
+{
+    uint64_t n = 0;
+    for (FrameOutcome o : {FrameOutcome::WrongSlave, FrameOutcome::WrongFunction, FrameOutcome::WrongLength,
+                           FrameOutcome::Cut, FrameOutcome::Rejected})
+        n += Count(o);
+    return n;
+}
+
+double TrafficCounters::MeanResponseUs() const
+{
+    return timedAnswers == 0 ? 0.0 : static_cast<double>(sumResponseUs) / static_cast<double>(timedAnswers);
+}
+
+TTraffic::TTraffic(size_t ringCapacity, WallClock clock)
+    : capacity(std::max<size_t>(ringCapacity, 1)), wallClock(clock ? std::move(clock) : WallClock(SystemClockMicros))
+{
+}
+
+void TTraffic::OnFrame(const FrameRecord& frame)
+{
+    if (!started) {
+        started = true;
+        startUs = frame.timeUs;
+        startWallUs = wallClock();
+    }
+    TrafficEntry* entry = nullptr;
+    if (ring.size() < capacity) {
+        entry = &ring.emplace_back();
+    } else {
+        entry = &ring[end % capacity];
+        ++first;
+    }
+    entry->sequence = end++;
+    entry->timeUs = frame.timeUs;
+    entry->direction = frame.direction;
+    entry->outcome = frame.outcome;
+    entry->exceptionCode = frame.exceptionCode;
+    entry->link = LinkIndex(frame.link);
+    entry->slave = frame.slave;
+    entry->function = frame.function;
+    entry->start = frame.start;
+    entry->quantity = frame.quantity;
+    entry->bytes.assign(frame.bytes.begin(), frame.bytes.end());
+    entry->responseUs = -1;
+
+    ++counters.outcomes[static_cast<size_t>(frame.outcome)];
+    if (frame.direction == FrameDirection::Request) {
+        Describe(frame, *entry);
+        requestUs = frame.timeUs;
+        requestJob = entry->job;
+        requestBlock = entry->block;
+        requestBlocks = entry->blocks;
+        return;
+    }
+    entry->job = requestJob;
+    entry->block = requestBlock;
+    entry->blocks = requestBlocks;
+    if (frame.outcome == FrameOutcome::TimedOut)
+        return;
+    const int64_t response = frame.timeUs - requestUs;
+    entry->responseUs = response;
+    if (counters.timedAnswers == 0 || response < counters.minResponseUs)
+        counters.minResponseUs = response;
+    if (counters.timedAnswers == 0 || response > counters.maxResponseUs)
+        counters.maxResponseUs = response;
+    counters.sumResponseUs += response;
+    ++counters.timedAnswers;
+}
+
+// The job by the rows the request moves; a command write is told apart by the value it
+// writes into its command row, which is the last row of every command write.
+void TTraffic::Describe(const FrameRecord& frame, TrafficEntry& entry) const
+{
+    entry.job = NoJob;
+    entry.block = 0;
+    entry.blocks = 0;
+    if (frame.function != kReadFunction && frame.function != kWriteFunction)
+        return;
+    int firstRow = -1;
+    int lastRow = -1;
+    const uint32_t endAddress = frame.start + 2u * frame.quantity;
+    // The table's addresses only: a TRegister would invalidate the values on construction.
+    for (const RegisterEntry& row : RegisterTable()) {
+        if (row.address == frame.start)
+            firstRow = row.index;
+        if (uint32_t{row.address} + row.size == endAddress)
+            lastRow = row.index;
+    }
+    if (firstRow < 0 || lastRow < firstRow)
+        return;
+    const bool write = frame.function == kWriteFunction;
+    uint16_t command = 0;
+    const size_t dataAt = kRtuWriteDataOffset + (frame.overTcp ? kMbapSize : 0);
+    const size_t dataEnd = frame.bytes.size() - (frame.overTcp ? 0 : kCrcSize);
+    if (write && dataEnd >= dataAt + 2 && dataEnd <= frame.bytes.size())
+        command = static_cast<uint16_t>(frame.bytes[dataEnd - 2] << 8 | frame.bytes[dataEnd - 1]);
+    entry.job = JobOfTransfer(write, firstRow, lastRow, command);
+    int32_t sent = 0;
+    int32_t total = 0;
+    if (entry.job == SendBlock && firmwareProgress && firmwareProgress(sent, total) && sent > 0 && total >= sent) {
+        entry.block = static_cast<uint16_t>(sent);
+        entry.blocks = static_cast<uint16_t>(total);
+    }
+}
+
+uint8_t TTraffic::LinkIndex(std::string_view link)
+{
+    if (lastLink < links.size() && links[lastLink] == link)
+        return lastLink;
+    for (size_t i = 0; i < links.size(); ++i) {
+        if (links[i] == link) {
+            lastLink = static_cast<uint8_t>(i);
+            return lastLink;
+        }
+    }
+    if (links.size() > 255)
+        return lastLink;
+    links.emplace_back(link);
+    lastLink = static_cast<uint8_t>(links.size() - 1);
+    return lastLink;
+}
+
+void TTraffic::Clear()
+{
+    ring.clear();
+    first = 0;
+    end = 0;
+    ++generation;
+    counters = TrafficCounters{};
+    started = false;
+    requestJob = NoJob;
+}
+
+const TrafficEntry* TTraffic::At(uint64_t sequence) const
+{
+    if (sequence < first || sequence >= end)
+        return nullptr;
+    return &ring[sequence % capacity];
+}
+
+const std::string& TTraffic::LinkName(uint8_t index) const
+{
+    static const std::string none;
+    return index < links.size() ? links[index] : none;
+}
+
+bool TTraffic::IsError(FrameOutcome outcome)
+{
+    return outcome != FrameOutcome::Sent && outcome != FrameOutcome::Ok;
+}
+
+const char* TTraffic::ColumnTitle(int column)
+{
+    return column >= 0 && column < kColumnCount ? kColumns[column].title : "";
+}
+
+std::string TTraffic::OutcomeText(FrameOutcome outcome, uint8_t exceptionCode)
+{
+    switch (outcome) {
+    case FrameOutcome::Sent: return "gesendet";
+    case FrameOutcome::Ok: return "OK";
+    case FrameOutcome::CrcError: return "CRC-Fehler";
+    case FrameOutcome::Exception: {
+        char code[8];
+        std::snprintf(code, sizeof code, "%02X", exceptionCode);
+        const std::string name = ModbusExceptionName(exceptionCode);
+        return std::string("Exception ") + code + (name.empty() ? "" : ": " + name);
+    }
+    case FrameOutcome::WrongSlave: return "Antwort von falschem Slave";
+    case FrameOutcome::WrongFunction: return "Falscher Funktionscode";
+    case FrameOutcome::WrongLength: return "Falsche Länge";
+    case FrameOutcome::Cut: return "Antwort unvollständig";
+    case FrameOutcome::Rejected: return "Daten nicht übernommen";
+    case FrameOutcome::TimedOut: return "Keine Antwort (Zeitüberschreitung)";
+    }
+    return "";
+}
+
+std::string TTraffic::MeaningText(const TrafficEntry& entry)
+{
+    for (const JobText& t : kJobTexts) {
+        if (t.job != entry.job)
+            continue;
+        if (entry.job == SendBlock && entry.blocks > 0)
+            return std::string(t.text) + " " + std::to_string(entry.block) + " von " + std::to_string(entry.blocks);
+        return t.text;
+    }
+    return "";
+}
+
+std::string TTraffic::Hex(const ByteArray& bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string text;
+    text.reserve(bytes.size() * 3);
+    for (uint8_t b : bytes) {
+        if (!text.empty())
+            text += ' ';
+        text += digits[b >> 4];
+        text += digits[b & 0x0F];
+    }
+    return text;
+}
+
+std::string TTraffic::Text(const TrafficEntry& entry, int column) const
+{
+    switch (column) {
+    case Time:
+        return Printf("%.3f", static_cast<double>(entry.timeUs - startUs) / 1e6);
+    case WallTime: {
+        const int64_t wallUs = startWallUs + (entry.timeUs - startUs);
+        const std::time_t seconds = static_cast<std::time_t>(wallUs / 1000000);
+        std::tm local{};
+        localtime_r(&seconds, &local);
+        char text[32];
+        std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", local.tm_hour, local.tm_min, local.tm_sec,
+                      static_cast<int>(wallUs / 1000 % 1000));
+        return text;
+    }
+    case Direction:
+        return entry.direction == FrameDirection::Request ? "Anfrage" : "Antwort";
+    case Slave:
+        return std::to_string(entry.slave);
+    case Function:
+        if (entry.function == kReadFunction)
+            return "3 (Lesen)";
+        if (entry.function == kWriteFunction)
+            return "16 (Schreiben)";
+        return std::to_string(entry.function);
+    case Start:
+        return std::to_string(entry.start);
+    case Quantity:
+        return std::to_string(entry.quantity);
+    case Meaning:
+        return MeaningText(entry);
+    case Outcome:
+        return OutcomeText(entry.outcome, entry.exceptionCode);
+    case ResponseTime:
+        return entry.responseUs < 0 ? std::string() : Printf("%.1f", static_cast<double>(entry.responseUs) / 1000.0);
+    case Link:
+        return LinkName(entry.link);
+    case Bytes:
+        return Hex(entry.bytes);
+    default:
+        return "";
+    }
+}
+
+std::string TTraffic::ExportText(const std::vector<uint64_t>& sequences) const
+{
+    auto line = [](const std::array<std::string, kColumnCount>& fields) {
+        std::string text;
+        for (int c = 0; c < kColumnCount; ++c) {
+            text += fields[c];
+            if (c + 1 < kColumnCount)
+                text.append(static_cast<size_t>(std::max<int>(kColumns[c].width - static_cast<int>(Characters(fields[c])), 0)) + 2, ' ');
+        }
+        text += '\n';
+        return text;
+    };
+    std::array<std::string, kColumnCount> fields;
+    for (int c = 0; c < kColumnCount; ++c)
+        fields[c] = kColumns[c].title;
+    std::string text = line(fields);
+    for (uint64_t s : sequences) {
+        const TrafficEntry* entry = At(s);
+        if (entry == nullptr)
+            continue;
+        for (int c = 0; c < kColumnCount; ++c)
+            fields[c] = Text(*entry, c);
+        text += line(fields);
+    }
+    return text;
+}
+
+std::string TTraffic::ExportCsv(const std::vector<uint64_t>& sequences) const
+{
+    std::string text;
+    for (int c = 0; c < kColumnCount; ++c)
+        text += CsvField(kColumns[c].title) + (c + 1 < kColumnCount ? ";" : "\n");
+    for (uint64_t s : sequences) {
+        const TrafficEntry* entry = At(s);
+        if (entry == nullptr)
+            continue;
+        for (int c = 0; c < kColumnCount; ++c)
+            text += CsvField(Text(*entry, c)) + (c + 1 < kColumnCount ? ";" : "\n");
+    }
+    return text;
+}

@@ -1,0 +1,52 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string_view>
+
+enum class FrameDirection : uint8_t { Request, Answer };
+
+// What became of a frame. A request is always Sent; an answer, or the lack of one, is
+// judged against the request it belongs to.
+enum class FrameOutcome : uint8_t {
+    Sent,
+    Ok,
+    CrcError,
+    Exception,     // the controller refused the request; see the exception code
+    WrongSlave,
+    WrongFunction,
+    WrongLength,   // byte count, frame length or the echoed start and quantity do not fit
+    Cut,           // fewer bytes than the answer needs, then silence
+    Rejected,      // a well-formed answer whose data the register table did not take
+    TimedOut,      // no complete answer within the time-out; no bytes were read
+};
+constexpr int kFrameOutcomeCount = static_cast<int>(FrameOutcome::TimedOut) + 1;
+
+// One frame as the transaction engine saw it. Slave, function, start and quantity are
+// those of the request the frame belongs to. The bytes are exactly those on the wire
+// (with the MBAP header over TCP); they and the link name live only during the call.
+struct FrameRecord {
+    int64_t timeUs = 0; // monotonic, microseconds; for an answer the arrival of its last byte
+    FrameDirection direction = FrameDirection::Request;
+    FrameOutcome outcome = FrameOutcome::Sent;
+    uint8_t exceptionCode = 0; // with FrameOutcome::Exception
+    bool overTcp = false;
+    uint8_t slave = 0;
+    uint8_t function = 0;
+    uint16_t start = 0;
+    uint16_t quantity = 0;
+    std::string_view link; // adapter name or host:port
+    std::span<const uint8_t> bytes;
+};
+
+// Sees every frame the engine sends and every answer it evaluates, from inside Tick:
+// it must not call back into the engine.
+class IFrameObserver {
+public:
+    virtual ~IFrameObserver() = default;
+    virtual void OnFrame(const FrameRecord& frame) = 0;
+};
+
+// Monotonic time in microseconds; a test hands in its own.
+using FrameClock = std::function<int64_t()>;
+int64_t SteadyClockMicros();

@@ -1,0 +1,64 @@
+#pragma once
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <string>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class QTableView;
+class QTimer;
+class TTraffic;
+class TTrafficModel;
+
+// "Datenverkehr": every frame to and from the controllers with its outcome, from the
+// store the transaction engine reports to. A window of its own, never modal. While shown
+// it catches up with the store twice a second.
+class TTrafficWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TTrafficWindow(TTraffic& traffic, QWidget* parent = nullptr);
+    ~TTrafficWindow() override;
+
+    // The save dialog (in: a proposed name, out: the chosen path; false on cancel) and the
+    // error box; replaceable so that tests never block on a modal dialog.
+    std::function<bool(QString& path, const QString& filter)> chooseSaveFile;
+    std::function<void(const QString& message)> showError;
+
+    // Writes the rows shown, as text or CSV; false (and the error box) when the file cannot be written.
+    bool SaveText(const QString& path);
+    bool SaveCsv(const QString& path);
+
+    TTrafficModel& Model() { return *model; }
+    QString CountersText() const;
+
+public slots:
+    // Takes the new frames into the table (unless paused) and renews the counters.
+    void Refresh();
+    void FilterChanged();
+    void ClearClick();
+    void SaveTextClick();
+    void SaveCsvClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    bool Save(const QString& path, const std::string& content);
+
+    TTraffic& traffic;
+    TTrafficModel* model;
+    QTableView* table;
+    QComboBox* filterBox;
+    QSpinBox* slaveBox;
+    QPushButton* pauseButton;
+    QCheckBox* followBox;
+    QLabel* countersLabel;
+    QTimer* refreshTimer;
+    bool behind = false; // hidden (not just minimised) since the rows were last brought up to date
+};
