@@ -170,6 +170,8 @@ void TPaket::Poll()
             client->ClearInputBuffer();
         else if (adapter.IsOpen())
             adapter.Purge();
+        if (observer != nullptr)
+            ReportOverflow(overTcp);
         return;
     }
     if (available > bytesSeen) {
@@ -307,6 +309,16 @@ void TPaket::ReportAnswer(bool overTcp, bool valid)
                                  : ClassifyRtuAnswer(request, wire, record.exceptionCode);
     if (!valid && record.outcome == FrameOutcome::Ok)
         record.outcome = FrameOutcome::Rejected;
+    Report(record, overTcp);
+}
+
+// The answer was too long to be one and was dropped unread: no bytes to show.
+void TPaket::ReportOverflow(bool overTcp)
+{
+    FrameRecord record;
+    record.timeUs = clock();
+    record.direction = FrameDirection::Answer;
+    record.outcome = FrameOutcome::WrongLength;
     Report(record, overTcp);
 }
 

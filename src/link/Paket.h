@@ -53,6 +53,7 @@ private:
     void ReportRequest(const ByteArray& frame, const ByteArray& wire, bool overTcp);
     void ReportAnswer(bool overTcp, bool valid);
     void ReportTimeout();
+    void ReportOverflow(bool overTcp);
     void Report(FrameRecord& record, bool overTcp);
 
     TFtdi& adapter;

@@ -115,7 +115,7 @@ struct CaptureCase {
     std::map<int, size_t> arrivals; // tick -> bytes on the line from then on
     FrameOutcome outcome;
     uint8_t exceptionCode;
-    int lastByteTick;               // tick whose time the answer carries; -1 for a time-out
+    int lastByteTick;               // tick whose time the answer carries; -1 when nothing was read
     PaketState end;
 };
 
@@ -164,6 +164,11 @@ TEST_F(PaketCaptureTest, EachOutcomeOfTheEngineIsReportedWithTheBytesOnTheWire)
          PaketState::Invalid},
         {"TCP header only", true, false, tcpAnswer, {{2, 6}}, FrameOutcome::Cut, 0, 2, PaketState::Invalid},
         {"TCP no answer", true, false, tcpAnswer, {}, FrameOutcome::TimedOut, 0, -1, PaketState::TimedOut},
+        // A stream longer than any answer ends the transaction on the tick it is seen, unread.
+        {"RTU more bytes than any frame", false, false, ByteArray(kMaxRtuFrameBytes + 1, 0x55),
+         {{2, kMaxRtuFrameBytes + 1}}, FrameOutcome::WrongLength, 0, -1, PaketState::Invalid},
+        {"TCP more bytes than any message", true, false, ByteArray(kMaxTcpMessageBytes + 1, 0x55),
+         {{2, kMaxTcpMessageBytes + 1}}, FrameOutcome::WrongLength, 0, -1, PaketState::Invalid},
     };
     for (const CaptureCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -205,7 +210,7 @@ TEST_F(PaketCaptureTest, EachOutcomeOfTheEngineIsReportedWithTheBytesOnTheWire)
         EXPECT_EQ(answer.quantity, request.quantity);
         if (c.lastByteTick < 0) {
             EXPECT_TRUE(answer.bytes.empty());
-            EXPECT_EQ(answer.timeUs, now) << "stamped when the time-out ends the transaction";
+            EXPECT_EQ(answer.timeUs, now) << "stamped when the time-out or the overflow ends the transaction";
         } else {
             const size_t received = c.arrivals.rbegin()->second;
             EXPECT_EQ(answer.bytes, ByteArray(c.answer.begin(), c.answer.begin() + static_cast<std::ptrdiff_t>(received)));
