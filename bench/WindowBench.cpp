@@ -64,6 +64,8 @@
 #include "TrafficWindow.h"
 #include "Unit1.h"
 
+using enum JobCode;
+
 #ifndef KMM_LATENCY_RELAY
 #define KMM_LATENCY_RELAY "latency_relay"
 #endif
@@ -874,9 +876,9 @@ int ModeRtuLatency(int baud, int latencyMs, int kib, int seconds, bool wire)
     }
     RunFor(1000);
     uint64_t transactions = 0;
-    int32_t lastJob = bench.form.Manager().Job();
+    JobCode lastJob = bench.form.Manager().Job();
     bench.ticks->onTick = [&] {
-        const int32_t job = bench.form.Manager().Job();
+        const JobCode job = bench.form.Manager().Job();
         transactions += job != lastJob;
         lastJob = job;
     };

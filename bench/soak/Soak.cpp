@@ -26,6 +26,8 @@
 #include "Manager.h"
 #include "Unit1.h"
 
+using enum JobCode;
+
 namespace {
 
 struct Options {
@@ -128,10 +130,10 @@ int main(int argc, char** argv)
     sinceRead.start();
     long longestGapMs = 0;
     bool polling = false;
-    std::map<int32_t, long> jobsEntered;
-    int32_t lastJob = NoJob;
+    std::map<JobCode, long> jobsEntered;
+    JobCode lastJob = NoJob;
     QObject::connect(Child<QTimer>(&form, "Timer1"), &QTimer::timeout, [&] {
-        const int32_t job = form.Manager().Job();
+        const JobCode job = form.Manager().Job();
         if (job != lastJob) {
             ++jobsEntered[job];
             if (job == ReadExtended) {

@@ -2,6 +2,8 @@
 
 #include "Convert.h"
 
+using enum JobCode;
+
 namespace {
 
 constexpr uint32_t kProbeTicksRtu = 20;
@@ -12,7 +14,6 @@ constexpr uint32_t kCommandTicks = 200; // settings and command writes
 
 constexpr int kIdentityFirst = 0;
 constexpr int kIdentityLast = 4;
-constexpr int kBlockRow = 71;
 
 constexpr const char* kNoAnswer = "Keine oder fehlerhafte Antwort vom Gerät.";
 
@@ -24,7 +25,7 @@ enum class Direction { Read, Write };
 // rows it moves, whether the window's edits are collected first and which command value is
 // set just before the write (row -1: none).
 struct Transfer {
-    int32_t job;
+    JobCode job;
     Mode mode;
     Variant variant;
     Direction direction;
@@ -55,9 +56,9 @@ constexpr Transfer kTransfers[] = {
 // What a valid answer to a job leads to, for the jobs whose successor does not depend
 // on the controller's mode or on an attached image.
 struct Successor {
-    int32_t job;
+    JobCode job;
     const char* status; // nullptr: the status line keeps its text
-    int32_t next;
+    JobCode next;
 };
 
 constexpr Successor kSuccessors[] = {
@@ -182,7 +183,7 @@ void TManager::Disconnect()
     SetStatus("Getrennt.");
 }
 
-void TManager::RequestJob(int32_t code)
+void TManager::RequestJob(JobCode code)
 {
     pendingJob = code;
 }
@@ -214,14 +215,14 @@ bool TManager::CollectEdits()
     try {
         binder.collectEdits();
     } catch (const EConvertError& error) {
-        log.Write(4, "Ungültiger Wert: " + error.Text());
+        log.Write(kLogWindow, "Ungültiger Wert: " + error.Text());
         job = NoJob;
         return false;
     }
     return true;
 }
 
-void TManager::StartJob(int32_t code)
+void TManager::StartJob(JobCode code)
 {
     job = code;
     jobSent = false;
@@ -251,7 +252,7 @@ void TManager::StartJob(int32_t code)
 
 // Starts the transaction of the table row that fits the job, the mode and the product
 // variant; false when no row applies or the edits could not be collected.
-bool TManager::StartTransfer(int32_t code, bool bootloader)
+bool TManager::StartTransfer(JobCode code, bool bootloader)
 {
     const Mode mode = bootloader ? Mode::Bootloader : Mode::Firmware;
     bool collects = false;
@@ -288,7 +289,7 @@ void TManager::StartBlock()
         job = NoJob;
         return;
     }
-    jobSent = paket.WriteRange(&deviceRegisters, kBlockTicks, kBlockRow, kBlockRow);
+    jobSent = paket.WriteRange(&deviceRegisters, kBlockTicks, kFirmwareBlockRow, kFirmwareBlockRow);
 }
 
 void TManager::EvaluateJob()
@@ -298,7 +299,7 @@ void TManager::EvaluateJob()
             StartJob(job);
             return;
         }
-        log.Write(2, kNoAnswer);
+        log.Write(kLogDevice, kNoAnswer);
         job = NoJob;
         return;
     }
@@ -326,7 +327,7 @@ void TManager::EvaluateJob()
             job = NoJob;
         break;
     default: {
-        int32_t next = NoJob;
+        JobCode next = NoJob;
         for (const Successor& s : kSuccessors) {
             if (s.job != job)
                 continue;
@@ -348,11 +349,11 @@ void TManager::EvaluateJob()
         binder.refresh();
 }
 
-int32_t JobOfTransfer(bool write, int first, int last, uint16_t command)
+JobCode JobOfTransfer(bool write, int first, int last, uint16_t command)
 {
     if (!write && first == kIdentityFirst && last == kIdentityLast)
         return ReadIdentity;
-    if (write && first == kBlockRow && last == kBlockRow)
+    if (write && first == kFirmwareBlockRow && last == kFirmwareBlockRow)
         return SendBlock;
     const Direction direction = write ? Direction::Write : Direction::Read;
     for (const Transfer& t : kTransfers) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Ftdi.h"
+#include "JobCode.h"
 #include "Log.h"
 #include "Paket.h"
 #include "Register.h"
@@ -11,23 +12,6 @@
 
 enum class LinkState : int32_t { Idle = 0, Scanning = 1, Connected = 2, ConnectPending = 3 };
 
-// Codes of the jobs that the sequencer runs while a device is connected; 0 means none.
-// Each job is one transaction; its evaluation chooses the successor.
-enum JobCode : int32_t {
-    NoJob = 0,
-    ReadIdentity = 2,
-    ReadStatus = 3,
-    ReadExtended = 4,
-    AwaitBootloader = 5,
-    StartBootloader = 6,
-    BeginUpdate = 7,
-    SendBlock = 8,
-    StartFirmware = 9,
-    ResetFault = 10,
-    SaveRs485 = 11,
-    WriteSettings = 12,
-    WriteExtendedSettings = 13,
-};
 
 struct BinderHooks {                      // the output binder's two operations
     std::function<void()> refresh;        // show the register table in the window
@@ -49,7 +33,7 @@ public:
     bool StartScan();
     bool Connect(uint8_t slaveAddress);
     void Disconnect();
-    void RequestJob(int32_t job);
+    void RequestJob(JobCode job);
     void StartPendingJob();
     // Fails while an image is attached; otherwise attaches image (may be null) and requests job 6.
     bool StartUpdate(TUpdate* image);
@@ -58,8 +42,8 @@ public:
     TPaket& GetPaket() { return paket; }
 
     LinkState LinkStateNow() const { return linkState; }
-    int32_t Job() const { return job; }
-    int32_t PendingJob() const { return pendingJob; }
+    JobCode Job() const { return job; }
+    JobCode PendingJob() const { return pendingJob; }
     uint8_t SlaveAddress() const { return slaveAddress; }
     // How far the bus scan is: the addresses probed so far (the probe in progress included)
     // out of ScanAddresses(); 0 when no scan runs.
@@ -68,9 +52,9 @@ public:
 
 private:
     void ScanStep();
-    void StartJob(int32_t code);
+    void StartJob(JobCode code);
     void EvaluateJob();
-    bool StartTransfer(int32_t code, bool bootloader);
+    bool StartTransfer(JobCode code, bool bootloader);
     void StartBlock();
     bool CollectEdits();
     void SetStatus(const std::string& text);
@@ -84,8 +68,8 @@ private:
     TUpdate* image = nullptr;
     std::function<void(const std::string&)> statusBar;
     LinkState linkState = LinkState::Idle;
-    int32_t job = NoJob;
-    int32_t pendingJob = NoJob;
+    JobCode job = JobCode::NoJob;
+    JobCode pendingJob = JobCode::NoJob;
     uint8_t slaveAddress = 0;
     uint32_t scanFirst = 2;
     uint32_t scanLast = 99;
@@ -100,4 +84,4 @@ private:
 // The job whose transaction moves exactly rows first..last (written when `write`), for the
 // traffic monitor; a command write must carry its job's command value in `command`. The
 // bus scan's identity read counts as ReadIdentity. NoJob when no job moves these rows.
-int32_t JobOfTransfer(bool write, int first, int last, uint16_t command);
+JobCode JobOfTransfer(bool write, int first, int last, uint16_t command);

@@ -9,16 +9,16 @@
 #include "Manager.h"
 #include "Register.h"
 
+using enum JobCode;
+
 namespace {
 
-constexpr uint8_t kReadFunction = 3;
-constexpr uint8_t kWriteFunction = 16;
 constexpr size_t kRtuWriteDataOffset = 7; // slave, function, start, quantity, byte count
 constexpr size_t kMbapSize = 6;
 constexpr size_t kCrcSize = 2;
 
 struct JobText {
-    int32_t job;
+    JobCode job;
     const char* text;
 };
 
@@ -158,7 +158,7 @@ void TTraffic::Describe(const FrameRecord& frame, TrafficEntry& entry) const
     entry.job = NoJob;
     entry.block = 0;
     entry.blocks = 0;
-    if (frame.function != kReadFunction && frame.function != kWriteFunction)
+    if (frame.function != kReadHoldingRegisters && frame.function != kWriteMultipleRegisters)
         return;
     int firstRow = -1;
     int lastRow = -1;
@@ -172,7 +172,7 @@ void TTraffic::Describe(const FrameRecord& frame, TrafficEntry& entry) const
     }
     if (firstRow < 0 || lastRow < firstRow)
         return;
-    const bool write = frame.function == kWriteFunction;
+    const bool write = frame.function == kWriteMultipleRegisters;
     uint16_t command = 0;
     const size_t dataAt = kRtuWriteDataOffset + (frame.overTcp ? kMbapSize : 0);
     const size_t dataEnd = frame.bytes.size() - (frame.overTcp ? 0 : kCrcSize);
@@ -306,9 +306,9 @@ std::string TTraffic::Text(const TrafficEntry& entry, int column) const
     case Slave:
         return std::to_string(entry.slave);
     case Function:
-        if (entry.function == kReadFunction)
+        if (entry.function == kReadHoldingRegisters)
             return "3 (Lesen)";
-        if (entry.function == kWriteFunction)
+        if (entry.function == kWriteMultipleRegisters)
             return "16 (Schreiben)";
         return std::to_string(entry.function);
     case Start:

@@ -8,6 +8,7 @@
 
 #include "ByteArray.h"
 #include "FrameObserver.h"
+#include "JobCode.h"
 
 // One captured frame with what the traffic monitor shows of it.
 struct TrafficEntry {
@@ -22,7 +23,7 @@ struct TrafficEntry {
     uint8_t function = 0;
     uint16_t start = 0;
     uint16_t quantity = 0;
-    int32_t job = 0;          // the job (JobCode) whose transaction this is; 0 unknown
+    JobCode job = JobCode::NoJob; // the job whose transaction this is; NoJob unknown
     uint16_t block = 0;       // firmware block n of `blocks`; blocks 0 when not known
     uint16_t blocks = 0;
     ByteArray bytes;
@@ -103,7 +104,7 @@ private:
     int64_t startUs = 0;   // its time stamp ...
     int64_t startWallUs = 0; // ... and the wall-clock time then
     int64_t requestUs = 0;
-    int32_t requestJob = 0;
+    JobCode requestJob = JobCode::NoJob;
     uint16_t requestBlock = 0;
     uint16_t requestBlocks = 0;
 };

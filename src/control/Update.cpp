@@ -66,7 +66,7 @@ bool TUpdate::NextBlock(TRegister& registers)
         Release();
         return false;
     }
-    if (!registers.SetBytes(kBlockRow, content.data() + position, kBlockSize))
+    if (!registers.SetBytes(kFirmwareBlockRow, content.data() + position, kBlockSize))
         return false;
     position += kBlockSize;
     progressBar.setPosition(position);

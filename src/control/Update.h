@@ -26,12 +26,11 @@ private:
     std::string path_;
 };
 
-// Holds one firmware image file and hands it out in 64-byte blocks for row 71.
+// Holds one firmware image file and hands it out in 64-byte blocks for the firmware block row.
 // The file stays open from a successful Load until Release or the next Load.
 class TUpdate {
 public:
     static constexpr int32_t kBlockSize = 64;
-    static constexpr int kBlockRow = 71;
 
     explicit TUpdate(ProgressSink progress);
 
@@ -40,7 +39,7 @@ public:
     // (nothing held) when the file cannot be opened.
     bool Load(const std::string& path);
     bool HasMore() const;
-    // Puts the next block into row 71 of registers and advances the progress bar.
+    // Puts the next block into the firmware block row of registers and advances the progress bar.
     // With no block left it releases the file and fails.
     bool NextBlock(TRegister& registers);
     // Lets the file go and returns the progress bar to 0; the data stay.

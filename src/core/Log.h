@@ -2,6 +2,11 @@
 #include <functional>
 #include <string>
 
+// Log levels in use: adapter errors, a missing or faulty answer of the controller, the window's messages.
+constexpr int kLogAdapter = 0;
+constexpr int kLogDevice = 2;
+constexpr int kLogWindow = 4;
+
 // The program's log sink. Every TLog writes to one program-wide destination,
 // set by the most recent construction; the window hands in its log list.
 class TLog {

@@ -313,21 +313,21 @@ bool TRegister::GetBytes(int index, const uint8_t*& data, uint16_t& length) cons
 bool TRegister::IsFirmwareMode() const
 {
     uint16_t v = 0;
-    return GetU16(0, v) && v == 1;
+    return GetU16(kModeRow, v) && v == kFirmwareMode;
 }
 
 bool TRegister::IsBootloaderMode() const
 {
     uint16_t v = 0;
-    return GetU16(0, v) && v == 0;
+    return GetU16(kModeRow, v) && v == kBootloaderMode;
 }
 
 bool TRegister::GetMode(bool& bootloader) const
 {
     uint16_t v = 0;
-    if (!GetU16(0, v) || v > 1)
+    if (!GetU16(kModeRow, v) || v > kFirmwareMode)
         return false;
-    bootloader = v == 0;
+    bootloader = v == kBootloaderMode;
     return true;
 }
 
@@ -335,17 +335,18 @@ bool TRegister::IsKnownDevice() const
 {
     uint16_t id = 0;
     uint16_t type = 0;
-    return GetU16(1, id) && id == 0xA7C9 && GetU16(2, type) && (type == 1 || type == 2);
+    return GetU16(kIdentificationRow, id) && id == kIdentificationValue && GetU16(kProductTypeRow, type)
+        && (type == kStandardProduct || type == kBasicProduct);
 }
 
 bool TRegister::IsBasic() const
 {
     uint16_t type = 0;
-    return GetU16(2, type) && type == 2;
+    return GetU16(kProductTypeRow, type) && type == kBasicProduct;
 }
 
 bool TRegister::VersionAtLeast(uint16_t version) const
 {
     uint16_t v = 0;
-    return GetU16(3, v) && v >= version;
+    return GetU16(kVersionRow, v) && v >= version;
 }

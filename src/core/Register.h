@@ -21,6 +21,18 @@ struct RegisterEntry {
 
 constexpr int kRegisterCount = 75;
 
+// Rows and values the device logic looks at by name.
+constexpr int kModeRow = 0;            // 0 bootloader, 1 firmware
+constexpr int kIdentificationRow = 1;  // kIdentificationValue on every controller of the family
+constexpr int kProductTypeRow = 2;     // kStandardProduct or kBasicProduct
+constexpr int kVersionRow = 3;         // software version
+constexpr int kFirmwareBlockRow = 71;  // one 64-byte block of a firmware image
+constexpr uint16_t kBootloaderMode = 0;
+constexpr uint16_t kFirmwareMode = 1;
+constexpr uint16_t kIdentificationValue = 0xA7C9;
+constexpr uint16_t kStandardProduct = 1;
+constexpr uint16_t kBasicProduct = 2;
+
 // The one program-wide table of the 75 rows. Index, address, size and type
 // never change; values and valid flags are shared by every TRegister.
 using RegisterTableType = std::array<RegisterEntry, kRegisterCount>;

@@ -2,7 +2,6 @@
 
 namespace {
 
-constexpr int32_t kWriteFunction = 16;
 constexpr uint8_t kExceptionFlag = 0x80;
 constexpr size_t kExceptionFrameSize = 5;  // slave, function | 0x80, code, CRC
 constexpr size_t kWriteEchoSize = 8;       // slave, function, start, quantity, CRC
@@ -37,7 +36,7 @@ size_t ExpectedSize(const ModbusRequest& request, const ByteArray& frame)
 {
     if (IsExceptionTo(request, frame))
         return kExceptionFrameSize;
-    if (request.functionCode == kWriteFunction)
+    if (request.functionCode == kWriteMultipleRegisters)
         return kWriteEchoSize;
     return kReadOverhead + 2u * request.quantity;
 }

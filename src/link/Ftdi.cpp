@@ -179,6 +179,6 @@ bool TFtdi::Write(const uint8_t* buffer, uint32_t n)
 
 void TFtdi::Fail(const std::string& message)
 {
-    log.Write(0, "ERR: " + message);
+    log.Write(kLogAdapter, "ERR: " + message);
     Close();
 }

@@ -28,7 +28,7 @@ uint16_t Be16(const ByteArray& frame, size_t at)
 void TModbus::BuildReadRequest(const ModbusRequest& request, ByteArray& frame) const
 {
     frame.resize(6);
-    PutHeader(frame, request, 3);
+    PutHeader(frame, request, kReadHoldingRegisters);
     uint16_t value = 0;
     crc.Compute(frame, 6, value);
     frame.resize(8);
@@ -41,7 +41,7 @@ bool TModbus::BuildWriteRequest(const ModbusRequest& request, ByteArray& frame) 
     if (request.data == nullptr || request.data->size() != dataLength)
         return false;
     frame.resize(7 + dataLength);
-    PutHeader(frame, request, 16);
+    PutHeader(frame, request, kWriteMultipleRegisters);
     frame[6] = static_cast<uint8_t>(dataLength);
     std::copy(request.data->begin(), request.data->end(), frame.begin() + 7);
     uint16_t value = 0;
@@ -66,8 +66,8 @@ bool TModbus::CheckResponse(const ModbusRequest& request, const ByteArray& frame
     if (frame.empty() || !CheckCrc(frame) || frame[0] != request.slaveAddress)
         return false;
     switch (request.functionCode) {
-    case 3: return CheckReadResponse(request, frame);
-    case 16: return CheckWriteResponse(request, frame);
+    case kReadHoldingRegisters: return CheckReadResponse(request, frame);
+    case kWriteMultipleRegisters: return CheckWriteResponse(request, frame);
     default: return false;
     }
 }
@@ -75,7 +75,7 @@ bool TModbus::CheckResponse(const ModbusRequest& request, const ByteArray& frame
 bool TModbus::CheckReadResponse(const ModbusRequest& request, const ByteArray& frame) const
 {
     const size_t dataLength = 2u * request.quantity;
-    if (frame.size() < 7 || frame[1] != 3 || frame[2] != static_cast<uint8_t>(dataLength))
+    if (frame.size() < 7 || frame[1] != kReadHoldingRegisters || frame[2] != static_cast<uint8_t>(dataLength))
         return false;
     // A frame whose byte count is right but which is too short to hold the data
     // (plus its CRC) is refused instead of being read past its end.
@@ -87,6 +87,6 @@ bool TModbus::CheckReadResponse(const ModbusRequest& request, const ByteArray& f
 
 bool TModbus::CheckWriteResponse(const ModbusRequest& request, const ByteArray& frame) const
 {
-    return frame.size() == 8 && CheckCrc(frame) && frame[1] == 16 && Be16(frame, 2) == request.startAddress
+    return frame.size() == 8 && CheckCrc(frame) && frame[1] == kWriteMultipleRegisters && Be16(frame, 2) == request.startAddress
         && Be16(frame, 4) == request.quantity;
 }

@@ -14,6 +14,10 @@ struct ModbusRequest {
     ByteArray* data = nullptr;
 };
 
+// The two function codes the link speaks.
+constexpr uint8_t kReadHoldingRegisters = 3;
+constexpr uint8_t kWriteMultipleRegisters = 16;
+
 // The longest answers the protocol allows: an RTU frame of at most 256 bytes, and over TCP
 // the 7-byte MBAP header (unit identifier included) before at most 253 bytes of PDU.
 constexpr uint32_t kMaxRtuFrameBytes = 256;

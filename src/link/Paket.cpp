@@ -45,7 +45,7 @@ bool TPaket::ReadRange(TRegister* registers, uint32_t timeout, int first, int la
     uint8_t slave = 0;
     if (!PrepareRange(registers, first, last, start, quantity, slave))
         return false;
-    const ModbusRequest next{3, slave, start, quantity, &responseData};
+    const ModbusRequest next{kReadHoldingRegisters, slave, start, quantity, &responseData};
     ByteArray frame;
     modbus.BuildReadRequest(next, frame);
     // The request is taken over only once it is sent: a refused request must not
@@ -66,7 +66,7 @@ bool TPaket::WriteRange(TRegister* registers, uint32_t timeout, int first, int l
     ByteArray data;
     if (!registers->BuildWriteData(data, start, quantity))
         return false;
-    ModbusRequest next{16, slave, start, quantity, &data};
+    ModbusRequest next{kWriteMultipleRegisters, slave, start, quantity, &data};
     ByteArray frame;
     if (!modbus.BuildWriteRequest(next, frame))
         return false;
@@ -98,7 +98,7 @@ bool TPaket::Send(const ByteArray& frame, uint32_t timeout)
         ReportRequest(frame, frame, false);
     state = PaketState::Awaiting;
     timeoutTicks = timeout;
-    rxPhase = 1;
+    rxPhase = RxPhase::AwaitingFirstByte;
     quietTicks = kQuietTicks;
     bytesSeen = 0;
     return true;
@@ -136,7 +136,7 @@ void TPaket::Tick()
 {
     if (timeoutTicks > 0)
         --timeoutTicks;
-    if (rxPhase == 2 && quietTicks > 0)
+    if (rxPhase == RxPhase::Receiving && quietTicks > 0)
         --quietTicks;
     Poll();
 }
@@ -175,8 +175,8 @@ void TPaket::Poll()
         return;
     }
     if (available > bytesSeen) {
-        if (rxPhase == 1)
-            rxPhase = 2;
+        if (rxPhase == RxPhase::AwaitingFirstByte)
+            rxPhase = RxPhase::Receiving;
         bytesSeen = available;
         quietTicks = kQuietTicks;
         if (observer != nullptr)
@@ -228,7 +228,7 @@ bool TPaket::Evaluate()
 {
     if (!modbus.CheckResponse(request, rxFrame))
         return false;
-    if (request.functionCode == 3)
+    if (request.functionCode == kReadHoldingRegisters)
         return target != nullptr && target->StoreReadData(responseData, request.startAddress);
     return true;
 }
@@ -239,7 +239,7 @@ void TPaket::Reset()
         adapter.Purge();
     if (tcpClient != nullptr)
         tcpClient->ClearInputBuffer();
-    rxPhase = 0;
+    rxPhase = RxPhase::Idle;
     state = PaketState::Idle;
 }
 

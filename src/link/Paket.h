@@ -63,7 +63,8 @@ private:
     ByteArray responseData;
     PaketState state = PaketState::Idle;
     uint32_t timeoutTicks = 0;
-    int32_t rxPhase = 0;
+    // Where the answer stands: nothing awaited, awaited without a byte yet, bytes arriving.
+    enum class RxPhase { Idle, AwaitingFirstByte, Receiving } rxPhase = RxPhase::Idle;
     uint32_t bytesSeen = 0;
     int32_t quietTicks = 0;
     ByteArray rxFrame;

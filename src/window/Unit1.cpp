@@ -32,6 +32,8 @@
 #include "ui_Unit1.h"
 #include "Bindings.h"
 
+using enum JobCode;
+
 namespace {
 
 // The inputs of the "Einstellungen" and "RS485-Parameter" tabs: focusing one of
@@ -55,7 +57,6 @@ constexpr int kTickMs = 10;
 constexpr int kRefreshMs = kTickMs;
 constexpr int kHintMs = 30000;
 constexpr int kConnectTimeoutMs = 2000;
-constexpr int kWindowLogLevel = 4;
 
 const char* const kLabel19Hint = "0: Kein Fehler\n"
                                  "1: Fehler CP-Control\n"
@@ -472,7 +473,7 @@ void TForm1::ExplainOpenFailure()
     default:
         return;
     }
-    log->Write(kWindowLogLevel, hint.toStdString());
+    log->Write(kLogWindow, hint.toStdString());
 }
 
 void TForm1::SpeedButton8Click()
@@ -522,7 +523,7 @@ void TForm1::ButtonUseDeviceClick()
     SetStatus(QStringLiteral("Verbunden."));
 }
 
-void TForm1::RequestCommand(int32_t job)
+void TForm1::RequestCommand(JobCode job)
 {
     if (!manager->IsConnected())
         return;
@@ -562,7 +563,7 @@ void TForm1::SpeedButton11Click()
         return;
     StopAutoRefresh();
     if (!manager->StartUpdate(nullptr))
-        log->Write(kWindowLogLevel, "Bootloader-Start fehlgeschlagen. Ist die Firmware aktiv?");
+        log->Write(kLogWindow, "Bootloader-Start fehlgeschlagen. Ist die Firmware aktiv?");
 }
 
 void TForm1::SpeedButton1Click()
@@ -571,16 +572,16 @@ void TForm1::SpeedButton1Click()
     if (!manager->IsConnected() || manager->IsUpdating())
         return;
     if (path.empty()) {
-        log->Write(kWindowLogLevel, "Bitte Pfad zum Update-File für EV Ampliva wählen.");
+        log->Write(kLogWindow, "Bitte Pfad zum Update-File für EV Ampliva wählen.");
         return;
     }
     StopAutoRefresh();
     if (!update->Load(path)) {
-        log->Write(kWindowLogLevel, "Firmware-Datei beschädigt.");
+        log->Write(kLogWindow, "Firmware-Datei beschädigt.");
         return;
     }
     if (!manager->StartUpdate(update.get()))
-        log->Write(kWindowLogLevel, "Firmware-Update Start fehlgeschlagen.");
+        log->Write(kLogWindow, "Firmware-Update Start fehlgeschlagen.");
 }
 
 void TForm1::SpeedButton2Click()

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "JobCode.h"
 #include "Register.h"
 
 class IFtdiDriver;
@@ -115,7 +116,7 @@ private:
     void WireEvents();
     // Runs a handler and shows any error it raises in the error box.
     void Guarded(const std::function<void()>& handler);
-    void RequestCommand(int32_t job);
+    void RequestCommand(JobCode job);
     void SetStatus(const QString& text);
     void SetTcpState(const QString& text);
     void ShowScanProgress();

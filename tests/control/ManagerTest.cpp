@@ -18,6 +18,8 @@
 #include "TcpClient.h"
 #include "Update.h"
 
+using enum JobCode;
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -382,7 +384,7 @@ protected:
     int ticks = 0;
 };
 
-constexpr int32_t kBootloaderStartWithoutImage = -1; // StartUpdate without an image
+constexpr auto kBootloaderStartWithoutImage = static_cast<JobCode>(-1); // StartUpdate without an image
 
 struct MemoryValue {
     uint16_t address;
@@ -392,7 +394,7 @@ struct MemoryValue {
 struct ChainCase {
     const char* name;
     Identity identity;
-    int32_t job; // NoJob: the connection's own chain
+    JobCode job; // NoJob: the connection's own chain
     std::vector<Request> requests;
     std::vector<std::string> statuses;
     int refreshes;
@@ -533,10 +535,10 @@ TEST_F(ManagerTest, ConversionErrorEndsTheWritingJobOnceWithoutSending)
 {
     struct Case {
         const char* what;
-        int32_t job;
+        JobCode job;
         int failingCollect; // the call of CollectEdits that throws, from 0
         std::string text;
-        int32_t requestedMeanwhile; // asked for while the chain runs; kept, it runs once the chain has ended
+        JobCode requestedMeanwhile; // asked for while the chain runs; kept, it runs once the chain has ended
         std::vector<Request> requests;
     };
     const Case cases[] = {

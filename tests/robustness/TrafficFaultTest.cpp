@@ -25,6 +25,8 @@
 #include "TrafficWindow.h"
 #include "Unit1.h"
 
+using enum JobCode;
+
 namespace {
 
 using Link = TSimHarness::Link;

@@ -35,6 +35,8 @@
 #include "StartOptions.h"
 #include "Unit1.h"
 
+using enum JobCode;
+
 // Readable failure messages for texts of the window.
 void PrintTo(const QString& text, std::ostream* out)
 {

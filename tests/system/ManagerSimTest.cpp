@@ -20,6 +20,8 @@
 #include "SimHarness.h"
 #include "Update.h"
 
+using enum JobCode;
+
 namespace {
 
 using Link = TSimHarness::Link;
@@ -126,7 +128,7 @@ public:
     }
 
     // Requests `job` and waits until it and its successors have ended.
-    void RunJob(int32_t job)
+    void RunJob(JobCode job)
     {
         manager.RequestJob(job);
         ASSERT_TRUE(Run([this] { return ChainEnded(); }, 10000)) << "job " << manager.Job();

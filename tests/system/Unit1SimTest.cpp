@@ -27,6 +27,8 @@
 #include "StartOptions.h"
 #include "Unit1.h"
 
+using enum JobCode;
+
 namespace {
 
 constexpr int kSlave = 2; // probed first, so the scan finds it at once

@@ -34,6 +34,8 @@
 #include "TrafficWindow.h"
 #include "Unit1.h"
 
+using enum JobCode;
+
 namespace {
 
 QApplication& App()
@@ -707,7 +709,7 @@ TEST_F(WindowTest, EachCommandRequestsItsJobAndAllButAuslesenStopTheRefresh)
     ConnectThroughScan();
     struct Command {
         const char* button;
-        int32_t job;
+        JobCode job;
         bool refreshStaysOn;
     };
     const Command commands[] = {
