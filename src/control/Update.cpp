@@ -1,11 +1,21 @@
 #include "Update.h"
 
-#include <filesystem>
 #include <limits>
 #include <system_error>
 
-EFileError::EFileError(const std::string& path)
-    : std::runtime_error("Datei \"" + path + "\" kann nicht geöffnet werden."), path_(path)
+namespace {
+
+// The path as UTF-8 on every platform; path::string() would give the ANSI code page on Windows.
+std::string Utf8(const std::filesystem::path& path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+}
+
+EFileError::EFileError(const std::filesystem::path& path)
+    : std::runtime_error("Datei \"" + Utf8(path) + "\" kann nicht geöffnet werden."), path_(path)
 {
 }
 
@@ -16,7 +26,7 @@ bool TUpdate::HasProgressBar() const
     return progressBar.setMaximum && progressBar.setPosition;
 }
 
-bool TUpdate::Load(const std::string& path)
+bool TUpdate::Load(const std::filesystem::path& path)
 {
     if (file.is_open())
         file.close();

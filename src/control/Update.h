@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <stdexcept>
@@ -16,14 +17,14 @@ struct ProgressSink {
 };
 
 // Raised by Load when the image file cannot be opened for reading
-// (missing, a directory, no read permission). The message names the path.
+// (missing, a directory, no read permission). The message names the path in UTF-8.
 class EFileError : public std::runtime_error {
 public:
-    explicit EFileError(const std::string& path);
-    const std::string& Path() const { return path_; }
+    explicit EFileError(const std::filesystem::path& path);
+    const std::filesystem::path& Path() const { return path_; }
 
 private:
-    std::string path_;
+    std::filesystem::path path_;
 };
 
 // Holds one firmware image file and hands it out in 64-byte blocks for the firmware block row.
@@ -36,8 +37,9 @@ public:
 
     // Reads the whole file. False for a length that is 0, not a multiple of 64 or
     // beyond the 32-bit byte position, and for a short read; throws EFileError
-    // (nothing held) when the file cannot be opened.
-    bool Load(const std::string& path);
+    // (nothing held) when the file cannot be opened. A path, not a string, so that
+    // names outside the ANSI code page open on Windows too.
+    bool Load(const std::filesystem::path& path);
     bool HasMore() const;
     // Puts the next block into the firmware block row of registers and advances the progress bar.
     // With no block left it releases the file and fails.

@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QRegularExpressionValidator>
 #include <QTimer>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -568,15 +569,17 @@ void TForm1::SpeedButton11Click()
 
 void TForm1::SpeedButton1Click()
 {
-    const std::string path = ui->Edit1->text().toStdString();
+    const QString path = ui->Edit1->text();
     if (!manager->IsConnected() || manager->IsUpdating())
         return;
-    if (path.empty()) {
+    if (path.isEmpty()) {
         log->Write(kLogWindow, "Bitte Pfad zum Update-File für EV Ampliva wählen.");
         return;
     }
     StopAutoRefresh();
-    if (!update->Load(path)) {
+    // From UTF-16: Windows opens the file by its wide name, elsewhere the path is encoded
+    // in UTF-8, which is what Qt 6 uses for file names there.
+    if (!update->Load(std::filesystem::path(path.toStdU16String()))) {
         log->Write(kLogWindow, "Firmware-Datei beschädigt.");
         return;
     }

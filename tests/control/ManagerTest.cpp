@@ -677,7 +677,12 @@ protected:
         std::ofstream out(path, std::ios::binary);
         out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
     }
-    ~ManagerUpdateTest() override { fs::remove(path); }
+    // The image holds its file open, and Windows deletes no open file: let it go first.
+    ~ManagerUpdateTest() override
+    {
+        image.Release();
+        fs::remove(path);
+    }
 
     ByteArray file = ByteArray(128);
     fs::path path;
@@ -703,7 +708,7 @@ TEST_F(ManagerUpdateTest, UpdateSendsTheImageInTwoBlocksAndStartsTheFirmware)
         ConnectTo(c.identity);
         ForgetHistory();
         progress.clear();
-        ASSERT_TRUE(image.Load(path.string()));
+        ASSERT_TRUE(image.Load(path));
         ASSERT_TRUE(manager.StartUpdate(&image));
         Tick();
         // A refresh asked for during the update waits for the end of its chain.
@@ -741,7 +746,7 @@ TEST_F(ManagerUpdateTest, FailedBlockWriteEndsTheUpdateAndKeepsTheImageAttached)
     controller.policy = [](const Request& r, size_t) {
         return r.start == 503 ? Controller::Answer::Silent : Controller::Answer::Normal;
     };
-    ASSERT_TRUE(image.Load(path.string()));
+    ASSERT_TRUE(image.Load(path));
     ASSERT_TRUE(manager.StartUpdate(&image));
     RunUntilSettled();
 

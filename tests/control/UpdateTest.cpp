@@ -25,6 +25,13 @@ struct ProgressLog {
     }
 };
 
+// A path as UTF-8 text on every platform, for messages and traces.
+std::string Utf8(const fs::path& path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
 ByteArray Pattern(size_t n, uint8_t salt)
 {
     ByteArray bytes(n);
@@ -45,12 +52,13 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    std::string WriteFile(const std::string& name, const ByteArray& bytes)
+    fs::path WriteFile(const fs::path& name, const ByteArray& bytes)
     {
         const fs::path path = dir / name;
+        fs::create_directories(path.parent_path());
         std::ofstream out(path, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        return path.string();
+        return path;
     }
 
     // Row 71 as it would travel; BuildWriteData ignores the valid flag that a block never gets.
@@ -96,7 +104,7 @@ TEST_F(UpdateTest, FileBeyondThe32BitBytePositionIsRefusedWithoutReadingIt)
     { std::ofstream touch(path, std::ios::binary); }
     fs::resize_file(path, (uintmax_t{1} << 31)); // sparse: a multiple of 64, one past INT32_MAX
     TUpdate update(progress.Sink());
-    EXPECT_FALSE(update.Load(path.string()));
+    EXPECT_FALSE(update.Load(path));
     EXPECT_FALSE(update.HasMore());
     EXPECT_TRUE(progress.maxima.empty());
 }
@@ -159,17 +167,16 @@ TEST_F(UpdateTest, HolderWithoutProgressBarRefusesToLoad)
 
 TEST_F(UpdateTest, PathsThatCannotBeOpenedThrowNamingThePathAndHoldNothing)
 {
-    const std::string paths[] = {(dir / "missing.bin").string(), dir.string(),
-                                 (dir / "missing-dir" / "image.bin").string()};
-    for (const std::string& path : paths) {
-        SCOPED_TRACE(path);
+    const fs::path paths[] = {dir / "missing.bin", dir, dir / "missing-dir" / "image.bin"};
+    for (const fs::path& path : paths) {
+        SCOPED_TRACE(path.string());
         TUpdate update(progress.Sink());
         ASSERT_TRUE(update.Load(WriteFile("held.bin", Pattern(64, 1))));
         try {
             update.Load(path);
             ADD_FAILURE() << "no EFileError";
         } catch (const EFileError& e) {
-            EXPECT_EQ(std::string(e.what()), "Datei \"" + path + "\" kann nicht geöffnet werden.");
+            EXPECT_EQ(std::string(e.what()), "Datei \"" + path.string() + "\" kann nicht geöffnet werden.");
             EXPECT_EQ(e.Path(), path);
         }
         EXPECT_FALSE(update.IsHeld());
@@ -177,10 +184,51 @@ TEST_F(UpdateTest, PathsThatCannotBeOpenedThrowNamingThePathAndHoldNothing)
     }
 }
 
+// Names the ANSI code page of a Western Windows cannot spell: they open only if the path travels
+// as UTF-16 there, and the error message still carries them as UTF-8.
+const char8_t* const kUnicodeNames[] = {u8"Jürgen/Ladesteuerung v5.bin", u8"Łódź Прошивка/Ladesteuerung v5.bin"};
+
+TEST_F(UpdateTest, ImageWhosePathHasUmlautsAndSpacesLoads)
+{
+    for (const char8_t* name : kUnicodeNames) {
+        const fs::path relative(name);
+        SCOPED_TRACE(Utf8(relative));
+        const ByteArray image = Pattern(128, 5);
+        const fs::path path = WriteFile(relative, image);
+        ASSERT_TRUE(fs::exists(path));
+        TUpdate update(progress.Sink());
+        ASSERT_TRUE(update.Load(path));
+        ASSERT_TRUE(update.NextBlock(registers));
+        EXPECT_EQ(Row71(registers), ByteArray(image.begin(), image.begin() + 64));
+    }
+}
+
+TEST_F(UpdateTest, MissingFileWithUmlautsIsNamedInUtf8)
+{
+    for (const char8_t* name : kUnicodeNames) {
+        const fs::path path = dir / fs::path(name).replace_filename("fehlt v5.bin");
+        fs::create_directories(path.parent_path());
+        const std::string folder = Utf8(fs::path(name).parent_path());
+        SCOPED_TRACE(folder);
+        TUpdate update(progress.Sink());
+        try {
+            update.Load(path);
+            ADD_FAILURE() << "no EFileError";
+        } catch (const EFileError& e) {
+            const std::string message = e.what();
+            EXPECT_NE(message.find(folder), std::string::npos) << message;
+            EXPECT_TRUE(message.ends_with("fehlt v5.bin\" kann nicht geöffnet werden.")) << message;
+            EXPECT_EQ(e.Path(), path);
+        }
+    }
+}
+
+#ifndef _WIN32
 // Root reads any file regardless of its mode, so the check runs in a child that gives up root first.
+// Windows has no mode bits that stop reading.
 TEST_F(UpdateTest, FileWithoutReadPermissionThrows)
 {
-    const std::string path = WriteFile("locked.bin", Pattern(64, 1));
+    const fs::path path = WriteFile("locked.bin", Pattern(64, 1));
     fs::permissions(path, fs::perms::none);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
@@ -198,5 +246,6 @@ TEST_F(UpdateTest, FileWithoutReadPermissionThrows)
         },
         ::testing::ExitedWithCode(0), "");
 }
+#endif
 
 }

@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -909,6 +911,32 @@ TEST_F(WindowTest, FirmwareFileThatCannotBeOpenedShowsAnErrorAndStartsNothing)
     EXPECT_TRUE(LogLines().isEmpty());
     EXPECT_FALSE(AutoRefreshOn()); // switched off before the file was tried
     EXPECT_FALSE(form->Manager().IsUpdating());
+}
+
+// The file is written through Qt's own file names, so the path must reach the image holder
+// encoded the way Qt encodes it, umlauts and spaces included.
+TEST_F(WindowTest, FirmwarePathWithUmlautsAndSpacesReachesTheFile)
+{
+    ConnectThroughScan();
+    const QString folder = dir.path() + QString::fromUtf8("/Jürgen");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString missing = folder + "/fehlt v5.bin";
+    W<QLineEdit>("Edit1")->setText(missing);
+    Click("SpeedButton1");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].contains(missing)) << errors[0].toStdString();
+
+    const QString image = folder + "/Ladesteuerung v5.bin";
+    QFile file(image);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(QByteArray(128, '\x5A')), 128);
+    file.close();
+    W<QLineEdit>("Edit1")->setText(image);
+    Click("SpeedButton1");
+    EXPECT_TRUE(form->Manager().IsUpdating());
+    EXPECT_EQ(W<QProgressBar>("ProgressBar1")->maximum(), 128);
+    EXPECT_TRUE(LogLines().isEmpty());
+    EXPECT_EQ(errors.size(), 1u);
 }
 
 TEST_F(WindowTest, BootloaderStartDuringAnUpdateLogsItsLine)

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Proves the Qt-free layers portable to Windows: cross-builds core, link and control and their
+# unit tests with mingw-w64 (GoogleTest from Debian's sources, built with the same toolchain) and
+# runs the tests under wine. Installs only what is missing; non-zero on any failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+build=$root/build-windows
+toolchain=$root/cmake/mingw-w64.cmake
+
+packages=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 libgtest-dev libgmock-dev)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# GoogleTest as Windows libraries, installed into the build folder for find_package.
+gtest=$build/googletest
+if [ ! -f "$gtest/install/lib/cmake/GTest/GTestConfig.cmake" ]; then
+  cmake -S /usr/src/googletest -B "$gtest/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$gtest/install" >/dev/null
+  cmake --build "$gtest/build"
+  cmake --install "$gtest/build" >/dev/null
+fi
+
+# RelWithDebInfo as on Linux: at -O3 this g++ 12 warns falsely (-Warray-bounds) about a vector insert in a test.
+cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DKMM_GUI=OFF -DKMM_TOOLS=OFF -DKMM_BENCH=OFF -DGTest_DIR="$gtest/install/lib/cmake/GTest" >/dev/null
+cmake --build "$build"
+
+# Create the wine prefix once before tests start in parallel, and keep one wineserver for all of them.
+export WINEPREFIX=$build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+mkdir -p "$WINEPREFIX"
+wineserver -p
+trap 'wineserver -k || true' EXIT
+wine wineboot --init
+cd "$build"
+ctest --output-on-failure --timeout 300 -j2 -L unit
