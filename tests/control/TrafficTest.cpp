@@ -8,16 +8,9 @@
 
 #include "Crc16.h"
 #include "Traffic.h"
+#include "Frames.h"
 
 namespace {
-
-ByteArray WithCrc(ByteArray body)
-{
-    const uint16_t crc = TCRC16::Compute(body.data(), body.size());
-    body.push_back(static_cast<uint8_t>(crc & 0xFF));
-    body.push_back(static_cast<uint8_t>(crc >> 8));
-    return body;
-}
 
 // The RTU frame of a request; a write carries `values` (16-bit, big-endian on the wire).
 ByteArray RequestFrame(uint8_t function, uint16_t start, uint16_t quantity, const std::vector<uint16_t>& values = {})

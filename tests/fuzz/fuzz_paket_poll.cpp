@@ -2,7 +2,8 @@
 // the engine must end every transaction, never read bytes it has not counted, and never crash.
 #include <cstdlib>
 
-#include "FuzzLinks.h"
+#include "ChunkSource.h"
+#include "FakeFtdiDriver.h"
 #include "Log.h"
 #include "Paket.h"
 
@@ -10,9 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t size)
 {
     ChunkSource source(in, size);
     TLog log([](const std::string&) {});
-    FuzzDriver driver;
+    FakeFtdiDriver driver;
     TFtdi adapter(log, driver);
-    if (!adapter.Open("FUZZ"))
+    if (!adapter.Open("FT1234"))
         return 0;
     TPaket paket(adapter);
     TRegister registers;
@@ -21,7 +22,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t size)
     const int last = first + source.Byte() % 8;
     const uint32_t timeout = 5 + source.Byte() % 40;
     const uint8_t failA = source.Byte();
-    driver.failMask = failA & source.Byte(); // failures stay rare
+    const uint8_t failMask = failA & source.Byte(); // failures stay rare
+    const FakeFtdiDriver::Call failing[] = {FakeFtdiDriver::PurgeCall, FakeFtdiDriver::Queue, FakeFtdiDriver::ReadCall,
+                                            FakeFtdiDriver::WriteCall};
+    for (int k = 0; k < 4; ++k) {
+        if (failMask & (1u << k))
+            driver.status[failing[k]] = FakeFtdiDriver::kFailure;
+    }
 
     for (int round = 0; round < 3 && !source.Empty(); ++round) {
         if (!paket.ReadRange(&registers, timeout, first, last))

@@ -2,7 +2,9 @@
 // program's reads or writes: the engine must end the transaction without reading out of bounds.
 #include <cstdlib>
 
-#include "FuzzLinks.h"
+#include "ChunkSource.h"
+#include "FakeFtdiDriver.h"
+#include "FakeTcpClient.h"
 #include "Log.h"
 #include "Paket.h"
 
@@ -16,10 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t size)
 {
     ChunkSource source(in, size);
     TLog log([](const std::string&) {});
-    FuzzDriver driver;
+    FakeFtdiDriver driver;
     TFtdi adapter(log, driver);
     TPaket paket(adapter);
-    FuzzTcpClient client;
+    FakeTcpClient client;
     paket.AttachTcp(&client);
     TRegister registers;
     registers.SetSlaveAddress(static_cast<uint8_t>(source.Byte() | 1));
@@ -29,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t size)
     if (!sent)
         std::abort(); // a connected client always takes the request
     for (int tick = 0; tick < 120 && paket.IsBusy(); ++tick) {
-        source.Next([&](uint8_t b) { client.arriving.push_back(b); });
+        source.Next([&](uint8_t b) { client.arrived.push_back(b); });
         try {
             paket.Tick();
         } catch (const ETcpError&) {

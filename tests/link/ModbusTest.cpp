@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Modbus.h"
+#include "Frames.h"
 
 namespace {
 
@@ -97,15 +98,6 @@ TEST_F(ModbusResponseTest, ReadResponseFillsData)
     TModbus modbus;
     ASSERT_TRUE(modbus.CheckResponse(Read(2, 1, 1, &data), {0x02, 0x03, 0x02, 0x00, 0x01, 0x3D, 0x84}));
     EXPECT_EQ(data, (ByteArray{0x00, 0x01}));
-}
-
-// Appends the CRC the way a controller would, so the cases below differ only in layout.
-ByteArray WithCrc(ByteArray frame)
-{
-    const uint16_t crc = TCRC16::Compute(frame.data(), frame.size());
-    frame.push_back(static_cast<uint8_t>(crc));
-    frame.push_back(static_cast<uint8_t>(crc >> 8));
-    return frame;
 }
 
 TEST_F(ModbusResponseTest, ExtraByteBeforeCrcIsIgnored)

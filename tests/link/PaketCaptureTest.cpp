@@ -11,25 +11,9 @@
 #include "FakeTcpClient.h"
 #include "FrameCheck.h"
 #include "Paket.h"
+#include "Frames.h"
 
 namespace {
-
-// Read of rows 0..4 of slave 2 (start 1, quantity 12) and its answer; CRC F3 11.
-const ByteArray kReadRequest{0x02, 0x03, 0x00, 0x01, 0x00, 0x0C, 0x14, 0x3C};
-const ByteArray kReadAnswer{0x02, 0x03, 0x18, 0x00, 0x01, 0xA7, 0xC9, 0x00, 0x01, 0x00, 0x65, 0x45, 0x56, 0x41, 0x2D,
-                            0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 0x31, 0x32, 0x33, 0x34, 0x35, 0xF3, 0x11};
-// Write of row 45 (address 0x71) with 1 to slave 2, and the echo.
-const ByteArray kWriteRequest{0x02, 0x10, 0x00, 0x71, 0x00, 0x01, 0x02, 0x00, 0x01, 0x79, 0x81};
-const ByteArray kWriteEcho{0x02, 0x10, 0x00, 0x71, 0x00, 0x01, 0x51, 0xE1};
-
-// A frame with its CRC appended (low byte first).
-ByteArray WithCrc(ByteArray body)
-{
-    const uint16_t crc = TCRC16::Compute(body.data(), body.size());
-    body.push_back(static_cast<uint8_t>(crc & 0xFF));
-    body.push_back(static_cast<uint8_t>(crc >> 8));
-    return body;
-}
 
 // The body of an answer (no CRC) behind an MBAP header with transaction id 1.
 ByteArray Mbap(const ByteArray& body, size_t announced)
@@ -121,7 +105,7 @@ struct CaptureCase {
 
 TEST_F(PaketCaptureTest, EachOutcomeOfTheEngineIsReportedWithTheBytesOnTheWire)
 {
-    ByteArray badCrc = kReadAnswer;
+    ByteArray badCrc = kReadResponse;
     badCrc.back() ^= 0x01;
     const ByteArray exception = WithCrc({0x02, 0x83, 0x02});
     const ByteArray otherSlave = WithCrc({0x07, 0x03, 0x18, 0x00, 0x01, 0xA7, 0xC9, 0x00, 0x01, 0x00, 0x65, 0x45, 0x56,
@@ -130,17 +114,17 @@ TEST_F(PaketCaptureTest, EachOutcomeOfTheEngineIsReportedWithTheBytesOnTheWire)
     const ByteArray otherFunction = WithCrc({0x02, 0x04, 0x02, 0x00, 0x01});
     const ByteArray shortByteCount = WithCrc({0x02, 0x03, 0x02, 0x00, 0x01});
     const ByteArray echoOtherQuantity = WithCrc({0x02, 0x10, 0x00, 0x71, 0x00, 0x02});
-    const ByteArray tcpBody(kReadAnswer.begin(), kReadAnswer.end() - 2);
+    const ByteArray tcpBody(kReadResponse.begin(), kReadResponse.end() - 2);
     const ByteArray tcpAnswer = Mbap(tcpBody, tcpBody.size());
     const ByteArray tcpException = Mbap({0x02, 0x83, 0x06}, 3);
     ByteArray tcpOtherUnit = tcpAnswer;
     tcpOtherUnit[6] = 0x09;
 
     const CaptureCase cases[] = {
-        {"RTU answer", false, false, kReadAnswer, {{3, 29}}, FrameOutcome::Ok, 0, 3, PaketState::Done},
-        {"RTU answer in two parts", false, false, kReadAnswer, {{2, 10}, {4, 29}}, FrameOutcome::Ok, 0, 4,
+        {"RTU answer", false, false, kReadResponse, {{3, 29}}, FrameOutcome::Ok, 0, 3, PaketState::Done},
+        {"RTU answer in two parts", false, false, kReadResponse, {{2, 10}, {4, 29}}, FrameOutcome::Ok, 0, 4,
          PaketState::Done},
-        {"RTU write echo", false, true, kWriteEcho, {{2, 8}}, FrameOutcome::Ok, 0, 2, PaketState::Done},
+        {"RTU write echo", false, true, kWriteResponse, {{2, 8}}, FrameOutcome::Ok, 0, 2, PaketState::Done},
         {"RTU bad CRC", false, false, badCrc, {{3, 29}}, FrameOutcome::CrcError, 0, 3, PaketState::Invalid},
         {"RTU exception", false, false, exception, {{2, 5}}, FrameOutcome::Exception, 2, 2, PaketState::Invalid},
         {"RTU another slave", false, false, otherSlave, {{2, 29}}, FrameOutcome::WrongSlave, 0, 2,
@@ -151,11 +135,11 @@ TEST_F(PaketCaptureTest, EachOutcomeOfTheEngineIsReportedWithTheBytesOnTheWire)
          PaketState::Invalid},
         {"RTU echo of another quantity", false, true, echoOtherQuantity, {{2, 8}}, FrameOutcome::WrongLength, 0, 2,
          PaketState::Invalid},
-        {"RTU answer cut by silence", false, false, kReadAnswer, {{2, 12}}, FrameOutcome::Cut, 0, 2,
+        {"RTU answer cut by silence", false, false, kReadResponse, {{2, 12}}, FrameOutcome::Cut, 0, 2,
          PaketState::Invalid},
         {"RTU exception cut after 3 bytes", false, false, exception, {{2, 3}}, FrameOutcome::Cut, 0, 2,
          PaketState::Invalid},
-        {"RTU no answer", false, false, kReadAnswer, {}, FrameOutcome::TimedOut, 0, -1, PaketState::TimedOut},
+        {"RTU no answer", false, false, kReadResponse, {}, FrameOutcome::TimedOut, 0, -1, PaketState::TimedOut},
         {"TCP answer", true, false, tcpAnswer, {{2, 33}}, FrameOutcome::Ok, 0, 2, PaketState::Done},
         {"TCP exception", true, false, tcpException, {{2, 9}}, FrameOutcome::Exception, 6, 2, PaketState::Invalid},
         {"TCP another unit", true, false, tcpOtherUnit, {{2, 33}}, FrameOutcome::WrongSlave, 0, 2,
@@ -223,9 +207,9 @@ TEST_F(PaketCaptureTest, EachOutcomeOfTheEngineIsReportedWithTheBytesOnTheWire)
 // The request goes out as before and the engine ends the same way, observed or not.
 TEST_F(PaketCaptureTest, ObservingChangesNothingTheEngineDoes)
 {
-    ByteArray badCrc = kReadAnswer;
+    ByteArray badCrc = kReadResponse;
     badCrc.back() ^= 0x01;
-    for (const ByteArray& answer : {kReadAnswer, badCrc}) {
+    for (const ByteArray& answer : {kReadResponse, badCrc}) {
         std::vector<std::pair<int, PaketState>> ends;
         for (bool observed : {true, false}) {
             paket.SetFrameObserver(observed ? &recorder : nullptr);
@@ -258,8 +242,8 @@ TEST(FrameCheckTest, ClassifiesAnswersAsTheEngineJudgesThem)
         FrameOutcome outcome;
     };
     const Case cases[] = {
-        {"valid read", read, kReadAnswer, FrameOutcome::Ok},
-        {"valid echo", write, kWriteEcho, FrameOutcome::Ok},
+        {"valid read", read, kReadResponse, FrameOutcome::Ok},
+        {"valid echo", write, kWriteResponse, FrameOutcome::Ok},
         {"empty", read, {}, FrameOutcome::Cut},
         {"one byte", read, {0x02}, FrameOutcome::Cut},
         {"full length, bad CRC", read, ByteArray(29, 0x55), FrameOutcome::CrcError},

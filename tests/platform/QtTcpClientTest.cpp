@@ -16,7 +16,7 @@
 #include "Paket.h"
 #include "QtSerialDriver.h"
 #include "QtTcpClient.h"
-#include "QtTestEnvironment.h"
+#include "QtApplication.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "Ausgabe.h"
 #include "Convert.h"
-#include "QtApp.h"
+#include "QtApplication.h"
 #include "Register.h"
 #include "Rgbw.h"
 
@@ -65,7 +65,7 @@ constexpr uint16_t kBasic = 2;
 
 // Real widgets offscreen, bound as the window binds them; the relabel operations
 // set the window's captions and record which variant was asked for.
-class AusgabeTest : public QtFixture {
+class AusgabeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {

@@ -6,12 +6,12 @@
 #include <QPalette>
 
 #include "Convert.h"
-#include "QtApp.h"
+#include "QtApplication.h"
 #include "Rgbw.h"
 
 namespace {
 
-class RgbwTest : public QtFixture {
+class RgbwTest : public ::testing::Test {
 protected:
     QColor SwatchColour() const { return swatch.palette().color(QPalette::Window); }
 

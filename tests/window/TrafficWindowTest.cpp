@@ -16,26 +16,17 @@
 #include <string>
 #include <vector>
 
+#include "QtApplication.h"
 #include "Traffic.h"
 #include "TrafficModel.h"
 #include "TrafficWindow.h"
 
 namespace {
 
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "test_traffic_window";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
-
 class TrafficWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        App();
         window = std::make_unique<TTrafficWindow>(traffic);
         window->showError = [this](const QString& message) { errors.push_back(message); };
         window->chooseSaveFile = [this](QString& path, const QString& filter) {

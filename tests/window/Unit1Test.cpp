@@ -29,25 +29,19 @@
 #include <string>
 #include <vector>
 
-#include "ControllerDriver.h"
+#include "InMemoryController.h"
 #include "Manager.h"
 #include "Register.h"
 #include "Traffic.h"
 #include "TrafficWindow.h"
+#include "QtApplication.h"
 #include "Unit1.h"
 
 using enum JobCode;
 
 namespace {
 
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "test_window";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
+constexpr uint8_t kControllerSlave = 5; // the address the scan finds
 
 // The real window over an adapter driver with a controller behind it; error boxes and
 // dialogs are recorded instead of shown.
@@ -55,8 +49,7 @@ class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        App();
-        bus.SetIdentity(1, 4);
+        controller.SetIdentity(1, 1, 4, 0x10);
         form = std::make_unique<TForm1>(&bus, nullptr);
         form->showError = [this](const QString& message) { errors.push_back(message); };
     }
@@ -107,8 +100,8 @@ protected:
     size_t IdentityReads(size_t from = 0) const
     {
         size_t n = 0;
-        for (size_t i = from; i < bus.requests.size(); ++i)
-            n += bus.requests[i] == SeenRequest{bus.slave, 3, 1, 12};
+        for (size_t i = from; i < controller.requests.size(); ++i)
+            n += controller.requests[i] == Request{kControllerSlave, 3, 1, 12};
         return n;
     }
 
@@ -119,7 +112,8 @@ protected:
         return path;
     }
 
-    ControllerDriver bus;
+    InMemoryController controller{kControllerSlave};
+    BusDriver bus{controller};
     std::unique_ptr<TForm1> form;
     std::vector<QString> errors;
     QTemporaryDir dir;
@@ -359,11 +353,11 @@ TEST_F(WindowTest, TrafficEntryOpensTheMonitorAsAWindowOfItsOwnThatShowsTheScan)
     // The scan's probes and the connection's reads, each request answered on the adapter.
     const TTraffic& traffic = form->Traffic();
     const TrafficCounters& counters = traffic.Counters();
-    EXPECT_EQ(counters.Count(FrameOutcome::Sent), bus.requests.size());
-    EXPECT_EQ(counters.Count(FrameOutcome::Ok) + counters.Count(FrameOutcome::TimedOut), bus.requests.size());
+    EXPECT_EQ(counters.Count(FrameOutcome::Sent), controller.requests.size());
+    EXPECT_EQ(counters.Count(FrameOutcome::Ok) + counters.Count(FrameOutcome::TimedOut), controller.requests.size());
     ASSERT_GT(traffic.Size(), 0u);
     const TrafficEntry& first = *traffic.At(traffic.FirstSequence());
-    EXPECT_EQ(traffic.Text(first, TTraffic::Link), ControllerDriver::kSerial);
+    EXPECT_EQ(traffic.Text(first, TTraffic::Link), BusDriver::kSerial);
     EXPECT_EQ(traffic.Text(first, TTraffic::Meaning), QString::fromUtf8("Identität lesen").toStdString());
 
     // Triggered again, the same window comes back.
@@ -584,7 +578,7 @@ TEST_F(WindowTest, AutomaticRefreshRequestsNothingWhileUnconnected)
         form->Timer2Timer();
         form->Timer1Timer();
     }
-    EXPECT_TRUE(bus.requests.empty());
+    EXPECT_TRUE(controller.requests.empty());
     EXPECT_EQ(form->Manager().PendingJob(), NoJob);
     EXPECT_TRUE(LogLines().isEmpty());
     EXPECT_TRUE(AutoRefreshOn());
@@ -596,7 +590,7 @@ TEST_F(WindowTest, ScanListsTheControllerAndConnectingReadsIt)
     W<QComboBox>("ComboBox2")->setCurrentIndex(3);
     Click("SpeedButton7");
     EXPECT_EQ(W<QListWidget>("ListBox2")->count(), 1);
-    EXPECT_EQ(W<QListWidget>("ListBox2")->item(0)->text(), ControllerDriver::kSerial);
+    EXPECT_EQ(W<QListWidget>("ListBox2")->item(0)->text(), BusDriver::kSerial);
     W<QListWidget>("ListBox2")->setCurrentRow(0);
     Click("SpeedButton8");
     EXPECT_EQ(Status(), "Scanne...");
@@ -627,8 +621,8 @@ TEST_F(WindowTest, ScanListsTheControllerAndConnectingReadsIt)
 TEST_F(WindowTest, EverySettingInputIsBoundAndFilledByARefresh)
 {
     const TRegister layout;
-    bus.SetU16(layout.AddressOf(41), 5);  // the controller's RS485 baud position
-    bus.SetU16(layout.AddressOf(43), 17); // its slave address
+    controller.SetU16(layout.AddressOf(41), 5);  // the controller's RS485 baud position
+    controller.SetU16(layout.AddressOf(43), 17); // its slave address
     ConnectThroughScan();
     for (QComboBox* box : form->findChildren<QComboBox*>()) {
         const QString name = box->objectName();
@@ -651,7 +645,7 @@ TEST_F(WindowTest, EverySettingInputIsBoundAndFilledByARefresh)
 
 TEST_F(WindowTest, ABasicControllerGetsTheBasicCaptions)
 {
-    bus.SetIdentity(2, 4);
+    controller.SetIdentity(1, 2, 4, 0x10);
     ConnectThroughScan();
     EXPECT_EQ(W<QLabel>("Label28")->text(), QString::fromUtf8("uC Temperatur [°C]:"));
     EXPECT_EQ(W<QLabel>("Label107")->text(), "PP-Widerstand Status:");
@@ -735,7 +729,7 @@ TEST_F(WindowTest, TwoReadClicksDuringAJobStartOneRead)
     Click("SpeedButton5");
     Ticks(1); // job 2 is under way
     ASSERT_EQ(form->Manager().Job(), ReadIdentity);
-    const size_t mark = bus.requests.size();
+    const size_t mark = controller.requests.size();
     Click("SpeedButton5");
     Click("SpeedButton5");
     RunUntilIdle();
@@ -754,11 +748,11 @@ TEST_F(WindowTest, WritingSettingsDropsAPendingReadAndSwitchesTheRefreshOff)
     EXPECT_FALSE(form->findChild<QTimer*>("Timer2")->isActive());
     EXPECT_EQ(form->Manager().PendingJob(), WriteSettings);
 
-    const size_t mark = bus.requests.size();
+    const size_t mark = controller.requests.size();
     RunUntilIdle();
-    const std::vector<SeenRequest> after(bus.requests.begin() + mark, bus.requests.end());
+    const std::vector<Request> after(controller.requests.begin() + mark, controller.requests.end());
     // the rest of the running chain (status, extended block), then rows 18..40 and 51..59 written
-    const std::vector<SeenRequest> expected = {
+    const std::vector<Request> expected = {
         {5, 3, 25, 43}, {5, 3, 117, 15}, {5, 16, 51, 27}, {5, 16, 125, 9}};
     EXPECT_EQ(after, expected);
     EXPECT_FALSE(AutoRefreshOn());
@@ -878,7 +872,7 @@ TEST_F(WindowTest, ColourSwatchClickStopsTheRefreshAndTakesOnlyAConfirmedColour)
     EXPECT_EQ(offered[0], QColor(Qt::black));
     EXPECT_EQ(offered[1], QColor(Qt::black)); // a cancelled choice is not remembered
     EXPECT_EQ(offered[2], QColor(10, 20, 30));
-    EXPECT_TRUE(bus.requests.empty());
+    EXPECT_TRUE(controller.requests.empty());
 }
 
 TEST_F(WindowTest, FirmwareUpdateWithAnEmptyPathLogsOnlyItsLine)
@@ -1065,8 +1059,8 @@ private:
 
 TEST(WindowTickTest, AnErrorInsideATickIsDroppedAndTheTicksGoOn)
 {
-    App();
-    ControllerDriver bus;
+    InMemoryController controller{kControllerSlave};
+    BusDriver bus{controller};
     BrokenWriteClient client;
     TForm1 form(&bus, &client);
     std::vector<QString> errors;
