@@ -2,22 +2,36 @@
 #include <QMessageBox>
 #include <cstdio>
 #include <exception>
+#include <memory>
 
 #include "StartOptions.h"
 #include "Unit1.h"
 
 // Reads the command line, then starts the application, shows the one window and runs the
 // message loop until it closes. A bad option ends the program with one line on stderr before
-// any window opens; an error that escapes later is shown in an error box (empty when it
-// carries no message).
+// any window opens (on Windows, where a GUI program has no console, in a message box); an
+// error that escapes later is shown in an error box (empty when it carries no message).
 int main(int argc, char* argv[])
 {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
     TStartOptions options;
     QString error;
     QString out;
+#ifdef Q_OS_WIN
+    // The wide command line, so that a path outside the ANSI code page arrives intact.
+    auto application = std::make_unique<QApplication>(argc, argv);
+    const bool parsed = ParseStartOptions(QCoreApplication::arguments(), options, error, out);
+    if (!parsed || options.exitNow) {
+        if (parsed)
+            QMessageBox::information(nullptr, QStringLiteral("KORVANTE Modbus-Master"), out);
+        else
+            QMessageBox::critical(nullptr, QStringLiteral("KORVANTE Modbus-Master"), error);
+        return parsed ? 0 : 2;
+    }
+#else
+    // Before the application object: without a display it could not even be created.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
     if (!ParseStartOptions(arguments, options, error, out)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 2;
@@ -26,12 +40,13 @@ int main(int argc, char* argv[])
         std::fputs(qPrintable(out), stdout);
         return 0;
     }
-    QApplication application(argc, argv);
+    auto application = std::make_unique<QApplication>(argc, argv);
+#endif
     try {
         TForm1 form;
         form.ApplyStartOptions(options);
         form.show();
-        return application.exec();
+        return application->exec();
     } catch (const std::exception& error) {
         QMessageBox::critical(nullptr, QString(), QString::fromStdString(error.what()));
     } catch (...) {
