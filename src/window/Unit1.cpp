@@ -13,6 +13,7 @@
 #include <QRegularExpressionValidator>
 #include <QTimer>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -37,18 +38,8 @@ using enum JobCode;
 
 namespace {
 
-// The inputs of the "Einstellungen" and "RS485-Parameter" tabs: focusing one of
-// them stops the automatic refresh so that a read cannot overwrite the user's entry.
-constexpr const char* kSettingInputs[] = {
-    "ComboBox3",  "ComboBox4",  "ComboBox5",  "ComboBox6",  "ComboBox7",  "ComboBox8",  "ComboBox9",
-    "ComboBox10", "ComboBox11", "ComboBox12", "ComboBox13", "ComboBox14", "ComboBox15", "ComboBox16",
-    "ComboBox17", "ComboBox18", "ComboBox19", "ComboBox20", "ComboBox21", "ComboBox22", "ComboBox23",
-    "ComboBox24", "ComboBox25", "Edit2",      "Edit3",      "Edit4",      "Edit5",      "Edit6",
-    "Edit8",      "Edit9",      "Edit10",     "Edit11",     "Edit12",     "Edit13",     "Edit14",
-};
-
-constexpr const char* kDigitsOnly[] = {"Edit2", "Edit3", "Edit4",  "Edit5",  "Edit6",  "Edit8",  "Edit9",
-                                       "Edit10", "Edit11", "Edit12", "Edit13", "Edit14", "Edit15"};
+// The one input outside the binding tables that takes digits only: the TCP port.
+constexpr const char* kTcpPortEdit = "Edit15";
 
 constexpr int kTickMs = 10;
 // The automatic refresh only renews a request that the next tick takes up, so renewing it
@@ -65,12 +56,32 @@ const char* const kLabel19Hint = "0: Kein Fehler\n"
                                  "3: Schaltunit hat abgeworfen (Z.b. Diffsensor ausgelöst)\n"
                                  "4: Schaltunit Kontakt-Klebung";
 
+// A control of the window's design by its name; a name the design lacks (or a control of
+// another type) is a fault of the program, raised at once and naming the control.
 template <typename T>
 T* Child(const QObject* parent, const char* name)
 {
     T* child = parent->findChild<T*>(QString::fromLatin1(name));
-    Q_ASSERT(child);
+    if (child == nullptr)
+        throw std::logic_error(std::string("Bedienelement fehlt im Fensterentwurf: ") + name);
     return child;
+}
+
+// The inputs of the "Einstellungen" and "RS485-Parameter" tabs, derived from the binding
+// tables: every bound edit and choice box and the colour cells' white-level edits. Focusing
+// one stops the automatic refresh so that a read cannot overwrite the user's entry; the
+// edits among them take digits only.
+std::vector<QWidget*> SettingInputs(const QObject* window)
+{
+    std::vector<QWidget*> inputs;
+    for (const ControlBindingName& binding : kBindings) {
+        QWidget* control = Child<QWidget>(window, binding.control);
+        if (qobject_cast<QLineEdit*>(control) || qobject_cast<QComboBox*>(control))
+            inputs.push_back(control);
+    }
+    for (const RgbwCellName& cell : kRgbwCells)
+        inputs.push_back(Child<QLineEdit>(window, cell.whiteEdit));
+    return inputs;
 }
 
 }
@@ -177,10 +188,13 @@ void TForm1::EnsureTahoma()
 // What the design file cannot hold: digit validators, the start status text.
 void TForm1::ApplyDesignExtras()
 {
-    for (const char* name : kDigitsOnly) {
-        QLineEdit* edit = Child<QLineEdit>(this, name);
-        edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+    std::vector<QLineEdit*> digitsOnly{Child<QLineEdit>(this, kTcpPortEdit)};
+    for (QWidget* input : SettingInputs(this)) {
+        if (auto* edit = qobject_cast<QLineEdit*>(input))
+            digitsOnly.push_back(edit);
     }
+    for (QLineEdit* edit : digitsOnly)
+        edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
     // Qt selects the one empty entry of the RS485 parity box; like every box the binder refills,
     // it starts with nothing selected, so that a save before the first read keeps the value.
     ui->ComboBox12->setCurrentIndex(-1);
@@ -189,15 +203,17 @@ void TForm1::ApplyDesignExtras()
 
 void TForm1::BindControls()
 {
+    // A row the binder refuses is a fault of the tables, raised like a missing control.
+    auto refused = [](int row) {
+        return std::logic_error("Register " + std::to_string(row) + " nicht an ein Bedienelement gebunden");
+    };
     for (const ControlBindingName& binding : kBindings) {
-        const bool bound = binder->Bind(binding.registerIndex, Child<QWidget>(this, binding.control));
-        Q_ASSERT(bound);
-        Q_UNUSED(bound);
+        if (!binder->Bind(binding.registerIndex, Child<QWidget>(this, binding.control)))
+            throw refused(binding.registerIndex);
     }
     for (size_t i = 0; i < rgbwCells.size(); ++i) {
-        const bool bound = binder->Bind(kRgbwCells[i].registerIndex, rgbwCells[i].get());
-        Q_ASSERT(bound);
-        Q_UNUSED(bound);
+        if (!binder->Bind(kRgbwCells[i].registerIndex, rgbwCells[i].get()))
+            throw refused(kRgbwCells[i].registerIndex);
     }
 }
 
@@ -220,8 +236,8 @@ void TForm1::WireEvents()
     for (const auto& [button, handler] : buttons)
         connect(button, &QPushButton::clicked, this, [this, handler = handler] { Guarded([this, handler] { (this->*handler)(); }); });
 
-    for (const char* name : kSettingInputs)
-        Child<QWidget>(this, name)->installEventFilter(this);
+    for (QWidget* input : SettingInputs(this))
+        input->installEventFilter(this);
     for (const RgbwCellName& cell : kRgbwCells)
         Child<QLabel>(this, cell.swatch)->installEventFilter(this);
     ui->TabSheet2->installEventFilter(this);
