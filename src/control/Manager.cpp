@@ -139,7 +139,7 @@ void TManager::ScanStep()
     uint8_t found = 0;
     if (paket.IsDone() && scanRegisters.IsKnownDevice() && scanRegisters.GetSlaveAddress(found) && deviceList)
         deviceList(std::to_string(found));
-    if (scanNext > scanLast) {
+    if (scanNext > kScanLast) {
         SetStatus("Scan beendet.");
         linkState = LinkState::Idle;
         return;
@@ -153,15 +153,13 @@ void TManager::ScanStep()
 
 int TManager::ScanProbed() const
 {
-    return linkState == LinkState::Scanning ? static_cast<int>(scanNext - scanFirst) : 0;
+    return linkState == LinkState::Scanning ? static_cast<int>(scanNext - kScanFirst) : 0;
 }
 
 bool TManager::StartScan()
 {
     Disconnect();
-    scanFirst = 2;
-    scanLast = 99;
-    scanNext = scanFirst;
+    scanNext = kScanFirst;
     linkState = LinkState::Scanning;
     return true;
 }

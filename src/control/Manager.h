@@ -44,11 +44,10 @@ public:
     LinkState LinkStateNow() const { return linkState; }
     JobCode Job() const { return job; }
     JobCode PendingJob() const { return pendingJob; }
-    uint8_t SlaveAddress() const { return slaveAddress; }
     // How far the bus scan is: the addresses probed so far (the probe in progress included)
     // out of ScanAddresses(); 0 when no scan runs.
     int ScanProbed() const;
-    int ScanAddresses() const { return static_cast<int>(scanLast - scanFirst + 1); }
+    static constexpr int ScanAddresses() { return static_cast<int>(kScanLast - kScanFirst + 1); }
 
 private:
     void ScanStep();
@@ -71,9 +70,9 @@ private:
     JobCode job = JobCode::NoJob;
     JobCode pendingJob = JobCode::NoJob;
     uint8_t slaveAddress = 0;
-    uint32_t scanFirst = 2;
-    uint32_t scanLast = 99;
-    uint32_t scanNext = 2;
+    static constexpr uint32_t kScanFirst = 2; // the addresses a bus scan probes
+    static constexpr uint32_t kScanLast = 99;
+    uint32_t scanNext = kScanFirst;
     uint8_t requestedAddress = 0;
     std::function<void(const std::string&)> deviceList;
     // True once the current job's request went out; a Done left over from the

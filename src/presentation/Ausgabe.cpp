@@ -138,11 +138,6 @@ void SetVariantCaptions(const VariantCaptionLabels& labels, bool basic)
     }
 }
 
-void SetVariantCaptions(const QObject* window, bool basic)
-{
-    SetVariantCaptions(FindVariantCaptionLabels(window), basic);
-}
-
 TAusgabe::TAusgabe(TRegister& registers, std::function<void()> relabelStandard, std::function<void()> relabelBasic)
     : registers(registers), relabelStandard(std::move(relabelStandard)), relabelBasic(std::move(relabelBasic))
 {

@@ -57,7 +57,6 @@ using VariantCaptionLabels = std::array<QLabel*, 10>;
 VariantCaptionLabels FindVariantCaptionLabels(const QObject* window);
 // Sets the ten captions for one variant; the window's RelabelStandard and RelabelBasic are this.
 void SetVariantCaptions(const VariantCaptionLabels& labels, bool basic);
-void SetVariantCaptions(const QObject* window, bool basic);
 
 // Output binder between the register table and the window's controls: shows the
 // table for the connected device's mode and product variant, and copies the

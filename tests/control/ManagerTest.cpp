@@ -234,6 +234,45 @@ TEST_F(ManagerTest, UnansweredIdentityReadIsRepeatedAfterEachTimeOutWithoutLogLi
     EXPECT_EQ(manager.Job(), ReadIdentity);
 }
 
+// Each kind of transaction waits its own time-out, to the tick, before a silent controller
+// counts as failed: 150 ticks for block reads and bootloader writes, 200 for settings and
+// command writes (measured like the identity read's 100 above: from the tick that sends).
+TEST_F(ManagerTest, SilentControllerFailsEachJobAfterItsOwnTimeOutToTheTick)
+{
+    struct Case {
+        const char* what;
+        Identity identity;
+        JobCode job;
+        int timeout;
+    };
+    const Case cases[] = {
+        {"status block read", kStandard4, ReadStatus, 150},
+        {"extended block read", kStandard4, ReadExtended, 150},
+        {"settings write", kStandard4, WriteSettings, 200},
+        {"fault reset", kStandard4, ResetFault, 200},
+        {"RS485 save", kStandard4, SaveRs485, 200},
+        {"bootloader start", kStandard4, StartBootloader, 200},
+        {"firmware start in the bootloader", kBootloader, StartFirmware, 150},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        controller.answer = InMemoryController::Answer::Normal;
+        ConnectTo(c.identity);
+        ForgetHistory();
+        logLines.clear();
+        controller.answer = InMemoryController::Answer::Silent;
+        manager.RequestJob(c.job);
+        Tick();
+        ASSERT_FALSE(driver.writeTicks.empty());
+        const int sent = driver.writeTicks.back();
+        while (logLines.empty() && ticks < sent + 400)
+            Tick();
+        EXPECT_EQ(ticks - sent, c.timeout);
+        EXPECT_EQ(logLines, std::vector<std::string>{kNoAnswerLine});
+        EXPECT_EQ(manager.Job(), NoJob);
+    }
+}
+
 TEST_F(ManagerTest, FailedTransactionEndsTheChainWithOneLogLine)
 {
     for (InMemoryController::Answer answer : {InMemoryController::Answer::Silent, InMemoryController::Answer::Corrupt}) {

@@ -163,11 +163,11 @@ protected:
     TAusgabe binder{registers,
                     [this] {
                         relabels.push_back("standard");
-                        SetVariantCaptions(&window, false);
+                        SetVariantCaptions(FindVariantCaptionLabels(&window), false);
                     },
                     [this] {
                         relabels.push_back("basic");
-                        SetVariantCaptions(&window, true);
+                        SetVariantCaptions(FindVariantCaptionLabels(&window), true);
                     }};
     std::vector<std::unique_ptr<TRGBW>> cells;
 };
@@ -185,7 +185,7 @@ TEST_F(AusgabeTest, BindRefusesRegistersWithoutRowAndMismatchedKinds)
 TEST_F(AusgabeTest, RefreshWithoutValidRegistersBlanksEverythingAndSetsStandardCaptions)
 {
     FillEverything();
-    SetVariantCaptions(&window, true);
+    SetVariantCaptions(FindVariantCaptionLabels(&window), true);
     binder.Refresh();
 
     for (const BoundControl& c : kWindowControls) {
