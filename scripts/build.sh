@@ -5,6 +5,6 @@
 # the environment turns warnings into errors (CI does).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKMM_TOOLS=ON -DKMM_BENCH=ON \
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKMM_TOOLS=ON -DKMM_BENCH=ON -DKMM_TESTS=ON \
   -DKMM_WERROR="${KMM_WERROR:-OFF}" "$@"
 cmake --build build

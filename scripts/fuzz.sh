@@ -4,6 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-30}"
+bash scripts/install-deps.sh fuzz
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKMM_FUZZ=ON -DKMM_GUI=OFF -DKMM_TOOLS=OFF >/dev/null
 cmake --build build-fuzz --target kmm_fuzzers

@@ -6,7 +6,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-bash scripts/build.sh
+bash scripts/build.sh -DKMM_TESTS=OFF -DKMM_BENCH=OFF
+# Run as root on a machine without a graphical session there is nowhere to show the window.
+if [ "$(id -u)" -eq 0 ] && [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "Built. The window needs a graphical session: run 'bash scripts/run.sh' as the desktop user" >&2
+  echo "(it asks sudo only to install packages), or set DISPLAY to a running X server." >&2
+  exit 1
+fi
 window=build/src/window/KorvanteModbusMaster
 simulator=build/tools/controller-sim/controller-sim
 scratch="$(mktemp -d)"
