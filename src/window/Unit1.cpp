@@ -5,6 +5,9 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QFileDialog>
+#include <QSpinBox>
+#include <QSettings>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
@@ -158,6 +161,11 @@ TForm1::~TForm1()
 {
     Timer1->stop();
     Timer2->stop();
+    if (trafficWindow != nullptr) {
+        if (trafficWindow->isVisible())
+            RememberMonitor();
+        trafficWindow->removeEventFilter(this);
+    }
     delete trafficWindow;
     IdTCPClient1->onConnected = nullptr;
     IdTCPClient1->onDisconnected = nullptr;
@@ -254,7 +262,8 @@ void TForm1::WireEvents()
         return true;
     };
     chooseFile = [this](QString& path) {
-        const QString chosen = QFileDialog::getOpenFileName(this);
+        const QString folder = choices ? choices->value(QStringLiteral("folders/firmware")).toString() : QString();
+        const QString chosen = QFileDialog::getOpenFileName(this, QString(), folder);
         if (chosen.isEmpty())
             return false;
         path = chosen;
@@ -322,6 +331,10 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Show:
         if (watched == ui->TabSheet2)
             TabSheet2Show();
+        break;
+    case QEvent::Hide:
+        if (watched == trafficWindow)
+            RememberMonitor();
         break;
     default:
         break;
@@ -408,6 +421,44 @@ void TForm1::ShowScanProgress()
     bar->setMaximum(progressMaximum);
 }
 
+void TForm1::RememberChoicesIn(std::shared_ptr<QSettings> settings)
+{
+    choices = std::move(settings);
+    if (!choices)
+        return;
+    // Each value only where it is one the control can take; anything else keeps the design's.
+    const QString host = choices->value(QStringLiteral("tcp/host")).toString().trimmed();
+    if (!host.isEmpty())
+        ui->Edit7->setText(host);
+    bool ok = false;
+    const uint port = choices->value(QStringLiteral("tcp/port")).toString().toUInt(&ok);
+    if (ok && port <= 65535)
+        ui->Edit15->setText(QString::number(port));
+    const std::pair<QComboBox*, const char*> boxes[] = {{ui->ComboBox1, "rtu/baud"}, {ui->ComboBox2, "rtu/parity"}};
+    for (const auto& [box, key] : boxes) {
+        const int index = choices->value(QString::fromLatin1(key)).toString().toInt(&ok);
+        if (ok && index >= 0 && index < box->count())
+            box->setCurrentIndex(index);
+    }
+    rememberedAdapter = choices->value(QStringLiteral("rtu/adapter")).toString();
+}
+
+void TForm1::Remember(const QString& key, const QVariant& value)
+{
+    if (choices)
+        choices->setValue(key, value);
+}
+
+// The traffic monitor's place and filter, kept whenever it is hidden or the window closes.
+void TForm1::RememberMonitor()
+{
+    if (!choices || trafficWindow == nullptr)
+        return;
+    Remember(QStringLiteral("monitor/geometry"), trafficWindow->saveGeometry());
+    Remember(QStringLiteral("monitor/filter"), trafficWindow->findChild<QComboBox*>(QStringLiteral("FilterBox"))->currentIndex());
+    Remember(QStringLiteral("monitor/slave"), trafficWindow->findChild<QSpinBox*>(QStringLiteral("SlaveBox"))->value());
+}
+
 void TForm1::ApplyStartOptions(const TStartOptions& options)
 {
     extraPorts = options.ports;
@@ -465,6 +516,9 @@ void TForm1::SpeedButton7Click()
             ui->ListBox2->item(ui->ListBox2->count() - 1)->setToolTip(QStringLiteral("Von der Befehlszeile (--port)"));
         }
     }
+    const QList<QListWidgetItem*> remembered = ui->ListBox2->findItems(rememberedAdapter, Qt::MatchExactly);
+    if (!rememberedAdapter.isEmpty() && !remembered.isEmpty())
+        ui->ListBox2->setCurrentItem(remembered.first());
 }
 
 // After the adapter's ERR line, one line that says what keeps the port closed and what helps.
@@ -505,6 +559,10 @@ void TForm1::SpeedButton8Click()
     ui->ListBox1->clear();
     if (adapter->IsOpen())
         adapter->Close();
+    rememberedAdapter = selected.first()->text();
+    Remember(QStringLiteral("rtu/adapter"), rememberedAdapter);
+    Remember(QStringLiteral("rtu/baud"), baud);
+    Remember(QStringLiteral("rtu/parity"), parity);
     if (!adapter->Open(selected.first()->text().toStdString())) {
         ExplainOpenFailure();
         return;
@@ -606,8 +664,10 @@ void TForm1::SpeedButton1Click()
 void TForm1::SpeedButton2Click()
 {
     QString path;
-    if (chooseFile(path))
+    if (chooseFile(path)) {
         ui->Edit1->setText(path);
+        Remember(QStringLiteral("folders/firmware"), QFileInfo(path).absolutePath());
+    }
 }
 
 void TForm1::SpeedButton9Click()
@@ -622,6 +682,8 @@ void TForm1::SpeedButton12Click()
     const std::string host = ui->Edit7->text().toStdString();
     // The port is 16 bits: a larger number is refused, not cut down to another port.
     const int32_t port = StrToIntInRange(ui->Edit15->text().toStdString(), 0, 65535);
+    Remember(QStringLiteral("tcp/host"), ui->Edit7->text().trimmed());
+    Remember(QStringLiteral("tcp/port"), port);
     manager->GetPaket().SetTcpLabel(host + ":" + std::to_string(port));
     IdTCPClient1->Connect(host, static_cast<uint16_t>(port), kConnectTimeoutMs);
 }
@@ -676,8 +738,22 @@ void TForm1::MenuQuitClick()
 
 void TForm1::MenuTrafficClick()
 {
-    if (trafficWindow == nullptr)
+    if (trafficWindow == nullptr) {
         trafficWindow = new TTrafficWindow(*traffic, this);
+        trafficWindow->installEventFilter(this);
+        if (choices) {
+            trafficWindow->restoreGeometry(choices->value(QStringLiteral("monitor/geometry")).toByteArray());
+            bool ok = false;
+            const int slave = choices->value(QStringLiteral("monitor/slave")).toInt(&ok);
+            auto* slaveBox = trafficWindow->findChild<QSpinBox*>(QStringLiteral("SlaveBox"));
+            if (ok && slave >= slaveBox->minimum() && slave <= slaveBox->maximum())
+                slaveBox->setValue(slave);
+            auto* filterBox = trafficWindow->findChild<QComboBox*>(QStringLiteral("FilterBox"));
+            const int filter = choices->value(QStringLiteral("monitor/filter")).toInt(&ok);
+            if (ok && filter >= 0 && filter < filterBox->count())
+                filterBox->setCurrentIndex(filter);
+        }
+    }
     trafficWindow->show();
     trafficWindow->raise();
     trafficWindow->activateWindow();

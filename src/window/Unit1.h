@@ -15,6 +15,7 @@
 class IFtdiDriver;
 class ITcpClient;
 class QLabel;
+class QSettings;
 class QMenuBar;
 class QTimer;
 class TAusgabe;
@@ -64,6 +65,10 @@ public:
     // Presets from the command line: ports added to the adapter list after the system's,
     // the "Modbus TCP" tab's host and port.
     void ApplyStartOptions(const TStartOptions& options);
+    // From now on keeps the user's choices in `settings` (adapter, baud rate and parity, host,
+    // TCP port, firmware folder, the traffic monitor's place and filter), after putting back
+    // those kept earlier. Without it the window starts from its design and remembers nothing.
+    void RememberChoicesIn(std::shared_ptr<QSettings> settings);
 
     // The error box of the button handlers, the colour chooser (in: the colour last
     // chosen, out: the new one; false on cancel) and the file chooser (false on cancel).
@@ -120,6 +125,8 @@ private:
     void SetStatus(const QString& text);
     void SetTcpState(const QString& text);
     void ShowScanProgress();
+    void Remember(const QString& key, const QVariant& value);
+    void RememberMonitor();
     void ExplainOpenFailure();
     void BuildMenu();
 
@@ -142,6 +149,8 @@ private:
     std::unique_ptr<TUpdate> update;
     QColor lastColour = Qt::black;
     QStringList extraPorts;
+    std::shared_ptr<QSettings> choices; // null: nothing is remembered
+    QString rememberedAdapter;          // selected again once "1. Aktualisieren" lists it
     QPointer<QWidget> focusLeft; // the settings input that last lost the focus
     bool scanProgressShown = false;
     int progressMaximum = 0; // the bar's maximum before a scan took it over

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QMessageBox>
+#include <QSettings>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -44,7 +45,8 @@ int main(int argc, char* argv[])
 #endif
     try {
         TForm1 form;
-        form.ApplyStartOptions(options);
+        form.RememberChoicesIn(std::make_shared<QSettings>(QStringLiteral("KORVANTE"), QStringLiteral("Modbus-Master")));
+        form.ApplyStartOptions(options); // the command line goes before what was remembered
         form.show();
         return application->exec();
     } catch (const std::exception& error) {

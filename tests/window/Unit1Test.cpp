@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSettings>
+#include <QSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -1077,6 +1079,90 @@ TEST(WindowTickTest, AnErrorInsideATickIsDroppedAndTheTicksGoOn)
     EXPECT_GT(client.writes, 1); // the identity read is tried again after each failure
     EXPECT_TRUE(errors.empty());
     EXPECT_TRUE(form.findChild<QTimer*>("Timer1")->isActive());
+}
+
+
+// Choices kept in a settings file of the test's own (never the user's): a first start keeps
+// the design's values, a second window gets back the adapter, line settings, host, TCP port,
+// firmware folder and the traffic monitor's place and filter; values no control can take are
+// ignored.
+TEST(RememberedChoicesTest, ASecondWindowGetsBackWhatTheFirstChoseAndBadValuesKeepTheDesign)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("choices.ini");
+    InMemoryController controller{5};
+    BusDriver bus{controller};
+    auto settingsFor = [&] { return std::make_shared<QSettings>(file, QSettings::IniFormat); };
+    auto text = [](TForm1& form, const char* name) { return form.findChild<QLineEdit*>(name)->text(); };
+    auto index = [](TForm1& form, const char* name) { return form.findChild<QComboBox*>(name)->currentIndex(); };
+    QRect monitorPlace;
+    {
+        TForm1 first(&bus, nullptr);
+        std::vector<QString> errors;
+        first.showError = [&](const QString& message) { errors.push_back(message); };
+        first.RememberChoicesIn(settingsFor());
+        EXPECT_EQ(text(first, "Edit7"), "192.168.1.100");
+        EXPECT_EQ(text(first, "Edit15"), "8899");
+        EXPECT_EQ(index(first, "ComboBox1"), 2);
+        EXPECT_EQ(index(first, "ComboBox2"), 0);
+
+        first.findChild<QLineEdit*>("Edit7")->setText("127.0.0.1");
+        first.findChild<QLineEdit*>("Edit15")->setText("1"); // nothing listens there: refused at once
+        first.findChild<QPushButton*>("SpeedButton12")->click();
+        EXPECT_EQ(errors.size(), 1u);
+        first.findChild<QComboBox*>("ComboBox1")->setCurrentIndex(5);
+        first.findChild<QComboBox*>("ComboBox2")->setCurrentIndex(3);
+        first.findChild<QPushButton*>("SpeedButton7")->click();
+        first.findChild<QListWidget*>("ListBox2")->setCurrentRow(0);
+        first.findChild<QPushButton*>("SpeedButton8")->click();
+        first.chooseFile = [](QString& path) {
+            path = "/srv/firmware/v5/ladesteuerung.bin";
+            return true;
+        };
+        first.findChild<QPushButton*>("SpeedButton2")->click();
+        first.show();
+        first.MenuTrafficClick();
+        auto* monitor = first.findChild<TTrafficWindow*>();
+        ASSERT_NE(monitor, nullptr);
+        monitor->findChild<QComboBox*>("FilterBox")->setCurrentIndex(2);
+        monitor->findChild<QSpinBox*>("SlaveBox")->setValue(7);
+        monitor->setGeometry(40, 50, 700, 400);
+        monitorPlace = monitor->geometry();
+        monitor->hide();
+    }
+    {
+        TForm1 second(&bus, nullptr);
+        second.RememberChoicesIn(settingsFor());
+        EXPECT_EQ(text(second, "Edit7"), "127.0.0.1");
+        EXPECT_EQ(text(second, "Edit15"), "1");
+        EXPECT_EQ(index(second, "ComboBox1"), 5);
+        EXPECT_EQ(index(second, "ComboBox2"), 3);
+        second.findChild<QPushButton*>("SpeedButton7")->click();
+        ASSERT_NE(second.findChild<QListWidget*>("ListBox2")->currentItem(), nullptr);
+        EXPECT_EQ(second.findChild<QListWidget*>("ListBox2")->currentItem()->text(), BusDriver::kSerial);
+        EXPECT_EQ(settingsFor()->value("folders/firmware").toString(), "/srv/firmware/v5");
+        second.show();
+        second.MenuTrafficClick();
+        auto* monitor = second.findChild<TTrafficWindow*>();
+        ASSERT_NE(monitor, nullptr);
+        EXPECT_EQ(monitor->findChild<QComboBox*>("FilterBox")->currentIndex(), 2);
+        EXPECT_EQ(monitor->findChild<QSpinBox*>("SlaveBox")->value(), 7);
+        EXPECT_EQ(monitor->geometry().size(), monitorPlace.size());
+    }
+    {
+        auto bad = settingsFor();
+        bad->setValue("tcp/host", "   ");
+        bad->setValue("tcp/port", "99999");
+        bad->setValue("rtu/baud", "12");
+        bad->setValue("rtu/parity", "zwei");
+        bad->sync();
+        TForm1 third(&bus, nullptr);
+        third.RememberChoicesIn(settingsFor());
+        EXPECT_EQ(text(third, "Edit7"), "192.168.1.100");
+        EXPECT_EQ(text(third, "Edit15"), "8899");
+        EXPECT_EQ(index(third, "ComboBox1"), 2);
+        EXPECT_EQ(index(third, "ComboBox2"), 0);
+    }
 }
 
 }
