@@ -149,3 +149,21 @@ bool BackupFromJson(const QByteArray& json, TSettingsBackup& backup, QString& re
     backup = std::move(result);
     return true;
 }
+
+bool ApplyBackup(const TSettingsBackup& backup, TRegister& registers)
+{
+    uint16_t type = 0;
+    if (!registers.IsKnownDevice() || !registers.GetU16(kProductTypeRow, type) || type != backup.productType)
+        return false;
+    const bool basic = backup.IsBasic();
+    for (const auto& [key, value] : backup.settings) {
+        const CatalogEntry* entry = CatalogKey(key);
+        if (entry == nullptr || !AppliesTo(*entry, basic, false) || !ValueAllowed(*entry, value, basic))
+            continue;
+        if (entry->kind == ValueKind::Colour)
+            registers.SetU32(entry->row, value);
+        else
+            registers.SetU16(entry->row, static_cast<uint16_t>(value));
+    }
+    return true;
+}

@@ -35,3 +35,7 @@ QByteArray BackupToJson(const TSettingsBackup& backup);
 // (one line) at the first fault; `backup` is then unusable.
 bool BackupFromJson(const QByteArray& json, TSettingsBackup& backup, QString& reason);
 QString VariantName(uint16_t productType);
+// Puts the backup's values of the settings that apply to the controller `registers` were read
+// from into the table, for the window to show; nothing is sent. False when that controller's
+// product type differs from the file's (or none was read), and the table is then unchanged.
+bool ApplyBackup(const TSettingsBackup& backup, TRegister& registers);
