@@ -202,6 +202,32 @@ TEST_P(KmmSimTest, UpdateArrivesByteIdentical)
     EXPECT_TRUE(arrived.readAll() == image);
 }
 
+TEST(KmmScanTest, ScanOverRtuListsTheSlavesThatAnswer)
+{
+    TSimHarness sim;
+    QString error;
+    ASSERT_TRUE(sim.Start(Link::Rtu, {"--slave", "3", "--slave", "17"}, error)) << error.toStdString();
+    const KmmRun run = Kmm({"--port", sim.MasterDevice(), "--baud", "9600", "scan"}, 60000);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, "3\n17\n");
+    EXPECT_TRUE(Writes(sim).empty());
+}
+
+TEST(KmmHelpTest, EveryCommandHasItsHelpAndTheProgramItsVersion)
+{
+    for (const char* command : {"ports", "scan", "read", "set", "backup", "restore", "reset-fault", "update"}) {
+        const KmmRun run = Kmm({command, "--help"});
+        EXPECT_EQ(run.exitCode, 0) << command;
+        EXPECT_TRUE(run.out.startsWith(QStringLiteral("Aufruf: kmm [Optionen] %1").arg(command))) << run.out.toStdString();
+    }
+    const KmmRun help = Kmm({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.contains("restore")) << help.out.toStdString();
+    const KmmRun version = Kmm({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_TRUE(version.out.startsWith("kmm ")) << version.out.toStdString();
+}
+
 // Each bad input ends with one line on stderr and its exit code, and the controller sees no write.
 TEST(KmmBadInputTest, EveryBadInputIsRefusedWithOneLineAndWritesNothing)
 {
@@ -278,6 +304,31 @@ TEST(KmmBadInputTest, EveryBadInputIsRefusedWithOneLineAndWritesNothing)
     }
     EXPECT_TRUE(Writes(sim).empty());
     EXPECT_TRUE(Writes(silent).empty());
+}
+
+TEST_P(KmmSimTest, ResetFaultClearsTheFaultWithItsOneWrite)
+{
+    TSimHarness sim;
+    ASSERT_NO_FATAL_FAILURE(StartSim(sim));
+    ASSERT_EQ(CsvRow(Kmm(Args(sim, {"read", "--csv"})).out, "fault_state").value(2), "2");
+    const KmmRun run = Kmm(Args(sim, {"reset-fault"}));
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(StartsOf(Writes(sim)), (std::vector<uint16_t>{113}));
+    EXPECT_EQ(CsvRow(Kmm(Args(sim, {"read", "--csv"})).out, "fault_state").value(2), "0");
+}
+
+TEST_P(KmmSimTest, UpdateThatLosesTheControllerEndsWithTheBlockAndTheReason)
+{
+    TSimHarness sim;
+    ASSERT_NO_FATAL_FAILURE(StartSim(sim, {"--silent-after", "12"}));
+    QFile file(sim.FilePath("fw.bin"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(64 * 64, '\x11'));
+    file.close();
+    const KmmRun run = Kmm(Args(sim, {"update", sim.FilePath("fw.bin")}), 60000);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QString::fromUtf8("Firmware-Update abgebrochen bei Block"))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QString::fromUtf8("Keine oder fehlerhafte Antwort"))) << run.err.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, KmmSimTest, testing::Values(Link::Tcp, Link::Rtu), Name);
