@@ -162,7 +162,8 @@ bool TSession::Connect(uint8_t slave, QString& reason)
         },
         kReadTimeoutMs, reason);
     if (!ended) {
-        reason = QStringLiteral("Keine Antwort vom Gerät an Adresse %1.").arg(slave);
+        if (tickError.empty()) // otherwise the broken connection is the reason
+            reason = QStringLiteral("Keine Antwort vom Gerät an Adresse %1.").arg(slave);
         return false;
     }
     if (!FailureSince(before).isEmpty() || !registers.IsKnownDevice()) {
