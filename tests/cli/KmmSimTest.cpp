@@ -306,6 +306,31 @@ TEST(KmmBadInputTest, EveryBadInputIsRefusedWithOneLineAndWritesNothing)
     EXPECT_TRUE(Writes(silent).empty());
 }
 
+// RS485 parameters travel only with their own save, and a restore takes them only when asked.
+TEST_P(KmmSimTest, Rs485ParametersGoOnlyThroughTheirSaveAndOnlyWhenAsked)
+{
+    TSimHarness sim;
+    ASSERT_NO_FATAL_FAILURE(StartSim(sim));
+    const QString saved = sim.FilePath("saved.json");
+    ASSERT_EQ(Kmm(Args(sim, {"backup", saved})).exitCode, 0);
+    const KmmRun set = Kmm(Args(sim, {"set", "rs485_baud=19200 Baud"}));
+    ASSERT_EQ(set.exitCode, 0) << set.err.toStdString();
+    EXPECT_EQ(StartsOf(Writes(sim)), (std::vector<uint16_t>{105}));
+    EXPECT_EQ(CsvRow(Kmm(Args(sim, {"read", "--csv"})).out, "rs485_baud").value(2), "3");
+
+    size_t mark = sim.Requests().size();
+    const KmmRun without = Kmm(Args(sim, {"restore", saved}));
+    EXPECT_EQ(without.exitCode, 0) << without.err.toStdString();
+    EXPECT_TRUE(without.out.isEmpty()) << without.out.toStdString();
+    EXPECT_TRUE(Writes(sim, mark).empty());
+
+    mark = sim.Requests().size();
+    const KmmRun with = Kmm(Args(sim, {"restore", saved, "--include-rs485"}));
+    EXPECT_EQ(with.exitCode, 0) << with.err.toStdString();
+    EXPECT_EQ(with.out, QString::fromUtf8("rs485_baud: 3 -> 2 (19200 Baud -> 9600 Baud)\n"));
+    EXPECT_EQ(StartsOf(Writes(sim, mark)), (std::vector<uint16_t>{105}));
+}
+
 TEST_P(KmmSimTest, ResetFaultClearsTheFaultWithItsOneWrite)
 {
     TSimHarness sim;
