@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Proves the Qt-free layers portable to Windows: cross-builds core, link and control and their
+# Proves the Qt-free layers portable to Windows: cross-builds core, catalog, link and control and their
 # unit tests with mingw-w64 (GoogleTest from Debian's sources, built with the same toolchain) and
 # runs the tests under wine. Installs only what is missing; non-zero on any failure.
 set -euo pipefail

@@ -44,6 +44,7 @@ public:
     LinkState LinkStateNow() const { return linkState; }
     JobCode Job() const { return job; }
     JobCode PendingJob() const { return pendingJob; }
+    uint8_t SlaveAddress() const { return slaveAddress; }
     // How far the bus scan is: the addresses probed so far (the probe in progress included)
     // out of ScanAddresses(); 0 when no scan runs.
     int ScanProbed() const;

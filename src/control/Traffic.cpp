@@ -295,7 +295,11 @@ std::string TTraffic::Text(const TrafficEntry& entry, int column) const
         const int64_t wallUs = startWallUs + (entry.timeUs - startUs);
         const std::time_t seconds = static_cast<std::time_t>(wallUs / 1000000);
         std::tm local{};
+#ifdef _WIN32
+        localtime_s(&local, &seconds); // the C runtime of Windows has no localtime_r
+#else
         localtime_r(&seconds, &local);
+#endif
         char text[32];
         std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", local.tm_hour, local.tm_min, local.tm_sec,
                       static_cast<int>(wallUs / 1000 % 1000));

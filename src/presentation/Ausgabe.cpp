@@ -7,120 +7,144 @@
 #include <QWidget>
 #include <utility>
 
+#include "Catalog.h"
 #include "Convert.h"
 #include "Rgbw.h"
 
 namespace {
 
-// A row as the program starts, before any control is bound.
-struct InitialBinding {
-    uint32_t modes;
-    bool writable;
-    uint32_t variants;
-    int32_t registerIndex;
-    DisplayKind kind;
-    const TextList* texts; // nullptr for kinds without a list
+// The register each row of the binder shows, in row order; everything else about a row
+// comes from the catalog. Row order matters: a register is found by its first row, and a row
+// that does not apply keeps a shared label that an earlier row with a valid register filled.
+// The comment names the control the window binds.
+constexpr std::array<int32_t, TAusgabe::kRowCount> BindingOrder{{
+    0,  // Label52
+    1,  // Label54
+    2,  // Label56
+    3,  // Label58
+    4,  // Label59
+    5,  // Label19
+    6,  // Label21
+    7,  // Label23
+    8,  // Label25
+    9,  // Label27
+    10, // Label29
+    11, // Label31
+    12, // Label46
+    13, // Label48
+    14, // Label50
+    15, // Label33
+    16, // Label77
+    17, // Label79
+    23, // ComboBox15
+    18, // Edit10
+    19, // Edit11
+    20, // Edit12
+    21, // Edit13
+    22, // Edit14
+    24, // ComboBox3
+    25, // ComboBox9
+    26, // ComboBox10
+    27, // Label34 + Edit2
+    28, // Label36 + Edit3
+    29, // Label37 + Edit4
+    30, // Label38 + Edit5
+    31, // ComboBox7
+    32, // ComboBox4
+    33, // ComboBox5
+    34, // ComboBox8
+    38, // ComboBox6
+    37, // ComboBox13
+    35, // Edit8
+    36, // Edit9
+    39, // ComboBox14
+    40, // ComboBox16
+    41, // ComboBox11
+    42, // ComboBox12
+    43, // Edit6
+    47, // Label87
+    48, // Label91
+    49, // Label89
+    50, // Label93
+    51, // ComboBox25
+    52, // ComboBox24
+    53, // ComboBox19
+    54, // ComboBox20
+    55, // ComboBox21
+    56, // ComboBox22
+    57, // ComboBox23
+    59, // ComboBox18
+    58, // ComboBox17
+    60, // Label95
+    61, // Label97
+    62, // Label46
+    63, // Label87
+    64, // Label89
+    65, // Label91
+    66, // Label108
+    67, // Label106
+    68, // Label104
+    69, // Label31
+    72, // Label62
+    73, // Label75
+    74, // Label73
+}};
+
+// How the window shows a register of each kind: a setting's code is a choice box, any other
+// code a label text.
+DisplayKind DisplayOf(const CatalogEntry& entry)
+{
+    switch (entry.kind) {
+    case ValueKind::Code: return IsSetting(entry) ? DisplayKind::Choice : DisplayKind::Text;
+    case ValueKind::Hex: return DisplayKind::Hex16;
+    case ValueKind::Serial: return DisplayKind::HexBytes;
+    case ValueKind::Colour: return DisplayKind::Colour;
+    default: return DisplayKind::Decimal;
+    }
+}
+
+uint32_t ModesOf(const CatalogEntry& entry)
+{
+    return ((entry.modes & kCatalogFirmware) != 0 ? kModeFirmware : 0u)
+        | ((entry.modes & kCatalogBootloader) != 0 ? kModeBootloader : 0u);
+}
+
+uint32_t VariantsOf(const CatalogEntry& entry)
+{
+    return ((entry.variants & kCatalogStandard) != 0 ? kVariantStandard : 0u)
+        | ((entry.variants & kCatalogBasic) != 0 ? kVariantBasic : 0u);
+}
+
+// A caption label of the window and the rows it names on each variant (-1: left empty).
+struct CaptionRows {
+    const char* labelName;
+    int basicRow;
+    int standardRow;
 };
 
-constexpr uint32_t Fw = kModeFirmware;
-constexpr uint32_t Bl = kModeBootloader;
-constexpr uint32_t FwBl = kModeFirmware | kModeBootloader;
-constexpr uint32_t Std = kVariantStandard;
-constexpr uint32_t Bas = kVariantBasic;
-constexpr uint32_t Both = kVariantStandard | kVariantBasic;
-constexpr bool RO = false;
-constexpr bool RW = true;
+constexpr CaptionRows kCaptionRows[] = {
+    {"Label28", 10, 10}, {"Label30", 69, 11}, {"Label45", 62, 12}, {"Label86", 63, 47}, {"Label88", 64, 49},
+    {"Label90", 65, 48}, {"Label107", 66, -1}, {"Label105", 67, -1}, {"Label103", 68, -1}, {"Label76", -1, 16},
+};
 
-// Row order matters: a register is found by its first row, and a row that does not
-// apply keeps a shared label that an earlier row with a valid register filled.
-// The comment names the control the window binds.
-constexpr std::array<InitialBinding, TAusgabe::kRowCount> BindingTable{{
-    {FwBl, RO, Both, 0, DisplayKind::Text, &ActiveSoftwareTexts}, // 0: Label52
-    {FwBl, RO, Both, 1, DisplayKind::Hex16, nullptr}, // 1: Label54
-    {FwBl, RO, Both, 2, DisplayKind::Text, &ProductTypeTexts}, // 2: Label56
-    {FwBl, RO, Both, 3, DisplayKind::Decimal, nullptr}, // 3: Label58
-    {FwBl, RO, Both, 4, DisplayKind::HexBytes, nullptr}, // 4: Label59
-    {Fw, RO, Both, 5, DisplayKind::Text, &ErrorStateTexts}, // 5: Label19
-    {Fw, RO, Both, 6, DisplayKind::Text, &PlugStateTexts}, // 6: Label21
-    {Fw, RO, Both, 7, DisplayKind::Text, &LastChargeTexts}, // 7: Label23
-    {Fw, RO, Both, 8, DisplayKind::Text, &ChargeStateTexts}, // 8: Label25
-    {Fw, RO, Both, 9, DisplayKind::Text, &ChargeTypeTexts}, // 9: Label27
-    {Fw, RO, Both, 10, DisplayKind::Decimal, nullptr}, // 10: Label29
-    {Fw, RO, Std, 11, DisplayKind::Text, &SwitchUnitTexts}, // 11: Label31
-    {Fw, RO, Std, 12, DisplayKind::Text, &ButtonPressedTexts}, // 12: Label46
-    {Fw, RO, Both, 13, DisplayKind::Text, &SmartInputStateTexts}, // 13: Label48
-    {Fw, RO, Both, 14, DisplayKind::Decimal, nullptr}, // 14: Label50
-    {Fw, RO, Both, 15, DisplayKind::Decimal, nullptr}, // 15: Label33
-    {Fw, RO, Std, 16, DisplayKind::Text, &LockStateTexts}, // 16: Label77
-    {Fw, RO, Both, 17, DisplayKind::Decimal, nullptr}, // 17: Label79
-    {Fw, RW, Std, 23, DisplayKind::Choice, &ActiveProfileTexts}, // 18: ComboBox15
-    {Fw, RW, Std, 18, DisplayKind::Decimal, nullptr}, // 19: Edit10
-    {Fw, RW, Std, 19, DisplayKind::Decimal, nullptr}, // 20: Edit11
-    {Fw, RW, Std, 20, DisplayKind::Decimal, nullptr}, // 21: Edit12
-    {Fw, RW, Std, 21, DisplayKind::Decimal, nullptr}, // 22: Edit13
-    {Fw, RW, Std, 22, DisplayKind::Decimal, nullptr}, // 23: Edit14
-    {Fw, RW, Both, 24, DisplayKind::Choice, &ErrorResetTexts}, // 24: ComboBox3
-    {Fw, RW, Std, 25, DisplayKind::Choice, &LightingModeTexts}, // 25: ComboBox9
-    {Fw, RW, Std, 26, DisplayKind::Choice, &BrightnessTexts}, // 26: ComboBox10
-    {Fw, RW, Std, 27, DisplayKind::Colour, nullptr}, // 27: Label34 + Edit2
-    {Fw, RW, Std, 28, DisplayKind::Colour, nullptr}, // 28: Label36 + Edit3
-    {Fw, RW, Std, 29, DisplayKind::Colour, nullptr}, // 29: Label37 + Edit4
-    {Fw, RW, Std, 30, DisplayKind::Colour, nullptr}, // 30: Label38 + Edit5
-    {Fw, RW, Std, 31, DisplayKind::Choice, &ExternalButtonTexts}, // 31: ComboBox7
-    {Fw, RW, Both, 32, DisplayKind::Choice, &SimplifiedPilotTexts}, // 32: ComboBox4
-    {Fw, RW, Std, 33, DisplayKind::Choice, &StandbyTexts}, // 33: ComboBox5
-    {Fw, RW, Both, 34, DisplayKind::Choice, &SmartInputTexts}, // 34: ComboBox8
-    {Fw, RW, Both, 38, DisplayKind::Choice, &CurrentLimitTexts}, // 35: ComboBox6
-    {Fw, RW, Both, 37, DisplayKind::Choice, &BackupModeTexts}, // 36: ComboBox13
-    {Fw, RW, Both, 35, DisplayKind::Decimal, nullptr}, // 37: Edit8
-    {Fw, RW, Both, 36, DisplayKind::Decimal, nullptr}, // 38: Edit9
-    {Fw, RW, Std, 39, DisplayKind::Choice, &ExternalLedTexts}, // 39: ComboBox14
-    {Fw, RW, Std, 40, DisplayKind::Choice, &AutoUnlockTexts}, // 40: ComboBox16
-    {Fw, RW, Both, 41, DisplayKind::Choice, &BaudTexts}, // 41: ComboBox11
-    {Fw, RW, Both, 42, DisplayKind::Choice, &ParityStopTexts}, // 42: ComboBox12
-    {Fw, RW, Both, 43, DisplayKind::Decimal, nullptr}, // 43: Edit6
-    {Fw, RO, Std, 47, DisplayKind::Text, &PhaseWakeTexts}, // 44: Label87
-    {Fw, RO, Std, 48, DisplayKind::Text, &PhaseModuleTexts}, // 45: Label91
-    {Fw, RO, Std, 49, DisplayKind::Text, &PhaseSwitchStateTexts}, // 46: Label89
-    {Fw, RO, Both, 50, DisplayKind::Decimal, nullptr}, // 47: Label93
-    {Fw, RW, Both, 51, DisplayKind::Choice, &WakeTriggerTexts}, // 48: ComboBox25
-    {Fw, RW, Both, 52, DisplayKind::Choice, &WakeDurationTexts}, // 49: ComboBox24
-    {Fw, RW, Std, 53, DisplayKind::Choice, &PhaseModeTexts}, // 50: ComboBox19
-    {Fw, RW, Std, 54, DisplayKind::Choice, &PhaseModeTexts}, // 51: ComboBox20
-    {Fw, RW, Std, 55, DisplayKind::Choice, &PhaseModeTexts}, // 52: ComboBox21
-    {Fw, RW, Std, 56, DisplayKind::Choice, &PhaseModeTexts}, // 53: ComboBox22
-    {Fw, RW, Std, 57, DisplayKind::Choice, &PhaseModeTexts}, // 54: ComboBox23
-    {Fw, RW, Std, 59, DisplayKind::Choice, &PhaseModeTexts}, // 55: ComboBox18
-    {Fw, RW, Std, 58, DisplayKind::Choice, &PhaseModeDominantTexts}, // 56: ComboBox17
-    {Fw, RO, Both, 60, DisplayKind::Text, &BrandCurrentTexts}, // 57: Label95
-    {Fw, RO, Both, 61, DisplayKind::Text, &BrandNameTexts}, // 58: Label97
-    {Fw, RO, Bas, 62, DisplayKind::Decimal, nullptr}, // 59: Label46
-    {Fw, RO, Bas, 63, DisplayKind::Text, &CalibrationTexts}, // 60: Label87
-    {Fw, RO, Bas, 64, DisplayKind::Text, &PotentiometerTexts}, // 61: Label89
-    {Fw, RO, Bas, 65, DisplayKind::Decimal, nullptr}, // 62: Label91
-    {Fw, RO, Bas, 66, DisplayKind::Text, &PpResistorTexts}, // 63: Label108
-    {Fw, RO, Bas, 67, DisplayKind::Text, &PpBypassTexts}, // 64: Label106
-    {Fw, RO, Bas, 68, DisplayKind::Text, &SensorBypassTexts}, // 65: Label104
-    {Fw, RO, Bas, 69, DisplayKind::Text, &RelayStateTexts}, // 66: Label31
-    {Bl, RW, Both, 72, DisplayKind::Text, &BootloaderStateTexts}, // 67: Label62
-    {Bl, RW, Both, 73, DisplayKind::Text, &FirmwareStateTexts}, // 68: Label75
-    {Bl, RW, Both, 74, DisplayKind::Decimal, nullptr}, // 69: Label73
-}};
+const char* CaptionOf(int row, bool basic)
+{
+    const CatalogEntry* entry = CatalogRow(row);
+    return entry != nullptr ? LabelOf(*entry, basic) : "";
+}
+
+std::array<VariantCaption, 10> MakeVariantCaptions()
+{
+    std::array<VariantCaption, 10> captions{};
+    for (size_t i = 0; i < captions.size(); ++i)
+        captions[i] = VariantCaption{kCaptionRows[i].labelName, CaptionOf(kCaptionRows[i].basicRow, true),
+                                     CaptionOf(kCaptionRows[i].standardRow, false)};
+    return captions;
+}
 
 } // namespace
 
-const std::array<VariantCaption, 10> VariantCaptions{{
-    {"Label28", "uC Temperatur [°C]:", "Schaltunit Temperatur [°C]:"},
-    {"Label30", "Schaltungs Status:", "Schaltunit Status:"},
-    {"Label45", "Potentiometer-Ladestrom [mA]:", "Externer Taster gedrückt:"},
-    {"Label86", "Potentiometer Kali Status:", "Phasenwechsel Wake-Sequenz:"},
-    {"Label88", "Potentiometer Status:", "Status Phasenumschaltung:"},
-    {"Label90", "PP-Widerstand Ladestrom [mA]:", "Phasenumschaltung Modul:"},
-    {"Label107", "PP-Widerstand Status:", ""},
-    {"Label105", "PP-Widerstand Bypass:", ""},
-    {"Label103", "Diffsensor Bypass:", ""},
-    {"Label76", "", "TintPad-Lock Status:"},
-}};
+const std::array<VariantCaption, 10> VariantCaptions = MakeVariantCaptions();
 
 VariantCaptionLabels FindVariantCaptionLabels(const QObject* window)
 {
@@ -144,16 +168,17 @@ TAusgabe::TAusgabe(TRegister& registers, std::function<void()> relabelStandard, 
     // Each binder works on its own copy of the table, so a binder never sees the
     // controls another one bound.
     for (int i = 0; i < kRowCount; ++i) {
-        const InitialBinding& initial = BindingTable[i];
-        rows[i] = ControlBinding{initial.modes,
-                                 initial.writable,
-                                 initial.variants,
-                                 initial.registerIndex,
-                                 initial.kind,
+        const CatalogEntry& entry = *CatalogRow(BindingOrder[i]);
+        const TextList* texts = TextsOf(entry, false);
+        rows[i] = ControlBinding{ModesOf(entry),
+                                 IsSetting(entry),
+                                 VariantsOf(entry),
+                                 entry.row,
+                                 DisplayOf(entry),
                                  nullptr,
                                  nullptr,
-                                 initial.texts ? initial.texts->texts : nullptr,
-                                 initial.texts ? initial.texts->count : 0};
+                                 texts ? texts->texts : nullptr,
+                                 texts ? texts->count : 0};
     }
 }
 
@@ -213,16 +238,18 @@ void TAusgabe::CollectEdits()
 
 void TAusgabe::ApplyVariant()
 {
-    if (registers.IsBasic()) {
-        SetTexts(5, ErrorStateBasicTexts);
-        SetTexts(8, ChargeStateBasicTexts);
+    const bool basic = registers.IsBasic();
+    // Only the rows whose list differs between the variants change.
+    for (const CatalogEntry& entry : Catalog()) {
+        if (entry.kind == ValueKind::Code && entry.texts != nullptr && entry.basicTexts != nullptr
+            && entry.texts != entry.basicTexts)
+            SetTexts(entry.row, *TextsOf(entry, basic));
+    }
+    if (basic) {
         if (relabelBasic)
             relabelBasic();
-    } else {
-        SetTexts(5, ErrorStateTexts);
-        SetTexts(8, ChargeStateTexts);
-        if (relabelStandard)
-            relabelStandard();
+    } else if (relabelStandard) {
+        relabelStandard();
     }
 }
 

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QSpinBox>
 #include <QSettings>
@@ -31,6 +32,7 @@
 #include "Rgbw.h"
 #include "StartOptions.h"
 #include "SaveFile.h"
+#include "SettingsBackup.h"
 #include "Traffic.h"
 #include "TrafficWindow.h"
 #include "Update.h"
@@ -287,6 +289,9 @@ void TForm1::BuildMenu()
         return [this, handler] { Guarded([this, handler] { (this->*handler)(); }); };
     };
     const std::vector<MenuEntry> entries = {
+        {"Datei", "Einstellungen sichern...", "ActionSaveSettings", {}, guarded(&TForm1::MenuSaveSettingsClick)},
+        {"Datei", "Einstellungen laden...", "ActionLoadSettings", {}, guarded(&TForm1::MenuLoadSettingsClick)},
+        {"Datei", nullptr, "", {}, {}},
         {"Datei", "Log speichern...", "ActionSaveLog", {}, guarded(&TForm1::MenuSaveLogClick)},
         {"Datei", nullptr, "", {}, {}},
         {"Datei", "Beenden", "ActionQuit", {}, guarded(&TForm1::MenuQuitClick)},
@@ -762,4 +767,47 @@ void TForm1::MenuTrafficClick()
 void TForm1::MenuAboutClick()
 {
     showAbout(AboutText());
+}
+
+// The settings last read, in the file format of kmm.
+void TForm1::MenuSaveSettingsClick()
+{
+    TSettingsBackup backup;
+    if (!TakeBackup(deviceRegisters, manager->SlaveAddress(), QStringLiteral(KMM_VERSION), backup)) {
+        showError(QStringLiteral("Keine Einstellungen gelesen: bitte zuerst mit einer Ladesteuerung verbinden."));
+        return;
+    }
+    QString path = QStringLiteral("einstellungen.json");
+    if (!chooseSaveFile(path, QStringLiteral("Einstellungen (*.json)")))
+        return;
+    QString reason;
+    if (!SaveFile(path, BackupToJson(backup), reason))
+        showError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(path, reason));
+}
+
+// Shows a file's settings in the inputs and sends nothing: "Änderungen übernehmen" writes them.
+void TForm1::MenuLoadSettingsClick()
+{
+    QString path;
+    if (!chooseFile(path))
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        showError(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2").arg(path, file.errorString()));
+        return;
+    }
+    TSettingsBackup backup;
+    QString reason;
+    if (!BackupFromJson(file.readAll(), backup, reason)) {
+        showError(reason);
+        return;
+    }
+    if (!ApplyBackup(backup, deviceRegisters)) {
+        showError(QStringLiteral("Die Datei gehört zu einer anderen Ladesteuerung (Variante \"%1\") "
+                                 "oder es ist noch keine Ladesteuerung gelesen.")
+                      .arg(backup.variant));
+        return;
+    }
+    StopAutoRefresh(); // a read would overwrite the loaded values
+    binder->Refresh();
 }

@@ -111,6 +111,8 @@ public slots:
     void MenuQuitClick();
     void MenuTrafficClick();
     void MenuAboutClick();
+    void MenuSaveSettingsClick();
+    void MenuLoadSettingsClick();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

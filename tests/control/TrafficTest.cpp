@@ -32,8 +32,13 @@ class TrafficTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+#ifdef _WIN32
+        _putenv_s("TZ", "UTC"); // the C runtime of Windows has no setenv
+        _tzset();
+#else
         setenv("TZ", "UTC", 1);
         tzset();
+#endif
     }
 
     void Request(int64_t timeUs, uint8_t function, uint16_t start, uint16_t quantity, const ByteArray& bytes,

@@ -310,7 +310,8 @@ TEST_F(WindowTest, MenusOfferTheirEntriesInOrder)
             entries << (entry->isSeparator() ? QStringLiteral("-") : entry->text());
     }
     EXPECT_EQ(menus, QStringList({"Datei", "Ansicht", "Hilfe"}));
-    EXPECT_EQ(entries, QStringList({"Log speichern...", "-", "Beenden", "Datenverkehr...", QString::fromUtf8("Über...")}));
+    EXPECT_EQ(entries, QStringList({"Einstellungen sichern...", "Einstellungen laden...", "-", "Log speichern...", "-",
+                                    "Beenden", "Datenverkehr...", QString::fromUtf8("Über...")}));
     EXPECT_EQ(W<QAction>("ActionTraffic")->shortcut(), QKeySequence(Qt::Key_F12));
 }
 

@@ -1,0 +1,47 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <map>
+#include <string>
+
+class TSession;
+class QCommandLineParser;
+
+// The kmm program: one command against one controller. Run returns the exit code: 0 done,
+// 1 link or device error, 2 usage or file error, 3 read-back differs. Results go to stdout,
+// messages (German, one line each) to stderr.
+class TKmm {
+public:
+    static constexpr int kDone = 0;
+    static constexpr int kDeviceError = 1;
+    static constexpr int kUsageError = 2;
+    static constexpr int kReadBackDiffers = 3;
+
+    // `arguments` without the program name.
+    int Run(const QStringList& arguments);
+
+private:
+    int Ports();
+    int Scan();
+    int Read();
+    int Set();
+    int Backup();
+    int Restore();
+    int ResetFault();
+    int Update();
+
+    // Each gives kDone when it worked, otherwise the exit code after its message.
+    int OpenLink();
+    int ConnectDevice();
+    int CheckFirmware();
+    // Checks KEY=VALUE arguments against the catalog before anything is sent.
+    int ParseAssignments(std::map<std::string, QString>& assignments);
+    // Writes the changed settings through the window's jobs, reads back and compares.
+    int WriteAndVerify(const std::map<std::string, uint32_t>& wanted);
+    int Fail(int code, const QString& message);
+
+    QString command;
+    QCommandLineParser* parser = nullptr;
+    TSession* session = nullptr;
+};

@@ -1,0 +1,180 @@
+#include "Catalog.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace {
+
+TEST(CatalogTest, HasOneEntryPerRowInRowOrder)
+{
+    ASSERT_EQ(Catalog().size(), static_cast<size_t>(kRegisterCount));
+    for (int i = 0; i < kRegisterCount; ++i) {
+        EXPECT_EQ(Catalog()[i].row, i);
+        EXPECT_EQ(CatalogRow(i), &Catalog()[i]);
+    }
+    EXPECT_EQ(CatalogRow(-1), nullptr);
+    EXPECT_EQ(CatalogRow(kRegisterCount), nullptr);
+}
+
+TEST(CatalogTest, KeysAreUniqueSnakeCaseAndFindTheirEntry)
+{
+    std::set<std::string> seen;
+    for (const CatalogEntry& entry : Catalog()) {
+        const std::string key = entry.key;
+        ASSERT_FALSE(key.empty()) << entry.row;
+        EXPECT_TRUE(seen.insert(key).second) << key;
+        EXPECT_TRUE(key.front() >= 'a' && key.front() <= 'z') << key;
+        for (char c : key)
+            EXPECT_TRUE((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_') << key;
+        EXPECT_EQ(CatalogKey(key), &entry);
+    }
+    EXPECT_EQ(CatalogKey("Fault_State"), nullptr);
+    EXPECT_EQ(CatalogKey(""), nullptr);
+}
+
+// Every setting lies in the rows its write moves (the transfer table of the device manager),
+// so a changed value really reaches the controller with that write.
+TEST(CatalogTest, EverySettingLiesInTheRowsOfItsWrite)
+{
+    int settings = 0;
+    for (const CatalogEntry& entry : Catalog()) {
+        switch (entry.write) {
+        case WriteCarrier::Settings:
+            EXPECT_TRUE(entry.row >= 18 && entry.row <= 40) << entry.key;
+            if (entry.variants & kCatalogBasic) {
+                EXPECT_TRUE(entry.row >= 24 && entry.row <= 39) << entry.key;
+            }
+            break;
+        case WriteCarrier::ExtendedSettings:
+            EXPECT_TRUE(entry.row >= 51 && entry.row <= 59) << entry.key;
+            if (entry.variants & kCatalogBasic) {
+                EXPECT_TRUE(entry.row >= 51 && entry.row <= 52) << entry.key;
+            }
+            break;
+        case WriteCarrier::Rs485:
+            EXPECT_TRUE(entry.row >= 41 && entry.row <= 43) << entry.key;
+            break;
+        case WriteCarrier::None:
+            continue;
+        }
+        ++settings;
+        EXPECT_EQ(entry.modes, kCatalogFirmware) << entry.key;
+        EXPECT_STRNE(entry.label, "") << entry.key;
+        if (entry.kind == ValueKind::Code) {
+            EXPECT_NE(entry.texts, nullptr) << entry.key;
+        }
+    }
+    EXPECT_EQ(settings, 23 + 9 + 3); // rows 18..40, 51..59 and 41..43
+}
+
+struct EntryCase {
+    const char* key;
+    int row;
+    ValueKind kind;
+    WriteCarrier write;
+    const char* label;
+    const char* basicLabel;
+};
+
+TEST(CatalogTest, NamedRowsHaveTheirKindWriteAndCaptions)
+{
+    const EntryCase cases[] = {
+        {"active_software", 0, ValueKind::Code, WriteCarrier::None, "Aktive Software:", "Aktive Software:"},
+        {"identification", 1, ValueKind::Hex, WriteCarrier::None, "KORVANTE Identifikation:", "KORVANTE Identifikation:"},
+        {"software_version", 3, ValueKind::Number, WriteCarrier::None, "Software-Version:", "Software-Version:"},
+        {"serial_number", 4, ValueKind::Serial, WriteCarrier::None, "Seriennummer:", "Seriennummer:"},
+        {"fault_state", 5, ValueKind::Code, WriteCarrier::None, "Fehlerzustand:", "Fehlerzustand:"},
+        {"temperature", 10, ValueKind::Number, WriteCarrier::None, "Schaltunit Temperatur [°C]:", "uC Temperatur [°C]:"},
+        {"active_profile", 23, ValueKind::Code, WriteCarrier::Settings, "Aktives Ladeprofil:", "Aktives Ladeprofil:"},
+        {"led1_colour", 27, ValueKind::Colour, WriteCarrier::Settings, "RGBW-LED 1:", "RGBW-LED 1:"},
+        {"rs485_baud", 41, ValueKind::Code, WriteCarrier::Rs485, "RS485 Baud:", "RS485 Baud:"},
+        {"modbus_address", 43, ValueKind::Number, WriteCarrier::Rs485, "Modbus Adresse:", "Modbus Adresse:"},
+        {"reset_fault_command", 45, ValueKind::Command, WriteCarrier::None, "", ""},
+        {"wake_duration", 52, ValueKind::Code, WriteCarrier::ExtendedSettings, "Wake-Sequenz Dauer:", "Wake-Sequenz Dauer:"},
+        {"relay_state", 69, ValueKind::Code, WriteCarrier::None, "Schaltungs Status:", "Schaltungs Status:"},
+        {"firmware_block", 71, ValueKind::FirmwareBlock, WriteCarrier::None, "", ""},
+        {"bootloader_block", 74, ValueKind::Number, WriteCarrier::None, "Bootloader-Block:", "Bootloader-Block:"},
+    };
+    for (const EntryCase& c : cases) {
+        const CatalogEntry* entry = CatalogKey(c.key);
+        ASSERT_NE(entry, nullptr) << c.key;
+        EXPECT_EQ(entry->row, c.row) << c.key;
+        EXPECT_EQ(entry->kind, c.kind) << c.key;
+        EXPECT_EQ(entry->write, c.write) << c.key;
+        EXPECT_STREQ(LabelOf(*entry, false), c.label) << c.key;
+        EXPECT_STREQ(LabelOf(*entry, true), c.basicLabel) << c.key;
+    }
+}
+
+TEST(CatalogTest, ApplicabilityFollowsVariantAndMode)
+{
+    struct Case {
+        const char* key;
+        bool basic;
+        bool bootloader;
+        bool applies;
+    } const cases[] = {
+        {"serial_number", false, true, true},  {"serial_number", true, false, true},
+        {"fault_state", false, true, false},   {"switch_unit_state", true, false, false},
+        {"switch_unit_state", false, false, true}, {"relay_state", true, false, true},
+        {"relay_state", false, false, false},  {"bootloader_state", false, true, true},
+        {"bootloader_state", false, false, false}, {"reset_fault_command", false, false, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AppliesTo(*CatalogKey(c.key), c.basic, c.bootloader), c.applies) << c.key << c.basic << c.bootloader;
+}
+
+TEST(CatalogTest, ValueTextsFollowTheVariant)
+{
+    const CatalogEntry& fault = *CatalogKey("fault_state");
+    EXPECT_EQ(ValueText(fault, 3, false), "Schaltunit hat abgeworfen (z.b. Diffsensor ausgelöst)");
+    EXPECT_EQ(ValueText(fault, 3, true), "Fehler PP-Widerstand nicht erkannt");
+    EXPECT_EQ(ValueText(fault, 7, false), ""); // beyond the standard list
+    EXPECT_EQ(ValueText(fault, 7, true), "Übertemperatur trotz Stromreduzierung");
+    EXPECT_EQ(ValueText(*CatalogKey("identification"), 0xA7C9, false), "A7C9");
+    EXPECT_EQ(ValueText(*CatalogKey("led2_colour"), 0x7F0000FF, false), "7F0000FF");
+    EXPECT_EQ(ValueText(*CatalogKey("modbus_current"), 16000, false), "16000");
+    EXPECT_EQ(ValueText(*CatalogKey("potentiometer_state"), 1, true), "Potentiometer erkannt");
+}
+
+TEST(CatalogTest, AllowedValuesOfSettings)
+{
+    struct Case {
+        const char* key;
+        uint32_t value;
+        bool basic;
+        bool allowed;
+    } const cases[] = {
+        {"rs485_baud", 7, false, true},          {"rs485_baud", 8, false, false},
+        {"modbus_current_phases", 2, false, true}, {"profile1_phases", 2, false, false},
+        {"modbus_address", 0, false, false},     {"modbus_address", 1, false, true},
+        {"modbus_address", 247, false, true},    {"modbus_address", 248, false, false},
+        {"modbus_current", 65535, true, true},   {"modbus_current", 65536, true, false},
+        {"led1_colour", 0xFFFFFFFF, false, true}, {"fault_state", 0, false, false}, // not a setting
+        {"backup_mode", 6, true, true},          {"backup_mode", 7, true, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ValueAllowed(*CatalogKey(c.key), c.value, c.basic), c.allowed) << c.key << " " << c.value;
+}
+
+TEST(CatalogTest, DisplayTextOfReadRows)
+{
+    TRegister registers;
+    // Rows 0 to 4 as a read brings them: firmware, identification, BASIC, version 4, serial.
+    ByteArray data = {0, 1, 0xA7, 0xC9, 0, 2, 0, 4};
+    for (int k = 0; k < 16; ++k)
+        data.push_back(static_cast<uint8_t>(0x41 + k));
+    ASSERT_TRUE(registers.StoreReadData(data, 1));
+    EXPECT_EQ(DisplayText(registers, *CatalogKey("product_type"), true), "EV Ampliva BASIC Ladesteuerung");
+    EXPECT_EQ(DisplayText(registers, *CatalogKey("serial_number"), true), "4142434445464748494A4B4C4D4E4F50");
+    EXPECT_EQ(DisplayText(registers, *CatalogKey("identification"), true), "A7C9");
+    EXPECT_EQ(DisplayText(registers, *CatalogKey("fault_state"), true), ""); // never read
+    uint32_t value = 0;
+    EXPECT_FALSE(RawValue(registers, *CatalogKey("fault_state"), value));
+    EXPECT_TRUE(RawValue(registers, *CatalogKey("software_version"), value));
+    EXPECT_EQ(value, 4u);
+}
+
+} // namespace

@@ -1,0 +1,361 @@
+// kmm run as a process against the controller simulator: what it reads, writes and refuses, as
+// the simulator's traffic log records it.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRandomGenerator>
+
+#include "QtApplication.h"
+#include "SimHarness.h"
+
+namespace {
+
+using Link = TSimHarness::Link;
+
+constexpr uint8_t kWriteMultiple = 16;
+
+struct KmmRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+KmmRun Kmm(const QStringList& arguments, int timeoutMs = 30000)
+{
+    QProcess process;
+    process.start(QStringLiteral(KMM_PROGRAM), arguments);
+    KmmRun run;
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        run.err = QStringLiteral("timed out");
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+QStringList LinkOf(const TSimHarness& sim, Link link)
+{
+    if (link == Link::Tcp)
+        return {QStringLiteral("--tcp"), QStringLiteral("127.0.0.1:%1").arg(sim.Port())};
+    return {QStringLiteral("--port"), sim.MasterDevice(), QStringLiteral("--baud"), QStringLiteral("9600")};
+}
+
+std::vector<SimRequest> Writes(const TSimHarness& sim, size_t from = 0)
+{
+    std::vector<SimRequest> writes;
+    const std::vector<SimRequest> all = sim.Requests();
+    for (size_t i = from; i < all.size(); ++i) {
+        if (all[i].function == kWriteMultiple)
+            writes.push_back(all[i]);
+    }
+    return writes;
+}
+
+std::vector<uint16_t> StartsOf(const std::vector<SimRequest>& requests)
+{
+    std::vector<uint16_t> starts;
+    for (const SimRequest& r : requests)
+        starts.push_back(r.start);
+    return starts;
+}
+
+// The "settings" object of a backup file.
+QJsonObject SettingsOf(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("settings")).toObject();
+}
+
+// One CSV row of "read --csv" by its key: the fields after the key.
+QStringList CsvRow(const QString& csv, const QString& key)
+{
+    for (const QString& line : csv.split(QLatin1Char('\n'))) {
+        if (line.startsWith(key + QLatin1Char(',')))
+            return line.split(QLatin1Char(','));
+    }
+    return {};
+}
+
+std::string Name(const testing::TestParamInfo<Link>& info)
+{
+    return info.param == Link::Tcp ? "Tcp" : "Rtu";
+}
+
+class KmmSimTest : public testing::TestWithParam<Link> {
+protected:
+    void StartSim(TSimHarness& sim, const QStringList& options = {})
+    {
+        QString error;
+        ASSERT_TRUE(sim.Start(GetParam(), options, error)) << error.toStdString();
+    }
+    QStringList Args(const TSimHarness& sim, const QStringList& command) { return LinkOf(sim, GetParam()) + command; }
+};
+
+TEST_P(KmmSimTest, ReadShowsTheSimulatorsPresetValues)
+{
+    TSimHarness sim;
+    ASSERT_NO_FATAL_FAILURE(StartSim(sim));
+    const KmmRun run = Kmm(Args(sim, {"read", "--csv"}));
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const struct {
+        const char* key;
+        const char* raw;
+        const char* text;
+    } expected[] = {
+        {"identification", "42953", "A7C9"},
+        {"product_type", "1", "EV Ampliva Ladesteuerung"},
+        {"serial_number", "4556412D53494D2D3030303030303032", "4556412D53494D2D3030303030303032"}, // EVA-SIM-00000002
+        {"fault_state", "2", "Fehler CP-Control"},
+        {"modbus_address", "2", "2"},
+        {"rs485_baud", "2", "9600 Baud"},
+        {"modbus_current_phases", "2", "3-Phasig (dominant)"},
+    };
+    for (const auto& e : expected) {
+        const QStringList row = CsvRow(run.out, QString::fromLatin1(e.key));
+        ASSERT_EQ(row.size(), 4) << e.key << "\n" << run.out.toStdString();
+        EXPECT_EQ(row[2], QString::fromLatin1(e.raw)) << e.key;
+        EXPECT_EQ(row[3], QString::fromUtf8(e.text)) << e.key;
+    }
+    EXPECT_TRUE(CsvRow(run.out, "relay_state").isEmpty()); // a BASIC row on a standard controller
+    EXPECT_TRUE(Writes(sim).empty());
+}
+
+TEST_P(KmmSimTest, SetChangesTheNamedSettingAndNothingElse)
+{
+    TSimHarness sim;
+    ASSERT_NO_FATAL_FAILURE(StartSim(sim));
+    const QString before = sim.FilePath("before.json");
+    const QString after = sim.FilePath("after.json");
+    ASSERT_EQ(Kmm(Args(sim, {"backup", before})).exitCode, 0);
+    const KmmRun set = Kmm(Args(sim, {"set", "backup_current=7000"}));
+    ASSERT_EQ(set.exitCode, 0) << set.err.toStdString();
+    ASSERT_EQ(Kmm(Args(sim, {"backup", after})).exitCode, 0);
+
+    QJsonObject expected = SettingsOf(before);
+    QJsonObject changed = expected.value("backup_current").toObject();
+    ASSERT_EQ(changed.value("value").toInt(), 6000);
+    changed["value"] = 7000;
+    changed["text"] = "7000";
+    expected["backup_current"] = changed;
+    EXPECT_EQ(SettingsOf(after), expected);
+    // Through the window's chain: the settings write, then the extended settings write.
+    EXPECT_EQ(StartsOf(Writes(sim)), (std::vector<uint16_t>{51, 125}));
+}
+
+TEST_P(KmmSimTest, RestoreOntoASecondControllerWritesOnlyWhatDiffersAndMatchesTheFirst)
+{
+    TSimHarness first;
+    TSimHarness second;
+    ASSERT_NO_FATAL_FAILURE(StartSim(first));
+    ASSERT_NO_FATAL_FAILURE(StartSim(second));
+    ASSERT_EQ(Kmm(Args(second, {"set", "wake_trigger=5"})).exitCode, 0);
+    const QString saved = first.FilePath("first.json");
+    ASSERT_EQ(Kmm(Args(first, {"backup", saved})).exitCode, 0);
+
+    const size_t mark = second.Requests().size();
+    const KmmRun dry = Kmm(Args(second, {"restore", saved, "--dry-run"}));
+    ASSERT_EQ(dry.exitCode, 0) << dry.err.toStdString();
+    EXPECT_TRUE(dry.out.contains("wake_trigger: 5 -> 2")) << dry.out.toStdString();
+    EXPECT_TRUE(Writes(second, mark).empty());
+
+    const KmmRun restore = Kmm(Args(second, {"restore", saved}));
+    ASSERT_EQ(restore.exitCode, 0) << restore.err.toStdString();
+    // Only the extended settings differ: their write alone, no settings write, no RS485 save.
+    EXPECT_EQ(StartsOf(Writes(second, mark)), (std::vector<uint16_t>{125}));
+
+    const QString copy = second.FilePath("second.json");
+    ASSERT_EQ(Kmm(Args(second, {"backup", copy})).exitCode, 0);
+    EXPECT_EQ(SettingsOf(copy), SettingsOf(saved));
+
+    const size_t again = second.Requests().size();
+    EXPECT_EQ(Kmm(Args(second, {"restore", saved})).exitCode, 0);
+    EXPECT_TRUE(Writes(second, again).empty());
+}
+
+TEST_P(KmmSimTest, UpdateArrivesByteIdentical)
+{
+    TSimHarness sim;
+    TSimHarness probe; // only for a path in a temporary folder that outlives the simulator's start
+    const QString received = probe.FilePath("received.bin");
+    ASSERT_NO_FATAL_FAILURE(StartSim(sim, {"--image-out", received}));
+    QByteArray image(16 * 1024, Qt::Uninitialized);
+    for (char& c : image)
+        c = static_cast<char>(QRandomGenerator::global()->bounded(256));
+    QFile file(sim.FilePath("fw.bin"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(image);
+    file.close();
+    const KmmRun run = Kmm(Args(sim, {"update", sim.FilePath("fw.bin"), "--json"}), 120000);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("\"percent\": 100")) << run.out.toStdString();
+    QFile arrived(received);
+    ASSERT_TRUE(arrived.open(QIODevice::ReadOnly)) << received.toStdString();
+    EXPECT_TRUE(arrived.readAll() == image);
+}
+
+TEST(KmmScanTest, ScanOverRtuListsTheSlavesThatAnswer)
+{
+    TSimHarness sim;
+    QString error;
+    ASSERT_TRUE(sim.Start(Link::Rtu, {"--slave", "3", "--slave", "17"}, error)) << error.toStdString();
+    const KmmRun run = Kmm({"--port", sim.MasterDevice(), "--baud", "9600", "scan"}, 60000);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, "3\n17\n");
+    EXPECT_TRUE(Writes(sim).empty());
+}
+
+TEST(KmmHelpTest, EveryCommandHasItsHelpAndTheProgramItsVersion)
+{
+    for (const char* command : {"ports", "scan", "read", "set", "backup", "restore", "reset-fault", "update"}) {
+        const KmmRun run = Kmm({command, "--help"});
+        EXPECT_EQ(run.exitCode, 0) << command;
+        EXPECT_TRUE(run.out.startsWith(QStringLiteral("Aufruf: kmm [Optionen] %1").arg(command))) << run.out.toStdString();
+    }
+    const KmmRun help = Kmm({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.contains("restore")) << help.out.toStdString();
+    const KmmRun version = Kmm({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_TRUE(version.out.startsWith("kmm ")) << version.out.toStdString();
+}
+
+// Each bad input ends with one line on stderr and its exit code, and the controller sees no write.
+TEST(KmmBadInputTest, EveryBadInputIsRefusedWithOneLineAndWritesNothing)
+{
+    TSimHarness sim;
+    TSimHarness silent;
+    QString error;
+    ASSERT_TRUE(sim.Start(Link::Tcp, {}, error)) << error.toStdString();
+    ASSERT_TRUE(silent.Start(Link::Tcp, {"--silent-after", "0"}, error)) << error.toStdString();
+    const QString tcp = QStringLiteral("127.0.0.1:%1").arg(sim.Port());
+
+    const auto write = [&sim](const char* name, const QByteArray& content) {
+        QFile file(sim.FilePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        return sim.FilePath(name);
+    };
+    const QString good = sim.FilePath("good.json");
+    ASSERT_EQ(Kmm({"--tcp", tcp, "backup", good}).exitCode, 0);
+    QFile goodFile(good);
+    ASSERT_TRUE(goodFile.open(QIODevice::ReadOnly));
+    const QByteArray goodJson = goodFile.readAll();
+    const QString malformed = write("malformed.json", goodJson.left(goodJson.size() / 2));
+    const QString foreign = write("foreign.json", QByteArray(goodJson).replace("\"product_type\": 1", "\"product_type\": 2")
+                                                     .replace("\"standard\"", "\"basic\""));
+    const QString basicFile = write("basic.json", R"({"format": "korvante-settings", "version": 1,
+        "device": {"product_type": 2, "variant": "basic"}, "settings": {"modbus_current": {"value": 9000}}})");
+    const QString otherFormat = write("other.json", QByteArray(goodJson).replace("korvante-settings", "korvante-log"));
+    const QString unknownKey = write("unknown.json", QByteArray(goodJson).replace("\"standby\"", "\"sleep\""));
+    const QString outOfRange = write("range.json", QByteArray(goodJson).replace("\"value\": 16000", "\"value\": 70000"));
+    const QString damaged = write("damaged.bin", QByteArray(100, '\x5A'));
+
+    const struct {
+        QStringList arguments;
+        int exitCode;
+        const char* message;
+    } cases[] = {
+        {{"--tcp", tcp, "frobnicate"}, 2, "Unbekannter Befehl"},
+        {{"--tcp", tcp}, 2, "Kein Befehl"},
+        {{"--tcp", tcp, "read", "--bogus"}, 2, "bogus"},
+        {{"--tcp", tcp, "set", "no_such_key=1"}, 2, "Unbekannte Einstellung \"no_such_key\""},
+        {{"--tcp", tcp, "set", "fault_state=0"}, 2, "Unbekannte Einstellung \"fault_state\""},
+        {{"--tcp", tcp, "set", "modbus_current"}, 2, "keine Zuweisung"},
+        {{"--tcp", tcp, "set", "rs485_baud=8"}, 2, "Ungültiger Wert \"8\""},
+        {{"--tcp", tcp, "set", "modbus_current=65536"}, 2, "Ungültiger Wert"},
+        {{"--tcp", tcp, "set", "modbus_address=0"}, 2, "Ungültiger Wert"},
+        {{"--tcp", tcp, "set", "relay_state=1"}, 2, "Unbekannte Einstellung"},
+        {{"--tcp", tcp, "restore", malformed}, 2, "JSON fehlerhaft"},
+        {{"--tcp", tcp, "restore", otherFormat}, 2, "Format"},
+        {{"--tcp", tcp, "restore", unknownKey}, 2, "Unbekannte Einstellung \"sleep\""},
+        {{"--tcp", tcp, "restore", outOfRange}, 2, "Ungültiger Wert für"},
+        // A standard controller's file relabelled as BASIC holds settings a BASIC controller lacks.
+        {{"--tcp", tcp, "restore", foreign}, 2, "gibt es bei dieser Variante nicht"},
+        {{"--tcp", tcp, "restore", basicFile}, 2, "Variante \"basic\""},
+        {{"--tcp", tcp, "restore", sim.FilePath("missing.json")}, 2, "kann nicht gelesen werden"},
+        {{"--tcp", tcp, "backup", sim.FilePath("no/such/folder/b.json")}, 2, "kann nicht geschrieben werden"},
+        {{"--tcp", tcp, "update", sim.FilePath("missing.bin")}, 2, "kann nicht geöffnet werden"},
+        {{"--tcp", tcp, "update", damaged}, 2, "Firmware-Datei beschädigt"},
+        {{"--tcp", tcp, "--unit", "300", "read"}, 2, "Ungültige Slave-Adresse"},
+        {{"--tcp", "127.0.0.1:1", "set", "modbus_current=1000"}, 1, "Keine Verbindung zu 127.0.0.1:1"},
+        {{"--tcp", QStringLiteral("127.0.0.1:%1").arg(silent.Port()), "set", "modbus_current=1000"}, 1, "Keine Antwort"},
+        {{"--tcp", tcp, "--unit", "9", "set", "modbus_current=1000"}, 1, "Keine Antwort vom Gerät an Adresse 9"},
+        {{"--port", "/nonexistent/ttyKMM", "read"}, 1, "Schnittstelle /nonexistent/ttyKMM kann nicht geöffnet werden"},
+        {{"--port", "/nonexistent/ttyKMM", "--baud", "12345", "read"}, 2, "Ungültige Baudrate"},
+        {{"--port", "/nonexistent/ttyKMM", "--parity", "7E1", "read"}, 2, "Ungültiges Format"},
+        {{"read"}, 2, "genau eine Verbindung"},
+    };
+    for (const auto& c : cases) {
+        const std::string call = c.arguments.join(' ').toStdString();
+        const KmmRun run = Kmm(c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode) << call << "\n" << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.message))) << call << "\n" << run.err.toStdString();
+        EXPECT_EQ(run.err.count(QLatin1Char('\n')), 1) << call << "\n" << run.err.toStdString();
+        EXPECT_TRUE(run.out.isEmpty()) << call << "\n" << run.out.toStdString();
+    }
+    EXPECT_TRUE(Writes(sim).empty());
+    EXPECT_TRUE(Writes(silent).empty());
+}
+
+// RS485 parameters travel only with their own save, and a restore takes them only when asked.
+TEST_P(KmmSimTest, Rs485ParametersGoOnlyThroughTheirSaveAndOnlyWhenAsked)
+{
+    TSimHarness sim;
+    ASSERT_NO_FATAL_FAILURE(StartSim(sim));
+    const QString saved = sim.FilePath("saved.json");
+    ASSERT_EQ(Kmm(Args(sim, {"backup", saved})).exitCode, 0);
+    const KmmRun set = Kmm(Args(sim, {"set", "rs485_baud=19200 Baud"}));
+    ASSERT_EQ(set.exitCode, 0) << set.err.toStdString();
+    EXPECT_EQ(StartsOf(Writes(sim)), (std::vector<uint16_t>{105}));
+    EXPECT_EQ(CsvRow(Kmm(Args(sim, {"read", "--csv"})).out, "rs485_baud").value(2), "3");
+
+    size_t mark = sim.Requests().size();
+    const KmmRun without = Kmm(Args(sim, {"restore", saved}));
+    EXPECT_EQ(without.exitCode, 0) << without.err.toStdString();
+    EXPECT_TRUE(without.out.isEmpty()) << without.out.toStdString();
+    EXPECT_TRUE(Writes(sim, mark).empty());
+
+    mark = sim.Requests().size();
+    const KmmRun with = Kmm(Args(sim, {"restore", saved, "--include-rs485"}));
+    EXPECT_EQ(with.exitCode, 0) << with.err.toStdString();
+    EXPECT_EQ(with.out, QString::fromUtf8("rs485_baud: 3 -> 2 (19200 Baud -> 9600 Baud)\n"));
+    EXPECT_EQ(StartsOf(Writes(sim, mark)), (std::vector<uint16_t>{105}));
+}
+
+TEST_P(KmmSimTest, ResetFaultClearsTheFaultWithItsOneWrite)
+{
+    TSimHarness sim;
+    ASSERT_NO_FATAL_FAILURE(StartSim(sim));
+    ASSERT_EQ(CsvRow(Kmm(Args(sim, {"read", "--csv"})).out, "fault_state").value(2), "2");
+    const KmmRun run = Kmm(Args(sim, {"reset-fault"}));
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(StartsOf(Writes(sim)), (std::vector<uint16_t>{113}));
+    EXPECT_EQ(CsvRow(Kmm(Args(sim, {"read", "--csv"})).out, "fault_state").value(2), "0");
+}
+
+TEST_P(KmmSimTest, UpdateThatLosesTheControllerEndsWithTheBlockAndTheReason)
+{
+    TSimHarness sim;
+    ASSERT_NO_FATAL_FAILURE(StartSim(sim, {"--silent-after", "12"}));
+    QFile file(sim.FilePath("fw.bin"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(64 * 64, '\x11'));
+    file.close();
+    const KmmRun run = Kmm(Args(sim, {"update", sim.FilePath("fw.bin")}), 60000);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QString::fromUtf8("Firmware-Update abgebrochen bei Block"))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QString::fromUtf8("Keine oder fehlerhafte Antwort"))) << run.err.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, KmmSimTest, testing::Values(Link::Tcp, Link::Rtu), Name);
+
+} // namespace
