@@ -36,7 +36,7 @@ if [ -x /usr/bin/kmm ]; then
   for _ in $(seq 50); do grep -q '^listening on' "$scratch/sim.out" && break; sleep 0.1; done
   port="$(grep -m1 '^listening on' "$scratch/sim.out" | sed 's/.*://')"
   /usr/bin/kmm --tcp "127.0.0.1:$port" --unit 2 read | tee "$scratch/read.txt"
-  grep -q 'A7C9\|42953' "$scratch/read.txt"
+  grep -q '^identification .* 42953 A7C9$' "$scratch/read.txt"
 fi
 # The installed window starts offscreen and keeps running until it is ended.
 status=0

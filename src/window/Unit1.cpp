@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QFile>
+#include <QDir>
 #include <QFileDialog>
 #include <QSpinBox>
 #include <QSettings>
@@ -264,8 +265,7 @@ void TForm1::WireEvents()
         return true;
     };
     chooseFile = [this](QString& path) {
-        const QString folder = choices ? choices->value(QStringLiteral("folders/firmware")).toString() : QString();
-        const QString chosen = QFileDialog::getOpenFileName(this, QString(), folder);
+        const QString chosen = QFileDialog::getOpenFileName(this, QString(), path);
         if (chosen.isEmpty())
             return false;
         path = chosen;
@@ -446,6 +446,11 @@ void TForm1::RememberChoicesIn(std::shared_ptr<QSettings> settings)
             box->setCurrentIndex(index);
     }
     rememberedAdapter = choices->value(QStringLiteral("rtu/adapter")).toString();
+}
+
+QString TForm1::RememberedFolder(const QString& key) const
+{
+    return choices ? choices->value(key).toString() : QString();
 }
 
 void TForm1::Remember(const QString& key, const QVariant& value)
@@ -668,7 +673,7 @@ void TForm1::SpeedButton1Click()
 
 void TForm1::SpeedButton2Click()
 {
-    QString path;
+    QString path = RememberedFolder(QStringLiteral("folders/firmware"));
     if (chooseFile(path)) {
         ui->Edit1->setText(path);
         Remember(QStringLiteral("folders/firmware"), QFileInfo(path).absolutePath());
@@ -777,20 +782,24 @@ void TForm1::MenuSaveSettingsClick()
         showError(QStringLiteral("Keine Einstellungen gelesen: bitte zuerst mit einer Ladesteuerung verbinden."));
         return;
     }
-    QString path = QStringLiteral("einstellungen.json");
+    const QString folder = RememberedFolder(QStringLiteral("folders/backup"));
+    QString path = folder.isEmpty() ? QStringLiteral("einstellungen.json") : QDir(folder).filePath(QStringLiteral("einstellungen.json"));
     if (!chooseSaveFile(path, QStringLiteral("Einstellungen (*.json)")))
         return;
     QString reason;
     if (!SaveFile(path, BackupToJson(backup), reason))
         showError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(path, reason));
+    else
+        Remember(QStringLiteral("folders/backup"), QFileInfo(path).absolutePath());
 }
 
 // Shows a file's settings in the inputs and sends nothing: "Änderungen übernehmen" writes them.
 void TForm1::MenuLoadSettingsClick()
 {
-    QString path;
+    QString path = RememberedFolder(QStringLiteral("folders/backup"));
     if (!chooseFile(path))
         return;
+    Remember(QStringLiteral("folders/backup"), QFileInfo(path).absolutePath());
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         showError(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2").arg(path, file.errorString()));

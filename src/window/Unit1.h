@@ -71,7 +71,8 @@ public:
     void RememberChoicesIn(std::shared_ptr<QSettings> settings);
 
     // The error box of the button handlers, the colour chooser (in: the colour last
-    // chosen, out: the new one; false on cancel) and the file chooser (false on cancel).
+    // chosen, out: the new one; false on cancel) and the file chooser (in: a folder to
+    // start in, may be empty; out: the chosen file; false on cancel).
     // Replaceable so that tests never block on a modal dialog.
     std::function<void(const QString& message)> showError;
     std::function<bool(QColor& colour)> chooseColour;
@@ -128,6 +129,7 @@ private:
     void SetTcpState(const QString& text);
     void ShowScanProgress();
     void Remember(const QString& key, const QVariant& value);
+    QString RememberedFolder(const QString& key) const;
     void RememberMonitor();
     void ExplainOpenFailure();
     void BuildMenu();

@@ -1121,6 +1121,12 @@ TEST(RememberedChoicesTest, ASecondWindowGetsBackWhatTheFirstChoseAndBadValuesKe
             return true;
         };
         first.findChild<QPushButton*>("SpeedButton2")->click();
+        first.chooseFile = [](QString& path) {
+            path = "/srv/backups/depot-7/fehlt.json"; // chosen, then not readable: an error box
+            return true;
+        };
+        first.MenuLoadSettingsClick();
+        EXPECT_EQ(errors.size(), 2u);
         first.show();
         first.MenuTrafficClick();
         auto* monitor = first.findChild<TTrafficWindow*>();
@@ -1141,7 +1147,14 @@ TEST(RememberedChoicesTest, ASecondWindowGetsBackWhatTheFirstChoseAndBadValuesKe
         second.findChild<QPushButton*>("SpeedButton7")->click();
         ASSERT_NE(second.findChild<QListWidget*>("ListBox2")->currentItem(), nullptr);
         EXPECT_EQ(second.findChild<QListWidget*>("ListBox2")->currentItem()->text(), BusDriver::kSerial);
-        EXPECT_EQ(settingsFor()->value("folders/firmware").toString(), "/srv/firmware/v5");
+        std::vector<QString> startedIn;
+        second.chooseFile = [&](QString& path) {
+            startedIn.push_back(path);
+            return false;
+        };
+        second.findChild<QPushButton*>("SpeedButton2")->click();
+        second.MenuLoadSettingsClick();
+        EXPECT_EQ(startedIn, (std::vector<QString>{"/srv/firmware/v5", "/srv/backups/depot-7"}));
         second.show();
         second.MenuTrafficClick();
         auto* monitor = second.findChild<TTrafficWindow*>();
