@@ -10,15 +10,35 @@ public:
     ByteArray answer;
     ByteArray rx;
 
-    Status CreateDeviceInfoList(uint32_t& count) override { count = 0; return kOk; }
-    Status GetDeviceInfoList(uint8_t*, uint32_t& count) override { count = 0; return kOk; }
-    Status OpenEx(const char*, uint32_t, Handle& handle) override { handle = 1; return kOk; }
+    Status CreateDeviceInfoList(uint32_t& count) override
+    {
+        count = 0;
+        return kOk;
+    }
+    Status GetDeviceInfoList(uint8_t*, uint32_t& count) override
+    {
+        count = 0;
+        return kOk;
+    }
+    Status OpenEx(const char*, uint32_t, Handle& handle) override
+    {
+        handle = 1;
+        return kOk;
+    }
     Status Close(Handle) override { return kOk; }
-    Status Purge(Handle, uint32_t) override { rx.clear(); return kOk; }
+    Status Purge(Handle, uint32_t) override
+    {
+        rx.clear();
+        return kOk;
+    }
     Status SetBaudRate(Handle, uint32_t) override { return kOk; }
     Status SetDataCharacteristics(Handle, uint8_t, uint8_t, uint8_t) override { return kOk; }
     Status SetFlowControl(Handle, uint16_t, uint8_t, uint8_t) override { return kOk; }
-    Status GetQueueStatus(Handle, uint32_t& count) override { count = static_cast<uint32_t>(rx.size()); return kOk; }
+    Status GetQueueStatus(Handle, uint32_t& count) override
+    {
+        count = static_cast<uint32_t>(rx.size());
+        return kOk;
+    }
     Status Read(Handle, uint8_t* buffer, uint32_t n, uint32_t& read) override
     {
         read = std::min<uint32_t>(n, static_cast<uint32_t>(rx.size()));

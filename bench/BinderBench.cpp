@@ -23,7 +23,8 @@ namespace {
 class TBoundWindow {
 public:
     TBoundWindow()
-        : binder(registers, [this] { form.RelabelStandard(); }, [this] { form.RelabelBasic(); })
+        : binder(
+            registers, [this] { form.RelabelStandard(); }, [this] { form.RelabelBasic(); })
     {
         form.findChild<QTimer*>(QStringLiteral("Timer1"))->stop();
         form.findChild<QTimer*>(QStringLiteral("Timer2"))->stop();
@@ -32,7 +33,7 @@ public:
             binder.Bind(c.registerIndex, form.findChild<QWidget*>(QString::fromLatin1(c.control)));
         for (size_t i = 0; i < cells.size(); ++i) {
             cells[i] = std::make_unique<TRGBW>(form.findChild<QLabel*>(QString::fromLatin1(kRgbwCells[i].swatch)),
-                                               form.findChild<QLineEdit*>(QString::fromLatin1(kRgbwCells[i].whiteEdit)));
+                form.findChild<QLineEdit*>(QString::fromLatin1(kRgbwCells[i].whiteEdit)));
             binder.Bind(kRgbwCells[i].registerIndex, cells[i].get());
         }
         registers.SetSlaveAddress(2);
@@ -51,10 +52,10 @@ public:
             data[at] = static_cast<uint8_t>(value >> 8);
             data[at + 1] = static_cast<uint8_t>(value);
         };
-        put(0, 1);      // firmware
+        put(0, 1); // firmware
         put(1, 0xA7C9); // identification value
-        put(2, 1);      // standard controller
-        put(3, 4);      // version
+        put(2, 1); // standard controller
+        put(3, 4); // version
         for (int row = 6; row <= 17; ++row)
             put(row, static_cast<uint16_t>(230 + row + variation));
         registers.StoreReadData(data, start);

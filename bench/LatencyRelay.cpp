@@ -68,7 +68,7 @@ void WriteAll(int fd, const uint8_t* bytes, size_t n)
 // later. With `whole` they are handed on together when the last has arrived, so that a pause
 // of this process cannot look like the silence that ends a frame at the far end.
 void Transmit(std::deque<Timed>& wire, Clock::time_point& wireFree, const uint8_t* bytes, size_t n,
-              Clock::duration character, bool whole)
+    Clock::duration character, bool whole)
 {
     wireFree = std::max(wireFree, Clock::now());
     const Clock::time_point last = wireFree + character * static_cast<long>(n);
@@ -111,8 +111,8 @@ int main(int argc, char** argv)
     std::signal(SIGINT, [](int) { stop = 1; });
 
     // 10 bits per character: start, 8 data, stop.
-    const auto character = std::chrono::duration_cast<Clock::duration>(
-        std::chrono::microseconds(wire != 0 ? 10'000'000 / baud : 0));
+    const auto character
+        = std::chrono::duration_cast<Clock::duration>(std::chrono::microseconds(wire != 0 ? 10'000'000 / baud : 0));
     const auto latency = std::chrono::milliseconds(latencyMs);
     std::deque<Timed> toDevice; // host to device, on the wire
     std::deque<Timed> fromDevice; // device to chip, on the wire

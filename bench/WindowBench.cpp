@@ -31,8 +31,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -252,7 +252,10 @@ public:
                 onDisconnected();
         };
     }
-    void Connect(const std::string& host, uint16_t port, int timeoutMs) override { inner.Connect(host, port, timeoutMs); }
+    void Connect(const std::string& host, uint16_t port, int timeoutMs) override
+    {
+        inner.Connect(host, port, timeoutMs);
+    }
     bool Connected() override { return inner.Connected(); }
     void Disconnect() override { inner.Disconnect(); }
     size_t InputBufferSize() const override { return inner.InputBufferSize(); }
@@ -333,7 +336,7 @@ public:
         if (!dir.isValid())
             return false;
         process.start(QStringLiteral("socat"),
-                      {QStringLiteral("pty,raw,echo=0,link=") + Master(), QStringLiteral("pty,raw,echo=0,link=") + Slave()});
+            {QStringLiteral("pty,raw,echo=0,link=") + Master(), QStringLiteral("pty,raw,echo=0,link=") + Slave()});
         if (!process.waitForStarted(5000))
             return false;
         const auto until = Clock::now() + std::chrono::seconds(5);
@@ -356,7 +359,8 @@ private:
 class TBench {
 public:
     // withReference starts the bare reference timer next to the window (not for CPU figures).
-    explicit TBench(ITcpClient* client = nullptr, bool withReference = false) : form(nullptr, client)
+    explicit TBench(ITcpClient* client = nullptr, bool withReference = false)
+        : form(nullptr, client)
     {
         form.show();
         ticks = std::make_unique<TTickRecorder>(form.findChild<QTimer*>(QStringLiteral("Timer1")), form);
@@ -364,8 +368,7 @@ public:
             reference.start();
     }
 
-    template <typename T>
-    T* W(const char* name)
+    template <typename T> T* W(const char* name)
     {
         T* widget = form.findChild<T*>(QString::fromLatin1(name));
         if (!widget) {
@@ -394,7 +397,8 @@ public:
         devices->addItem(QString::number(address));
         devices->setCurrentRow(0);
         Click("ButtonUseDevice");
-        return RunUntil(*ticks, [this] { return Status() == QStringLiteral("Verbunden mit Firmware."); }, 5000);
+        return RunUntil(
+            *ticks, [this] { return Status() == QStringLiteral("Verbunden mit Firmware."); }, 5000);
     }
 
     TForm1 form;
@@ -449,8 +453,8 @@ void ReportTicks(const char* when, TBench& bench, const TMark& from, const TMark
         const auto lo = std::lower_bound(ref.begin(), ref.end(), stamps[first]);
         const auto hi = std::upper_bound(ref.begin(), ref.end(), stamps[last]);
         if (hi - lo > 2) {
-            const PeriodStats r = Periods(ref, static_cast<size_t>(lo - ref.begin()),
-                                          static_cast<size_t>(hi - ref.begin()) - 1);
+            const PeriodStats r
+                = Periods(ref, static_cast<size_t>(lo - ref.begin()), static_cast<size_t>(hi - ref.begin()) - 1);
             Figure("  reference timer median", r.median, "ms");
             Figure("  reference timer p99", r.p99, "ms");
             Figure("  reference timer max", r.max, "ms");
@@ -466,8 +470,9 @@ int ModeTicks(int count)
     TBench bench(nullptr, true);
     RunFor(500); // let the window settle after showing
     const TMark from = Mark(bench);
-    RunUntil(*bench.ticks, [&] { return bench.ticks->Count() >= from.tick + static_cast<size_t>(count) + 1; },
-             count * 20 + 5000);
+    RunUntil(
+        *bench.ticks, [&] { return bench.ticks->Count() >= from.tick + static_cast<size_t>(count) + 1; },
+        count * 20 + 5000);
     const TMark to = Mark(bench);
     Figure("wall per tick", Ms(bench.ticks->stamps[from.tick + count] - bench.ticks->stamps[from.tick]) / count, "ms");
     ReportTicks("idle", bench, from, {from.tick + static_cast<size_t>(count) + 1, to.waitMs, to.at});
@@ -610,8 +615,9 @@ int RunScan(TBench& bench, const char* button, uint32_t probeTicks, const char* 
     const size_t firstTick = from.tick;
     const double cpu0 = CpuSeconds();
     bench.Click(button);
-    const bool done = RunUntil(*bench.ticks, [&] { return bench.Status() == QStringLiteral("Scan beendet."); },
-                               static_cast<int>(idealTicks * kTickMs * 2) + 10000);
+    const bool done = RunUntil(
+        *bench.ticks, [&] { return bench.Status() == QStringLiteral("Scan beendet."); },
+        static_cast<int>(idealTicks * kTickMs * 2) + 10000);
     const double wall = Ms(Clock::now() - begin);
     const TMark to = Mark(bench);
     const double ticks = static_cast<double>(bench.ticks->Count() - firstTick);
@@ -634,7 +640,7 @@ int RunScan(TBench& bench, const char* button, uint32_t probeTicks, const char* 
 }
 
 const QStringList kThreeControllers = {QStringLiteral("--slave"), QStringLiteral("2"), QStringLiteral("--slave"),
-                                       QStringLiteral("50"), QStringLiteral("--slave"), QStringLiteral("99")};
+    QStringLiteral("50"), QStringLiteral("--slave"), QStringLiteral("99")};
 
 int ModeScanTcp()
 {
@@ -661,7 +667,7 @@ int ModeScanRtu(int baud)
     }
     TSimulator sim;
     if (!sim.Start(QStringList{QStringLiteral("--rtu"), pty.Slave(), QStringLiteral("--baud"), QString::number(baud)}
-                   + kThreeControllers))
+            + kThreeControllers))
         return 2;
     TBench bench(nullptr, true);
     RunFor(200);
@@ -701,8 +707,7 @@ int ModePoll(int seconds, bool withReference, bool withMonitor)
         RunFor(std::min(60, seconds - s) * 1000);
         if (seconds > 60)
             std::printf("after %4d s: VmRSS %ld kB, VmHWM %ld kB, %llu responses\n", s + std::min(60, seconds - s),
-                        StatusKb("VmRSS"), StatusKb("VmHWM"),
-                        static_cast<unsigned long long>(client.responses - responses0));
+                StatusKb("VmRSS"), StatusKb("VmHWM"), static_cast<unsigned long long>(client.responses - responses0));
     }
     const double wall = Ms(Clock::now() - begin) / 1000.0;
     const double cpu = 100.0 * (CpuSeconds() - cpu0) / wall;
@@ -731,7 +736,7 @@ int ModePoll(int seconds, bool withReference, bool withMonitor)
 // `seconds`. Samples memory, CPU and how long a click waits, then checks that reads work
 // again once the stream has stopped (over RTU after a fresh scan has read the line empty).
 void FloodPhase(const char* phase, TBench& bench, int seconds, const std::function<void()>& start,
-                const std::function<void()>& afterwards)
+    const std::function<void()>& afterwards)
 {
     RunFor(2000);
     const long resting = StatusKb("VmRSS");
@@ -759,7 +764,8 @@ void FloodPhase(const char* phase, TBench& bench, int seconds, const std::functi
     sampler.stop();
     RunFor(1000); // the simulator turns back into a controller
     afterwards();
-    const bool reads = RunUntil(*bench.ticks, [&bench] { return bench.Status() == QStringLiteral("Verbunden mit Firmware."); }, 10000);
+    const bool reads = RunUntil(
+        *bench.ticks, [&bench] { return bench.Status() == QStringLiteral("Verbunden mit Firmware."); }, 10000);
     std::printf("flood %s:\n", phase);
     Figure("  resting VmRSS", static_cast<double>(resting) / 1024.0, "MiB");
     Figure("  peak VmRSS above resting", static_cast<double>(peak - resting) / 1024.0, "MiB");
@@ -788,7 +794,8 @@ int ModeFlood(bool overTcp, int seconds)
         if (!sim.Start(link + flood))
             return 2;
         TBench bench;
-        bench.form.showError = [](const QString& message) { std::fprintf(stderr, "error box: %s\n", qPrintable(message)); };
+        bench.form.showError
+            = [](const QString& message) { std::fprintf(stderr, "error box: %s\n", qPrintable(message)); };
         auto openLink = [&] {
             if (overTcp) {
                 if (bench.W<QLabel>("Label83")->text() != QStringLiteral("Vebunden!"))
@@ -816,10 +823,13 @@ int ModeFlood(bool overTcp, int seconds)
                 pickController();
             });
         } else {
-            FloodPhase("while polling", bench, seconds, [&] {
-                openLink();
-                pickController();
-            }, [] {});
+            FloodPhase(
+                "while polling", bench, seconds,
+                [&] {
+                    openLink();
+                    pickController();
+                },
+                [] {});
         }
     }
     return 0;
@@ -834,18 +844,18 @@ int ModeRtuLatency(int baud, int latencyMs, int kib, int seconds, bool wire)
     const int baudIndex = static_cast<int>(std::find(std::begin(kBauds), std::end(kBauds), baud) - std::begin(kBauds));
     if (baudIndex >= 8)
         return 2;
-    TPtyPair windowSide;  // Master(): the window's adapter, Slave(): the relay's host end
-    TPtyPair deviceSide;  // Master(): the relay's line end, Slave(): the controller
+    TPtyPair windowSide; // Master(): the window's adapter, Slave(): the relay's host end
+    TPtyPair deviceSide; // Master(): the relay's line end, Slave(): the controller
     if (!windowSide.Start() || !deviceSide.Start()) {
         std::fprintf(stderr, "cannot start socat\n");
         return 2;
     }
     QProcess relay;
     relay.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    relay.start(QStringLiteral(KMM_LATENCY_RELAY), {windowSide.Slave(), deviceSide.Master(), QStringLiteral("--baud"),
-                                                    QString::number(baud), QStringLiteral("--latency-ms"),
-                                                    QString::number(latencyMs), QStringLiteral("--wire"),
-                                                    wire ? QStringLiteral("1") : QStringLiteral("0")});
+    relay.start(QStringLiteral(KMM_LATENCY_RELAY),
+        {windowSide.Slave(), deviceSide.Master(), QStringLiteral("--baud"), QString::number(baud),
+            QStringLiteral("--latency-ms"), QString::number(latencyMs), QStringLiteral("--wire"),
+            wire ? QStringLiteral("1") : QStringLiteral("0")});
     if (!relay.waitForReadyRead(5000) || !relay.readAll().contains("relaying")) {
         std::fprintf(stderr, "the latency relay did not start\n");
         return 2;
@@ -890,7 +900,8 @@ int ModeRtuLatency(int baud, int latencyMs, int kib, int seconds, bool wire)
     bench.ticks->onTick = nullptr;
 
     bench.W<QCheckBox>("CheckBox1")->setChecked(false);
-    RunUntil(*bench.ticks, [&bench] { return bench.form.Manager().Job() == NoJob; }, 5000);
+    RunUntil(
+        *bench.ticks, [&bench] { return bench.form.Manager().Job() == NoJob; }, 5000);
     QProgressBar* progress = bench.W<QProgressBar>("ProgressBar1");
     bench.W<QLineEdit>("Edit1")->setText(imagePath);
     size_t firstTick = 0, lastTick = 0;
@@ -912,7 +923,7 @@ int ModeRtuLatency(int baud, int latencyMs, int kib, int seconds, bool wire)
         blocks * 100 + 20000);
     if (!ended) {
         std::fprintf(stderr, "update did not finish (status \"%s\", log:\n%s)\n", qPrintable(bench.Status()),
-                     qPrintable(bench.W<QPlainTextEdit>("LogMemo")->toPlainText()));
+            qPrintable(bench.W<QPlainTextEdit>("LogMemo")->toPlainText()));
         return 2;
     }
     relay.terminate();
@@ -955,7 +966,7 @@ int ModeLog(int lines)
         return 2;
     for (size_t k = 0; k < segmentMs.size(); ++k)
         std::printf("lines %6zu..%6zu: %8.1f ms, %6.2f us/line\n", k * kSegment + 1, (k + 1) * kSegment, segmentMs[k],
-                    1000.0 * segmentMs[k] / kSegment);
+            1000.0 * segmentMs[k] / kSegment);
     const double ratio = segmentMs.back() / segmentMs.front();
     Figure("lines in the log", memo->blockCount());
     Figure("last / first 20000", ratio);
@@ -976,7 +987,7 @@ public:
         } reads[] = {{1, 12}, {25, 43}, {117, 15}};
         for (const auto& r : reads) {
             ByteArray request{2, 3, static_cast<uint8_t>(r.start >> 8), static_cast<uint8_t>(r.start), 0,
-                              static_cast<uint8_t>(r.quantity)};
+                static_cast<uint8_t>(r.quantity)};
             ByteArray answer{2, 3, static_cast<uint8_t>(2 * r.quantity)};
             answer.resize(answer.size() + 2u * r.quantity, 0x11);
             for (ByteArray* frame : {&request, &answer}) {
@@ -1086,7 +1097,8 @@ int ModeMonitor(int frames)
 int ModeMonitorShot(const QString& path)
 {
     TSimulator sim;
-    if (!sim.Start({QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--exception-every"), QStringLiteral("5")}))
+    if (!sim.Start(
+            {QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--exception-every"), QStringLiteral("5")}))
         return 2;
     TBench bench;
     if (!bench.ConnectTcp(sim.Port()) || !bench.ConnectDevice(2)) {
@@ -1158,13 +1170,12 @@ int main(int argc, char** argv)
         result = ModeScanRtu(Option(argc, argv, "--baud", 115200));
     else if (mode == "poll")
         result = ModePoll(Option(argc, argv, "--seconds", 30), Option(argc, argv, "--reference", 0) != 0,
-                          Option(argc, argv, "--monitor", 0) != 0);
+            Option(argc, argv, "--monitor", 0) != 0);
     else if (mode == "flood-tcp" || mode == "flood-rtu")
         result = ModeFlood(mode == "flood-tcp", Option(argc, argv, "--seconds", 30));
     else if (mode == "rtu-latency")
         result = ModeRtuLatency(Option(argc, argv, "--baud", 115200), Option(argc, argv, "--latency-ms", 16),
-                                Option(argc, argv, "--kib", 16), Option(argc, argv, "--seconds", 20),
-                                Option(argc, argv, "--wire", 1) != 0);
+            Option(argc, argv, "--kib", 16), Option(argc, argv, "--seconds", 20), Option(argc, argv, "--wire", 1) != 0);
     else if (mode == "log")
         result = ModeLog(Option(argc, argv, "--lines", 200000));
     else if (mode == "monitor")
@@ -1174,7 +1185,10 @@ int main(int argc, char** argv)
     else if (mode == "window-shot" && argc > 2)
         result = ModeWindowShot(QString::fromLocal8Bit(argv[2]));
     else
-        std::fprintf(stderr, "usage: bench_window ticks|idle-cpu|update|scan-tcp|scan-rtu|poll|log|flood-tcp|flood-rtu|rtu-latency|monitor|monitor-shot|window-shot [options]\n");
+        std::fprintf(stderr,
+            "usage: bench_window "
+            "ticks|idle-cpu|update|scan-tcp|scan-rtu|poll|log|flood-tcp|flood-rtu|rtu-latency|monitor|monitor-shot|"
+            "window-shot [options]\n");
     std::printf("load average after: %s\n", LoadAverage().c_str());
     if (result != 0)
         return result;

@@ -212,7 +212,7 @@ int main(int argc, char** argv)
         maxRss = std::max(maxRss, lastRss);
         maxHeap = std::max(maxHeap, lastHeap);
         std::printf("sample: t=%.0fs rss_kib=%ld heap_kib=%ld log_lines=%ld\n", soak.elapsed() / 1000.0, lastRss,
-                    lastHeap, logLines);
+            lastHeap, logLines);
         std::fflush(stdout);
         if (soak.elapsed() >= soakMs)
             app.quit();
@@ -232,10 +232,12 @@ int main(int argc, char** argv)
         std::printf("log_line: %ld x \"%s\"\n", count, line.toUtf8().constData());
     for (const auto& [status, count] : statusCounts)
         std::printf("status: %ld x \"%s\"\n", count, status.toUtf8().constData());
-    std::printf("identity_reads_good: %ld\nstatus_reads_good: %ld\n", jobsEntered[ReadStatus], jobsEntered[ReadExtended]);
+    std::printf(
+        "identity_reads_good: %ld\nstatus_reads_good: %ld\n", jobsEntered[ReadStatus], jobsEntered[ReadExtended]);
     std::printf("error_boxes: %d\n", errorBoxes);
     std::printf("rss_kib_at_%.0fs: %ld\nrss_kib_end: %ld\nrss_kib_max: %ld\n", firstAt, firstRss, lastRss, maxRss);
-    std::printf("heap_kib_at_%.0fs: %ld\nheap_kib_end: %ld\nheap_kib_max: %ld\n", firstAt, firstHeap, lastHeap, maxHeap);
+    std::printf(
+        "heap_kib_at_%.0fs: %ld\nheap_kib_end: %ld\nheap_kib_max: %ld\n", firstAt, firstHeap, lastHeap, maxHeap);
     std::printf("longest_ms_without_read: %ld\n", std::max(longestGapMs, lastReadMs));
     std::printf("connected_at_end: %s\npolling_at_end: %s\n", connected ? "yes" : "no", refreshOn ? "yes" : "no");
     const bool ok = connected && refreshOn && errorBoxes == 0 && lastReadMs < 10000;

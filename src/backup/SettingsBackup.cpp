@@ -9,9 +9,12 @@
 QString VariantName(uint16_t productType)
 {
     switch (productType) {
-    case kStandardProduct: return QStringLiteral("standard");
-    case kBasicProduct: return QStringLiteral("basic");
-    default: return QStringLiteral("unbekannt");
+    case kStandardProduct:
+        return QStringLiteral("standard");
+    case kBasicProduct:
+        return QStringLiteral("basic");
+    default:
+        return QStringLiteral("unbekannt");
     }
 }
 
@@ -55,9 +58,9 @@ QByteArray BackupToJson(const TSettingsBackup& backup)
         if (entry == nullptr)
             continue;
         settings.insert(QString::fromStdString(key),
-                        QJsonObject{{QStringLiteral("value"), static_cast<qint64>(value)},
-                                    {QStringLiteral("text"), QString::fromStdString(ValueText(*entry, value, backup.IsBasic()))},
-                                    {QStringLiteral("label"), QString::fromUtf8(LabelOf(*entry, backup.IsBasic()))}});
+            QJsonObject{{QStringLiteral("value"), static_cast<qint64>(value)},
+                {QStringLiteral("text"), QString::fromStdString(ValueText(*entry, value, backup.IsBasic()))},
+                {QStringLiteral("label"), QString::fromUtf8(LabelOf(*entry, backup.IsBasic()))}});
     }
     QJsonObject root{
         {QStringLiteral("format"), QString::fromLatin1(TSettingsBackup::kFormat)},
@@ -96,7 +99,8 @@ bool BackupFromJson(const QByteArray& json, TSettingsBackup& backup, QString& re
     }
     const QJsonObject root = document.object();
     if (root.value(QStringLiteral("format")).toString() != QLatin1String(TSettingsBackup::kFormat)) {
-        reason = QStringLiteral("Keine Einstellungsdatei (Format ist nicht \"%1\").").arg(QLatin1String(TSettingsBackup::kFormat));
+        reason = QStringLiteral("Keine Einstellungsdatei (Format ist nicht \"%1\").")
+                     .arg(QLatin1String(TSettingsBackup::kFormat));
         return false;
     }
     uint32_t number = 0;
@@ -139,7 +143,8 @@ bool BackupFromJson(const QByteArray& json, TSettingsBackup& backup, QString& re
             reason = QStringLiteral("Einstellung \"%1\" gibt es bei dieser Variante nicht.").arg(it.key());
             return false;
         }
-        const QJsonValue value = it.value().isObject() ? it.value().toObject().value(QStringLiteral("value")) : QJsonValue();
+        const QJsonValue value
+            = it.value().isObject() ? it.value().toObject().value(QStringLiteral("value")) : QJsonValue();
         if (!WholeNumber(value, 4294967295.0, number) || !ValueAllowed(*entry, number, result.IsBasic())) {
             reason = QStringLiteral("Ungültiger Wert für \"%1\" in der Datei.").arg(it.key());
             return false;

@@ -9,21 +9,21 @@
 
 // What a register holds, and so how it is shown and entered.
 enum class ValueKind : int32_t {
-    Number = 0,        // unsigned decimal
-    Hex = 1,           // a 16-bit number shown as four hex digits (the identification)
-    Code = 2,          // a code whose meaning is the text at its position in the row's list
-    Colour = 3,        // 32 bits: red in the lowest byte, then green, blue, the white level on top
-    Serial = 4,        // bytes shown as hex digits, two per byte
+    Number = 0, // unsigned decimal
+    Hex = 1, // a 16-bit number shown as four hex digits (the identification)
+    Code = 2, // a code whose meaning is the text at its position in the row's list
+    Colour = 3, // 32 bits: red in the lowest byte, then green, blue, the white level on top
+    Serial = 4, // bytes shown as hex digits, two per byte
     FirmwareBlock = 5, // one block of a firmware image, moved only by an update
-    Command = 6,       // a command the device logic sets just before its write
+    Command = 6, // a command the device logic sets just before its write
 };
 
 // Which write of the device logic carries a setting to the controller.
 enum class WriteCarrier : int32_t {
-    None = 0,             // not a setting
-    Settings = 1,         // "Änderungen übernehmen", first transaction
+    None = 0, // not a setting
+    Settings = 1, // "Änderungen übernehmen", first transaction
     ExtendedSettings = 2, // "Änderungen übernehmen", second transaction
-    Rs485 = 3,            // "RS485-Parameter speichern"
+    Rs485 = 3, // "RS485-Parameter speichern"
 };
 
 // Bits of CatalogEntry::modes and ::variants.
@@ -35,14 +35,14 @@ constexpr uint32_t kCatalogBasic = 2;
 // One row of the register map as people and programs see it.
 struct CatalogEntry {
     int32_t row;
-    const char* key;        // stable snake_case ASCII name, for files and the command line
-    const char* label;      // the window's caption on a standard controller (UTF-8)
+    const char* key; // stable snake_case ASCII name, for files and the command line
+    const char* label; // the window's caption on a standard controller (UTF-8)
     const char* basicLabel; // the caption on a BASIC controller; nullptr when the same
     ValueKind kind;
-    const TextList* texts;      // Code rows: the list on a standard controller
+    const TextList* texts; // Code rows: the list on a standard controller
     const TextList* basicTexts; // Code rows: the list on a BASIC controller
-    uint32_t modes;             // kCatalogFirmware / kCatalogBootloader
-    uint32_t variants;          // kCatalogStandard / kCatalogBasic
+    uint32_t modes; // kCatalogFirmware / kCatalogBootloader
+    uint32_t variants; // kCatalogStandard / kCatalogBasic
     WriteCarrier write;
     uint32_t minimum; // smallest value a setting may take
     uint32_t maximum; // largest value a setting may take (for a Code row: its last text)

@@ -4,8 +4,7 @@
 
 namespace {
 
-template <std::size_t N>
-constexpr TextList ListOf(const char* const (&texts)[N])
+template <std::size_t N> constexpr TextList ListOf(const char* const (&texts)[N])
 {
     return TextList{texts, static_cast<int32_t>(N)};
 }

@@ -9,13 +9,13 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <cstdio>
-#include <iterator>
 #include <filesystem>
+#include <iterator>
 #include <unistd.h>
 
 #include "Catalog.h"
-#include "SettingsBackup.h"
 #include "Session.h"
+#include "SettingsBackup.h"
 #include "Update.h"
 
 #ifndef KMM_VERSION
@@ -88,9 +88,11 @@ void DrawBar(const QString& title, int done, int total)
 
 QString GeneralHelp()
 {
-    QString text = QStringLiteral("Aufruf: kmm [--tcp HOST[:PORT] | --port SCHNITTSTELLE] [--unit N] BEFEHL ...\n\nBefehle:\n");
+    QString text
+        = QStringLiteral("Aufruf: kmm [--tcp HOST[:PORT] | --port SCHNITTSTELLE] [--unit N] BEFEHL ...\n\nBefehle:\n");
     for (const CommandInfo& info : kCommands)
-        text += QStringLiteral("  %1%2\n").arg(QString::fromLatin1(info.name).leftJustified(14), QString::fromUtf8(info.description));
+        text += QStringLiteral("  %1%2\n")
+                    .arg(QString::fromLatin1(info.name).leftJustified(14), QString::fromUtf8(info.description));
     text += QStringLiteral("\n\"kmm BEFEHL --help\" zeigt die Optionen eines Befehls.\n"
                            "Ende: 0 erledigt, 1 Verbindungs- oder Gerätefehler, 2 Aufruf- oder Dateifehler, "
                            "3 Rücklesen weicht ab.\n");
@@ -101,7 +103,7 @@ QString GeneralHelp()
 QString CommandOf(const QStringList& arguments)
 {
     static const QStringList withValue = {QStringLiteral("--tcp"), QStringLiteral("--port"), QStringLiteral("--baud"),
-                                          QStringLiteral("--parity"), QStringLiteral("--unit")};
+        QStringLiteral("--parity"), QStringLiteral("--unit")};
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& a = arguments[i];
         if (withValue.contains(a)) {
@@ -136,8 +138,9 @@ QString CsvField(QString text)
 bool ParseValue(const CatalogEntry& entry, const QString& text, bool basic, uint32_t& value)
 {
     bool ok = false;
-    const qulonglong number = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? text.mid(2).toULongLong(&ok, 16)
-                                                                                         : text.toULongLong(&ok, 10);
+    const qulonglong number = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)
+        ? text.mid(2).toULongLong(&ok, 16)
+        : text.toULongLong(&ok, 10);
     if (ok && number <= 0xFFFFFFFFull) {
         value = static_cast<uint32_t>(number);
         return true;
@@ -183,7 +186,8 @@ int TKmm::Run(const QStringList& arguments)
     }
     const CommandInfo* info = FindCommand(command);
     if (info == nullptr)
-        return Fail(kUsageError, QStringLiteral("Unbekannter Befehl \"%1\" (\"kmm --help\" zeigt die Befehle).").arg(command));
+        return Fail(
+            kUsageError, QStringLiteral("Unbekannter Befehl \"%1\" (\"kmm --help\" zeigt die Befehle).").arg(command));
 
     QCommandLineParser options;
     parser = &options;
@@ -192,16 +196,17 @@ int TKmm::Run(const QStringList& arguments)
     options.addVersionOption();
     if (info->link) {
         options.addOption({QStringLiteral("tcp"), QStringLiteral("Modbus TCP zu HOST, Port 8899 wenn nicht angegeben."),
-                           QStringLiteral("HOST[:PORT]")});
-        options.addOption({QStringLiteral("port"), QStringLiteral("Serielle Schnittstelle (USB-Seriennummer oder Pfad)."),
-                           QStringLiteral("SCHNITTSTELLE")});
-        options.addOption({QStringLiteral("baud"), QStringLiteral("Baudrate: 2400 4800 9600 19200 38400 57600 75000 115200."),
-                           QStringLiteral("RATE"), QStringLiteral("57600")});
-        options.addOption({QStringLiteral("parity"), QStringLiteral("Format: 8N1, 8E1, 8O1 oder 8N2."), QStringLiteral("FORMAT"),
-                           QStringLiteral("8N1")});
+            QStringLiteral("HOST[:PORT]")});
+        options.addOption({QStringLiteral("port"),
+            QStringLiteral("Serielle Schnittstelle (USB-Seriennummer oder Pfad)."), QStringLiteral("SCHNITTSTELLE")});
+        options.addOption(
+            {QStringLiteral("baud"), QStringLiteral("Baudrate: 2400 4800 9600 19200 38400 57600 75000 115200."),
+                QStringLiteral("RATE"), QStringLiteral("57600")});
+        options.addOption({QStringLiteral("parity"), QStringLiteral("Format: 8N1, 8E1, 8O1 oder 8N2."),
+            QStringLiteral("FORMAT"), QStringLiteral("8N1")});
         if (command != QLatin1String("scan"))
             options.addOption({QStringLiteral("unit"), QStringLiteral("Slave-Adresse der Ladesteuerung (Vorgabe 2)."),
-                               QStringLiteral("N"), QString::number(kDefaultSlave)});
+                QStringLiteral("N"), QString::number(kDefaultSlave)});
     }
     if (command == QLatin1String("read")) {
         options.addOption({QStringLiteral("json"), QStringLiteral("Ausgabe als JSON.")});
@@ -210,13 +215,17 @@ int TKmm::Run(const QStringList& arguments)
     if (command == QLatin1String("update"))
         options.addOption({QStringLiteral("json"), QStringLiteral("Fortschritt als JSON-Zeilen.")});
     if (command == QLatin1String("restore")) {
-        options.addOption({QStringLiteral("dry-run"), QStringLiteral("Nur die Unterschiede zeigen, nichts schreiben.")});
-        options.addOption({QStringLiteral("include-rs485"), QStringLiteral("Auch Adresse, Baudrate und Parität laden.")});
-        options.addOption({QStringLiteral("force"), QStringLiteral("Auch bei anderem Produkttyp oder anderer Variante laden.")});
+        options.addOption(
+            {QStringLiteral("dry-run"), QStringLiteral("Nur die Unterschiede zeigen, nichts schreiben.")});
+        options.addOption(
+            {QStringLiteral("include-rs485"), QStringLiteral("Auch Adresse, Baudrate und Parität laden.")});
+        options.addOption(
+            {QStringLiteral("force"), QStringLiteral("Auch bei anderem Produkttyp oder anderer Variante laden.")});
     }
     options.addPositionalArgument(command, QString::fromUtf8(info->description));
     if (info->arguments != nullptr)
-        options.addPositionalArgument(QString::fromLatin1(info->arguments), QString(), QString::fromLatin1(info->arguments));
+        options.addPositionalArgument(
+            QString::fromLatin1(info->arguments), QString(), QString::fromLatin1(info->arguments));
 
     if (!options.parse(QStringList{QStringLiteral("kmm")} + arguments))
         return Fail(kUsageError, options.errorText());
@@ -239,7 +248,8 @@ int TKmm::Run(const QStringList& arguments)
     const qsizetype expected = info->arguments == nullptr ? 1 : 2;
     const QStringList positional = options.positionalArguments();
     if (positional.size() < expected || (command != QLatin1String("set") && positional.size() > expected))
-        return Fail(kUsageError, QStringLiteral("Falsche Anzahl Argumente für \"%1\" (\"kmm %1 --help\").").arg(command));
+        return Fail(
+            kUsageError, QStringLiteral("Falsche Anzahl Argumente für \"%1\" (\"kmm %1 --help\").").arg(command));
 
     TSession own;
     session = &own;
@@ -265,7 +275,8 @@ int TKmm::OpenLink()
     const bool tcp = parser->isSet(QStringLiteral("tcp"));
     const bool serial = parser->isSet(QStringLiteral("port"));
     if (tcp == serial)
-        return Fail(kUsageError, QStringLiteral("Bitte genau eine Verbindung angeben: --tcp HOST[:PORT] oder --port SCHNITTSTELLE."));
+        return Fail(kUsageError,
+            QStringLiteral("Bitte genau eine Verbindung angeben: --tcp HOST[:PORT] oder --port SCHNITTSTELLE."));
     QString reason;
     if (tcp) {
         QString host = parser->value(QStringLiteral("tcp"));
@@ -283,19 +294,24 @@ int TKmm::OpenLink()
             return Fail(kUsageError, QStringLiteral("Kein Host angegeben."));
         return session->OpenTcp(host, port, reason) ? kDone : Fail(kDeviceError, reason);
     }
-    const int baud = static_cast<int>(std::find(std::begin(kBaudRates), std::end(kBaudRates),
-                                                parser->value(QStringLiteral("baud")).toInt())
-                                      - std::begin(kBaudRates));
+    const int baud = static_cast<int>(
+        std::find(std::begin(kBaudRates), std::end(kBaudRates), parser->value(QStringLiteral("baud")).toInt())
+        - std::begin(kBaudRates));
     if (baud >= static_cast<int>(std::size(kBaudRates)))
-        return Fail(kUsageError, QStringLiteral("Ungültige Baudrate \"%1\".").arg(parser->value(QStringLiteral("baud"))));
+        return Fail(
+            kUsageError, QStringLiteral("Ungültige Baudrate \"%1\".").arg(parser->value(QStringLiteral("baud"))));
     int parity = -1;
     for (int k = 0; k < static_cast<int>(std::size(kParities)); ++k) {
         if (parser->value(QStringLiteral("parity")).compare(QLatin1String(kParities[k]), Qt::CaseInsensitive) == 0)
             parity = k;
     }
     if (parity < 0)
-        return Fail(kUsageError, QStringLiteral("Ungültiges Format \"%1\" (8N1, 8E1, 8O1 oder 8N2).").arg(parser->value(QStringLiteral("parity"))));
-    return session->OpenSerial(parser->value(QStringLiteral("port")), baud, parity, reason) ? kDone : Fail(kDeviceError, reason);
+        return Fail(kUsageError,
+            QStringLiteral("Ungültiges Format \"%1\" (8N1, 8E1, 8O1 oder 8N2).")
+                .arg(parser->value(QStringLiteral("parity"))));
+    return session->OpenSerial(parser->value(QStringLiteral("port")), baud, parity, reason)
+        ? kDone
+        : Fail(kDeviceError, reason);
 }
 
 int TKmm::ConnectDevice()
@@ -303,7 +319,8 @@ int TKmm::ConnectDevice()
     bool ok = false;
     const uint32_t unit = parser->value(QStringLiteral("unit")).toUInt(&ok);
     if (!ok || unit < 1 || unit > 247)
-        return Fail(kUsageError, QStringLiteral("Ungültige Slave-Adresse \"%1\" (1 bis 247).").arg(parser->value(QStringLiteral("unit"))));
+        return Fail(kUsageError,
+            QStringLiteral("Ungültige Slave-Adresse \"%1\" (1 bis 247).").arg(parser->value(QStringLiteral("unit"))));
     if (const int code = OpenLink(); code != kDone)
         return code;
     QString reason;
@@ -313,7 +330,8 @@ int TKmm::ConnectDevice()
 int TKmm::CheckFirmware()
 {
     if (session->IsBootloader())
-        return Fail(kDeviceError, QStringLiteral("Die Ladesteuerung ist im Bootloader; Einstellungen gibt es nur bei laufender Firmware."));
+        return Fail(kDeviceError,
+            QStringLiteral("Die Ladesteuerung ist im Bootloader; Einstellungen gibt es nur bei laufender Firmware."));
     return kDone;
 }
 
@@ -323,8 +341,9 @@ int TKmm::Ports()
     std::vector<std::string> details;
     session->ListPorts(ports, details);
     for (size_t i = 0; i < ports.size(); ++i)
-        Out(QStringLiteral("%1\t%2\n").arg(QString::fromStdString(ports[i]),
-                                          i < details.size() ? QString::fromLatin1(details[i].c_str()) : QString()));
+        Out(QStringLiteral("%1\t%2\n")
+                .arg(QString::fromStdString(ports[i]),
+                    i < details.size() ? QString::fromLatin1(details[i].c_str()) : QString()));
     if (ports.empty())
         Err(QStringLiteral("Keine Schnittstelle gefunden."));
     return kDone;
@@ -374,15 +393,17 @@ int TKmm::Read()
         const QString key = QString::fromLatin1(entry.key);
         const QString label = QString::fromUtf8(LabelOf(entry, basic));
         if (json) {
-            QJsonObject row{{QStringLiteral("key"), key}, {QStringLiteral("label"), label}, {QStringLiteral("text"), shown},
-                            {QStringLiteral("setting"), IsSetting(entry)}};
+            QJsonObject row{{QStringLiteral("key"), key}, {QStringLiteral("label"), label},
+                {QStringLiteral("text"), shown}, {QStringLiteral("setting"), IsSetting(entry)}};
             uint32_t value = 0;
-            row.insert(QStringLiteral("raw"), RawValue(registers, entry, value) ? QJsonValue(static_cast<qint64>(value)) : QJsonValue(raw));
+            row.insert(QStringLiteral("raw"),
+                RawValue(registers, entry, value) ? QJsonValue(static_cast<qint64>(value)) : QJsonValue(raw));
             rows.append(row);
         } else if (csv) {
             text += QStringList{key, CsvField(label), raw, CsvField(shown)}.join(QLatin1Char(',')) + QLatin1Char('\n');
         } else {
-            text += QStringLiteral("%1 %2 %3 %4\n").arg(key.leftJustified(26), label.leftJustified(32), raw.rightJustified(10), shown);
+            text += QStringLiteral("%1 %2 %3 %4\n")
+                        .arg(key.leftJustified(26), label.leftJustified(32), raw.rightJustified(10), shown);
         }
     }
     if (json)
@@ -421,10 +442,13 @@ int TKmm::Set()
     for (const auto& [key, text] : assignments) {
         const CatalogEntry& entry = *CatalogKey(key);
         if (!AppliesTo(entry, basic, false))
-            return Fail(kUsageError, QStringLiteral("Einstellung \"%1\" gibt es bei dieser Variante nicht.").arg(QString::fromStdString(key)));
+            return Fail(kUsageError,
+                QStringLiteral("Einstellung \"%1\" gibt es bei dieser Variante nicht.")
+                    .arg(QString::fromStdString(key)));
         uint32_t value = 0;
         if (!ParseValue(entry, text, basic, value) || !ValueAllowed(entry, value, basic))
-            return Fail(kUsageError, QStringLiteral("Ungültiger Wert \"%1\" für \"%2\".").arg(text, QString::fromStdString(key)));
+            return Fail(kUsageError,
+                QStringLiteral("Ungültiger Wert \"%1\" für \"%2\".").arg(text, QString::fromStdString(key)));
         wanted[key] = value;
     }
     return WriteAndVerify(wanted);
@@ -454,7 +478,8 @@ int TKmm::WriteAndVerify(const std::map<std::string, uint32_t>& wanted)
     }
     QString reason;
     if ((settings || extended)
-        && !session->RunJob(settings ? JobCode::WriteSettings : JobCode::WriteExtendedSettings, kWriteTimeoutMs, reason))
+        && !session->RunJob(
+            settings ? JobCode::WriteSettings : JobCode::WriteExtendedSettings, kWriteTimeoutMs, reason))
         return Fail(kDeviceError, QStringLiteral("Schreiben fehlgeschlagen: %1").arg(reason));
     if (rs485 && !session->RunJob(JobCode::SaveRs485, kWriteTimeoutMs, reason))
         return Fail(kDeviceError, QStringLiteral("RS485-Einstellungen speichern fehlgeschlagen: %1").arg(reason));
@@ -466,7 +491,9 @@ int TKmm::WriteAndVerify(const std::map<std::string, uint32_t>& wanted)
         uint32_t now = 0;
         if (!RawValue(registers, entry, now) || now != value) {
             Err(QStringLiteral("Rückgelesener Wert weicht ab: %1 soll %2 sein, ist %3.")
-                    .arg(QString::fromStdString(key)).arg(value).arg(now));
+                    .arg(QString::fromStdString(key))
+                    .arg(value)
+                    .arg(now));
             ++differing;
         }
     }
@@ -489,7 +516,8 @@ int TKmm::Backup()
     QSaveFile file(path);
     const QByteArray json = BackupToJson(backup);
     if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size() || !file.commit())
-        return Fail(kUsageError, QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(path, file.errorString()));
+        return Fail(kUsageError,
+            QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(path, file.errorString()));
     Err(QStringLiteral("%1 Einstellungen gesichert in %2.").arg(backup.settings.size()).arg(path));
     return kDone;
 }
@@ -499,7 +527,8 @@ int TKmm::Restore()
     const QString path = parser->positionalArguments().at(1);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return Fail(kUsageError, QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2").arg(path, file.errorString()));
+        return Fail(kUsageError,
+            QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2").arg(path, file.errorString()));
     TSettingsBackup backup;
     QString reason;
     if (!BackupFromJson(file.readAll(), backup, reason))
@@ -513,9 +542,10 @@ int TKmm::Restore()
     registers.GetU16(kProductTypeRow, type);
     const bool force = parser->isSet(QStringLiteral("force"));
     if (type != backup.productType && !force)
-        return Fail(kUsageError, QStringLiteral("Die Datei gehört zu einer Ladesteuerung der Variante \"%1\", verbunden ist \"%2\" "
-                                                "(--force lädt trotzdem).")
-                                     .arg(backup.variant, VariantName(type)));
+        return Fail(kUsageError,
+            QStringLiteral("Die Datei gehört zu einer Ladesteuerung der Variante \"%1\", verbunden ist \"%2\" "
+                           "(--force lädt trotzdem).")
+                .arg(backup.variant, VariantName(type)));
     const bool basic = session->IsBasic();
     const bool includeRs485 = parser->isSet(QStringLiteral("include-rs485"));
     std::map<std::string, uint32_t> wanted;
@@ -525,7 +555,9 @@ int TKmm::Restore()
         if ((entry.write == WriteCarrier::Rs485 && !includeRs485) || !AppliesTo(entry, basic, false))
             continue;
         if (!ValueAllowed(entry, value, basic))
-            return Fail(kUsageError, QStringLiteral("Ungültiger Wert für \"%1\" bei dieser Ladesteuerung.").arg(QString::fromStdString(key)));
+            return Fail(kUsageError,
+                QStringLiteral("Ungültiger Wert für \"%1\" bei dieser Ladesteuerung.")
+                    .arg(QString::fromStdString(key)));
         uint32_t now = 0;
         if (!RawValue(registers, entry, now))
             continue;
@@ -533,8 +565,11 @@ int TKmm::Restore()
         if (now != value) {
             ++differences;
             Out(QStringLiteral("%1: %2 -> %3 (%4 -> %5)\n")
-                    .arg(QString::fromLatin1(entry.key)).arg(now).arg(value)
-                    .arg(QString::fromStdString(ValueText(entry, now, basic)), QString::fromStdString(ValueText(entry, value, basic))));
+                    .arg(QString::fromLatin1(entry.key))
+                    .arg(now)
+                    .arg(value)
+                    .arg(QString::fromStdString(ValueText(entry, now, basic)),
+                        QString::fromStdString(ValueText(entry, value, basic))));
         }
     }
     if (differences == 0) {
@@ -569,18 +604,21 @@ int TKmm::Update()
     int maximum = 0;
     int lastPercent = -1;
     TUpdate image(ProgressSink{[&maximum](int m) { maximum = m; },
-                               [&](int position) {
-                                   if (maximum <= 0)
-                                       return;
-                                   const int percent = position * 100 / maximum;
-                                   if (percent == lastPercent)
-                                       return;
-                                   lastPercent = percent;
-                                   if (json)
-                                       Out(QStringLiteral("{\"block\": %1, \"blocks\": %2, \"percent\": %3}\n").arg(position).arg(maximum).arg(percent));
-                                   else if (bar)
-                                       DrawBar(QStringLiteral("Firmware-Update"), position, maximum);
-                               }});
+        [&](int position) {
+            if (maximum <= 0)
+                return;
+            const int percent = position * 100 / maximum;
+            if (percent == lastPercent)
+                return;
+            lastPercent = percent;
+            if (json)
+                Out(QStringLiteral("{\"block\": %1, \"blocks\": %2, \"percent\": %3}\n")
+                        .arg(position)
+                        .arg(maximum)
+                        .arg(percent));
+            else if (bar)
+                DrawBar(QStringLiteral("Firmware-Update"), position, maximum);
+        }});
     try {
         if (!image.Load(std::filesystem::path(path.toStdU16String())))
             return Fail(kUsageError, QStringLiteral("Firmware-Datei beschädigt: %1").arg(path));

@@ -21,9 +21,10 @@ constexpr int kReadTimeoutMs = 5000;
 } // namespace
 
 TSession::TSession()
-    : log(std::make_unique<TLog>([this](const std::string& line) { logLines.push_back(line); })),
-      driver(std::make_unique<TQtSerialDriver>()), tcp(std::make_unique<TQtTcpClient>()),
-      adapter(std::make_unique<TFtdi>(*log, *driver))
+    : log(std::make_unique<TLog>([this](const std::string& line) { logLines.push_back(line); }))
+    , driver(std::make_unique<TQtSerialDriver>())
+    , tcp(std::make_unique<TQtTcpClient>())
+    , adapter(std::make_unique<TFtdi>(*log, *driver))
 {
     manager = std::make_unique<TManager>(
         *log, *adapter,
@@ -49,7 +50,8 @@ bool TSession::OpenTcp(const QString& host, uint16_t port, QString& reason)
     try {
         tcp->Connect(host.toStdString(), port, kConnectTimeoutMs);
     } catch (const std::exception& error) {
-        reason = QStringLiteral("Keine Verbindung zu %1:%2: %3").arg(host).arg(port).arg(QString::fromUtf8(error.what()));
+        reason
+            = QStringLiteral("Keine Verbindung zu %1:%2: %3").arg(host).arg(port).arg(QString::fromUtf8(error.what()));
         return false;
     }
     tcpOpen = true;
@@ -74,7 +76,8 @@ bool TSession::OpenSerial(const QString& port, int baudIndex, int parityIndex, Q
             hint = QStringLiteral(": nicht vorhanden");
             break;
         default:
-            hint = logLines.size() > before ? QStringLiteral(" (%1)").arg(QString::fromStdString(logLines.back())) : QString();
+            hint = logLines.size() > before ? QStringLiteral(" (%1)").arg(QString::fromStdString(logLines.back()))
+                                            : QString();
             break;
         }
         reason = QStringLiteral("Schnittstelle %1 kann nicht geöffnet werden%2.").arg(port, hint);
@@ -145,8 +148,9 @@ bool TSession::RunUntil(const std::function<bool()>& done, int timeoutMs, QStrin
     limit.start(timeoutMs);
     loop.exec();
     if (!finished)
-        reason = tickError.empty() ? QStringLiteral("Keine Antwort vom Gerät.")
-                                   : QStringLiteral("Verbindung unterbrochen: %1").arg(QString::fromStdString(tickError));
+        reason = tickError.empty()
+            ? QStringLiteral("Keine Antwort vom Gerät.")
+            : QStringLiteral("Verbindung unterbrochen: %1").arg(QString::fromStdString(tickError));
     return finished;
 }
 
@@ -167,8 +171,9 @@ bool TSession::Connect(uint8_t slave, QString& reason)
         return false;
     }
     if (!FailureSince(before).isEmpty() || !registers.IsKnownDevice()) {
-        reason = registers.IsKnownDevice() ? FailureSince(before)
-                                           : QStringLiteral("Gerät an Adresse %1 ist keine bekannte Ladesteuerung.").arg(slave);
+        reason = registers.IsKnownDevice()
+            ? FailureSince(before)
+            : QStringLiteral("Gerät an Adresse %1 ist keine bekannte Ladesteuerung.").arg(slave);
         return false;
     }
     return true;
@@ -179,13 +184,14 @@ bool TSession::RunJob(JobCode job, int timeoutMs, QString& reason)
     const size_t before = logLines.size();
     manager->RequestJob(job);
     if (!RunUntil([&] { return manager->Job() == JobCode::NoJob && manager->PendingJob() == JobCode::NoJob; },
-                  timeoutMs, reason))
+            timeoutMs, reason))
         return false;
     reason = FailureSince(before);
     return reason.isEmpty();
 }
 
-bool TSession::Scan(const std::function<void(int)>& found, const std::function<void(int, int)>& progress, QString& reason)
+bool TSession::Scan(
+    const std::function<void(int)>& found, const std::function<void(int, int)>& progress, QString& reason)
 {
     onFound = found;
     manager->StartScan();
@@ -206,7 +212,7 @@ bool TSession::Update(TUpdate& image, int timeoutMs, QString& reason)
         return false;
     }
     if (!RunUntil([&] { return manager->Job() == JobCode::NoJob && manager->PendingJob() == JobCode::NoJob; },
-                  timeoutMs, reason))
+            timeoutMs, reason))
         return false;
     if (manager->IsUpdating() || !FailureSince(before).isEmpty()) {
         const QString cause = FailureSince(before);

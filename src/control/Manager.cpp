@@ -9,7 +9,7 @@ namespace {
 constexpr uint32_t kProbeTicksRtu = 20;
 constexpr uint32_t kProbeTicksTcp = 100;
 constexpr uint32_t kIdentityTicks = 100;
-constexpr uint32_t kBlockTicks = 150;   // block reads and bootloader writes
+constexpr uint32_t kBlockTicks = 150; // block reads and bootloader writes
 constexpr uint32_t kCommandTicks = 200; // settings and command writes
 
 constexpr int kIdentityFirst = 0;
@@ -88,14 +88,18 @@ bool Applies(Variant variant, const TRegister& registers)
     return false;
 }
 
-}
+} // namespace
 
 TManager::TManager(TLog& log, TFtdi& adapter, std::function<void(const std::string&)> appendDevice,
-                   TRegister& deviceRegisters, BinderHooks binder, std::function<void(const std::string&)> setStatus)
-    : log(log), adapter(adapter), paket(this->adapter), deviceRegisters(deviceRegisters), binder(std::move(binder)),
-      statusBar(std::move(setStatus)), deviceList(std::move(appendDevice))
-{
-}
+    TRegister& deviceRegisters, BinderHooks binder, std::function<void(const std::string&)> setStatus)
+    : log(log)
+    , adapter(adapter)
+    , paket(this->adapter)
+    , deviceRegisters(deviceRegisters)
+    , binder(std::move(binder))
+    , statusBar(std::move(setStatus))
+    , deviceList(std::move(appendDevice))
+{ }
 
 void TManager::SetStatus(const std::string& text)
 {
@@ -147,8 +151,8 @@ void TManager::ScanStep()
     scanRegisters.InvalidateAll();
     scanRegisters.SetSlaveAddress(static_cast<uint8_t>(scanNext));
     ++scanNext;
-    paket.ReadRange(&scanRegisters, paket.IsTcpActive() ? kProbeTicksTcp : kProbeTicksRtu, kIdentityFirst,
-                    kIdentityLast);
+    paket.ReadRange(
+        &scanRegisters, paket.IsTcpActive() ? kProbeTicksTcp : kProbeTicksRtu, kIdentityFirst, kIdentityLast);
 }
 
 int TManager::ScanProbed() const

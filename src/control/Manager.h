@@ -12,10 +12,9 @@
 
 enum class LinkState : int32_t { Idle = 0, Scanning = 1, Connected = 2, ConnectPending = 3 };
 
-
-struct BinderHooks {                      // the output binder's two operations
-    std::function<void()> refresh;        // show the register table in the window
-    std::function<void()> collectEdits;   // copy edits into the table; may throw EConvertError (core/Convert.h)
+struct BinderHooks { // the output binder's two operations
+    std::function<void()> refresh; // show the register table in the window
+    std::function<void()> collectEdits; // copy edits into the table; may throw EConvertError (core/Convert.h)
 };
 
 // The device manager: owns the transaction engine and, tick by tick, runs the bus
@@ -24,7 +23,7 @@ struct BinderHooks {                      // the output binder's two operations
 class TManager {
 public:
     TManager(TLog& log, TFtdi& adapter, std::function<void(const std::string&)> appendDevice,
-             TRegister& deviceRegisters, BinderHooks binder, std::function<void(const std::string&)> setStatus);
+        TRegister& deviceRegisters, BinderHooks binder, std::function<void(const std::string&)> setStatus);
     TManager(const TManager&) = delete;
     TManager& operator=(const TManager&) = delete;
 

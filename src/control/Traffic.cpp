@@ -42,8 +42,17 @@ struct ColumnFormat {
 };
 
 constexpr ColumnFormat kColumns[] = {
-    {"Zeit [s]", 12},   {"Uhrzeit", 12},        {"Richtung", 8}, {"Slave", 5},      {"Funktion", 14}, {"Start", 5},
-    {"Anzahl", 6},      {"Bedeutung", 34},      {"Ergebnis", 34}, {"Antwortzeit [ms]", 16}, {"Verbindung", 16},
+    {"Zeit [s]", 12},
+    {"Uhrzeit", 12},
+    {"Richtung", 8},
+    {"Slave", 5},
+    {"Funktion", 14},
+    {"Start", 5},
+    {"Anzahl", 6},
+    {"Bedeutung", 34},
+    {"Ergebnis", 34},
+    {"Antwortzeit [ms]", 16},
+    {"Verbindung", 16},
     {"Bytes (hex)", 0},
 };
 
@@ -79,13 +88,13 @@ std::string CsvField(const std::string& text)
     return quoted + '"';
 }
 
-}
+} // namespace
 
 uint64_t TrafficCounters::OtherErrors() const
 {
     uint64_t n = 0;
     for (FrameOutcome o : {FrameOutcome::WrongSlave, FrameOutcome::WrongFunction, FrameOutcome::WrongLength,
-                           FrameOutcome::Cut, FrameOutcome::Rejected})
+             FrameOutcome::Cut, FrameOutcome::Rejected})
         n += Count(o);
     return n;
 }
@@ -96,9 +105,9 @@ double TrafficCounters::MeanResponseUs() const
 }
 
 TTraffic::TTraffic(size_t ringCapacity, WallClock clock)
-    : capacity(std::max<size_t>(ringCapacity, 1)), wallClock(clock ? std::move(clock) : WallClock(SystemClockMicros))
-{
-}
+    : capacity(std::max<size_t>(ringCapacity, 1))
+    , wallClock(clock ? std::move(clock) : WallClock(SystemClockMicros))
+{ }
 
 void TTraffic::OnFrame(const FrameRecord& frame)
 {
@@ -241,21 +250,30 @@ const char* TTraffic::ColumnTitle(int column)
 std::string TTraffic::OutcomeText(FrameOutcome outcome, uint8_t exceptionCode)
 {
     switch (outcome) {
-    case FrameOutcome::Sent: return "gesendet";
-    case FrameOutcome::Ok: return "OK";
-    case FrameOutcome::CrcError: return "CRC-Fehler";
+    case FrameOutcome::Sent:
+        return "gesendet";
+    case FrameOutcome::Ok:
+        return "OK";
+    case FrameOutcome::CrcError:
+        return "CRC-Fehler";
     case FrameOutcome::Exception: {
         char code[8];
         std::snprintf(code, sizeof code, "%02X", exceptionCode);
         const std::string name = ModbusExceptionName(exceptionCode);
         return std::string("Exception ") + code + (name.empty() ? "" : ": " + name);
     }
-    case FrameOutcome::WrongSlave: return "Antwort von falschem Slave";
-    case FrameOutcome::WrongFunction: return "Falscher Funktionscode";
-    case FrameOutcome::WrongLength: return "Falsche Länge";
-    case FrameOutcome::Cut: return "Antwort unvollständig";
-    case FrameOutcome::Rejected: return "Daten nicht übernommen";
-    case FrameOutcome::TimedOut: return "Keine Antwort (Zeitüberschreitung)";
+    case FrameOutcome::WrongSlave:
+        return "Antwort von falschem Slave";
+    case FrameOutcome::WrongFunction:
+        return "Falscher Funktionscode";
+    case FrameOutcome::WrongLength:
+        return "Falsche Länge";
+    case FrameOutcome::Cut:
+        return "Antwort unvollständig";
+    case FrameOutcome::Rejected:
+        return "Daten nicht übernommen";
+    case FrameOutcome::TimedOut:
+        return "Keine Antwort (Zeitüberschreitung)";
     }
     return "";
 }
@@ -302,7 +320,7 @@ std::string TTraffic::Text(const TrafficEntry& entry, int column) const
 #endif
         char text[32];
         std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", local.tm_hour, local.tm_min, local.tm_sec,
-                      static_cast<int>(wallUs / 1000 % 1000));
+            static_cast<int>(wallUs / 1000 % 1000));
         return text;
     }
     case Direction:
@@ -341,7 +359,10 @@ std::string TTraffic::ExportText(const std::vector<uint64_t>& sequences) const
         for (int c = 0; c < kColumnCount; ++c) {
             text += fields[c];
             if (c + 1 < kColumnCount)
-                text.append(static_cast<size_t>(std::max<int>(kColumns[c].width - static_cast<int>(Characters(fields[c])), 0)) + 2, ' ');
+                text.append(
+                    static_cast<size_t>(std::max<int>(kColumns[c].width - static_cast<int>(Characters(fields[c])), 0))
+                        + 2,
+                    ' ');
         }
         text += '\n';
         return text;

@@ -13,25 +13,25 @@
 // One captured frame with what the traffic monitor shows of it.
 struct TrafficEntry {
     uint64_t sequence = 0;
-    int64_t timeUs = 0;       // monotonic, as the engine stamped it
-    int64_t responseUs = -1;  // answers with bytes: from their request to their last byte
+    int64_t timeUs = 0; // monotonic, as the engine stamped it
+    int64_t responseUs = -1; // answers with bytes: from their request to their last byte
     FrameDirection direction = FrameDirection::Request;
     FrameOutcome outcome = FrameOutcome::Sent;
     uint8_t exceptionCode = 0;
-    uint8_t link = 0;         // index for TTraffic::LinkName
+    uint8_t link = 0; // index for TTraffic::LinkName
     uint8_t slave = 0;
     uint8_t function = 0;
     uint16_t start = 0;
     uint16_t quantity = 0;
     JobCode job = JobCode::NoJob; // the job whose transaction this is; NoJob unknown
-    uint16_t block = 0;       // firmware block n of `blocks`; blocks 0 when not known
+    uint16_t block = 0; // firmware block n of `blocks`; blocks 0 when not known
     uint16_t blocks = 0;
     ByteArray bytes;
 };
 
 struct TrafficCounters {
     std::array<uint64_t, kFrameOutcomeCount> outcomes{}; // frames per outcome; Sent = requests
-    uint64_t timedAnswers = 0;                            // answers with bytes, for the times below
+    uint64_t timedAnswers = 0; // answers with bytes, for the times below
     int64_t minResponseUs = 0;
     int64_t maxResponseUs = 0;
     int64_t sumResponseUs = 0;
@@ -51,7 +51,20 @@ public:
     static constexpr size_t kDefaultCapacity = 100000;
     using WallClock = std::function<int64_t()>; // microseconds since the epoch
 
-    enum Column { Time, WallTime, Direction, Slave, Function, Start, Quantity, Meaning, Outcome, ResponseTime, Link, Bytes };
+    enum Column {
+        Time,
+        WallTime,
+        Direction,
+        Slave,
+        Function,
+        Start,
+        Quantity,
+        Meaning,
+        Outcome,
+        ResponseTime,
+        Link,
+        Bytes
+    };
     static constexpr int kColumnCount = Bytes + 1;
 
     explicit TTraffic(size_t capacity = kDefaultCapacity, WallClock wallClock = {});
@@ -100,8 +113,8 @@ private:
     TrafficCounters counters;
     std::vector<std::string> links;
     uint8_t lastLink = 0;
-    bool started = false;  // the first frame since Clear has come
-    int64_t startUs = 0;   // its time stamp ...
+    bool started = false; // the first frame since Clear has come
+    int64_t startUs = 0; // its time stamp ...
     int64_t startWallUs = 0; // ... and the wall-clock time then
     int64_t requestUs = 0;
     JobCode requestJob = JobCode::NoJob;

@@ -12,14 +12,16 @@ std::string Utf8(const std::filesystem::path& path)
     return std::string(text.begin(), text.end());
 }
 
-}
+} // namespace
 
 EFileError::EFileError(const std::filesystem::path& path)
-    : std::runtime_error("Datei \"" + Utf8(path) + "\" kann nicht geöffnet werden."), path_(path)
-{
-}
+    : std::runtime_error("Datei \"" + Utf8(path) + "\" kann nicht geöffnet werden.")
+    , path_(path)
+{ }
 
-TUpdate::TUpdate(ProgressSink progress) : progressBar(std::move(progress)) {}
+TUpdate::TUpdate(ProgressSink progress)
+    : progressBar(std::move(progress))
+{ }
 
 bool TUpdate::HasProgressBar() const
 {

@@ -3,9 +3,9 @@
 #include <charconv>
 
 EConvertError::EConvertError(const std::string& text)
-    : std::runtime_error("'" + text + "' ist kein gültiger ganzzahliger Wert."), text_(text)
-{
-}
+    : std::runtime_error("'" + text + "' ist kein gültiger ganzzahliger Wert.")
+    , text_(text)
+{ }
 
 int32_t StrToInt(const std::string& text)
 {

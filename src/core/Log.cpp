@@ -8,7 +8,7 @@ TLog::LineSink& Destination()
     static TLog::LineSink destination;
     return destination;
 }
-}
+} // namespace
 
 TLog::TLog(LineSink lines)
 {

@@ -102,16 +102,23 @@ RegisterTableType MakeTable()
     return table;
 }
 
-bool InRange(int index) { return index >= 0 && index < kRegisterCount; }
+bool InRange(int index)
+{
+    return index >= 0 && index < kRegisterCount;
+}
 
 // A row has a value field only when its size fits its type.
 bool HasValueField(const RegisterEntry& row)
 {
     switch (row.type) {
-    case ValueType::U8: return row.size == 1;
-    case ValueType::U16: return row.size == 2;
-    case ValueType::U32: return row.size == 4;
-    case ValueType::Bytes: return row.size < 200;
+    case ValueType::U8:
+        return row.size == 1;
+    case ValueType::U16:
+        return row.size == 2;
+    case ValueType::U32:
+        return row.size == 4;
+    case ValueType::Bytes:
+        return row.size < 200;
     }
     return false;
 }
@@ -120,20 +127,28 @@ bool HasValueField(const RegisterEntry& row)
 void StoreWire(RegisterEntry& row, const uint8_t* wire)
 {
     switch (row.type) {
-    case ValueType::U8: row.u8Value = wire[0]; break;
-    case ValueType::U16: row.u16Value = static_cast<uint16_t>(wire[0] << 8 | wire[1]); break;
+    case ValueType::U8:
+        row.u8Value = wire[0];
+        break;
+    case ValueType::U16:
+        row.u16Value = static_cast<uint16_t>(wire[0] << 8 | wire[1]);
+        break;
     case ValueType::U32:
         row.u32Value = static_cast<uint32_t>(wire[0]) << 24 | static_cast<uint32_t>(wire[1]) << 16
             | static_cast<uint32_t>(wire[2]) << 8 | wire[3];
         break;
-    case ValueType::Bytes: std::memcpy(row.bytes, wire, row.size); break;
+    case ValueType::Bytes:
+        std::memcpy(row.bytes, wire, row.size);
+        break;
     }
 }
 
 void LoadWire(const RegisterEntry& row, uint8_t* wire)
 {
     switch (row.type) {
-    case ValueType::U8: wire[0] = row.u8Value; break;
+    case ValueType::U8:
+        wire[0] = row.u8Value;
+        break;
     case ValueType::U16:
         wire[0] = static_cast<uint8_t>(row.u16Value >> 8);
         wire[1] = static_cast<uint8_t>(row.u16Value);
@@ -142,7 +157,9 @@ void LoadWire(const RegisterEntry& row, uint8_t* wire)
         for (int k = 0; k < 4; ++k)
             wire[k] = static_cast<uint8_t>(row.u32Value >> (24 - 8 * k));
         break;
-    case ValueType::Bytes: std::memcpy(wire, row.bytes, row.size); break;
+    case ValueType::Bytes:
+        std::memcpy(wire, row.bytes, row.size);
+        break;
     }
 }
 
@@ -159,7 +176,10 @@ TRegister::TRegister()
     InvalidateAll();
 }
 
-void TRegister::SetSlaveAddress(uint8_t address) { slaveAddress = address; }
+void TRegister::SetSlaveAddress(uint8_t address)
+{
+    slaveAddress = address;
+}
 
 bool TRegister::GetSlaveAddress(uint8_t& address) const
 {

@@ -9,24 +9,24 @@ enum class ValueType : int32_t { U8 = 0, U16 = 1, U32 = 2, Bytes = 3 };
 // One row of the controller's register map with its last value.
 struct RegisterEntry {
     int32_t index;
-    uint16_t address;   // Modbus start address; addresses count bytes
-    uint16_t size;      // size in bytes
+    uint16_t address; // Modbus start address; addresses count bytes
+    uint16_t size; // size in bytes
     ValueType type;
     uint8_t u8Value;
     uint16_t u16Value;
     uint32_t u32Value;
     uint8_t bytes[200]; // value of a Bytes row, in wire order
-    bool valid;         // stored from a read response since the flags were last cleared
+    bool valid; // stored from a read response since the flags were last cleared
 };
 
 constexpr int kRegisterCount = 75;
 
 // Rows and values the device logic looks at by name.
-constexpr int kModeRow = 0;            // 0 bootloader, 1 firmware
-constexpr int kIdentificationRow = 1;  // kIdentificationValue on every controller of the family
-constexpr int kProductTypeRow = 2;     // kStandardProduct or kBasicProduct
-constexpr int kVersionRow = 3;         // software version
-constexpr int kFirmwareBlockRow = 71;  // one 64-byte block of a firmware image
+constexpr int kModeRow = 0; // 0 bootloader, 1 firmware
+constexpr int kIdentificationRow = 1; // kIdentificationValue on every controller of the family
+constexpr int kProductTypeRow = 2; // kStandardProduct or kBasicProduct
+constexpr int kVersionRow = 3; // software version
+constexpr int kFirmwareBlockRow = 71; // one 64-byte block of a firmware image
 constexpr uint16_t kBootloaderMode = 0;
 constexpr uint16_t kFirmwareMode = 1;
 constexpr uint16_t kIdentificationValue = 0xA7C9;
@@ -47,7 +47,7 @@ public:
     void SetSlaveAddress(uint8_t address);
     bool GetSlaveAddress(uint8_t& address) const;
 
-    uint16_t AddressOf(int index) const;    // 0 for an index outside 0..74
+    uint16_t AddressOf(int index) const; // 0 for an index outside 0..74
     uint16_t EndAddressOf(int index) const; // address + size, 0 for an index outside 0..74
     bool IndexOfAddress(uint16_t address, uint16_t& index) const;
     bool IndexOfEndAddress(uint16_t address, uint16_t& index) const;

@@ -16,7 +16,7 @@ constexpr std::array<uint16_t, 256> MakeTable()
     return table;
 }
 constexpr std::array<uint16_t, 256> kTable = MakeTable();
-}
+} // namespace
 
 uint16_t TCRC16::Compute(const uint8_t* data, size_t n)
 {

@@ -3,10 +3,10 @@
 namespace {
 
 constexpr uint8_t kExceptionFlag = 0x80;
-constexpr size_t kExceptionFrameSize = 5;  // slave, function | 0x80, code, CRC
-constexpr size_t kWriteEchoSize = 8;       // slave, function, start, quantity, CRC
-constexpr size_t kReadOverhead = 5;        // slave, function, byte count, CRC
-constexpr size_t kMbapSize = 6;            // transaction, protocol, length; the unit id counts as body
+constexpr size_t kExceptionFrameSize = 5; // slave, function | 0x80, code, CRC
+constexpr size_t kWriteEchoSize = 8; // slave, function, start, quantity, CRC
+constexpr size_t kReadOverhead = 5; // slave, function, byte count, CRC
+constexpr size_t kMbapSize = 6; // transaction, protocol, length; the unit id counts as body
 constexpr size_t kCrcSize = 2;
 
 struct ExceptionName {
@@ -41,7 +41,7 @@ size_t ExpectedSize(const ModbusRequest& request, const ByteArray& frame)
     return kReadOverhead + 2u * request.quantity;
 }
 
-}
+} // namespace
 
 FrameOutcome ClassifyRtuAnswer(const ModbusRequest& request, const ByteArray& frame, uint8_t& exceptionCode)
 {

@@ -12,13 +12,13 @@ enum class FrameOutcome : uint8_t {
     Sent,
     Ok,
     CrcError,
-    Exception,     // the controller refused the request; see the exception code
+    Exception, // the controller refused the request; see the exception code
     WrongSlave,
     WrongFunction,
-    WrongLength,   // byte count, frame length or the echoed start and quantity do not fit
-    Cut,           // fewer bytes than the answer needs, then silence
-    Rejected,      // a well-formed answer whose data the register table did not take
-    TimedOut,      // no complete answer within the time-out; no bytes were read
+    WrongLength, // byte count, frame length or the echoed start and quantity do not fit
+    Cut, // fewer bytes than the answer needs, then silence
+    Rejected, // a well-formed answer whose data the register table did not take
+    TimedOut, // no complete answer within the time-out; no bytes were read
 };
 constexpr int kFrameOutcomeCount = static_cast<int>(FrameOutcome::TimedOut) + 1;
 

@@ -25,9 +25,12 @@ std::string DescriptionText(const uint8_t* node)
     const uint8_t* field = node + IFtdiDriver::kNodeDescriptionOffset;
     return std::string(field, std::find(field, field + IFtdiDriver::kNodeDescriptionLength, 0));
 }
-}
+} // namespace
 
-TFtdi::TFtdi(TLog& log, IFtdiDriver& driver) : log(log), driver(driver) {}
+TFtdi::TFtdi(TLog& log, IFtdiDriver& driver)
+    : log(log)
+    , driver(driver)
+{ }
 
 TFtdi::~TFtdi()
 {

@@ -11,8 +11,8 @@
 struct SerialSettings {
     uint32_t baudRate = 57600;
     uint8_t wordLength = 8;
-    uint8_t stopBits = 0;    // 0 one stop bit, 2 two stop bits
-    uint8_t parity = 0;      // 0 none, 1 odd, 2 even
+    uint8_t stopBits = 0; // 0 one stop bit, 2 two stop bits
+    uint8_t parity = 0; // 0 none, 1 odd, 2 even
     uint8_t flowControl = 0; // 0 none
 };
 

@@ -10,8 +10,8 @@ public:
     using Handle = uintptr_t; // 0 never names an open adapter
 
     static constexpr Status kOk = 0;
-    static constexpr uint32_t kNodeSize = 100;         // bytes per device information node
-    static constexpr uint32_t kNodeSerialOffset = 16;  // serial number field inside a node
+    static constexpr uint32_t kNodeSize = 100; // bytes per device information node
+    static constexpr uint32_t kNodeSerialOffset = 16; // serial number field inside a node
     static constexpr uint32_t kNodeSerialLength = 16;
     static constexpr uint32_t kNodeDescriptionOffset = 32; // description field, zero-terminated
     static constexpr uint32_t kNodeDescriptionLength = 64;

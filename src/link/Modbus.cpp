@@ -23,7 +23,7 @@ uint16_t Be16(const ByteArray& frame, size_t at)
 {
     return static_cast<uint16_t>(frame[at] << 8 | frame[at + 1]);
 }
-}
+} // namespace
 
 void TModbus::BuildReadRequest(const ModbusRequest& request, ByteArray& frame) const
 {
@@ -66,9 +66,12 @@ bool TModbus::CheckResponse(const ModbusRequest& request, const ByteArray& frame
     if (frame.empty() || !CheckCrc(frame) || frame[0] != request.slaveAddress)
         return false;
     switch (request.functionCode) {
-    case kReadHoldingRegisters: return CheckReadResponse(request, frame);
-    case kWriteMultipleRegisters: return CheckWriteResponse(request, frame);
-    default: return false;
+    case kReadHoldingRegisters:
+        return CheckReadResponse(request, frame);
+    case kWriteMultipleRegisters:
+        return CheckWriteResponse(request, frame);
+    default:
+        return false;
     }
 }
 
@@ -87,6 +90,6 @@ bool TModbus::CheckReadResponse(const ModbusRequest& request, const ByteArray& f
 
 bool TModbus::CheckWriteResponse(const ModbusRequest& request, const ByteArray& frame) const
 {
-    return frame.size() == 8 && CheckCrc(frame) && frame[1] == kWriteMultipleRegisters && Be16(frame, 2) == request.startAddress
-        && Be16(frame, 4) == request.quantity;
+    return frame.size() == 8 && CheckCrc(frame) && frame[1] == kWriteMultipleRegisters
+        && Be16(frame, 2) == request.startAddress && Be16(frame, 4) == request.quantity;
 }

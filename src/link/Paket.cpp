@@ -8,17 +8,18 @@ namespace {
 constexpr int32_t kQuietTicks = 3; // ticks without new bytes that end a response
 constexpr size_t kMbapHeaderSize = 6;
 constexpr int kCheckForDataMs = 1;
-}
+} // namespace
 
-TPaket::TPaket(TFtdi& adapter) : adapter(adapter)
+TPaket::TPaket(TFtdi& adapter)
+    : adapter(adapter)
 {
     Reset();
 }
 
 // Common checks of ReadRange and WriteRange; turns rows into a start address and
 // a register quantity. `target` is taken over even when a later check fails.
-bool TPaket::PrepareRange(TRegister* registers, int first, int last, uint16_t& start, uint16_t& quantity,
-                          uint8_t& slave)
+bool TPaket::PrepareRange(
+    TRegister* registers, int first, int last, uint16_t& start, uint16_t& quantity, uint8_t& slave)
 {
     if (first > last)
         return false;
@@ -90,8 +91,8 @@ bool TPaket::Send(const ByteArray& frame, uint32_t timeout)
         return false;
     if (adapter.IsOpen())
         adapter.Purge();
-    const bool sent = client != nullptr ? SendTcp(frame)
-                                        : adapter.Write(frame.data(), static_cast<uint32_t>(frame.size()));
+    const bool sent
+        = client != nullptr ? SendTcp(frame) : adapter.Write(frame.data(), static_cast<uint32_t>(frame.size()));
     if (!sent)
         return false;
     if (observer != nullptr && client == nullptr)

@@ -43,8 +43,7 @@ public:
     void SetTcpLabel(std::string label) { tcpLabel = std::move(label); }
 
 private:
-    bool PrepareRange(TRegister* target, int first, int last, uint16_t& start, uint16_t& quantity,
-                      uint8_t& slave);
+    bool PrepareRange(TRegister* target, int first, int last, uint16_t& start, uint16_t& quantity, uint8_t& slave);
     bool Send(const ByteArray& frame, uint32_t timeoutTicks);
     bool SendTcp(const ByteArray& frame);
     void Poll();
@@ -77,7 +76,7 @@ private:
     FrameClock clock;
     std::string adapterLabel;
     std::string tcpLabel;
-    ByteArray rxMessage;       // the last TCP answer as received, MBAP header included
-    int64_t lastByteUs = 0;    // when the answer last grew (only while observed)
+    ByteArray rxMessage; // the last TCP answer as received, MBAP header included
+    int64_t lastByteUs = 0; // when the answer last grew (only while observed)
     bool requestOverTcp = false;
 };

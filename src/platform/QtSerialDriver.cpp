@@ -17,7 +17,7 @@
 
 namespace {
 // Layout of one device information node as the adapter's driver library fills it.
-constexpr size_t kNodeIdOffset = 8;          // vendor id << 16 | product id, little-endian
+constexpr size_t kNodeIdOffset = 8; // vendor id << 16 | product id, little-endian
 // An RTU answer is at most 256 bytes; the port holds a few of them and leaves the rest to
 // the system, so a line that streams bytes cannot fill the memory.
 constexpr qint64 kReadBufferBytes = 1024;
@@ -70,7 +70,9 @@ QString Details(const TQtSerialDriver::PortEntry& port)
     if (!port.manufacturer.isEmpty())
         parts << port.manufacturer;
     if (port.usb)
-        parts << QStringLiteral("%1:%2").arg(port.vendorId, 4, 16, QLatin1Char('0')).arg(port.productId, 4, 16, QLatin1Char('0'));
+        parts << QStringLiteral("%1:%2")
+                     .arg(port.vendorId, 4, 16, QLatin1Char('0'))
+                     .arg(port.productId, 4, 16, QLatin1Char('0'));
     if (!port.serialNumber.isEmpty())
         parts << QStringLiteral("Seriennummer %1").arg(port.serialNumber);
     parts << Location(port);
@@ -126,11 +128,8 @@ struct ParityCode {
     uint8_t code;
     QSerialPort::Parity parity;
 };
-constexpr ParityCode kParities[] = {{0, QSerialPort::NoParity},
-                                    {1, QSerialPort::OddParity},
-                                    {2, QSerialPort::EvenParity},
-                                    {3, QSerialPort::MarkParity},
-                                    {4, QSerialPort::SpaceParity}};
+constexpr ParityCode kParities[] = {{0, QSerialPort::NoParity}, {1, QSerialPort::OddParity},
+    {2, QSerialPort::EvenParity}, {3, QSerialPort::MarkParity}, {4, QSerialPort::SpaceParity}};
 
 struct StopCode {
     uint8_t code;
@@ -142,10 +141,9 @@ struct FlowCode {
     uint16_t code;
     QSerialPort::FlowControl flow;
 };
-constexpr FlowCode kFlows[] = {{0x0000, QSerialPort::NoFlowControl},
-                               {0x0100, QSerialPort::HardwareControl},
-                               {0x0400, QSerialPort::SoftwareControl}};
-}
+constexpr FlowCode kFlows[] = {{0x0000, QSerialPort::NoFlowControl}, {0x0100, QSerialPort::HardwareControl},
+    {0x0400, QSerialPort::SoftwareControl}};
+} // namespace
 
 TQtSerialDriver::TQtSerialDriver() = default;
 
@@ -156,7 +154,7 @@ std::vector<TQtSerialDriver::PortEntry> TQtSerialDriver::AvailablePorts() const
     std::vector<PortEntry> ports;
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
         ports.push_back({info.portName(), info.hasVendorIdentifier(), info.vendorIdentifier(), info.productIdentifier(),
-                         info.serialNumber(), info.description(), info.systemLocation(), info.manufacturer()});
+            info.serialNumber(), info.description(), info.systemLocation(), info.manufacturer()});
     }
     return ports;
 }
@@ -167,9 +165,9 @@ std::vector<TQtSerialDriver::ListedPort> TQtSerialDriver::Listing(const std::vec
         if (!IsFtdi(port) || !FitsSerialField(port.serialNumber))
             return false;
         // Two adapters with one serial number could not be told apart when opening.
-        return std::count_if(ports.begin(), ports.end(),
-                             [&](const PortEntry& other) { return other.serialNumber == port.serialNumber; })
-            == 1;
+        return std::count_if(ports.begin(), ports.end(), [&](const PortEntry& other) {
+            return other.serialNumber == port.serialNumber;
+        }) == 1;
     };
     std::vector<ListedPort> list;
     for (const PortEntry& port : ports) {
@@ -274,20 +272,20 @@ IFtdiDriver::Status TQtSerialDriver::SetBaudRate(Handle handle, uint32_t baudRat
     return port->setBaudRate(static_cast<qint32>(baudRate)) ? kOk : kIoError;
 }
 
-IFtdiDriver::Status TQtSerialDriver::SetDataCharacteristics(Handle handle, uint8_t wordLength, uint8_t stopBits,
-                                                           uint8_t parity)
+IFtdiDriver::Status TQtSerialDriver::SetDataCharacteristics(
+    Handle handle, uint8_t wordLength, uint8_t stopBits, uint8_t parity)
 {
     QSerialPort* port = nullptr;
     if (const Status status = Usable(handle, port); status != kOk)
         return status;
-    const auto stop = std::find_if(std::begin(kStopBits), std::end(kStopBits),
-                                   [&](const StopCode& s) { return s.code == stopBits; });
-    const auto par = std::find_if(std::begin(kParities), std::end(kParities),
-                                  [&](const ParityCode& p) { return p.code == parity; });
+    const auto stop = std::find_if(
+        std::begin(kStopBits), std::end(kStopBits), [&](const StopCode& s) { return s.code == stopBits; });
+    const auto par = std::find_if(
+        std::begin(kParities), std::end(kParities), [&](const ParityCode& p) { return p.code == parity; });
     if (wordLength < 5 || wordLength > 8 || stop == std::end(kStopBits) || par == std::end(kParities))
         return kInvalidParameter;
     const bool ok = port->setDataBits(static_cast<QSerialPort::DataBits>(wordLength))
-                    && port->setStopBits(stop->stopBits) && port->setParity(par->parity);
+        && port->setStopBits(stop->stopBits) && port->setParity(par->parity);
     return ok ? kOk : kIoError;
 }
 
@@ -296,8 +294,8 @@ IFtdiDriver::Status TQtSerialDriver::SetFlowControl(Handle handle, uint16_t flow
     QSerialPort* port = nullptr;
     if (const Status status = Usable(handle, port); status != kOk)
         return status;
-    const auto flow = std::find_if(std::begin(kFlows), std::end(kFlows),
-                                   [&](const FlowCode& f) { return f.code == flowControl; });
+    const auto flow
+        = std::find_if(std::begin(kFlows), std::end(kFlows), [&](const FlowCode& f) { return f.code == flowControl; });
     if (flow == std::end(kFlows))
         return kInvalidParameter;
     return port->setFlowControl(flow->flow) ? kOk : kIoError;

@@ -47,9 +47,10 @@ std::string Text(const QString& text)
 {
     return text.toUtf8().toStdString();
 }
-}
+} // namespace
 
-TQtTcpClient::TQtTcpClient(QObject* parent) : QObject(parent)
+TQtTcpClient::TQtTcpClient(QObject* parent)
+    : QObject(parent)
 {
     socket.setReadBufferSize(kSocketBufferBytes);
     connect(&socket, &QAbstractSocket::stateChanged, this, [this](QAbstractSocket::SocketState state) {
@@ -86,7 +87,8 @@ void TQtTcpClient::Connect(const std::string& hostText, uint16_t port, int timeo
     input.clear();
     socket.connectToHost(address, port);
     if (remaining <= 0 || !socket.waitForConnected(remaining)) {
-        const QAbstractSocket::SocketError error = remaining <= 0 ? QAbstractSocket::SocketTimeoutError : socket.error();
+        const QAbstractSocket::SocketError error
+            = remaining <= 0 ? QAbstractSocket::SocketTimeoutError : socket.error();
         const QString reason = socket.errorString();
         socket.abort();
         const QString endpoint = Endpoint(host, port);
@@ -179,9 +181,8 @@ void TQtTcpClient::ReadBytes(ByteArray& out, size_t count)
     if (input.size() < count && open)
         Pull(kReadWaitMs);
     if (input.size() < count)
-        throw ETcpError(Text(QStringLiteral("Zeitüberschreitung beim Lesen: %1 von %2 Bytes empfangen.")
-                                 .arg(input.size())
-                                 .arg(count)));
+        throw ETcpError(Text(
+            QStringLiteral("Zeitüberschreitung beim Lesen: %1 von %2 Bytes empfangen.").arg(input.size()).arg(count)));
     out.assign(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(count));
     input.erase(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(count));
 }

@@ -33,7 +33,7 @@ private:
 
     QTcpSocket socket;
     ByteArray input;
-    bool open = false;          // connected as far as the owner has been told
+    bool open = false; // connected as far as the owner has been told
     bool noticePending = false; // a disconnection not yet reported through onDisconnected
     bool disconnecting = false; // inside Disconnect(), which reports it itself
 };

@@ -18,16 +18,16 @@ namespace {
 // that does not apply keeps a shared label that an earlier row with a valid register filled.
 // The comment names the control the window binds.
 constexpr std::array<int32_t, TAusgabe::kRowCount> BindingOrder{{
-    0,  // Label52
-    1,  // Label54
-    2,  // Label56
-    3,  // Label58
-    4,  // Label59
-    5,  // Label19
-    6,  // Label21
-    7,  // Label23
-    8,  // Label25
-    9,  // Label27
+    0, // Label52
+    1, // Label54
+    2, // Label56
+    3, // Label58
+    4, // Label59
+    5, // Label19
+    6, // Label21
+    7, // Label23
+    8, // Label25
+    9, // Label27
     10, // Label29
     11, // Label31
     12, // Label46
@@ -95,11 +95,16 @@ constexpr std::array<int32_t, TAusgabe::kRowCount> BindingOrder{{
 DisplayKind DisplayOf(const CatalogEntry& entry)
 {
     switch (entry.kind) {
-    case ValueKind::Code: return IsSetting(entry) ? DisplayKind::Choice : DisplayKind::Text;
-    case ValueKind::Hex: return DisplayKind::Hex16;
-    case ValueKind::Serial: return DisplayKind::HexBytes;
-    case ValueKind::Colour: return DisplayKind::Colour;
-    default: return DisplayKind::Decimal;
+    case ValueKind::Code:
+        return IsSetting(entry) ? DisplayKind::Choice : DisplayKind::Text;
+    case ValueKind::Hex:
+        return DisplayKind::Hex16;
+    case ValueKind::Serial:
+        return DisplayKind::HexBytes;
+    case ValueKind::Colour:
+        return DisplayKind::Colour;
+    default:
+        return DisplayKind::Decimal;
     }
 }
 
@@ -123,8 +128,16 @@ struct CaptionRows {
 };
 
 constexpr CaptionRows kCaptionRows[] = {
-    {"Label28", 10, 10}, {"Label30", 69, 11}, {"Label45", 62, 12}, {"Label86", 63, 47}, {"Label88", 64, 49},
-    {"Label90", 65, 48}, {"Label107", 66, -1}, {"Label105", 67, -1}, {"Label103", 68, -1}, {"Label76", -1, 16},
+    {"Label28", 10, 10},
+    {"Label30", 69, 11},
+    {"Label45", 62, 12},
+    {"Label86", 63, 47},
+    {"Label88", 64, 49},
+    {"Label90", 65, 48},
+    {"Label107", 66, -1},
+    {"Label105", 67, -1},
+    {"Label103", 68, -1},
+    {"Label76", -1, 16},
 };
 
 const char* CaptionOf(int row, bool basic)
@@ -138,7 +151,7 @@ std::array<VariantCaption, 10> MakeVariantCaptions()
     std::array<VariantCaption, 10> captions{};
     for (size_t i = 0; i < captions.size(); ++i)
         captions[i] = VariantCaption{kCaptionRows[i].labelName, CaptionOf(kCaptionRows[i].basicRow, true),
-                                     CaptionOf(kCaptionRows[i].standardRow, false)};
+            CaptionOf(kCaptionRows[i].standardRow, false)};
     return captions;
 }
 
@@ -163,22 +176,17 @@ void SetVariantCaptions(const VariantCaptionLabels& labels, bool basic)
 }
 
 TAusgabe::TAusgabe(TRegister& registers, std::function<void()> relabelStandard, std::function<void()> relabelBasic)
-    : registers(registers), relabelStandard(std::move(relabelStandard)), relabelBasic(std::move(relabelBasic))
+    : registers(registers)
+    , relabelStandard(std::move(relabelStandard))
+    , relabelBasic(std::move(relabelBasic))
 {
     // Each binder works on its own copy of the table, so a binder never sees the
     // controls another one bound.
     for (int i = 0; i < kRowCount; ++i) {
         const CatalogEntry& entry = *CatalogRow(BindingOrder[i]);
         const TextList* texts = TextsOf(entry, false);
-        rows[i] = ControlBinding{ModesOf(entry),
-                                 IsSetting(entry),
-                                 VariantsOf(entry),
-                                 entry.row,
-                                 DisplayOf(entry),
-                                 nullptr,
-                                 nullptr,
-                                 texts ? texts->texts : nullptr,
-                                 texts ? texts->count : 0};
+        rows[i] = ControlBinding{ModesOf(entry), IsSetting(entry), VariantsOf(entry), entry.row, DisplayOf(entry),
+            nullptr, nullptr, texts ? texts->texts : nullptr, texts ? texts->count : 0};
     }
 }
 
@@ -264,11 +272,11 @@ int TAusgabe::FindRow(int registerIndex) const
 
 bool TAusgabe::IsApplicable(const ControlBinding& row) const
 {
-    const bool mode = (registers.IsBootloaderMode() && (row.modes & kModeBootloader) != 0) ||
-                      (registers.IsFirmwareMode() && (row.modes & kModeFirmware) != 0);
+    const bool mode = (registers.IsBootloaderMode() && (row.modes & kModeBootloader) != 0)
+        || (registers.IsFirmwareMode() && (row.modes & kModeFirmware) != 0);
     const bool basic = registers.IsBasic();
-    const bool variant = (basic && (row.variants & kVariantBasic) != 0) ||
-                         (!basic && (row.variants & kVariantStandard) != 0);
+    const bool variant
+        = (basic && (row.variants & kVariantBasic) != 0) || (!basic && (row.variants & kVariantStandard) != 0);
     return mode && variant;
 }
 
@@ -277,8 +285,8 @@ bool TAusgabe::ShownByEarlierRow(int rowNumber) const
     const ControlBinding& row = rows[rowNumber];
     for (int i = 0; i < rowNumber; ++i) {
         const ControlBinding& earlier = rows[i];
-        const bool sameTarget = row.kind == DisplayKind::Colour ? earlier.cell == row.cell
-                                                                : earlier.control == row.control;
+        const bool sameTarget
+            = row.kind == DisplayKind::Colour ? earlier.cell == row.cell : earlier.control == row.control;
         if (sameTarget && registers.IsValid(earlier.registerIndex))
             return true;
     }

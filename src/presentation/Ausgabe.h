@@ -14,12 +14,12 @@ class QWidget;
 class TRGBW;
 
 enum class DisplayKind : int32_t {
-    Text = 0,     // label text from the row's value text list
-    Decimal = 1,  // unsigned decimal
-    Hex16 = 2,    // four upper-case hex digits
+    Text = 0, // label text from the row's value text list
+    Decimal = 1, // unsigned decimal
+    Hex16 = 2, // four upper-case hex digits
     HexBytes = 3, // two upper-case hex digits per byte, no separators
-    Choice = 4,   // selected item of a choice box filled from the row's list
-    Colour = 5,   // an RGBW cell
+    Choice = 4, // selected item of a choice box filled from the row's list
+    Colour = 5, // an RGBW cell
 };
 
 // ModeMask bits: in which device mode a row applies.

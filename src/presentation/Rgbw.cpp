@@ -8,12 +8,16 @@
 
 #include "Convert.h"
 
-TRGBW::TRGBW(QLabel* swatch, QLineEdit* whiteEdit) : swatch(swatch), whiteEdit(whiteEdit) {}
+TRGBW::TRGBW(QLabel* swatch, QLineEdit* whiteEdit)
+    : swatch(swatch)
+    , whiteEdit(whiteEdit)
+{ }
 
 void TRGBW::SetColour(uint32_t value)
 {
-    SetSwatchColour(swatch, QColor(static_cast<int>(value & 0xFFu), static_cast<int>((value >> 8) & 0xFFu),
-                                   static_cast<int>((value >> 16) & 0xFFu)));
+    SetSwatchColour(swatch,
+        QColor(static_cast<int>(value & 0xFFu), static_cast<int>((value >> 8) & 0xFFu),
+            static_cast<int>((value >> 16) & 0xFFu)));
     whiteEdit->setText(QString::number(value >> 24));
 }
 
@@ -56,6 +60,6 @@ void TRGBW::SetSwatchColour(QLabel* swatch, const QColor& colour)
 uint32_t TRGBW::SwatchColour(const QLabel* swatch)
 {
     const QColor colour = swatch->palette().color(QPalette::Active, QPalette::Window);
-    return static_cast<uint32_t>(colour.red()) | (static_cast<uint32_t>(colour.green()) << 8) |
-           (static_cast<uint32_t>(colour.blue()) << 16);
+    return static_cast<uint32_t>(colour.red()) | (static_cast<uint32_t>(colour.green()) << 8)
+        | (static_cast<uint32_t>(colour.blue()) << 16);
 }

@@ -20,7 +20,7 @@ public:
     // Throws EConvertError when the edit holds no integer (an empty text too) or a
     // level above 255; a negative level counts as 0. The controls are not changed.
     uint32_t GetColour() const;
-    void Show();  // enables the edit, then the swatch
+    void Show(); // enables the edit, then the swatch
     void Blank(); // empty, disabled edit; black, disabled swatch
 
     // Paints a swatch opaquely in the red, green and blue of `colour`; its alpha is

@@ -9,9 +9,9 @@ class QWidget;
 
 // One entry of the main menu. Menus appear in the order their first entry is listed.
 struct MenuEntry {
-    const char* menu;        // title of the menu the entry goes into
-    const char* text;        // nullptr: a separator line
-    const char* objectName;  // of the entry's QAction
+    const char* menu; // title of the menu the entry goes into
+    const char* text; // nullptr: a separator line
+    const char* objectName; // of the entry's QAction
     QKeySequence shortcut;
     std::function<void()> action;
 };

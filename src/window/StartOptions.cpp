@@ -9,12 +9,12 @@ bool ParseStartOptions(const QStringList& arguments, TStartOptions& options, QSt
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Diese Hilfe."));
     const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Programmversion."));
     const QCommandLineOption port(QStringLiteral("port"),
-                                  QStringLiteral("Serielle Schnittstelle zusätzlich in der Adapterliste (wiederholbar)."),
-                                  QStringLiteral("PFAD"));
-    const QCommandLineOption host(QStringLiteral("host"), QStringLiteral("Host auf der Seite \"Modbus TCP\"."),
-                                  QStringLiteral("HOST"));
-    const QCommandLineOption tcpPort(QStringLiteral("tcp-port"), QStringLiteral("TCP-Port auf der Seite \"Modbus TCP\"."),
-                                     QStringLiteral("PORT"));
+        QStringLiteral("Serielle Schnittstelle zusätzlich in der Adapterliste (wiederholbar)."),
+        QStringLiteral("PFAD"));
+    const QCommandLineOption host(
+        QStringLiteral("host"), QStringLiteral("Host auf der Seite \"Modbus TCP\"."), QStringLiteral("HOST"));
+    const QCommandLineOption tcpPort(
+        QStringLiteral("tcp-port"), QStringLiteral("TCP-Port auf der Seite \"Modbus TCP\"."), QStringLiteral("PORT"));
     parser.addOptions({help, version, port, host, tcpPort});
     if (!parser.parse(arguments)) {
         const QStringList unknown = parser.unknownOptionNames();

@@ -4,9 +4,9 @@
 #include <QPainter>
 
 TTrafficDelegate::TTrafficDelegate(int columns, QObject* parent)
-    : QStyledItemDelegate(parent), kept(static_cast<size_t>(columns))
-{
-}
+    : QStyledItemDelegate(parent)
+    , kept(static_cast<size_t>(columns))
+{ }
 
 void TTrafficDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {

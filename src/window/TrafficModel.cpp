@@ -9,9 +9,11 @@
 namespace {
 const QColor kErrorText(160, 0, 0);
 const QColor kErrorBackground(255, 226, 226);
-}
+} // namespace
 
-TTrafficModel::TTrafficModel(const TTraffic& store, QObject* parent) : QAbstractTableModel(parent), traffic(store)
+TTrafficModel::TTrafficModel(const TTraffic& store, QObject* parent)
+    : QAbstractTableModel(parent)
+    , traffic(store)
 {
     Rebuild();
 }

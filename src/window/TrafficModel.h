@@ -36,7 +36,7 @@ private:
 
     const TTraffic& traffic;
     std::deque<uint64_t> rows;
-    uint64_t scanned = 0;    // the store's frames before this sequence have been looked at
+    uint64_t scanned = 0; // the store's frames before this sequence have been looked at
     uint64_t generation = 0; // the store's generation the rows belong to
     Filter filter = Filter::All;
     uint8_t slave = 0;

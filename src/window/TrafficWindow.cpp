@@ -32,9 +32,17 @@ struct ColumnWidth {
 
 // Fixed widths: measuring contents would look at the rows, of which there may be 100,000.
 constexpr ColumnWidth kColumnWidths[] = {
-    {TTraffic::Time, 70},     {TTraffic::WallTime, 95}, {TTraffic::Direction, 60},  {TTraffic::Slave, 40},
-    {TTraffic::Function, 90}, {TTraffic::Start, 45},    {TTraffic::Quantity, 50},   {TTraffic::Meaning, 210},
-    {TTraffic::Outcome, 220}, {TTraffic::ResponseTime, 110}, {TTraffic::Link, 110},
+    {TTraffic::Time, 70},
+    {TTraffic::WallTime, 95},
+    {TTraffic::Direction, 60},
+    {TTraffic::Slave, 40},
+    {TTraffic::Function, 90},
+    {TTraffic::Start, 45},
+    {TTraffic::Quantity, 50},
+    {TTraffic::Meaning, 210},
+    {TTraffic::Outcome, 220},
+    {TTraffic::ResponseTime, 110},
+    {TTraffic::Link, 110},
 };
 
 QString Ms(double us)
@@ -42,10 +50,12 @@ QString Ms(double us)
     return QString::number(us / 1000.0, 'f', 1);
 }
 
-}
+} // namespace
 
 TTrafficWindow::TTrafficWindow(TTraffic& store, QWidget* parent)
-    : QWidget(parent, Qt::Window), traffic(store), model(new TTrafficModel(store, this))
+    : QWidget(parent, Qt::Window)
+    , traffic(store)
+    , model(new TTrafficModel(store, this))
 {
     setObjectName(QStringLiteral("TrafficWindow"));
     setWindowTitle(QStringLiteral("Datenverkehr"));
@@ -181,7 +191,7 @@ QString TTrafficWindow::CountersText() const
     if (c.timedAnswers > 0)
         text += QStringLiteral("   Antwortzeit min / Mittel / max: %1 / %2 / %3 ms")
                     .arg(Ms(static_cast<double>(c.minResponseUs)), Ms(c.MeanResponseUs()),
-                         Ms(static_cast<double>(c.maxResponseUs)));
+                        Ms(static_cast<double>(c.maxResponseUs)));
     text += QStringLiteral("\nFrames im Speicher: %1 von %2   Älteste verworfen: %3")
                 .arg(traffic.Size())
                 .arg(traffic.Capacity())
@@ -193,9 +203,9 @@ void TTrafficWindow::FilterChanged()
 {
     const int choice = filterBox->currentIndex();
     slaveBox->setEnabled(choice == 2);
-    const TTrafficModel::Filter filter = choice == 1   ? TTrafficModel::Filter::ErrorsOnly
-                                         : choice == 2 ? TTrafficModel::Filter::OneSlave
-                                                       : TTrafficModel::Filter::All;
+    const TTrafficModel::Filter filter = choice == 1 ? TTrafficModel::Filter::ErrorsOnly
+        : choice == 2                                ? TTrafficModel::Filter::OneSlave
+                                                     : TTrafficModel::Filter::All;
     model->SetFilter(filter, static_cast<uint8_t>(slaveBox->value()));
     if (followBox->isChecked())
         table->scrollToBottom();

@@ -2,20 +2,20 @@
 
 #include <QColorDialog>
 #include <QComboBox>
-#include <QEvent>
-#include <QFocusEvent>
-#include <QFile>
 #include <QDir>
+#include <QEvent>
+#include <QFile>
 #include <QFileDialog>
-#include <QSpinBox>
-#include <QSettings>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QRegularExpressionValidator>
+#include <QSettings>
+#include <QSpinBox>
 #include <QTimer>
 #include <filesystem>
 #include <stdexcept>
@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "Ausgabe.h"
+#include "Bindings.h"
 #include "Convert.h"
 #include "Ftdi.h"
 #include "Log.h"
@@ -31,14 +32,13 @@
 #include "QtSerialDriver.h"
 #include "QtTcpClient.h"
 #include "Rgbw.h"
-#include "StartOptions.h"
 #include "SaveFile.h"
 #include "SettingsBackup.h"
+#include "StartOptions.h"
 #include "Traffic.h"
 #include "TrafficWindow.h"
 #include "Update.h"
 #include "ui_Unit1.h"
-#include "Bindings.h"
 
 using enum JobCode;
 
@@ -64,8 +64,7 @@ const char* const kLabel19Hint = "0: Kein Fehler\n"
 
 // A control of the window's design by its name; a name the design lacks (or a control of
 // another type) is a fault of the program, raised at once and naming the control.
-template <typename T>
-T* Child(const QObject* parent, const char* name)
+template <typename T> T* Child(const QObject* parent, const char* name)
 {
     T* child = parent->findChild<T*>(QString::fromLatin1(name));
     if (child == nullptr)
@@ -90,10 +89,11 @@ std::vector<QWidget*> SettingInputs(const QObject* window)
     return inputs;
 }
 
-}
+} // namespace
 
 TForm1::TForm1(IFtdiDriver* injectedDriver, ITcpClient* injectedClient, QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui::TForm1>())
+    : QWidget(parent)
+    , ui(std::make_unique<Ui::TForm1>())
 {
     EnsureTahoma();
     ui->setupUi(this);
@@ -131,8 +131,8 @@ TForm1::TForm1(IFtdiDriver* injectedDriver, ITcpClient* injectedClient, QWidget*
     });
     adapter = std::make_unique<TFtdi>(*log, *driver);
     for (size_t i = 0; i < rgbwCells.size(); ++i)
-        rgbwCells[i] = std::make_unique<TRGBW>(Child<QLabel>(this, kRgbwCells[i].swatch),
-                                               Child<QLineEdit>(this, kRgbwCells[i].whiteEdit));
+        rgbwCells[i] = std::make_unique<TRGBW>(
+            Child<QLabel>(this, kRgbwCells[i].swatch), Child<QLineEdit>(this, kRgbwCells[i].whiteEdit));
     binder = std::make_unique<TAusgabe>(
         deviceRegisters, [this] { RelabelStandard(); }, [this] { RelabelBasic(); });
     BindControls();
@@ -140,11 +140,12 @@ TForm1::TForm1(IFtdiDriver* injectedDriver, ITcpClient* injectedClient, QWidget*
     TAusgabe* outputBinder = binder.get();
     manager = std::make_unique<TManager>(
         *log, *adapter, [deviceList](const std::string& line) { deviceList->addItem(QString::fromStdString(line)); },
-        deviceRegisters, BinderHooks{[outputBinder] { outputBinder->Refresh(); }, [outputBinder] { outputBinder->CollectEdits(); }},
+        deviceRegisters,
+        BinderHooks{[outputBinder] { outputBinder->Refresh(); }, [outputBinder] { outputBinder->CollectEdits(); }},
         [this](const std::string& text) { SetStatus(QString::fromStdString(text)); });
     QProgressBar* progress = ui->ProgressBar1;
     update = std::make_unique<TUpdate>(ProgressSink{[progress](int maximum) { progress->setMaximum(maximum); },
-                                                    [progress](int position) { progress->setValue(position); }});
+        [progress](int position) { progress->setValue(position); }});
     traffic = std::make_unique<TTraffic>();
     traffic->firmwareProgress = [image = update.get()](int32_t& sent, int32_t& total) {
         if (!image->IsHeld())
@@ -235,17 +236,25 @@ void TForm1::WireEvents()
     connect(ui->CheckBox1, &QCheckBox::toggled, this, &TForm1::CheckBox1Click);
 
     const std::pair<QPushButton*, void (TForm1::*)()> buttons[] = {
-        {ui->SpeedButton7, &TForm1::SpeedButton7Click},   {ui->SpeedButton8, &TForm1::SpeedButton8Click},
-        {ui->SpeedButton14, &TForm1::SpeedButton14Click}, {ui->ButtonUseDevice, &TForm1::ButtonUseDeviceClick},
-        {ui->SpeedButton5, &TForm1::SpeedButton5Click},   {ui->SpeedButton6, &TForm1::SpeedButton6Click},
-        {ui->SpeedButton3, &TForm1::SpeedButton3Click},   {ui->SpeedButton10, &TForm1::SpeedButton10Click},
-        {ui->SpeedButton4, &TForm1::SpeedButton4Click},   {ui->SpeedButton11, &TForm1::SpeedButton11Click},
-        {ui->SpeedButton1, &TForm1::SpeedButton1Click},   {ui->SpeedButton2, &TForm1::SpeedButton2Click},
-        {ui->SpeedButton9, &TForm1::SpeedButton9Click},   {ui->SpeedButton12, &TForm1::SpeedButton12Click},
+        {ui->SpeedButton7, &TForm1::SpeedButton7Click},
+        {ui->SpeedButton8, &TForm1::SpeedButton8Click},
+        {ui->SpeedButton14, &TForm1::SpeedButton14Click},
+        {ui->ButtonUseDevice, &TForm1::ButtonUseDeviceClick},
+        {ui->SpeedButton5, &TForm1::SpeedButton5Click},
+        {ui->SpeedButton6, &TForm1::SpeedButton6Click},
+        {ui->SpeedButton3, &TForm1::SpeedButton3Click},
+        {ui->SpeedButton10, &TForm1::SpeedButton10Click},
+        {ui->SpeedButton4, &TForm1::SpeedButton4Click},
+        {ui->SpeedButton11, &TForm1::SpeedButton11Click},
+        {ui->SpeedButton1, &TForm1::SpeedButton1Click},
+        {ui->SpeedButton2, &TForm1::SpeedButton2Click},
+        {ui->SpeedButton9, &TForm1::SpeedButton9Click},
+        {ui->SpeedButton12, &TForm1::SpeedButton12Click},
         {ui->SpeedButton13, &TForm1::SpeedButton13Click},
     };
     for (const auto& [button, handler] : buttons)
-        connect(button, &QPushButton::clicked, this, [this, handler = handler] { Guarded([this, handler] { (this->*handler)(); }); });
+        connect(button, &QPushButton::clicked, this,
+            [this, handler = handler] { Guarded([this, handler] { (this->*handler)(); }); });
 
     for (QWidget* input : SettingInputs(this))
         input->installEventFilter(this);
@@ -465,7 +474,8 @@ void TForm1::RememberMonitor()
     if (!choices || trafficWindow == nullptr)
         return;
     Remember(QStringLiteral("monitor/geometry"), trafficWindow->saveGeometry());
-    Remember(QStringLiteral("monitor/filter"), trafficWindow->findChild<QComboBox*>(QStringLiteral("FilterBox"))->currentIndex());
+    Remember(QStringLiteral("monitor/filter"),
+        trafficWindow->findChild<QComboBox*>(QStringLiteral("FilterBox"))->currentIndex());
     Remember(QStringLiteral("monitor/slave"), trafficWindow->findChild<QSpinBox*>(QStringLiteral("SlaveBox"))->value());
 }
 
@@ -482,8 +492,7 @@ void TForm1::Timer2Timer()
 {
     try {
         SpeedButton5Click();
-    } catch (...) {
-    }
+    } catch (...) { }
 }
 
 void TForm1::CheckBox1Click()
@@ -545,7 +554,8 @@ void TForm1::ExplainOpenFailure()
                    .arg(port);
         break;
     case TQtSerialDriver::OpenFailure::Busy:
-        hint = QStringLiteral("%1 wird von einem anderen Programm benutzt: dieses Programm beenden und erneut versuchen.")
+        hint = QStringLiteral(
+            "%1 wird von einem anderen Programm benutzt: dieses Programm beenden und erneut versuchen.")
                    .arg(port);
         break;
     case TQtSerialDriver::OpenFailure::Missing:
@@ -733,7 +743,7 @@ bool TForm1::SaveLog(const QString& path)
     QString text;
     for (const LoggedLine& line : loggedLines)
         text += line.at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) + QStringLiteral("  ") + line.text
-              + QLatin1Char('\n');
+            + QLatin1Char('\n');
     QString reason;
     if (SaveFile(path, text.toUtf8(), reason))
         return true;
@@ -783,7 +793,8 @@ void TForm1::MenuSaveSettingsClick()
         return;
     }
     const QString folder = RememberedFolder(QStringLiteral("folders/backup"));
-    QString path = folder.isEmpty() ? QStringLiteral("einstellungen.json") : QDir(folder).filePath(QStringLiteral("einstellungen.json"));
+    QString path = folder.isEmpty() ? QStringLiteral("einstellungen.json")
+                                    : QDir(folder).filePath(QStringLiteral("einstellungen.json"));
     if (!chooseSaveFile(path, QStringLiteral("Einstellungen (*.json)")))
         return;
     QString reason;

@@ -1,7 +1,7 @@
 #pragma once
 #include <QColor>
-#include <QPointer>
 #include <QDateTime>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <array>
@@ -154,7 +154,7 @@ private:
     QColor lastColour = Qt::black;
     QStringList extraPorts;
     std::shared_ptr<QSettings> choices; // null: nothing is remembered
-    QString rememberedAdapter;          // selected again once "1. Aktualisieren" lists it
+    QString rememberedAdapter; // selected again once "1. Aktualisieren" lists it
     QPointer<QWidget> focusLeft; // the settings input that last lost the focus
     bool scanProgressShown = false;
     int progressMaximum = 0; // the bar's maximum before a scan took it over

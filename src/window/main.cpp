@@ -45,7 +45,8 @@ int main(int argc, char* argv[])
 #endif
     try {
         TForm1 form;
-        form.RememberChoicesIn(std::make_shared<QSettings>(QStringLiteral("KORVANTE"), QStringLiteral("Modbus-Master")));
+        form.RememberChoicesIn(
+            std::make_shared<QSettings>(QStringLiteral("KORVANTE"), QStringLiteral("Modbus-Master")));
         form.ApplyStartOptions(options); // the command line goes before what was remembered
         form.show();
         return application->exec();

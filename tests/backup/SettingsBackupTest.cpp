@@ -42,9 +42,10 @@ TEST(SettingsBackupTest, EveryFaultOfAFileIsRefusedWithItsReason)
         {With("\"value\": 16000", "\"value\": -1"), "Ungültiger Wert"},
         {With("\"value\": 16000", "\"value\": 1.5"), "Ungültiger Wert"},
         {With("\"value\": 16000", "\"value\": \"16000\""), "Ungültiger Wert"},
-        {With("\"modbus_current\"", "\"led1_colour\"").replace("\"product_type\": 1, \"variant\": \"standard\"",
-                                                              "\"product_type\": 2, \"variant\": \"basic\""),
-         "gibt es bei dieser Variante nicht"},
+        {With("\"modbus_current\"", "\"led1_colour\"")
+                .replace(
+                    "\"product_type\": 1, \"variant\": \"standard\"", "\"product_type\": 2, \"variant\": \"basic\""),
+            "gibt es bei dieser Variante nicht"},
     };
     for (const auto& c : cases) {
         TSettingsBackup backup;

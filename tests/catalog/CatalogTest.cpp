@@ -82,17 +82,20 @@ TEST(CatalogTest, NamedRowsHaveTheirKindWriteAndCaptions)
 {
     const EntryCase cases[] = {
         {"active_software", 0, ValueKind::Code, WriteCarrier::None, "Aktive Software:", "Aktive Software:"},
-        {"identification", 1, ValueKind::Hex, WriteCarrier::None, "KORVANTE Identifikation:", "KORVANTE Identifikation:"},
+        {"identification", 1, ValueKind::Hex, WriteCarrier::None,
+            "KORVANTE Identifikation:", "KORVANTE Identifikation:"},
         {"software_version", 3, ValueKind::Number, WriteCarrier::None, "Software-Version:", "Software-Version:"},
         {"serial_number", 4, ValueKind::Serial, WriteCarrier::None, "Seriennummer:", "Seriennummer:"},
         {"fault_state", 5, ValueKind::Code, WriteCarrier::None, "Fehlerzustand:", "Fehlerzustand:"},
-        {"temperature", 10, ValueKind::Number, WriteCarrier::None, "Schaltunit Temperatur [°C]:", "uC Temperatur [°C]:"},
+        {"temperature", 10, ValueKind::Number, WriteCarrier::None,
+            "Schaltunit Temperatur [°C]:", "uC Temperatur [°C]:"},
         {"active_profile", 23, ValueKind::Code, WriteCarrier::Settings, "Aktives Ladeprofil:", "Aktives Ladeprofil:"},
         {"led1_colour", 27, ValueKind::Colour, WriteCarrier::Settings, "RGBW-LED 1:", "RGBW-LED 1:"},
         {"rs485_baud", 41, ValueKind::Code, WriteCarrier::Rs485, "RS485 Baud:", "RS485 Baud:"},
         {"modbus_address", 43, ValueKind::Number, WriteCarrier::Rs485, "Modbus Adresse:", "Modbus Adresse:"},
         {"reset_fault_command", 45, ValueKind::Command, WriteCarrier::None, "", ""},
-        {"wake_duration", 52, ValueKind::Code, WriteCarrier::ExtendedSettings, "Wake-Sequenz Dauer:", "Wake-Sequenz Dauer:"},
+        {"wake_duration", 52, ValueKind::Code, WriteCarrier::ExtendedSettings,
+            "Wake-Sequenz Dauer:", "Wake-Sequenz Dauer:"},
         {"relay_state", 69, ValueKind::Code, WriteCarrier::None, "Schaltungs Status:", "Schaltungs Status:"},
         {"firmware_block", 71, ValueKind::FirmwareBlock, WriteCarrier::None, "", ""},
         {"bootloader_block", 74, ValueKind::Number, WriteCarrier::None, "Bootloader-Block:", "Bootloader-Block:"},
@@ -116,11 +119,16 @@ TEST(CatalogTest, ApplicabilityFollowsVariantAndMode)
         bool bootloader;
         bool applies;
     } const cases[] = {
-        {"serial_number", false, true, true},  {"serial_number", true, false, true},
-        {"fault_state", false, true, false},   {"switch_unit_state", true, false, false},
-        {"switch_unit_state", false, false, true}, {"relay_state", true, false, true},
-        {"relay_state", false, false, false},  {"bootloader_state", false, true, true},
-        {"bootloader_state", false, false, false}, {"reset_fault_command", false, false, false},
+        {"serial_number", false, true, true},
+        {"serial_number", true, false, true},
+        {"fault_state", false, true, false},
+        {"switch_unit_state", true, false, false},
+        {"switch_unit_state", false, false, true},
+        {"relay_state", true, false, true},
+        {"relay_state", false, false, false},
+        {"bootloader_state", false, true, true},
+        {"bootloader_state", false, false, false},
+        {"reset_fault_command", false, false, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(AppliesTo(*CatalogKey(c.key), c.basic, c.bootloader), c.applies) << c.key << c.basic << c.bootloader;
@@ -147,13 +155,20 @@ TEST(CatalogTest, AllowedValuesOfSettings)
         bool basic;
         bool allowed;
     } const cases[] = {
-        {"rs485_baud", 7, false, true},          {"rs485_baud", 8, false, false},
-        {"modbus_current_phases", 2, false, true}, {"profile1_phases", 2, false, false},
-        {"modbus_address", 0, false, false},     {"modbus_address", 1, false, true},
-        {"modbus_address", 247, false, true},    {"modbus_address", 248, false, false},
-        {"modbus_current", 65535, true, true},   {"modbus_current", 65536, true, false},
-        {"led1_colour", 0xFFFFFFFF, false, true}, {"fault_state", 0, false, false}, // not a setting
-        {"backup_mode", 6, true, true},          {"backup_mode", 7, true, false},
+        {"rs485_baud", 7, false, true},
+        {"rs485_baud", 8, false, false},
+        {"modbus_current_phases", 2, false, true},
+        {"profile1_phases", 2, false, false},
+        {"modbus_address", 0, false, false},
+        {"modbus_address", 1, false, true},
+        {"modbus_address", 247, false, true},
+        {"modbus_address", 248, false, false},
+        {"modbus_current", 65535, true, true},
+        {"modbus_current", 65536, true, false},
+        {"led1_colour", 0xFFFFFFFF, false, true},
+        {"fault_state", 0, false, false}, // not a setting
+        {"backup_mode", 6, true, true},
+        {"backup_mode", 7, true, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ValueAllowed(*CatalogKey(c.key), c.value, c.basic), c.allowed) << c.key << " " << c.value;

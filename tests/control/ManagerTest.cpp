@@ -51,10 +51,7 @@ const std::string kNoAnswerLine = " 2 - Keine oder fehlerhafte Antwort vom Gerä
 
 class ManagerTest : public ::testing::Test {
 protected:
-    ManagerTest()
-    {
-        adapter.Open(BusDriver::kSerial);
-    }
+    ManagerTest() { adapter.Open(BusDriver::kSerial); }
 
     // One tick of the main timer; the controller's answers travel in between.
     void Tick()
@@ -71,8 +68,7 @@ protected:
         do {
             Tick();
             ++n;
-        } while (n < limit && (manager.Job() != NoJob || manager.PendingJob() != NoJob ||
-                               manager.GetPaket().IsBusy()));
+        } while (n < limit && (manager.Job() != NoJob || manager.PendingJob() != NoJob || manager.GetPaket().IsBusy()));
         return n;
     }
     void ConnectTo(Identity identity)
@@ -93,7 +89,7 @@ protected:
     std::vector<std::string> logLines;
     TLog log{[this](const std::string& line) { logLines.push_back(line); }};
     InMemoryController controller{kSlave};
-    Wire wire;    // RS485 line
+    Wire wire; // RS485 line
     Wire tcpWire; // TCP connection
     BusDriver driver{controller, &wire};
     TcpPeer tcp{controller, tcpWire};
@@ -103,16 +99,13 @@ protected:
     std::vector<std::string> statuses;
     int refreshes = 0;
     std::function<void()> collect;
-    TManager manager{log,
-                     adapter,
-                     [this](const std::string& text) { devices.push_back(text); },
-                     deviceRegisters,
-                     BinderHooks{[this] { ++refreshes; },
-                                 [this] {
-                                     if (collect)
-                                         collect();
-                                 }},
-                     [this](const std::string& text) { statuses.push_back(text); }};
+    TManager manager{log, adapter, [this](const std::string& text) { devices.push_back(text); }, deviceRegisters,
+        BinderHooks{[this] { ++refreshes; },
+            [this] {
+                if (collect)
+                    collect();
+            }},
+        [this](const std::string& text) { statuses.push_back(text); }};
     int ticks = 0;
 };
 
@@ -138,7 +131,7 @@ void PrintTo(const ChainCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class ManagerChainTest : public ManagerTest, public ::testing::WithParamInterface<ChainCase> {};
+class ManagerChainTest : public ManagerTest, public ::testing::WithParamInterface<ChainCase> { };
 
 TEST_P(ManagerChainTest, SendsTheChainOfRequestsWithItsStatusTexts)
 {
@@ -178,36 +171,34 @@ TEST_P(ManagerChainTest, SendsTheChainOfRequestsWithItsStatusTexts)
 const std::string kGetrennt = "Getrennt.";
 const std::string kFirmware = "Verbunden mit Firmware.";
 
-INSTANTIATE_TEST_SUITE_P(
-    Chains, ManagerChainTest,
+INSTANTIATE_TEST_SUITE_P(Chains, ManagerChainTest,
     ::testing::Values(
         ChainCase{"RefreshStandardVersion3", kStandard3, NoJob, {R(1, 12), R(25, 43)}, {kGetrennt, kFirmware}, 2, {}},
         ChainCase{"RefreshStandardVersion4", kStandard4, NoJob, {R(1, 12), R(25, 43), R(117, 15)},
-                  {kGetrennt, kFirmware}, 3, {}},
+            {kGetrennt, kFirmware}, 3, {}},
         ChainCase{"RefreshBasic", kBasic, NoJob, {R(1, 12), R(25, 43), R(123, 20)}, {kGetrennt, kFirmware}, 3, {}},
         ChainCase{"RefreshBootloader", kBootloader, NoJob, {R(1, 12), R(567, 3)},
-                  {kGetrennt, "Verbunden mit Bootloader."}, 2, {}},
-        ChainCase{"WriteSettingsStandardVersion4", kStandard4, WriteSettings, {W(51, 27), W(125, 9)}, {}, 2,
-                  {{93, 1234}}},
+            {kGetrennt, "Verbunden mit Bootloader."}, 2, {}},
+        ChainCase{
+            "WriteSettingsStandardVersion4", kStandard4, WriteSettings, {W(51, 27), W(125, 9)}, {}, 2, {{93, 1234}}},
         ChainCase{"WriteSettingsStandardVersion3", kStandard3, WriteSettings, {W(51, 27)}, {}, 1, {{93, 1234}}},
         ChainCase{"WriteSettingsBasic", kBasic, WriteSettings, {W(63, 20), W(125, 2)}, {}, 2, {{93, 1234}}},
         ChainCase{"SaveRs485", kStandard4, SaveRs485, {W(105, 4)}, {"RS485-Einstellungen gespeichert."}, 1,
-                  {{105, 5}, {111, 1}}},
-        ChainCase{"ResetFault", kStandard4, ResetFault, {W(113, 1)}, {"Fehler erfolgreich zurückgesetzt."}, 1,
-                  {{113, 1}}},
+            {{105, 5}, {111, 1}}},
+        ChainCase{
+            "ResetFault", kStandard4, ResetFault, {W(113, 1)}, {"Fehler erfolgreich zurückgesetzt."}, 1, {{113, 1}}},
         ChainCase{"StartFirmwareInFirmwareModeSendsNothing", kStandard4, StartFirmware, {}, {}, 0, {}},
         ChainCase{"StartFirmwareFromBootloader", kBootloader, StartFirmware,
-                  {W(501, 1), R(1, 12), R(25, 43), R(117, 15)}, {"Starte Firmware...", kFirmware}, 4, {{501, 2}}},
+            {W(501, 1), R(1, 12), R(25, 43), R(117, 15)}, {"Starte Firmware...", kFirmware}, 4, {{501, 2}}},
         ChainCase{"BootloaderStartWithoutImage", kStandard4, kBootloaderStartWithoutImage,
-                  {W(115, 1), R(1, 12), R(1, 12), R(567, 3)},
-                  {"Warte auf Antwort vom Bootloader...", "Bootloader aktiv."}, 4, {{115, 1}, {1, 0}}},
-        ChainCase{"BootloaderStartWithoutImageInBootloaderSendsNothing", kBootloader, kBootloaderStartWithoutImage,
-                  {}, {}, 0, {}},
+            {W(115, 1), R(1, 12), R(1, 12), R(567, 3)}, {"Warte auf Antwort vom Bootloader...", "Bootloader aktiv."}, 4,
+            {{115, 1}, {1, 0}}},
+        ChainCase{"BootloaderStartWithoutImageInBootloaderSendsNothing", kBootloader, kBootloaderStartWithoutImage, {},
+            {}, 0, {}},
         ChainCase{"ResetFaultInBootloaderSendsNothing", kBootloader, ResetFault, {}, {}, 0, {}},
         ChainCase{"SaveRs485InBootloaderSendsNothing", kBootloader, SaveRs485, {}, {}, 0, {}},
         ChainCase{"WriteSettingsInBootloaderSendsNothing", kBootloader, WriteSettings, {}, {}, 0, {}},
-        ChainCase{"WriteExtendedSettingsInBootloaderSendsNothing", kBootloader, WriteExtendedSettings, {}, {}, 0,
-                  {}}),
+        ChainCase{"WriteExtendedSettingsInBootloaderSendsNothing", kBootloader, WriteExtendedSettings, {}, {}, 0, {}}),
     [](const ::testing::TestParamInfo<ChainCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ManagerTest, ChainRunsWithoutPauseBetweenItsJobs)
@@ -275,7 +266,8 @@ TEST_F(ManagerTest, SilentControllerFailsEachJobAfterItsOwnTimeOutToTheTick)
 
 TEST_F(ManagerTest, FailedTransactionEndsTheChainWithOneLogLine)
 {
-    for (InMemoryController::Answer answer : {InMemoryController::Answer::Silent, InMemoryController::Answer::Corrupt}) {
+    for (InMemoryController::Answer answer :
+        {InMemoryController::Answer::Silent, InMemoryController::Answer::Corrupt}) {
         SCOPED_TRACE(static_cast<int>(answer));
         ConnectTo(kStandard4);
         ForgetHistory();
@@ -471,7 +463,7 @@ TEST_F(ManagerUpdateTest, UpdateSendsTheImageInTwoBlocksAndStartsTheFirmware)
     };
     const Case cases[] = {
         {"from the firmware", kStandard4, {W(115, 1), R(1, 12)},
-         {"Warte auf Antwort vom Bootloader...", "Bootloader aktiv."}},
+            {"Warte auf Antwort vom Bootloader...", "Bootloader aktiv."}},
         {"from the bootloader", kBootloader, {}, {}},
     };
     for (const Case& c : cases) {
@@ -488,7 +480,7 @@ TEST_F(ManagerUpdateTest, UpdateSendsTheImageInTwoBlocksAndStartsTheFirmware)
 
         std::vector<Request> expected = c.prefix;
         for (const Request& r : {W(501, 1), W(503, 32), W(503, 32), W(501, 1), R(1, 12), R(25, 43), R(117, 15),
-                                 R(1, 12), R(25, 43), R(117, 15)})
+                 R(1, 12), R(25, 43), R(117, 15)})
             expected.push_back(r);
         EXPECT_EQ(controller.requests, expected);
         const size_t firstBlock = c.prefix.size() + 1;
@@ -500,7 +492,7 @@ TEST_F(ManagerUpdateTest, UpdateSendsTheImageInTwoBlocksAndStartsTheFirmware)
 
         std::vector<std::string> expectedStatuses = c.statuses;
         for (const char* s : {"Sende Update-Pakete...", "Sende Update-Pakete...", "Starte Firmware...",
-                              "Verbunden mit Firmware.", "Verbunden mit Firmware."})
+                 "Verbunden mit Firmware.", "Verbunden mit Firmware."})
             expectedStatuses.push_back(s);
         EXPECT_EQ(statuses, expectedStatuses);
         EXPECT_EQ(progress, (std::vector<int>{0, 64, 128, 0}));
@@ -616,10 +608,10 @@ TEST_F(ManagerTest, ConnectDuringAProbeTakesEffectWhenTheProbeEnds)
 
     EXPECT_TRUE(devices.empty());
     EXPECT_EQ(std::vector<Request>(controller.requests.end() - 4, controller.requests.end()),
-              (std::vector<Request>{R(1, 12, 5), R(1, 12), R(25, 43), R(117, 15)}));
+        (std::vector<Request>{R(1, 12, 5), R(1, 12), R(25, 43), R(117, 15)}));
     EXPECT_EQ(driver.writeTicks[driver.writeTicks.size() - 3], probeTick + 4);
     EXPECT_TRUE(manager.IsConnected());
     EXPECT_EQ(statuses.back(), kFirmware);
 }
 
-}
+} // namespace

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "Crc16.h"
-#include "Traffic.h"
 #include "Frames.h"
+#include "Traffic.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ namespace {
 ByteArray RequestFrame(uint8_t function, uint16_t start, uint16_t quantity, const std::vector<uint16_t>& values = {})
 {
     ByteArray frame{2, function, static_cast<uint8_t>(start >> 8), static_cast<uint8_t>(start),
-                    static_cast<uint8_t>(quantity >> 8), static_cast<uint8_t>(quantity)};
+        static_cast<uint8_t>(quantity >> 8), static_cast<uint8_t>(quantity)};
     if (function == 16) {
         frame.push_back(static_cast<uint8_t>(2 * quantity));
         for (uint16_t v : values) {
@@ -42,7 +42,7 @@ protected:
     }
 
     void Request(int64_t timeUs, uint8_t function, uint16_t start, uint16_t quantity, const ByteArray& bytes,
-                 bool overTcp = false, std::string_view link = "/dev/ttyUSB0")
+        bool overTcp = false, std::string_view link = "/dev/ttyUSB0")
     {
         FrameRecord f;
         f.timeUs = timeUs;
@@ -71,7 +71,10 @@ protected:
         f.bytes = bytes;
         traffic.OnFrame(f);
     }
-    const TrafficEntry& Last() { return *traffic.At(traffic.EndSequence() - 1); }
+    const TrafficEntry& Last()
+    {
+        return *traffic.At(traffic.EndSequence() - 1);
+    }
 
     static constexpr int64_t kWallStartUs = 1767323045000000; // 2026-01-02 03:04:05 UTC
     TTraffic traffic{5, [] { return kWallStartUs; }};
@@ -154,23 +157,18 @@ TEST_F(TrafficTest, SaysWhatARequestAndItsAnswerMeanForTheController)
         const char* meaning;
     };
     const Case cases[] = {
-        {3, 1, 12, {}, "Identität lesen"},
-        {3, 25, 43, {}, "Statusblock lesen"},
-        {3, 567, 3, {}, "Statusblock lesen"},
-        {3, 117, 15, {}, "Erweiterten Statusblock lesen"},
-        {3, 123, 20, {}, "Erweiterten Statusblock lesen"},
+        {3, 1, 12, {}, "Identität lesen"}, {3, 25, 43, {}, "Statusblock lesen"}, {3, 567, 3, {}, "Statusblock lesen"},
+        {3, 117, 15, {}, "Erweiterten Statusblock lesen"}, {3, 123, 20, {}, "Erweiterten Statusblock lesen"},
         {16, 51, 27, std::vector<uint16_t>(27, 0), "Einstellungen schreiben"},
         {16, 63, 20, std::vector<uint16_t>(20, 0), "Einstellungen schreiben"},
         {16, 125, 9, std::vector<uint16_t>(9, 0), "Erweiterte Einstellungen schreiben"},
         {16, 105, 4, {0x0004, 0x0000, 0x0002, 0x0001}, "RS485-Einstellungen speichern"},
-        {16, 113, 1, {1}, "Fehler zurücksetzen"},
-        {16, 115, 1, {1}, "Bootloader starten"},
-        {16, 501, 1, {1}, "Firmware-Update beginnen"},
-        {16, 501, 1, {2}, "Firmware starten"},
+        {16, 113, 1, {1}, "Fehler zurücksetzen"}, {16, 115, 1, {1}, "Bootloader starten"},
+        {16, 501, 1, {1}, "Firmware-Update beginnen"}, {16, 501, 1, {2}, "Firmware starten"},
         {16, 503, 32, std::vector<uint16_t>(32, 0x5A5A), "Firmware-Block 3 von 10"},
-        {16, 113, 1, {7}, ""},  // no job writes 7 into the fault reset
-        {3, 25, 42, {}, ""},    // not a block any job reads
-        {3, 2, 1, {}, ""},      // does not begin at a row
+        {16, 113, 1, {7}, ""}, // no job writes 7 into the fault reset
+        {3, 25, 42, {}, ""}, // not a block any job reads
+        {3, 2, 1, {}, ""}, // does not begin at a row
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.function) + " " + std::to_string(c.start) + " " + std::to_string(c.quantity));
@@ -196,14 +194,15 @@ TEST_F(TrafficTest, ExportsTheGivenFramesAsAlignedTextAndAsCsv)
     Request(2100000, 3, 1, 12, {0x02, 0x03, 0x00, 0x01, 0x00, 0x0C, 0x14, 0x3C}, false, "COM3;x");
 
     const std::string csv = traffic.ExportCsv({0, 1, 2});
-    EXPECT_EQ(csv, "Zeit [s];Uhrzeit;Richtung;Slave;Funktion;Start;Anzahl;Bedeutung;Ergebnis;Antwortzeit [ms];"
-                   "Verbindung;Bytes (hex)\n"
-                   "0.000;03:04:05.000;Anfrage;2;3 (Lesen);1;12;Identität lesen;gesendet;;/dev/ttyUSB0;"
-                   "02 03 00 01 00 0C 14 3C\n"
-                   "0.015;03:04:05.015;Antwort;2;3 (Lesen);1;12;Identität lesen;Exception 02: Illegal Data Address;"
-                   "15.0;/dev/ttyUSB0;02 83 02 C0 F1\n"
-                   "0.100;03:04:05.100;Anfrage;2;3 (Lesen);1;12;Identität lesen;gesendet;;\"COM3;x\";"
-                   "02 03 00 01 00 0C 14 3C\n");
+    EXPECT_EQ(csv,
+        "Zeit [s];Uhrzeit;Richtung;Slave;Funktion;Start;Anzahl;Bedeutung;Ergebnis;Antwortzeit [ms];"
+        "Verbindung;Bytes (hex)\n"
+        "0.000;03:04:05.000;Anfrage;2;3 (Lesen);1;12;Identität lesen;gesendet;;/dev/ttyUSB0;"
+        "02 03 00 01 00 0C 14 3C\n"
+        "0.015;03:04:05.015;Antwort;2;3 (Lesen);1;12;Identität lesen;Exception 02: Illegal Data Address;"
+        "15.0;/dev/ttyUSB0;02 83 02 C0 F1\n"
+        "0.100;03:04:05.100;Anfrage;2;3 (Lesen);1;12;Identität lesen;gesendet;;\"COM3;x\";"
+        "02 03 00 01 00 0C 14 3C\n");
 
     const std::string text = traffic.ExportText({1});
     const size_t newline = text.find('\n');
@@ -214,9 +213,9 @@ TEST_F(TrafficTest, ExportsTheGivenFramesAsAlignedTextAndAsCsv)
     // Every column starts where its title starts (titles and texts are counted in characters).
     auto column = [](const std::string& s, const std::string& what) {
         const size_t at = s.find(what);
-        return at == std::string::npos ? at : static_cast<size_t>(std::count_if(s.begin(), s.begin() + at, [](char c) {
-            return (c & 0xC0) != 0x80;
-        }));
+        return at == std::string::npos
+            ? at
+            : static_cast<size_t>(std::count_if(s.begin(), s.begin() + at, [](char c) { return (c & 0xC0) != 0x80; }));
     };
     EXPECT_EQ(column(line, "03:04:05.015"), column(header, "Uhrzeit"));
     EXPECT_EQ(column(line, "Exception 02"), column(header, "Ergebnis"));
@@ -231,4 +230,4 @@ TEST_F(TrafficTest, ExportsTheGivenFramesAsAlignedTextAndAsCsv)
     EXPECT_EQ(std::count(rest.begin(), rest.end(), '\n'), 1);
 }
 
-}
+} // namespace

@@ -44,9 +44,9 @@ class UpdateTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir = fs::path(::testing::TempDir()) /
-              ("kmm-update-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::path(::testing::TempDir())
+            / ("kmm-update-" + std::to_string(::getpid()) + "-"
+                + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
@@ -101,7 +101,9 @@ TEST_F(UpdateTest, LoadAcceptsOnlyNonEmptyMultiplesOf64)
 TEST_F(UpdateTest, FileBeyondThe32BitBytePositionIsRefusedWithoutReadingIt)
 {
     const fs::path path = dir / "huge.bin";
-    { std::ofstream touch(path, std::ios::binary); }
+    {
+        std::ofstream touch(path, std::ios::binary);
+    }
     fs::resize_file(path, (uintmax_t{1} << 31)); // sparse: a multiple of 64, one past INT32_MAX
     TUpdate update(progress.Sink());
     EXPECT_FALSE(update.Load(path));
@@ -248,4 +250,4 @@ TEST_F(UpdateTest, FileWithoutReadPermissionThrows)
 }
 #endif
 
-}
+} // namespace

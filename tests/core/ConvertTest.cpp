@@ -4,8 +4,8 @@
 
 TEST(ConvertTest, AcceptsDecimalIntegers)
 {
-    const std::pair<const char*, int32_t> cases[] = {
-        {"0", 0}, {"8899", 8899}, {"0042", 42}, {"-7", -7}, {"+5", 5}, {"2147483647", 2147483647}};
+    const std::pair<const char*, int32_t> cases[]
+        = {{"0", 0}, {"8899", 8899}, {"0042", 42}, {"-7", -7}, {"+5", 5}, {"2147483647", 2147483647}};
     for (const auto& [text, value] : cases)
         EXPECT_EQ(StrToInt(text), value) << text;
 }

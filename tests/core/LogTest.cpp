@@ -13,8 +13,9 @@ TEST(LogTest, WritesLevelRightAlignedInTwoPlaces)
     log.Write(4, "Firmware-Datei beschädigt.");
     log.Write(12, "x");
     log.Write(-1, "");
-    EXPECT_EQ(lines, (std::vector<std::string>{" 0 - ERR: Connect FT_OpenEx", " 4 - Firmware-Datei beschädigt.",
-                                               "12 - x", "-1 - "}));
+    EXPECT_EQ(lines,
+        (std::vector<std::string>{
+            " 0 - ERR: Connect FT_OpenEx", " 4 - Firmware-Datei beschädigt.", "12 - x", "-1 - "}));
 }
 
 TEST(LogTest, LatestConstructionSetsTheOneDestination)

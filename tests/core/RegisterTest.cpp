@@ -15,8 +15,8 @@ ByteArray Sequence(size_t n)
 // Makes rows valid by storing a read response for one row, as the engine would.
 void StoreU16(TRegister& reg, int index, uint16_t value)
 {
-    ASSERT_TRUE(reg.StoreReadData({static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)},
-                                  reg.AddressOf(index)));
+    ASSERT_TRUE(
+        reg.StoreReadData({static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)}, reg.AddressOf(index)));
 }
 
 class RegisterTest : public ::testing::Test {
@@ -36,12 +36,15 @@ TEST_F(RegisterTest, MapHasTwoContiguousBlocksOfOddAddresses)
             EXPECT_EQ(table[i].address, table[i - 1].address + table[i - 1].size) << i;
         }
     }
-    struct Row { int index; uint16_t address; uint16_t size; ValueType type; };
-    const Row samples[] = {{4, 9, 16, ValueType::Bytes}, {5, 25, 2, ValueType::U16},
-                           {27, 69, 4, ValueType::U32},   {30, 81, 4, ValueType::U32},
-                           {31, 85, 2, ValueType::U16},  {43, 109, 2, ValueType::U16},
-                           {69, 161, 2, ValueType::U16}, {71, 503, 64, ValueType::Bytes},
-                           {74, 571, 2, ValueType::U16}};
+    struct Row {
+        int index;
+        uint16_t address;
+        uint16_t size;
+        ValueType type;
+    };
+    const Row samples[] = {{4, 9, 16, ValueType::Bytes}, {5, 25, 2, ValueType::U16}, {27, 69, 4, ValueType::U32},
+        {30, 81, 4, ValueType::U32}, {31, 85, 2, ValueType::U16}, {43, 109, 2, ValueType::U16},
+        {69, 161, 2, ValueType::U16}, {71, 503, 64, ValueType::Bytes}, {74, 571, 2, ValueType::U16}};
     for (const Row& r : samples) {
         EXPECT_EQ(table[r.index].address, r.address) << r.index;
         EXPECT_EQ(table[r.index].size, r.size) << r.index;
@@ -84,7 +87,11 @@ TEST_F(RegisterTest, StoreReadDataOfRowsZeroToFour)
 
 TEST_F(RegisterTest, StoreReadDataRefusals)
 {
-    struct Case { const char* what; size_t length; uint16_t start; };
+    struct Case {
+        const char* what;
+        size_t length;
+        uint16_t start;
+    };
     const Case cases[] = {
         {"end inside row 4", 23, 1},
         {"start inside a row", 2, 24},
@@ -153,7 +160,10 @@ TEST_F(RegisterTest, IdentityPredicates)
     EXPECT_FALSE(reg.IsBootloaderMode());
     EXPECT_FALSE(reg.VersionAtLeast(4));
 
-    struct Case { uint16_t mode, id, type, version; bool firmware, bootloader, modeOk, known, basic, v4; };
+    struct Case {
+        uint16_t mode, id, type, version;
+        bool firmware, bootloader, modeOk, known, basic, v4;
+    };
     const Case cases[] = {
         {1, 0xA7C9, 1, 4, true, false, true, true, false, true},
         {0, 0xA7C9, 2, 3, false, true, true, true, true, false},

@@ -6,7 +6,10 @@
 // Splits the input into per-tick chunks: a length byte, then that many bytes.
 class ChunkSource {
 public:
-    ChunkSource(const uint8_t* data, size_t size) : data(data), size(size) {}
+    ChunkSource(const uint8_t* data, size_t size)
+        : data(data)
+        , size(size)
+    { }
     bool Empty() const { return pos >= size; }
     template <typename Sink> void Next(Sink&& sink)
     {

@@ -23,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t size)
     const uint32_t timeout = 5 + source.Byte() % 40;
     const uint8_t failA = source.Byte();
     const uint8_t failMask = failA & source.Byte(); // failures stay rare
-    const FakeFtdiDriver::Call failing[] = {FakeFtdiDriver::PurgeCall, FakeFtdiDriver::Queue, FakeFtdiDriver::ReadCall,
-                                            FakeFtdiDriver::WriteCall};
+    const FakeFtdiDriver::Call failing[]
+        = {FakeFtdiDriver::PurgeCall, FakeFtdiDriver::Queue, FakeFtdiDriver::ReadCall, FakeFtdiDriver::WriteCall};
     for (int k = 0; k < 4; ++k) {
         if (failMask & (1u << k))
             driver.status[failing[k]] = FakeFtdiDriver::kFailure;

@@ -9,10 +9,14 @@
 #include "Paket.h"
 
 namespace {
-struct Range { int first; int last; bool write; };
-constexpr Range kRanges[] = {{0, 4, false}, {5, 43, false}, {72, 74, false}, {47, 61, false},
-                             {50, 69, false}, {18, 40, true}, {71, 71, true}, {45, 45, true}};
-}
+struct Range {
+    int first;
+    int last;
+    bool write;
+};
+constexpr Range kRanges[] = {{0, 4, false}, {5, 43, false}, {72, 74, false}, {47, 61, false}, {50, 69, false},
+    {18, 40, true}, {71, 71, true}, {45, 45, true}};
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t size)
 {

@@ -55,31 +55,39 @@ bool CountWaiting(TFtdi& adapter)
     return adapter.RxCount(count);
 }
 
-void Nothing(FakeFtdiDriver&) {}
+void Nothing(FakeFtdiDriver&)
+{ }
 
 TEST_F(FtdiTest, EachFailingDriverCallLogsItsTextOnceAndClosesTheAdapter)
 {
     using C = FakeFtdiDriver;
     const FailureCase cases[] = {
         {"create list", C::CreateList, [](C& d) { d.AddNode("FT1234"); }, EnumerateOp,
-         {" 0 - ERR: EnumerateDevices FT_CreateDeviceInfoList"}},
+            {" 0 - ERR: EnumerateDevices FT_CreateDeviceInfoList"}},
         {"get list", C::GetList, [](C& d) { d.AddNode("FT1234"); }, EnumerateOp,
-         {" 0 - ERR: EnumerateDevices FT_GetDeviceInfoList"}},
+            {" 0 - ERR: EnumerateDevices FT_GetDeviceInfoList"}},
         {"open", C::Open, Nothing, [](TFtdi& a) { return a.Open("FT1234"); }, {" 0 - ERR: Connect FT_OpenEx"}},
         {"purge after open", C::PurgeCall, Nothing, [](TFtdi& a) { return a.Open("FT1234"); },
-         {" 0 - ERR: Connect FT_Purge"}},
+            {" 0 - ERR: Connect FT_Purge"}},
         {"purge", C::PurgeCall, Nothing, [](TFtdi& a) { return a.Purge(); }, {" 0 - ERR: Purge FT_Purge"}},
         {"baud rate", C::Baud, Nothing, ApplyDefaults, {" 0 - ERR: SetSettings FT_SetBaudRate"}},
         {"data characteristics", C::Data, Nothing, ApplyDefaults, {" 0 - ERR: SetSettings FT_SetDataCharacteristics"}},
         {"flow control", C::Flow, Nothing, ApplyDefaults, {" 0 - ERR: SetSettings FT_SetFlowControl"}},
         {"queue status", C::Queue, Nothing, CountWaiting, {" 0 - ERR: RecvBufCount FT_GetQueueStatus"}},
         {"queue status seen from read", C::Queue, Nothing, ReadEight,
-         {" 0 - ERR: RecvBufCount FT_GetQueueStatus", " 0 - ERR: Read RecvBufCount"}},
-        {"read of 8 with 5 waiting", C::CallCount, [](C& d) { d.rx = {1, 2, 3, 4, 5}; }, ReadEight,
-         {" 0 - ERR: Read Buffer zu leer"}},
+            {" 0 - ERR: RecvBufCount FT_GetQueueStatus", " 0 - ERR: Read RecvBufCount"}},
+        {"read of 8 with 5 waiting", C::CallCount,
+            [](C& d) {
+                d.rx = {1, 2, 3, 4, 5};
+            },
+            ReadEight, {" 0 - ERR: Read Buffer zu leer"}},
         {"read", C::ReadCall, [](C& d) { d.rx.assign(8, 7); }, ReadEight, {" 0 - ERR: Read FT_Read"}},
-        {"short read", C::CallCount, [](C& d) { d.rx.assign(8, 7); d.readDelivers = 6; }, ReadEight,
-         {" 0 - ERR: Read FT_Read"}},
+        {"short read", C::CallCount,
+            [](C& d) {
+                d.rx.assign(8, 7);
+                d.readDelivers = 6;
+            },
+            ReadEight, {" 0 - ERR: Read FT_Read"}},
         {"write", C::WriteCall, Nothing, WriteEight, {" 0 - ERR: Send FT_Write"}},
         {"short write", C::CallCount, [](C& d) { d.writeAccepts = 7; }, WriteEight, {" 0 - ERR: Send FT_Write"}},
     };
@@ -102,7 +110,7 @@ TEST_F(FtdiTest, EnumerateAppendsSerialNumbersAndSkipsEmptyAndNullFields)
 {
     driver.AddNode("FT1234");
     driver.AddNode("ABCDEFGHIJKLMNOP"); // fills the whole field, no zero byte
-    driver.AddNode("");                 // field begins with a zero byte
+    driver.AddNode(""); // field begins with a zero byte
     driver.AddNode("(null)");
     driver.AddNode("FT9");
     std::vector<std::string> list{"already there"};

@@ -10,8 +10,8 @@
 #include "FakeFtdiDriver.h"
 #include "FakeTcpClient.h"
 #include "FrameCheck.h"
-#include "Paket.h"
 #include "Frames.h"
+#include "Paket.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ public:
     void OnFrame(const FrameRecord& f) override
     {
         seen.push_back({f.timeUs, f.direction, f.outcome, f.exceptionCode, f.overTcp, f.slave, f.function, f.start,
-                        f.quantity, std::string(f.link), ByteArray(f.bytes.begin(), f.bytes.end())});
+            f.quantity, std::string(f.link), ByteArray(f.bytes.begin(), f.bytes.end())});
     }
     std::vector<Seen> seen;
 };
@@ -95,11 +95,11 @@ struct CaptureCase {
     const char* what;
     bool overTcp;
     bool write;
-    ByteArray answer;               // as it arrives, MBAP header included over TCP
+    ByteArray answer; // as it arrives, MBAP header included over TCP
     std::map<int, size_t> arrivals; // tick -> bytes on the line from then on
     FrameOutcome outcome;
     uint8_t exceptionCode;
-    int lastByteTick;               // tick whose time the answer carries; -1 when nothing was read
+    int lastByteTick; // tick whose time the answer carries; -1 when nothing was read
     PaketState end;
 };
 
@@ -109,8 +109,7 @@ TEST_F(PaketCaptureTest, EachOutcomeOfTheEngineIsReportedWithTheBytesOnTheWire)
     badCrc.back() ^= 0x01;
     const ByteArray exception = WithCrc({0x02, 0x83, 0x02});
     const ByteArray otherSlave = WithCrc({0x07, 0x03, 0x18, 0x00, 0x01, 0xA7, 0xC9, 0x00, 0x01, 0x00, 0x65, 0x45, 0x56,
-                                          0x41, 0x2D, 0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 0x31, 0x32, 0x33,
-                                          0x34, 0x35});
+        0x41, 0x2D, 0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 0x31, 0x32, 0x33, 0x34, 0x35});
     const ByteArray otherFunction = WithCrc({0x02, 0x04, 0x02, 0x00, 0x01});
     const ByteArray shortByteCount = WithCrc({0x02, 0x03, 0x02, 0x00, 0x01});
     const ByteArray echoOtherQuantity = WithCrc({0x02, 0x10, 0x00, 0x71, 0x00, 0x02});
@@ -123,36 +122,33 @@ TEST_F(PaketCaptureTest, EachOutcomeOfTheEngineIsReportedWithTheBytesOnTheWire)
     const CaptureCase cases[] = {
         {"RTU answer", false, false, kReadResponse, {{3, 29}}, FrameOutcome::Ok, 0, 3, PaketState::Done},
         {"RTU answer in two parts", false, false, kReadResponse, {{2, 10}, {4, 29}}, FrameOutcome::Ok, 0, 4,
-         PaketState::Done},
+            PaketState::Done},
         {"RTU write echo", false, true, kWriteResponse, {{2, 8}}, FrameOutcome::Ok, 0, 2, PaketState::Done},
         {"RTU bad CRC", false, false, badCrc, {{3, 29}}, FrameOutcome::CrcError, 0, 3, PaketState::Invalid},
         {"RTU exception", false, false, exception, {{2, 5}}, FrameOutcome::Exception, 2, 2, PaketState::Invalid},
-        {"RTU another slave", false, false, otherSlave, {{2, 29}}, FrameOutcome::WrongSlave, 0, 2,
-         PaketState::Invalid},
+        {"RTU another slave", false, false, otherSlave, {{2, 29}}, FrameOutcome::WrongSlave, 0, 2, PaketState::Invalid},
         {"RTU another function", false, false, otherFunction, {{2, 7}}, FrameOutcome::WrongFunction, 0, 2,
-         PaketState::Invalid},
+            PaketState::Invalid},
         {"RTU wrong byte count", false, false, shortByteCount, {{2, 7}}, FrameOutcome::WrongLength, 0, 2,
-         PaketState::Invalid},
+            PaketState::Invalid},
         {"RTU echo of another quantity", false, true, echoOtherQuantity, {{2, 8}}, FrameOutcome::WrongLength, 0, 2,
-         PaketState::Invalid},
+            PaketState::Invalid},
         {"RTU answer cut by silence", false, false, kReadResponse, {{2, 12}}, FrameOutcome::Cut, 0, 2,
-         PaketState::Invalid},
+            PaketState::Invalid},
         {"RTU exception cut after 3 bytes", false, false, exception, {{2, 3}}, FrameOutcome::Cut, 0, 2,
-         PaketState::Invalid},
+            PaketState::Invalid},
         {"RTU no answer", false, false, kReadResponse, {}, FrameOutcome::TimedOut, 0, -1, PaketState::TimedOut},
         {"TCP answer", true, false, tcpAnswer, {{2, 33}}, FrameOutcome::Ok, 0, 2, PaketState::Done},
         {"TCP exception", true, false, tcpException, {{2, 9}}, FrameOutcome::Exception, 6, 2, PaketState::Invalid},
-        {"TCP another unit", true, false, tcpOtherUnit, {{2, 33}}, FrameOutcome::WrongSlave, 0, 2,
-         PaketState::Invalid},
-        {"TCP answer cut by silence", true, false, tcpAnswer, {{2, 20}}, FrameOutcome::Cut, 0, 2,
-         PaketState::Invalid},
+        {"TCP another unit", true, false, tcpOtherUnit, {{2, 33}}, FrameOutcome::WrongSlave, 0, 2, PaketState::Invalid},
+        {"TCP answer cut by silence", true, false, tcpAnswer, {{2, 20}}, FrameOutcome::Cut, 0, 2, PaketState::Invalid},
         {"TCP header only", true, false, tcpAnswer, {{2, 6}}, FrameOutcome::Cut, 0, 2, PaketState::Invalid},
         {"TCP no answer", true, false, tcpAnswer, {}, FrameOutcome::TimedOut, 0, -1, PaketState::TimedOut},
         // A stream longer than any answer ends the transaction on the tick it is seen, unread.
         {"RTU more bytes than any frame", false, false, ByteArray(kMaxRtuFrameBytes + 1, 0x55),
-         {{2, kMaxRtuFrameBytes + 1}}, FrameOutcome::WrongLength, 0, -1, PaketState::Invalid},
+            {{2, kMaxRtuFrameBytes + 1}}, FrameOutcome::WrongLength, 0, -1, PaketState::Invalid},
         {"TCP more bytes than any message", true, false, ByteArray(kMaxTcpMessageBytes + 1, 0x55),
-         {{2, kMaxTcpMessageBytes + 1}}, FrameOutcome::WrongLength, 0, -1, PaketState::Invalid},
+            {{2, kMaxTcpMessageBytes + 1}}, FrameOutcome::WrongLength, 0, -1, PaketState::Invalid},
     };
     for (const CaptureCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -197,7 +193,8 @@ TEST_F(PaketCaptureTest, EachOutcomeOfTheEngineIsReportedWithTheBytesOnTheWire)
             EXPECT_EQ(answer.timeUs, now) << "stamped when the time-out or the overflow ends the transaction";
         } else {
             const size_t received = c.arrivals.rbegin()->second;
-            EXPECT_EQ(answer.bytes, ByteArray(c.answer.begin(), c.answer.begin() + static_cast<std::ptrdiff_t>(received)));
+            EXPECT_EQ(
+                answer.bytes, ByteArray(c.answer.begin(), c.answer.begin() + static_cast<std::ptrdiff_t>(received)));
             EXPECT_EQ(answer.timeUs, sentAt + c.lastByteTick * kTickUs);
         }
     }
@@ -267,4 +264,4 @@ TEST(FrameCheckTest, ClassifiesAnswersAsTheEngineJudgesThem)
     EXPECT_STREQ(ModbusExceptionName(0x42), "");
 }
 
-}
+} // namespace

@@ -4,8 +4,8 @@
 
 #include "FakeFtdiDriver.h"
 #include "FakeTcpClient.h"
-#include "Paket.h"
 #include "Frames.h"
+#include "Paket.h"
 
 namespace {
 
@@ -87,8 +87,8 @@ TEST_F(PaketTest, EndsOnTheTickTheSilenceRuleAndTimeOutGive)
         SCOPED_TRACE(c.what);
         registers.InvalidateAll();
         const bool write = c.response[1] == 0x10;
-        ASSERT_TRUE(write ? paket.WriteRange(&registers, c.timeout, 45, 45)
-                          : paket.ReadRange(&registers, c.timeout, 0, 4));
+        ASSERT_TRUE(
+            write ? paket.WriteRange(&registers, c.timeout, 45, 45) : paket.ReadRange(&registers, c.timeout, 0, 4));
         EXPECT_EQ(RunUntilEnd(c.response, c.arrivals), c.endTick);
         EXPECT_EQ(paket.State(), c.end);
         EXPECT_EQ(paket.IsDone(), c.end == PaketState::Done);
@@ -253,9 +253,8 @@ TEST_F(PaketTest, AdapterLostWhileAwaitingEndsTheTransactionWithoutALink)
 // Modbus TCP: the read request of rows 0..4 of slave 2 and the controller's answer
 // (33 bytes: MBAP header, unit 2, function 3, byte count 24, the same data as kReadResponse).
 const ByteArray kTcpReadRequest{0x00, 0x01, 0x00, 0x00, 0x00, 0x06, 0x02, 0x03, 0x00, 0x01, 0x00, 0x0C};
-const ByteArray kTcpReadResponse{0x00, 0x01, 0x00, 0x00, 0x00, 0x1B, 0x02, 0x03, 0x18, 0x00, 0x01,
-                                 0xA7, 0xC9, 0x00, 0x01, 0x00, 0x65, 0x45, 0x56, 0x41, 0x2D, 0x30,
-                                 0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 0x31, 0x32, 0x33, 0x34, 0x35};
+const ByteArray kTcpReadResponse{0x00, 0x01, 0x00, 0x00, 0x00, 0x1B, 0x02, 0x03, 0x18, 0x00, 0x01, 0xA7, 0xC9, 0x00,
+    0x01, 0x00, 0x65, 0x45, 0x56, 0x41, 0x2D, 0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 0x31, 0x32, 0x33, 0x34, 0x35};
 
 class PaketTcpTest : public PaketTest {
 protected:
@@ -273,7 +272,7 @@ protected:
             const auto it = arrivals.find(t);
             if (it != arrivals.end()) {
                 client.arrived.insert(client.arrived.end(), message.begin() + static_cast<std::ptrdiff_t>(delivered),
-                                      message.begin() + static_cast<std::ptrdiff_t>(it->second));
+                    message.begin() + static_cast<std::ptrdiff_t>(it->second));
                 delivered = it->second;
             }
             paket.Tick();
@@ -302,7 +301,7 @@ TEST_F(PaketTcpTest, WriteOfOneRegisterIsSentAs15BytesWithLength9)
     ASSERT_TRUE(paket.WriteRange(&registers, 200, 45, 45));
     ASSERT_EQ(client.writes.size(), 1u);
     EXPECT_EQ(client.writes[0],
-              (ByteArray{0x00, 0x01, 0x00, 0x00, 0x00, 0x09, 0x02, 0x10, 0x00, 0x71, 0x00, 0x01, 0x02, 0x00, 0x01}));
+        (ByteArray{0x00, 0x01, 0x00, 0x00, 0x00, 0x09, 0x02, 0x10, 0x00, 0x71, 0x00, 0x01, 0x02, 0x00, 0x01}));
 }
 
 TEST_F(PaketTcpTest, TransactionIdCountsFromOneWrapsAndSurvivesANewConnection)
@@ -336,8 +335,8 @@ struct TcpResponseCase {
 ByteArray WithHeader(uint16_t transaction, uint16_t protocol, ByteArray body)
 {
     ByteArray m{static_cast<uint8_t>(transaction >> 8), static_cast<uint8_t>(transaction),
-                static_cast<uint8_t>(protocol >> 8), static_cast<uint8_t>(protocol),
-                static_cast<uint8_t>(body.size() >> 8), static_cast<uint8_t>(body.size())};
+        static_cast<uint8_t>(protocol >> 8), static_cast<uint8_t>(protocol), static_cast<uint8_t>(body.size() >> 8),
+        static_cast<uint8_t>(body.size())};
     m.insert(m.end(), body.begin(), body.end());
     return m;
 }
@@ -399,7 +398,7 @@ TEST_F(PaketTcpTest, SegmentsArrivingWithinTheSilenceAreOneResponse)
 
 TEST_F(PaketTcpTest, BytesArrivingBeforeTheRequestIsWrittenDoNotCount)
 {
-    client.inputBuffer = {0xDE, 0xAD};                     // left over from an earlier, timed-out request
+    client.inputBuffer = {0xDE, 0xAD}; // left over from an earlier, timed-out request
     client.arriveOnCheck = {0x00, 0x07, 0x00, 0x00, 0x00}; // turns up during the short look for data
     ASSERT_TRUE(paket.ReadRange(&registers, 100, 0, 4));
     const std::vector<std::string> sendSteps(client.calls.end() - 3, client.calls.end());

@@ -6,17 +6,17 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstring>
-#include <functional>
 #include <fcntl.h>
+#include <functional>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
 
+#include "Frames.h"
 #include "Ftdi.h"
 #include "Paket.h"
-#include "QtSerialDriver.h"
 #include "QtApplication.h"
-#include "Frames.h"
+#include "QtSerialDriver.h"
 
 namespace {
 
@@ -118,8 +118,7 @@ protected:
     // Ticks the engine every 10 ms; once the controller end has the whole request it answers
     // with `answer`, then `afterAnswer` is called on every tick with the ticks since the answer.
     // No Qt event loop runs meanwhile.
-    int Run(const ByteArray& expectedRequest, const ByteArray& answer,
-            const std::function<void(int)>& afterAnswer = {})
+    int Run(const ByteArray& expectedRequest, const ByteArray& answer, const std::function<void(int)>& afterAnswer = {})
     {
         QElapsedTimer clock;
         clock.start();
@@ -236,7 +235,7 @@ TEST_F(QtSerialDriverTest, DriverRefusesWhatItCannotDo)
 {
     IFtdiDriver::Handle handle = 0;
     EXPECT_EQ(driver.OpenEx("/nonexistent/ttyUSB9", IFtdiDriver::kOpenBySerialNumber, handle),
-              TQtSerialDriver::kDeviceNotFound);
+        TQtSerialDriver::kDeviceNotFound);
     EXPECT_EQ(driver.OpenEx("", IFtdiDriver::kOpenBySerialNumber, handle), TQtSerialDriver::kDeviceNotFound);
     EXPECT_EQ(handle, 0u);
     uint32_t count = 0;
@@ -244,7 +243,7 @@ TEST_F(QtSerialDriverTest, DriverRefusesWhatItCannotDo)
     EXPECT_EQ(driver.Close(12345), TQtSerialDriver::kInvalidHandle);
 
     ASSERT_EQ(driver.OpenEx(pty.AdapterPath().toLocal8Bit().constData(), IFtdiDriver::kOpenBySerialNumber, handle),
-              IFtdiDriver::kOk);
+        IFtdiDriver::kOk);
     EXPECT_EQ(driver.SetDataCharacteristics(handle, 8, 0, 5), TQtSerialDriver::kInvalidParameter); // no parity 5
     EXPECT_EQ(driver.SetDataCharacteristics(handle, 8, 1, 0), TQtSerialDriver::kInvalidParameter); // 1.5 stop bits
     EXPECT_EQ(driver.SetDataCharacteristics(handle, 9, 0, 0), TQtSerialDriver::kInvalidParameter);
@@ -284,7 +283,7 @@ TEST_F(QtSerialDriverTest, ListsFtdiBySerialThenEveryOtherPortByPathAndEachTextO
         {{"ttyUSB0", true, 0x0403, 0x6001, "FT1234AB", "FT232R USB UART", "/dev/ttyUSB0", "FTDI"}, "FT1234AB"},
         {{"ttyUSB1", true, 0x0403, 0x6001, "", "FTDI without serial", "/dev/ttyUSB1", "FTDI"}, "/dev/ttyUSB1"},
         {{"ttyUSB2", true, 0x0403, 0x6015, "A1B2C3D4E5F6G7H8I9J0", "FTDI, 20-character serial", "/dev/ttyUSB2", ""},
-         "/dev/ttyUSB2"},
+            "/dev/ttyUSB2"},
         {{"ttyUSB3", true, 0x10C4, 0xEA60, "0001", "CP2102 first", "/dev/ttyUSB3", "Silicon Labs"}, "/dev/ttyUSB3"},
         {{"ttyUSB4", true, 0x10C4, 0xEA60, "0001", "CP2102 second", "/dev/ttyUSB4", "Silicon Labs"}, "/dev/ttyUSB4"},
         {{"ttyUSB5", true, 0x1A86, 0x7523, "", "CH340 serial converter", "/dev/ttyUSB5", ""}, "/dev/ttyUSB5"},
@@ -314,7 +313,8 @@ TEST_F(QtSerialDriverTest, ListsFtdiBySerialThenEveryOtherPortByPathAndEachTextO
     }
     EXPECT_EQ(TQtSerialDriver::Resolve(ports, QStringLiteral("/tmp/sim/window")), QStringLiteral("/tmp/sim/window"))
         << "a path given on the command line opens as it is";
-    EXPECT_EQ(listing[0].details, QStringLiteral("FT232R USB UART, FTDI, 0403:6001, Seriennummer FT1234AB, /dev/ttyUSB0"));
+    EXPECT_EQ(
+        listing[0].details, QStringLiteral("FT232R USB UART, FTDI, 0403:6001, Seriennummer FT1234AB, /dev/ttyUSB0"));
 }
 
 // The driver's nodes carry the listed text in the serial field (filled completely where it

@@ -14,9 +14,9 @@
 
 #include "Ftdi.h"
 #include "Paket.h"
+#include "QtApplication.h"
 #include "QtSerialDriver.h"
 #include "QtTcpClient.h"
-#include "QtApplication.h"
 
 namespace {
 
@@ -24,9 +24,8 @@ namespace {
 // 33-byte answer: mode 1, identification 0xA7C9, product type 1, version 0x0065,
 // serial "EVA-000000012345".
 const ByteArray kReadRequest{0x00, 0x01, 0x00, 0x00, 0x00, 0x06, 0x02, 0x03, 0x00, 0x01, 0x00, 0x0C};
-const ByteArray kReadResponse{0x00, 0x01, 0x00, 0x00, 0x00, 0x1B, 0x02, 0x03, 0x18, 0x00, 0x01,
-                              0xA7, 0xC9, 0x00, 0x01, 0x00, 0x65, 0x45, 0x56, 0x41, 0x2D, 0x30,
-                              0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 0x31, 0x32, 0x33, 0x34, 0x35};
+const ByteArray kReadResponse{0x00, 0x01, 0x00, 0x00, 0x00, 0x1B, 0x02, 0x03, 0x18, 0x00, 0x01, 0xA7, 0xC9, 0x00, 0x01,
+    0x00, 0x65, 0x45, 0x56, 0x41, 0x2D, 0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 0x31, 0x32, 0x33, 0x34, 0x35};
 
 struct Segment {
     int delayMs; // after the whole request has arrived
@@ -88,7 +87,7 @@ protected:
                     requestAt = clock.elapsed();
                 while (requestAt >= 0 && next < answer.size() && clock.elapsed() - requestAt >= answer[next].delayMs) {
                     peer->write(reinterpret_cast<const char*>(answer[next].bytes.data()),
-                                static_cast<qint64>(answer[next].bytes.size()));
+                        static_cast<qint64>(answer[next].bytes.size()));
                     peer->flush();
                     ++next;
                 }
@@ -130,7 +129,8 @@ protected:
 
 ByteArray Part(const ByteArray& bytes, size_t from, size_t to)
 {
-    return ByteArray(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.begin() + static_cast<std::ptrdiff_t>(to));
+    return ByteArray(
+        bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.begin() + static_cast<std::ptrdiff_t>(to));
 }
 
 struct ExchangeCase {
@@ -154,7 +154,7 @@ TEST_F(QtTcpClientTest, ReadsOverARealConnectionAndChecksTheAnswers)
         {"header only", {{0, {0x00, 0x03, 0x00, 0x00, 0x00, 0x00}}}, PaketState::Invalid},
         {"7 bytes", {{0, {0x00, 0x04, 0x00, 0x00, 0x00, 0x01, 0x02}}}, PaketState::Invalid},
         {"two segments 20 ms apart", {{0, Part(kReadResponse, 0, 15)}, {20, Part(kReadResponse, 15, 33)}},
-         PaketState::Done},
+            PaketState::Done},
     };
     ConnectPeer();
     ASSERT_EQ(connectedNotices, 1);
@@ -185,7 +185,7 @@ TEST_F(QtTcpClientTest, WritesOneRegisterAs15BytesWithLength9)
     ASSERT_TRUE(paket.WriteRange(&registers, 200, 45, 45));
     EXPECT_GT(Run(15, {{0, {0x00, 0x01, 0x00, 0x00, 0x00, 0x06, 0x02, 0x10, 0x00, 0x71, 0x00, 0x01}}}), 0);
     EXPECT_EQ(received,
-              (ByteArray{0x00, 0x01, 0x00, 0x00, 0x00, 0x09, 0x02, 0x10, 0x00, 0x71, 0x00, 0x01, 0x02, 0x00, 0x01}));
+        (ByteArray{0x00, 0x01, 0x00, 0x00, 0x00, 0x09, 0x02, 0x10, 0x00, 0x71, 0x00, 0x01, 0x02, 0x00, 0x01}));
     EXPECT_TRUE(paket.IsDone());
 }
 

@@ -29,27 +29,72 @@ struct BoundControl {
     W type;
 };
 const BoundControl kWindowControls[] = {
-    {0, "Label52", W::Label}, {1, "Label54", W::Label}, {2, "Label56", W::Label}, {3, "Label58", W::Label},
-    {4, "Label59", W::Label}, {5, "Label19", W::Label}, {6, "Label21", W::Label}, {7, "Label23", W::Label},
-    {8, "Label25", W::Label}, {9, "Label27", W::Label}, {10, "Label29", W::Label}, {11, "Label31", W::Label},
-    {12, "Label46", W::Label}, {13, "Label48", W::Label}, {14, "Label50", W::Label},
-    {15, "Label33", W::Label}, {16, "Label77", W::Label}, {17, "Label79", W::Label},
-    {23, "ComboBox15", W::Combo}, {18, "Edit10", W::Edit}, {19, "Edit11", W::Edit}, {20, "Edit12", W::Edit},
-    {21, "Edit13", W::Edit}, {22, "Edit14", W::Edit}, {24, "ComboBox3", W::Combo},
-    {25, "ComboBox9", W::Combo}, {26, "ComboBox10", W::Combo}, {31, "ComboBox7", W::Combo},
-    {32, "ComboBox4", W::Combo}, {33, "ComboBox5", W::Combo}, {34, "ComboBox8", W::Combo},
-    {38, "ComboBox6", W::Combo}, {37, "ComboBox13", W::Combo}, {35, "Edit8", W::Edit},
-    {36, "Edit9", W::Edit}, {39, "ComboBox14", W::Combo}, {40, "ComboBox16", W::Combo},
-    {41, "ComboBox11", W::Combo}, {42, "ComboBox12", W::Combo}, {43, "Edit6", W::Edit},
-    {47, "Label87", W::Label}, {48, "Label91", W::Label}, {49, "Label89", W::Label},
-    {50, "Label93", W::Label}, {51, "ComboBox25", W::Combo}, {52, "ComboBox24", W::Combo},
-    {53, "ComboBox19", W::Combo}, {54, "ComboBox20", W::Combo}, {55, "ComboBox21", W::Combo},
-    {56, "ComboBox22", W::Combo}, {57, "ComboBox23", W::Combo}, {59, "ComboBox18", W::Combo},
-    {58, "ComboBox17", W::Combo}, {60, "Label95", W::Label}, {61, "Label97", W::Label},
-    {62, "Label46", W::Label}, {63, "Label87", W::Label}, {64, "Label89", W::Label},
-    {65, "Label91", W::Label}, {66, "Label108", W::Label}, {67, "Label106", W::Label},
-    {68, "Label104", W::Label}, {69, "Label31", W::Label}, {72, "Label62", W::Label},
-    {73, "Label75", W::Label}, {74, "Label73", W::Label},
+    {0, "Label52", W::Label},
+    {1, "Label54", W::Label},
+    {2, "Label56", W::Label},
+    {3, "Label58", W::Label},
+    {4, "Label59", W::Label},
+    {5, "Label19", W::Label},
+    {6, "Label21", W::Label},
+    {7, "Label23", W::Label},
+    {8, "Label25", W::Label},
+    {9, "Label27", W::Label},
+    {10, "Label29", W::Label},
+    {11, "Label31", W::Label},
+    {12, "Label46", W::Label},
+    {13, "Label48", W::Label},
+    {14, "Label50", W::Label},
+    {15, "Label33", W::Label},
+    {16, "Label77", W::Label},
+    {17, "Label79", W::Label},
+    {23, "ComboBox15", W::Combo},
+    {18, "Edit10", W::Edit},
+    {19, "Edit11", W::Edit},
+    {20, "Edit12", W::Edit},
+    {21, "Edit13", W::Edit},
+    {22, "Edit14", W::Edit},
+    {24, "ComboBox3", W::Combo},
+    {25, "ComboBox9", W::Combo},
+    {26, "ComboBox10", W::Combo},
+    {31, "ComboBox7", W::Combo},
+    {32, "ComboBox4", W::Combo},
+    {33, "ComboBox5", W::Combo},
+    {34, "ComboBox8", W::Combo},
+    {38, "ComboBox6", W::Combo},
+    {37, "ComboBox13", W::Combo},
+    {35, "Edit8", W::Edit},
+    {36, "Edit9", W::Edit},
+    {39, "ComboBox14", W::Combo},
+    {40, "ComboBox16", W::Combo},
+    {41, "ComboBox11", W::Combo},
+    {42, "ComboBox12", W::Combo},
+    {43, "Edit6", W::Edit},
+    {47, "Label87", W::Label},
+    {48, "Label91", W::Label},
+    {49, "Label89", W::Label},
+    {50, "Label93", W::Label},
+    {51, "ComboBox25", W::Combo},
+    {52, "ComboBox24", W::Combo},
+    {53, "ComboBox19", W::Combo},
+    {54, "ComboBox20", W::Combo},
+    {55, "ComboBox21", W::Combo},
+    {56, "ComboBox22", W::Combo},
+    {57, "ComboBox23", W::Combo},
+    {59, "ComboBox18", W::Combo},
+    {58, "ComboBox17", W::Combo},
+    {60, "Label95", W::Label},
+    {61, "Label97", W::Label},
+    {62, "Label46", W::Label},
+    {63, "Label87", W::Label},
+    {64, "Label89", W::Label},
+    {65, "Label91", W::Label},
+    {66, "Label108", W::Label},
+    {67, "Label106", W::Label},
+    {68, "Label104", W::Label},
+    {69, "Label31", W::Label},
+    {72, "Label62", W::Label},
+    {73, "Label75", W::Label},
+    {74, "Label73", W::Label},
 };
 
 struct CellControls {
@@ -57,8 +102,8 @@ struct CellControls {
     const char* swatch;
     const char* whiteEdit;
 };
-const CellControls kCells[] = {
-    {27, "Label34", "Edit2"}, {28, "Label36", "Edit3"}, {29, "Label37", "Edit4"}, {30, "Label38", "Edit5"}};
+const CellControls kCells[]
+    = {{27, "Label34", "Edit2"}, {28, "Label36", "Edit3"}, {29, "Label37", "Edit4"}, {30, "Label38", "Edit5"}};
 
 constexpr uint16_t kStandard = 1;
 constexpr uint16_t kBasic = 2;
@@ -73,9 +118,15 @@ protected:
             QWidget* w = Find(c.name);
             if (w == nullptr) {
                 switch (c.type) {
-                case W::Label: w = new QLabel(&window); break;
-                case W::Edit: w = new QLineEdit(&window); break;
-                case W::Combo: w = new QComboBox(&window); break;
+                case W::Label:
+                    w = new QLabel(&window);
+                    break;
+                case W::Edit:
+                    w = new QLineEdit(&window);
+                    break;
+                case W::Combo:
+                    w = new QComboBox(&window);
+                    break;
                 }
                 w->setObjectName(c.name);
             }
@@ -104,15 +155,15 @@ protected:
     // The engine's way of filling the table: a read response for one row.
     void Store(int index, uint16_t value)
     {
-        ASSERT_TRUE(registers.StoreReadData({static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)},
-                                            registers.AddressOf(index)))
+        ASSERT_TRUE(registers.StoreReadData(
+            {static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)}, registers.AddressOf(index)))
             << index;
     }
     void Store32(int index, uint32_t value)
     {
         ASSERT_TRUE(registers.StoreReadData({static_cast<uint8_t>(value >> 24), static_cast<uint8_t>(value >> 16),
-                                             static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)},
-                                            registers.AddressOf(index)))
+                                                static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)},
+            registers.AddressOf(index)))
             << index;
     }
     void Firmware(uint16_t productType)
@@ -161,14 +212,14 @@ protected:
     QWidget window;
     TRegister registers; // clears every valid flag of the shared table
     TAusgabe binder{registers,
-                    [this] {
-                        relabels.push_back("standard");
-                        SetVariantCaptions(FindVariantCaptionLabels(&window), false);
-                    },
-                    [this] {
-                        relabels.push_back("basic");
-                        SetVariantCaptions(FindVariantCaptionLabels(&window), true);
-                    }};
+        [this] {
+            relabels.push_back("standard");
+            SetVariantCaptions(FindVariantCaptionLabels(&window), false);
+        },
+        [this] {
+            relabels.push_back("basic");
+            SetVariantCaptions(FindVariantCaptionLabels(&window), true);
+        }};
     std::vector<std::unique_ptr<TRGBW>> cells;
 };
 
@@ -177,7 +228,7 @@ TEST_F(AusgabeTest, BindRefusesRegistersWithoutRowAndMismatchedKinds)
     QLabel label;
     for (int index : {-1, 44, 45, 46, 70, 71, 75})
         EXPECT_FALSE(binder.Bind(index, &label)) << index;
-    EXPECT_FALSE(binder.Bind(27, &label));             // Colour rows take a cell
+    EXPECT_FALSE(binder.Bind(27, &label)); // Colour rows take a cell
     EXPECT_FALSE(binder.Bind(5, cells.front().get())); // other rows take a widget
     EXPECT_FALSE(binder.Bind(44, cells.front().get()));
 }
@@ -215,7 +266,11 @@ TEST_F(AusgabeTest, RefreshWithoutValidRegistersBlanksEverythingAndSetsStandardC
 
 TEST_F(AusgabeTest, CaptionsFollowTheVariantOfEachRefresh)
 {
-    struct Caption { const char* label; const char16_t* basic; const char16_t* standard; };
+    struct Caption {
+        const char* label;
+        const char16_t* basic;
+        const char16_t* standard;
+    };
     const Caption expected[] = {
         {"Label28", u"uC Temperatur [\u00B0C]:", u"Schaltunit Temperatur [\u00B0C]:"},
         {"Label30", u"Schaltungs Status:", u"Schaltunit Status:"},
@@ -249,10 +304,15 @@ TEST_F(AusgabeTest, CaptionsFollowTheVariantOfEachRefresh)
 TEST_F(AusgabeTest, ShowsEachKindOfValue)
 {
     Firmware(kStandard);
-    ASSERT_TRUE(registers.StoreReadData({0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7, 0xA8, 0xA9, 0xAA, 0xAB,
-                                         0xAC, 0xAD, 0xAE, 0x0F},
-                                        registers.AddressOf(4)));
-    struct Case { int index; uint16_t value; const char* control; const char16_t* shown; };
+    ASSERT_TRUE(registers.StoreReadData(
+        {0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7, 0xA8, 0xA9, 0xAA, 0xAB, 0xAC, 0xAD, 0xAE, 0x0F},
+        registers.AddressOf(4)));
+    struct Case {
+        int index;
+        uint16_t value;
+        const char* control;
+        const char16_t* shown;
+    };
     const Case cases[] = {
         {1, 0xA7C9, "Label54", u"A7C9"},
         {1, 10, "Label54", u"000A"},
@@ -269,8 +329,8 @@ TEST_F(AusgabeTest, ShowsEachKindOfValue)
         Store(c.index, c.value);
         binder.Refresh();
         QWidget* w = Find(c.control);
-        const QString shown = qobject_cast<QLabel*>(w) ? qobject_cast<QLabel*>(w)->text()
-                                                        : qobject_cast<QLineEdit*>(w)->text();
+        const QString shown
+            = qobject_cast<QLabel*>(w) ? qobject_cast<QLabel*>(w)->text() : qobject_cast<QLineEdit*>(w)->text();
         EXPECT_EQ(shown, QString::fromUtf16(c.shown)) << c.index << " = " << c.value;
     }
     EXPECT_EQ(Label("Label59")->text(), QString("A0A1A2A3A4A5A6A7A8A9AAABACADAE0F"));
@@ -385,7 +445,13 @@ TEST_F(AusgabeTest, ColourRowShowsTheCell)
 
 TEST_F(AusgabeTest, VariantChoosesTheListOfRegisters5And8)
 {
-    struct Case { uint16_t product; int index; uint16_t value; const char* label; const char16_t* shown; };
+    struct Case {
+        uint16_t product;
+        int index;
+        uint16_t value;
+        const char* label;
+        const char16_t* shown;
+    };
     const Case cases[] = {
         {kBasic, 8, 9, "Label25", nullptr}, // 8 texts: code 9 has none
         {kStandard, 8, 9, "Label25", u"Warte auf Stecker-Reconnect (Safe-Modus)"},
@@ -464,15 +530,12 @@ void PrintTo(const SharedLabel& s, std::ostream* os)
 }
 
 INSTANTIATE_TEST_SUITE_P(FiveLabels, SharedLabelTest,
-                         ::testing::Values(
-                             SharedLabel{11, 4, u"Klebung der Kontakte", 69, 2, u"Relais geschlossen", "Label31"},
-                             SharedLabel{12, 1, u"Ja", 62, 16000, u"16000", "Label46"},
-                             SharedLabel{47, 7, u"240s Wake-Sequenz vor jedem Phasenwechsel", 63, 1, u"Kalibriert",
-                                         "Label87"},
-                             SharedLabel{49, 3, u"Relais sind ge\u00F6ffnet (1-Phasig aktiv)", 64, 2,
-                                         u"Kein Potentiometer", "Label89"},
-                             SharedLabel{48, 1, u"Modul erkannt", 65, 13000, u"13000", "Label91"}),
-                         [](const ::testing::TestParamInfo<SharedLabel>& info) { return std::string(info.param.label); });
+    ::testing::Values(SharedLabel{11, 4, u"Klebung der Kontakte", 69, 2, u"Relais geschlossen", "Label31"},
+        SharedLabel{12, 1, u"Ja", 62, 16000, u"16000", "Label46"},
+        SharedLabel{47, 7, u"240s Wake-Sequenz vor jedem Phasenwechsel", 63, 1, u"Kalibriert", "Label87"},
+        SharedLabel{49, 3, u"Relais sind ge\u00F6ffnet (1-Phasig aktiv)", 64, 2, u"Kein Potentiometer", "Label89"},
+        SharedLabel{48, 1, u"Modul erkannt", 65, 13000, u"13000", "Label91"}),
+    [](const ::testing::TestParamInfo<SharedLabel>& info) { return std::string(info.param.label); });
 
 TEST_F(AusgabeTest, BootloaderModeShowsIdentityAndBootloaderRowsOnly)
 {
@@ -490,8 +553,8 @@ TEST_F(AusgabeTest, BootloaderModeShowsIdentityAndBootloaderRowsOnly)
     EXPECT_EQ(Label("Label75")->text(), QString("Keine oder fehlerhafte Firmware"));
     EXPECT_EQ(Label("Label73")->text(), QString("12"));
     EXPECT_EQ(Label("Label54")->text(), QString("alt")); // applies, but register 1 holds nothing
-    const std::vector<std::string> bootloaderOrIdentity{"Label52", "Label54", "Label56", "Label58",
-                                                        "Label59", "Label62", "Label75", "Label73"};
+    const std::vector<std::string> bootloaderOrIdentity{
+        "Label52", "Label54", "Label56", "Label58", "Label59", "Label62", "Label75", "Label73"};
     for (const BoundControl& c : kWindowControls) {
         if (std::find(bootloaderOrIdentity.begin(), bootloaderOrIdentity.end(), c.name) != bootloaderOrIdentity.end())
             continue;
@@ -513,7 +576,10 @@ TEST_F(AusgabeTest, CollectEditsCopiesEditsAndSelections)
     Store32(27, 0x01020304u);
     binder.Refresh();
 
-    struct Case { const char* typed; uint16_t stored; };
+    struct Case {
+        const char* typed;
+        uint16_t stored;
+    };
     const Case cases[] = {
         {"", 6000}, // an empty edit leaves the register alone
         {"123", 123},
@@ -544,10 +610,19 @@ TEST_F(AusgabeTest, CollectEditsCopiesEditsAndSelections)
 // controller must not receive another value than the one typed.
 TEST_F(AusgabeTest, CollectEditsRefusesTextsThatDoNotFitAndStopsThere)
 {
-    struct Case { const char* control; const char* typed; };
+    struct Case {
+        const char* control;
+        const char* typed;
+    };
     const Case cases[] = {
-        {"Edit8", "70000"}, {"Edit8", "65536"}, {"Edit8", "abc"}, {"Edit8", "12 "},
-        {"Edit2", "300"},   {"Edit2", "256"},   {"Edit2", ""},    {"Edit2", "x"},
+        {"Edit8", "70000"},
+        {"Edit8", "65536"},
+        {"Edit8", "abc"},
+        {"Edit8", "12 "},
+        {"Edit2", "300"},
+        {"Edit2", "256"},
+        {"Edit2", ""},
+        {"Edit2", "x"},
     };
     for (const Case& c : cases) {
         StandardWithColours();
@@ -556,7 +631,7 @@ TEST_F(AusgabeTest, CollectEditsRefusesTextsThatDoNotFitAndStopsThere)
         Store32(27, 0x05000000u);
         binder.Refresh();
         Edit("Edit10")->setText("7"); // register 18, collected before either
-        Edit("Edit9")->setText("9");  // register 36, collected after both
+        Edit("Edit9")->setText("9"); // register 36, collected after both
         Edit(c.control)->setText(c.typed);
         try {
             binder.CollectEdits();

@@ -22,7 +22,11 @@ protected:
 
 TEST_F(RgbwTest, SetColourPaintsLowBytesAndWritesWhiteLevel)
 {
-    struct Case { uint32_t value; QColor swatch; const char* white; };
+    struct Case {
+        uint32_t value;
+        QColor swatch;
+        const char* white;
+    };
     const Case cases[] = {
         {0xFF000000u, QColor(0, 0, 0), "255"},
         {0x00000000u, QColor(0, 0, 0), "0"}, // "0", not an empty text
@@ -87,7 +91,10 @@ TEST_F(RgbwTest, GetColourAfterBlankThrowsAndChangesNothing)
 
 TEST_F(RgbwTest, WhiteLevelTakesZeroTo255AndClampsNegatives)
 {
-    struct Case { const char* typed; uint32_t top; };
+    struct Case {
+        const char* typed;
+        uint32_t top;
+    };
     const Case cases[] = {{"0", 0}, {"255", 255}, {"007", 7}, {"-3", 0}};
     for (const Case& c : cases) {
         cell.SetColour(0x00010203u);

@@ -14,17 +14,30 @@
 // received bytes are queued by the test, written frames are recorded.
 class FakeFtdiDriver : public IFtdiDriver {
 public:
-    enum Call { CreateList, GetList, Open, CloseCall, PurgeCall, Baud, Data, Flow, Queue, ReadCall, WriteCall, CallCount };
+    enum Call {
+        CreateList,
+        GetList,
+        Open,
+        CloseCall,
+        PurgeCall,
+        Baud,
+        Data,
+        Flow,
+        Queue,
+        ReadCall,
+        WriteCall,
+        CallCount
+    };
     static constexpr Handle kHandle = 0x42;
     static constexpr Status kFailure = 4; // an I/O error
 
-    std::array<Status, CallCount> status{};         // kOk unless a test scripts a failure
+    std::array<Status, CallCount> status{}; // kOk unless a test scripts a failure
     std::vector<std::array<uint8_t, kNodeSize>> nodes;
-    std::optional<uint32_t> reportedNodes;          // count GetDeviceInfoList claims to have filled
-    std::set<std::string> serials{"FT1234"};        // what OpenEx accepts
-    ByteArray rx;                                   // bytes waiting in the receive queue
-    std::optional<uint32_t> readDelivers;           // a short read
-    std::optional<uint32_t> writeAccepts;           // a short write
+    std::optional<uint32_t> reportedNodes; // count GetDeviceInfoList claims to have filled
+    std::set<std::string> serials{"FT1234"}; // what OpenEx accepts
+    ByteArray rx; // bytes waiting in the receive queue
+    std::optional<uint32_t> readDelivers; // a short read
+    std::optional<uint32_t> writeAccepts; // a short write
     std::vector<ByteArray> writes;
     std::vector<Call> calls;
     std::string openedWith;

@@ -9,9 +9,9 @@
 class FakeTcpClient : public ITcpClient {
 public:
     bool connected = true;
-    ByteArray arrived;        // received by the socket, not yet buffered
+    ByteArray arrived; // received by the socket, not yet buffered
     ByteArray inputBuffer;
-    ByteArray arriveOnCheck;  // turns up during the short wait of CheckForDataOnSource
+    ByteArray arriveOnCheck; // turns up during the short wait of CheckForDataOnSource
     bool dropOnConnectedTest = false; // the next Connected() notices the peer has gone
     bool throwOnWrite = false;
     bool throwOnRead = false;

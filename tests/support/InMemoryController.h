@@ -26,8 +26,8 @@ struct Request {
 
 inline void PrintTo(const Request& r, std::ostream* os)
 {
-    *os << "{slave " << int(r.slave) << ", fc " << int(r.function) << ", start " << r.start << ", qty "
-        << r.quantity << "}";
+    *os << "{slave " << int(r.slave) << ", fc " << int(r.function) << ", start " << r.start << ", qty " << r.quantity
+        << "}";
 }
 
 // A controller at the register level, for tests that drive the engine, the manager or the
@@ -40,7 +40,9 @@ class InMemoryController {
 public:
     enum class Answer { Normal, Silent, Corrupt };
 
-    explicit InMemoryController(uint8_t slave) : slaves{slave} {}
+    explicit InMemoryController(uint8_t slave)
+        : slaves{slave}
+    { }
 
     std::set<uint8_t> slaves;
     std::array<uint8_t, 1024> memory{};
@@ -49,7 +51,7 @@ public:
     std::function<Answer(const Request&, size_t)> policy;
     int readsBeforeBoot = 0;
 
-    std::vector<Request> requests;   // every well-formed request, also those to other addresses
+    std::vector<Request> requests; // every well-formed request, also those to other addresses
     std::vector<ByteArray> payloads; // write data in request order, empty for reads
 
     void SetU16(uint16_t address, uint16_t value)
@@ -77,10 +79,10 @@ public:
         if (frame.size() < 8 || TCRC16::Compute(frame.data(), frame.size()) != 0)
             return {};
         const Request request{frame[0], frame[1], static_cast<uint16_t>(frame[2] << 8 | frame[3]),
-                              static_cast<uint16_t>(frame[4] << 8 | frame[5])};
+            static_cast<uint16_t>(frame[4] << 8 | frame[5])};
         requests.push_back(request);
-        payloads.push_back(request.function == 16 && frame.size() > 9 ? ByteArray(frame.begin() + 7, frame.end() - 2)
-                                                                        : ByteArray{});
+        payloads.push_back(
+            request.function == 16 && frame.size() > 9 ? ByteArray(frame.begin() + 7, frame.end() - 2) : ByteArray{});
         const Answer how = policy ? policy(request, requests.size() - 1) : answer;
         const size_t end = size_t(request.start) + 2u * request.quantity;
         if (how == Answer::Silent || !slaves.count(request.slave) || end > memory.size())
@@ -172,10 +174,13 @@ class BusDriver : public IFtdiDriver {
 public:
     static constexpr const char* kSerial = "FT7A1B2C";
 
-    explicit BusDriver(InMemoryController& controller, Wire* wire = nullptr) : controller(controller), wire(wire) {}
+    explicit BusDriver(InMemoryController& controller, Wire* wire = nullptr)
+        : controller(controller)
+        , wire(wire)
+    { }
 
     size_t writes = 0;
-    std::vector<int> writeTicks;       // the tick (Advance count + 1) of each write
+    std::vector<int> writeTicks; // the tick (Advance count + 1) of each write
     int now = 0;
     size_t failWriteNumber = SIZE_MAX; // this write (from 0) fails at the driver
     int opens = 0;
@@ -271,7 +276,10 @@ private:
 // header for the controller and wraps its answer again.
 class TcpPeer : public ITcpClient {
 public:
-    TcpPeer(InMemoryController& controller, Wire& wire) : controller(controller), wire(wire) {}
+    TcpPeer(InMemoryController& controller, Wire& wire)
+        : controller(controller)
+        , wire(wire)
+    { }
 
     bool connected = true;
     size_t writes = 0;
@@ -284,7 +292,7 @@ public:
     void Disconnect() override { connected = false; }
     size_t InputBufferSize() const override { return input.size(); }
     void ClearInputBuffer() override { input.clear(); }
-    void CheckForDataOnSource(int) override {}
+    void CheckForDataOnSource(int) override { }
     void Write(const ByteArray& message) override
     {
         if (writes++ == throwOnWrite)
@@ -293,8 +301,8 @@ public:
         if (reply.empty())
             return;
         const size_t length = reply.size() - 2;
-        ByteArray wrapped{message[0], message[1], 0, 0, static_cast<uint8_t>(length >> 8),
-                          static_cast<uint8_t>(length & 0xFF)};
+        ByteArray wrapped{
+            message[0], message[1], 0, 0, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length & 0xFF)};
         wrapped.insert(wrapped.end(), reply.begin(), reply.end() - 2);
         wire.Send(wrapped);
     }

@@ -27,17 +27,69 @@ struct Caption {
 };
 
 constexpr Caption kCaptions[] = {
-    {0, "Label51"},  {1, "Label53"},  {2, "Label55"},  {3, "Label57"},  {4, "Label60"},  {5, "Label18"},
-    {6, "Label20"},  {7, "Label22"},  {8, "Label24"},  {9, "Label26"},  {10, "Label28"}, {11, "Label30"},
-    {12, "Label45"}, {13, "Label47"}, {14, "Label49"}, {15, "Label32"}, {16, "Label76"}, {17, "Label78"},
-    {18, "Label12"}, {19, "Label13"}, {20, "Label14"}, {21, "Label15"}, {22, "Label16"}, {23, "Label72"},
-    {24, "Label41"}, {25, "Label8"},  {26, "Label9"},  {27, "Label17"}, {28, "Label35"}, {29, "Label63"},
-    {30, "Label64"}, {31, "Label6"},  {32, "Label42"}, {33, "Label43"}, {34, "Label7"},  {35, "Label10"},
-    {36, "Label11"}, {37, "Label4"},  {38, "Label44"}, {39, "Label71"}, {40, "Label39"}, {41, "Label65"},
-    {42, "Label66"}, {43, "Label70"}, {47, "Label86"}, {48, "Label90"}, {49, "Label88"}, {50, "Label92"},
-    {51, "Label85"}, {52, "Label84"}, {60, "Label94"}, {61, "Label96"}, {62, "Label45"}, {63, "Label86"},
-    {64, "Label88"}, {65, "Label90"}, {66, "Label107"}, {67, "Label105"}, {68, "Label103"}, {69, "Label30"},
-    {72, "Label61"}, {73, "Label74"}, {74, "Label40"},
+    {0, "Label51"},
+    {1, "Label53"},
+    {2, "Label55"},
+    {3, "Label57"},
+    {4, "Label60"},
+    {5, "Label18"},
+    {6, "Label20"},
+    {7, "Label22"},
+    {8, "Label24"},
+    {9, "Label26"},
+    {10, "Label28"},
+    {11, "Label30"},
+    {12, "Label45"},
+    {13, "Label47"},
+    {14, "Label49"},
+    {15, "Label32"},
+    {16, "Label76"},
+    {17, "Label78"},
+    {18, "Label12"},
+    {19, "Label13"},
+    {20, "Label14"},
+    {21, "Label15"},
+    {22, "Label16"},
+    {23, "Label72"},
+    {24, "Label41"},
+    {25, "Label8"},
+    {26, "Label9"},
+    {27, "Label17"},
+    {28, "Label35"},
+    {29, "Label63"},
+    {30, "Label64"},
+    {31, "Label6"},
+    {32, "Label42"},
+    {33, "Label43"},
+    {34, "Label7"},
+    {35, "Label10"},
+    {36, "Label11"},
+    {37, "Label4"},
+    {38, "Label44"},
+    {39, "Label71"},
+    {40, "Label39"},
+    {41, "Label65"},
+    {42, "Label66"},
+    {43, "Label70"},
+    {47, "Label86"},
+    {48, "Label90"},
+    {49, "Label88"},
+    {50, "Label92"},
+    {51, "Label85"},
+    {52, "Label84"},
+    {60, "Label94"},
+    {61, "Label96"},
+    {62, "Label45"},
+    {63, "Label86"},
+    {64, "Label88"},
+    {65, "Label90"},
+    {66, "Label107"},
+    {67, "Label105"},
+    {68, "Label103"},
+    {69, "Label30"},
+    {72, "Label61"},
+    {73, "Label74"},
+    {74, "Label40"},
 };
 
 // Fills rows 0 to 69 as a read of a firmware controller would, every value `code`.
@@ -63,7 +115,8 @@ TEST_P(CatalogWindowTest, CaptionsChoicesAndTextsAreTheCatalogs)
     const bool basic = GetParam();
     TForm1 form;
     TRegister registers;
-    TAusgabe binder(registers, [&form] { form.RelabelStandard(); }, [&form] { form.RelabelBasic(); });
+    TAusgabe binder(
+        registers, [&form] { form.RelabelStandard(); }, [&form] { form.RelabelBasic(); });
     for (const ControlBindingName& binding : kBindings)
         ASSERT_TRUE(binder.Bind(binding.registerIndex, form.findChild<QWidget*>(QString::fromLatin1(binding.control))));
     ASSERT_NO_FATAL_FAILURE(StoreFirmwareRows(registers, basic ? kBasicProduct : kStandardProduct, 1));
@@ -97,6 +150,6 @@ TEST_P(CatalogWindowTest, CaptionsChoicesAndTextsAreTheCatalogs)
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, CatalogWindowTest, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Basic" : "Standard"; });
+    [](const auto& info) { return info.param ? "Basic" : "Standard"; });
 
 } // namespace

@@ -66,10 +66,7 @@ protected:
         return widget;
     }
     int Rows() { return window->Model().rowCount(); }
-    QString Cell(int row, int column)
-    {
-        return window->Model().data(window->Model().index(row, column)).toString();
-    }
+    QString Cell(int row, int column) { return window->Model().data(window->Model().index(row, column)).toString(); }
 
     int64_t now = 0;
     TTraffic traffic{40};
@@ -285,4 +282,4 @@ TEST_F(TrafficWindowTest, SavesTheShownRowsAsTextAndCsvAndReportsAPlaceThatCanno
     EXPECT_TRUE(errors.empty());
 }
 
-}
+} // namespace

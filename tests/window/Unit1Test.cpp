@@ -2,13 +2,9 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDateTime>
-#include <QFile>
-#include <QRegularExpression>
-#include <QSettings>
-#include <QSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -20,6 +16,9 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTcpServer>
@@ -33,10 +32,10 @@
 
 #include "InMemoryController.h"
 #include "Manager.h"
+#include "QtApplication.h"
 #include "Register.h"
 #include "Traffic.h"
 #include "TrafficWindow.h"
-#include "QtApplication.h"
 #include "Unit1.h"
 
 using enum JobCode;
@@ -69,7 +68,10 @@ protected:
         const QString text = W<QPlainTextEdit>("LogMemo")->toPlainText();
         return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
     }
-    bool AutoRefreshOn() { return W<QCheckBox>("CheckBox1")->isChecked() && form->findChild<QTimer*>("Timer2")->isActive(); }
+    bool AutoRefreshOn()
+    {
+        return W<QCheckBox>("CheckBox1")->isChecked() && form->findChild<QTimer*>("Timer2")->isActive();
+    }
     void Ticks(int n)
     {
         for (int i = 0; i < n; ++i)
@@ -121,11 +123,10 @@ protected:
     QTemporaryDir dir;
 };
 
-
 struct Placement {
     const char* name;
     int x, y, width, height; // width or height -1: the label sizes itself
-    const char* text;        // nullptr: not checked
+    const char* text; // nullptr: not checked
     int pointSize;
     bool bold;
 };
@@ -310,8 +311,9 @@ TEST_F(WindowTest, MenusOfferTheirEntriesInOrder)
             entries << (entry->isSeparator() ? QStringLiteral("-") : entry->text());
     }
     EXPECT_EQ(menus, QStringList({"Datei", "Ansicht", "Hilfe"}));
-    EXPECT_EQ(entries, QStringList({"Einstellungen sichern...", "Einstellungen laden...", "-", "Log speichern...", "-",
-                                    "Beenden", "Datenverkehr...", QString::fromUtf8("Über...")}));
+    EXPECT_EQ(entries,
+        QStringList({"Einstellungen sichern...", "Einstellungen laden...", "-", "Log speichern...", "-", "Beenden",
+            "Datenverkehr...", QString::fromUtf8("Über...")}));
     EXPECT_EQ(W<QAction>("ActionTraffic")->shortcut(), QKeySequence(Qt::Key_F12));
 }
 
@@ -385,7 +387,7 @@ TEST_F(WindowTest, LogIsSavedWithTheTimeOfEachLineAndAFailedSaveKeepsEverything)
     };
     const Case cases[] = {
         {dir.path() + "/missing/log.txt", false}, // a folder that does not exist
-        {dir.path(), false},                      // a folder, not a file
+        {dir.path(), false}, // a folder, not a file
         {dir.path() + "/log.txt", true},
     };
     for (const Case& c : cases) {
@@ -468,14 +470,13 @@ TEST_F(WindowTest, ChoiceBoxesOfferTheirEntriesAndStartSelections)
         return list;
     };
     EXPECT_EQ(entries(W<QComboBox>("ComboBox1")),
-              QStringList({"0: 2400 Baud", "1: 4800 Baud", "2: 9600 Baud", "3: 19200 Baud", "4: 38400 Baud",
-                           "5: 57600 Baud", "6: 75000 Baud", "7: 115200 Baud"}));
+        QStringList({"0: 2400 Baud", "1: 4800 Baud", "2: 9600 Baud", "3: 19200 Baud", "4: 38400 Baud", "5: 57600 Baud",
+            "6: 75000 Baud", "7: 115200 Baud"}));
     EXPECT_EQ(W<QComboBox>("ComboBox1")->currentIndex(), 2);
     EXPECT_EQ(entries(W<QComboBox>("ComboBox2")),
-              QStringList({QString::fromUtf8("0: Keine Parität / 1 Stop-Bit"),
-                           QString::fromUtf8("1: Keine Parität / 2 Stop-Bits"),
-                           QString::fromUtf8("2: Grade Parität / 1 Stop-Bit"),
-                           QString::fromUtf8("3: Ungerade Parität / 1 Stop-Bit")}));
+        QStringList({QString::fromUtf8("0: Keine Parität / 1 Stop-Bit"),
+            QString::fromUtf8("1: Keine Parität / 2 Stop-Bits"), QString::fromUtf8("2: Grade Parität / 1 Stop-Bit"),
+            QString::fromUtf8("3: Ungerade Parität / 1 Stop-Bit")}));
     EXPECT_EQ(W<QComboBox>("ComboBox2")->currentIndex(), 0);
     EXPECT_EQ(entries(W<QComboBox>("ComboBox12")), QStringList({""}));
     EXPECT_EQ(W<QComboBox>("ComboBox12")->currentIndex(), -1) << "nothing selected, so a save keeps the parity";
@@ -501,11 +502,16 @@ TEST_F(WindowTest, EditsTakeOnlyWhatTheirLimitsAllow)
         const char* kept;
     };
     const Limit limits[] = {
-        {"Edit6", 2, true, "1a23", "12"},        {"Edit2", 3, true, "2x551", "255"},
-        {"Edit5", 3, true, "99-9", "999"},       {"Edit10", 3, true, "16A0", "160"},
-        {"Edit14", 3, true, "3200", "320"},      {"Edit8", 5, true, "16.000 0", "16000"},
-        {"Edit9", 5, true, "600000", "60000"},   {"Edit15", 0, true, "88 99x", "8899"},
-        {"Edit1", 0, false, "/tmp/a b.bin", "/tmp/a b.bin"}, {"Edit7", 0, false, "ev-host.local", "ev-host.local"},
+        {"Edit6", 2, true, "1a23", "12"},
+        {"Edit2", 3, true, "2x551", "255"},
+        {"Edit5", 3, true, "99-9", "999"},
+        {"Edit10", 3, true, "16A0", "160"},
+        {"Edit14", 3, true, "3200", "320"},
+        {"Edit8", 5, true, "16.000 0", "16000"},
+        {"Edit9", 5, true, "600000", "60000"},
+        {"Edit15", 0, true, "88 99x", "8899"},
+        {"Edit1", 0, false, "/tmp/a b.bin", "/tmp/a b.bin"},
+        {"Edit7", 0, false, "ev-host.local", "ev-host.local"},
     };
     for (const Limit& l : limits) {
         SCOPED_TRACE(l.edit);
@@ -563,15 +569,14 @@ TEST_F(WindowTest, StartsWithTheDesignedTextsEmptyListsAndRunningTimers)
 TEST_F(WindowTest, HintsExplainTheFaultCodesAndTheCurrentAndStayUpThirtySeconds)
 {
     EXPECT_EQ(W<QLabel>("Label19")->toolTip(),
-              QString::fromUtf8("0: Kein Fehler\n1: Fehler CP-Control\n2: Fehler CP Guard\n"
-                                "3: Schaltunit hat abgeworfen (Z.b. Diffsensor ausgelöst)\n"
-                                "4: Schaltunit Kontakt-Klebung"));
+        QString::fromUtf8("0: Kein Fehler\n1: Fehler CP-Control\n2: Fehler CP Guard\n"
+                          "3: Schaltunit hat abgeworfen (Z.b. Diffsensor ausgelöst)\n"
+                          "4: Schaltunit Kontakt-Klebung"));
     EXPECT_EQ(W<QLabel>("Label33")->toolTip(), "Ladestrom in mA");
     EXPECT_EQ(W<QLabel>("Label50")->toolTip(), "Ladestrom in mA");
     EXPECT_EQ(W("Label19")->toolTipDuration(), 30000);
     EXPECT_EQ(W("Label33")->toolTipDuration(), 30000);
 }
-
 
 TEST_F(WindowTest, AutomaticRefreshRequestsNothingWhileUnconnected)
 {
@@ -624,7 +629,7 @@ TEST_F(WindowTest, ScanListsTheControllerAndConnectingReadsIt)
 TEST_F(WindowTest, EverySettingInputIsBoundAndFilledByARefresh)
 {
     const TRegister layout;
-    controller.SetU16(layout.AddressOf(41), 5);  // the controller's RS485 baud position
+    controller.SetU16(layout.AddressOf(41), 5); // the controller's RS485 baud position
     controller.SetU16(layout.AddressOf(43), 17); // its slave address
     ConnectThroughScan();
     for (QComboBox* box : form->findChildren<QComboBox*>()) {
@@ -637,7 +642,7 @@ TEST_F(WindowTest, EverySettingInputIsBoundAndFilledByARefresh)
         EXPECT_GE(box->currentIndex(), 0);
     }
     for (const char* name : {"Edit2", "Edit3", "Edit4", "Edit5", "Edit6", "Edit8", "Edit9", "Edit10", "Edit11",
-                             "Edit12", "Edit13", "Edit14"}) {
+             "Edit12", "Edit13", "Edit14"}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(W(name)->isEnabled());
         EXPECT_FALSE(W<QLineEdit>(name)->text().isEmpty());
@@ -693,7 +698,7 @@ TEST_F(WindowTest, CommandsDoNothingWhileNoControllerIsConnected)
 {
     W<QLineEdit>("Edit1")->setText(QString::fromStdString(TempFile("fw.bin", 128)));
     for (const char* button : {"SpeedButton5", "SpeedButton6", "SpeedButton3", "SpeedButton10", "SpeedButton4",
-                               "SpeedButton11", "SpeedButton1"}) {
+             "SpeedButton11", "SpeedButton1"}) {
         Click(button);
         EXPECT_TRUE(AutoRefreshOn()) << button;
     }
@@ -712,8 +717,10 @@ TEST_F(WindowTest, EachCommandRequestsItsJobAndAllButAuslesenStopTheRefresh)
         bool refreshStaysOn;
     };
     const Command commands[] = {
-        {"SpeedButton5", ReadIdentity, true}, {"SpeedButton6", WriteSettings, false},
-        {"SpeedButton3", ResetFault, false},  {"SpeedButton10", SaveRs485, false},
+        {"SpeedButton5", ReadIdentity, true},
+        {"SpeedButton6", WriteSettings, false},
+        {"SpeedButton3", ResetFault, false},
+        {"SpeedButton10", SaveRs485, false},
         {"SpeedButton4", StartFirmware, false},
     };
     for (const Command& c : commands) {
@@ -755,8 +762,7 @@ TEST_F(WindowTest, WritingSettingsDropsAPendingReadAndSwitchesTheRefreshOff)
     RunUntilIdle();
     const std::vector<Request> after(controller.requests.begin() + mark, controller.requests.end());
     // the rest of the running chain (status, extended block), then rows 18..40 and 51..59 written
-    const std::vector<Request> expected = {
-        {5, 3, 25, 43}, {5, 3, 117, 15}, {5, 16, 51, 27}, {5, 16, 125, 9}};
+    const std::vector<Request> expected = {{5, 3, 25, 43}, {5, 3, 117, 15}, {5, 16, 51, 27}, {5, 16, 125, 9}};
     EXPECT_EQ(after, expected);
     EXPECT_FALSE(AutoRefreshOn());
 }
@@ -774,12 +780,10 @@ TEST_F(WindowTest, UncheckingTheRefreshByHandKeepsAReadAlreadyRequested)
 
 TEST_F(WindowTest, FocusingAnySettingsInputUnchecksTheAutomaticRefresh)
 {
-    const char* settings[] = {"ComboBox3",  "ComboBox4",  "ComboBox5",  "ComboBox6",  "ComboBox7",  "ComboBox8",
-                              "ComboBox9",  "ComboBox10", "ComboBox13", "ComboBox14", "ComboBox15", "ComboBox16",
-                              "ComboBox17", "ComboBox18", "ComboBox19", "ComboBox20", "ComboBox21", "ComboBox22",
-                              "ComboBox23", "ComboBox24", "ComboBox25", "Edit2",      "Edit3",      "Edit4",
-                              "Edit5",      "Edit8",      "Edit9",      "Edit10",     "Edit11",     "Edit12",
-                              "Edit13",     "Edit14"};
+    const char* settings[] = {"ComboBox3", "ComboBox4", "ComboBox5", "ComboBox6", "ComboBox7", "ComboBox8", "ComboBox9",
+        "ComboBox10", "ComboBox13", "ComboBox14", "ComboBox15", "ComboBox16", "ComboBox17", "ComboBox18", "ComboBox19",
+        "ComboBox20", "ComboBox21", "ComboBox22", "ComboBox23", "ComboBox24", "ComboBox25", "Edit2", "Edit3", "Edit4",
+        "Edit5", "Edit8", "Edit9", "Edit10", "Edit11", "Edit12", "Edit13", "Edit14"};
     std::vector<std::pair<const char*, const char*>> inputs; // input, its tab page
     for (const char* name : settings)
         inputs.emplace_back(name, "TabSheet3");
@@ -818,10 +822,9 @@ TEST_F(WindowTest, OnlyFocusTheUserMovesIntoASettingsInputStopsTheRefresh)
         Qt::FocusReason reason;
         bool stops;
     };
-    const Case cases[] = {{Qt::MouseFocusReason, true},         {Qt::TabFocusReason, true},
-                          {Qt::BacktabFocusReason, true},       {Qt::ShortcutFocusReason, true},
-                          {Qt::ActiveWindowFocusReason, false}, {Qt::PopupFocusReason, false},
-                          {Qt::OtherFocusReason, false}};
+    const Case cases[] = {{Qt::MouseFocusReason, true}, {Qt::TabFocusReason, true}, {Qt::BacktabFocusReason, true},
+        {Qt::ShortcutFocusReason, true}, {Qt::ActiveWindowFocusReason, false}, {Qt::PopupFocusReason, false},
+        {Qt::OtherFocusReason, false}};
     form->show();
     QApplication::setActiveWindow(form.get());
     W<QTabWidget>("PageControl1")->setCurrentWidget(W("TabSheet3"));
@@ -1045,16 +1048,16 @@ public:
             onConnected();
     }
     bool Connected() override { return connected; }
-    void Disconnect() override {}
+    void Disconnect() override { }
     size_t InputBufferSize() const override { return 0; }
-    void ClearInputBuffer() override {}
-    void CheckForDataOnSource(int) override {}
+    void ClearInputBuffer() override { }
+    void CheckForDataOnSource(int) override { }
     void Write(const ByteArray&) override
     {
         ++writes;
         throw ETcpError("Verbindung unterbrochen");
     }
-    void ReadBytes(ByteArray&, size_t) override {}
+    void ReadBytes(ByteArray&, size_t) override { }
 
 private:
     bool connected = false;
@@ -1081,7 +1084,6 @@ TEST(WindowTickTest, AnErrorInsideATickIsDroppedAndTheTicksGoOn)
     EXPECT_TRUE(errors.empty());
     EXPECT_TRUE(form.findChild<QTimer*>("Timer1")->isActive());
 }
-
 
 // Choices kept in a settings file of the test's own (never the user's): a first start keeps
 // the design's values, a second window gets back the adapter, line settings, host, TCP port,
@@ -1179,4 +1181,4 @@ TEST(RememberedChoicesTest, ASecondWindowGetsBackWhatTheFirstChoseAndBadValuesKe
     }
 }
 
-}
+} // namespace

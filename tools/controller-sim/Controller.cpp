@@ -56,69 +56,33 @@ struct InitialValue {
 // A standard controller at rest with a fault that "Fehler zurücksetzen" can clear:
 // small codes that every value text list of both variants knows.
 constexpr InitialValue kInitialValues[] = {
-    {Identification, 0xA7C9},
-    {Fault, 2},     // fault in CP control
-    {6, 1},         // plug connected to the vehicle
-    {7, 1},         // last charge ended normally
+    {Identification, 0xA7C9}, {Fault, 2}, // fault in CP control
+    {6, 1}, // plug connected to the vehicle
+    {7, 1}, // last charge ended normally
     {ChargeState, 5}, // fault in CP control
-    {9, 1},         // normal charging
-    {10, 31},       // temperature in deg C
-    {11, 0},        // mains disconnected
-    {12, 2},        // external button not pressed
-    {13, 1},        // SMART input analogue
-    {14, 16000},    // SMART input current in mA
-    {15, 16000},    // charging current in force in mA
-    {16, 2},        // colour-code lock released
-    {17, 32},       // temperature current limit in A
-    {18, 16},       // profile 1 current in A
-    {19, 10},
-    {20, 255},      // profiles 3..5 deactivated
-    {21, 255},
-    {22, 255},
-    {23, 0},
-    {24, 0},
-    {25, 1},
-    {26, 9},
-    {27, 0x000000FFu},  // LED 1 red
-    {28, 0x0000FF00u},  // LED 2 green
-    {29, 0x00FF0000u},  // LED 3 blue
-    {30, 0x80000000u},  // LED 4 white at half level
-    {31, 0},
-    {32, 0},
-    {33, 0},
-    {34, 1},
-    {35, 16000},
-    {36, 6000},
-    {37, 1},
-    {38, 1},
-    {39, 2},
-    {40, 0},
-    {Rs485Baud, 2},       // 9600 baud
+    {9, 1}, // normal charging
+    {10, 31}, // temperature in deg C
+    {11, 0}, // mains disconnected
+    {12, 2}, // external button not pressed
+    {13, 1}, // SMART input analogue
+    {14, 16000}, // SMART input current in mA
+    {15, 16000}, // charging current in force in mA
+    {16, 2}, // colour-code lock released
+    {17, 32}, // temperature current limit in A
+    {18, 16}, // profile 1 current in A
+    {19, 10}, {20, 255}, // profiles 3..5 deactivated
+    {21, 255}, {22, 255}, {23, 0}, {24, 0}, {25, 1}, {26, 9}, {27, 0x000000FFu}, // LED 1 red
+    {28, 0x0000FF00u}, // LED 2 green
+    {29, 0x00FF0000u}, // LED 3 blue
+    {30, 0x80000000u}, // LED 4 white at half level
+    {31, 0}, {32, 0}, {33, 0}, {34, 1}, {35, 16000}, {36, 6000}, {37, 1}, {38, 1}, {39, 2}, {40, 0},
+    {Rs485Baud, 2}, // 9600 baud
     {Rs485ParityStop, 0}, // no parity, one stop bit
-    {47, 1},
-    {48, 1},
-    {49, 3},
-    {50, 3},        // hardware revision
-    {51, 2},
-    {52, 1},
-    {53, 1},
-    {54, 1},
-    {55, 0},
-    {56, 0},
-    {57, 0},
-    {58, 2},
-    {59, 0},
-    {60, 1},
-    {61, 0},
-    {62, 13000},    // potentiometer current in mA
-    {63, 1},
-    {64, 1},
-    {65, 20000},    // PP resistor current in mA
-    {66, 5},
-    {67, 1},
-    {68, 1},
-    {69, 2},
-    {FirmwareState, 1}, // a valid firmware is installed
+    {47, 1}, {48, 1}, {49, 3}, {50, 3}, // hardware revision
+    {51, 2}, {52, 1}, {53, 1}, {54, 1}, {55, 0}, {56, 0}, {57, 0}, {58, 2}, {59, 0}, {60, 1}, {61, 0},
+    {62, 13000}, // potentiometer current in mA
+    {63, 1}, {64, 1}, {65, 20000}, // PP resistor current in mA
+    {66, 5}, {67, 1}, {68, 1}, {69, 2}, {FirmwareState, 1}, // a valid firmware is installed
 };
 
 bool InRanges(const RowRange* ranges, size_t count, int row)
@@ -272,9 +236,9 @@ void TController::Execute(int row)
     case SaveRs485:
         if (Row(SaveRs485) == 1) {
             // The line settings of the simulator stay as started; the values are only reported.
-            notes(slave + "RS485 parameters saved (baud code " + std::to_string(Row(Rs485Baud))
-                + ", parity/stop code " + std::to_string(Row(Rs485ParityStop)) + ", address "
-                + std::to_string(Row(Rs485Address)) + "); line settings unchanged");
+            notes(slave + "RS485 parameters saved (baud code " + std::to_string(Row(Rs485Baud)) + ", parity/stop code "
+                + std::to_string(Row(Rs485ParityStop)) + ", address " + std::to_string(Row(Rs485Address))
+                + "); line settings unchanged");
         }
         SetRow(SaveRs485, 0);
         break;

@@ -2,8 +2,7 @@
 
 TFaults::TFaults(const Settings& faultSettings)
     : settings(faultSettings)
-{
-}
+{ }
 
 TFaults::Plan TFaults::Next()
 {

@@ -7,13 +7,13 @@
 class TFaults {
 public:
     struct Settings {
-        int64_t silentAfter = -1;   // stop answering after this many responses; -1 never
-        uint32_t badCrcEvery = 0;   // every Nth response corrupted; 0 never
+        int64_t silentAfter = -1; // stop answering after this many responses; -1 never
+        uint32_t badCrcEvery = 0; // every Nth response corrupted; 0 never
         uint32_t exceptionEvery = 0; // every Nth response an exception; 0 never
-        uint32_t delayMs = 0;       // every response this late
-        uint32_t splitMs = 0;       // every response in two parts this far apart; 0 in one piece
-        uint8_t answerAs = 0;       // every response carries this slave address instead; 0 never
-        uint32_t floodMs = 0;       // from the first request on, stream random bytes this long; 0 never
+        uint32_t delayMs = 0; // every response this late
+        uint32_t splitMs = 0; // every response in two parts this far apart; 0 in one piece
+        uint8_t answerAs = 0; // every response carries this slave address instead; 0 never
+        uint32_t floodMs = 0; // from the first request on, stream random bytes this long; 0 never
     };
     struct Plan {
         bool silent = false;

@@ -5,11 +5,11 @@
 
 #include "Convert.h"
 
-const char* const TOptions::kUsage =
-    "usage: controller-sim (--tcp PORT [--bind ADDR] | --rtu DEVICE [--baud B] [--parity N|E|O] [--stop 1|2])\n"
-    "                      [--slave N]... [--basic] [--version V] [--bootloader] [--image-out FILE]\n"
-    "                      [--silent-after N] [--bad-crc-every N] [--exception-every N]\n"
-    "                      [--delay-ms D] [--split-ms D] [--answer-as N] [--flood-ms D] [--log FILE]\n";
+const char* const TOptions::kUsage
+    = "usage: controller-sim (--tcp PORT [--bind ADDR] | --rtu DEVICE [--baud B] [--parity N|E|O] [--stop 1|2])\n"
+      "                      [--slave N]... [--basic] [--version V] [--bootloader] [--image-out FILE]\n"
+      "                      [--silent-after N] [--bad-crc-every N] [--exception-every N]\n"
+      "                      [--delay-ms D] [--split-ms D] [--answer-as N] [--flood-ms D] [--log FILE]\n";
 
 namespace {
 
@@ -22,14 +22,19 @@ struct NumberOption {
 };
 
 const NumberOption kNumberOptions[] = {
-    {"--tcp", 0, 65535, [](TOptions& o, int32_t v) { o.link = TOptions::Link::Tcp; o.tcpPort = static_cast<uint16_t>(v); }},
+    {"--tcp", 0, 65535,
+        [](TOptions& o, int32_t v) {
+            o.link = TOptions::Link::Tcp;
+            o.tcpPort = static_cast<uint16_t>(v);
+        }},
     {"--baud", 1, 4000000, [](TOptions& o, int32_t v) { o.baud = v; }},
     {"--stop", 1, 2, [](TOptions& o, int32_t v) { o.stopBits = v; }},
     {"--slave", 1, 247, [](TOptions& o, int32_t v) { o.slaves.push_back(static_cast<uint8_t>(v)); }},
     {"--version", 0, 65535, [](TOptions& o, int32_t v) { o.version = static_cast<uint16_t>(v); }},
     {"--silent-after", 0, INT32_MAX, [](TOptions& o, int32_t v) { o.faults.silentAfter = v; }},
     {"--bad-crc-every", 1, INT32_MAX, [](TOptions& o, int32_t v) { o.faults.badCrcEvery = static_cast<uint32_t>(v); }},
-    {"--exception-every", 1, INT32_MAX, [](TOptions& o, int32_t v) { o.faults.exceptionEvery = static_cast<uint32_t>(v); }},
+    {"--exception-every", 1, INT32_MAX,
+        [](TOptions& o, int32_t v) { o.faults.exceptionEvery = static_cast<uint32_t>(v); }},
     {"--delay-ms", 0, 600000, [](TOptions& o, int32_t v) { o.faults.delayMs = static_cast<uint32_t>(v); }},
     {"--split-ms", 0, 600000, [](TOptions& o, int32_t v) { o.faults.splitMs = static_cast<uint32_t>(v); }},
     {"--answer-as", 1, 247, [](TOptions& o, int32_t v) { o.faults.answerAs = static_cast<uint8_t>(v); }},
@@ -43,7 +48,11 @@ struct TextOption {
 
 const TextOption kTextOptions[] = {
     {"--bind", [](TOptions& o, const std::string& v) { o.bindAddress = v; }},
-    {"--rtu", [](TOptions& o, const std::string& v) { o.link = TOptions::Link::Rtu; o.device = v; }},
+    {"--rtu",
+        [](TOptions& o, const std::string& v) {
+            o.link = TOptions::Link::Rtu;
+            o.device = v;
+        }},
     {"--image-out", [](TOptions& o, const std::string& v) { o.imageOut = v; }},
     {"--log", [](TOptions& o, const std::string& v) { o.logFile = v; }},
 };
@@ -129,7 +138,7 @@ bool TOptions::Parse(int argc, const char* const* argv, TOptions& options, std::
         return false;
     }
     // libmodbus would turn an unreadable address into 255.255.255.255 without complaint.
-    in_addr address {};
+    in_addr address{};
     if (inet_pton(AF_INET, parsed.bindAddress.c_str(), &address) != 1) {
         error = "--bind needs an IPv4 address such as 127.0.0.1, not \"" + parsed.bindAddress + "\"";
         return false;

@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr size_t kTcpHeader = 6;        // MBAP header before the unit identifier
-constexpr size_t kMaxTcpLength = 254;   // unit identifier and PDU, as counted in the header
+constexpr size_t kTcpHeader = 6; // MBAP header before the unit identifier
+constexpr size_t kMaxTcpLength = 254; // unit identifier and PDU, as counted in the header
 constexpr uint8_t kDeviceBusy = MODBUS_EXCEPTION_SLAVE_OR_SERVER_BUSY;
 // How long the parser waits for bytes that are already in the socket pair, or gives up
 // on a request shorter than its function code needs (microseconds).
@@ -67,8 +67,7 @@ TServer::TServer(const TOptions& opts, std::vector<TController>& ctrls, TTraffic
     , faults(opts.faults)
     , wakeFd(wake)
     , tcp(opts.link == TOptions::Link::Tcp)
-{
-}
+{ }
 
 TServer::~TServer()
 {
@@ -118,7 +117,7 @@ bool TServer::Open(std::string& error)
                 + modbus_strerror(errno);
             return false;
         }
-        sockaddr_in address {};
+        sockaddr_in address{};
         socklen_t size = sizeof address;
         getsockname(listenFd, reinterpret_cast<sockaddr*>(&address), &size);
         char text[INET_ADDRSTRLEN] = "";

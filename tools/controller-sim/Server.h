@@ -67,7 +67,7 @@ private:
     int wakeFd;
     bool tcp;
     std::string where;
-    modbus_t* line = nullptr;   // the listening TCP context or the opened RTU line
+    modbus_t* line = nullptr; // the listening TCP context or the opened RTU line
     modbus_t* parser = nullptr; // reads requests from pair[1] and writes responses there
     modbus_mapping_t* mapping = nullptr;
     int listenFd = -1;

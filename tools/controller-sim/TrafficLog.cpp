@@ -5,8 +5,7 @@
 
 TTrafficLog::TTrafficLog()
     : start(std::chrono::steady_clock::now())
-{
-}
+{ }
 
 TTrafficLog::~TTrafficLog()
 {

@@ -25,7 +25,7 @@ bool InstallSignals()
     if (pipe(wakePipe) != 0)
         return false;
     fcntl(wakePipe[1], F_SETFL, O_NONBLOCK);
-    struct sigaction action {};
+    struct sigaction action { };
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
     std::signal(SIGPIPE, SIG_IGN);

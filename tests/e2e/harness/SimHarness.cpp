@@ -1,8 +1,8 @@
 #include "SimHarness.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 #include <QTimer>
@@ -58,7 +58,8 @@ bool TSimHarness::Start(Link onLink, const QStringList& options, QString& error)
     QStringList arguments;
     if (link == Link::Tcp) {
         // Port 0: the simulator binds a free port and names it in its "listening on" line.
-        arguments << "--tcp" << "0";
+        arguments << "--tcp"
+                  << "0";
     } else {
         if (!StartSocat(error))
             return false;
@@ -195,7 +196,7 @@ std::vector<SimRequest> TSimHarness::Requests() const
         request.quantity = static_cast<uint16_t>(frame[unit + 4] << 8 | frame[unit + 5]);
         if (request.function == 16 && end > unit + 7)
             request.data.assign(frame.begin() + static_cast<std::ptrdiff_t>(unit + 7),
-                                frame.begin() + static_cast<std::ptrdiff_t>(end));
+                frame.begin() + static_cast<std::ptrdiff_t>(end));
         requests.push_back(request);
     }
     return requests;

@@ -11,9 +11,9 @@
 struct SimRequest {
     uint8_t slave = 0;
     uint8_t function = 0;
-    uint16_t start = 0;            // byte address
-    uint16_t quantity = 0;         // registers
-    std::vector<uint8_t> data;     // the values of a write (function 16)
+    uint16_t start = 0; // byte address
+    uint16_t quantity = 0; // registers
+    std::vector<uint8_t> data; // the values of a write (function 16)
 };
 
 // Runs the controller simulator as a child process for end-to-end tests: over TCP on a free

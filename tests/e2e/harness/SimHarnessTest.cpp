@@ -84,7 +84,11 @@ TEST(SimHarnessTest, RunTicksEndsOnItsConditionOrItsDeadline)
 TEST(SimHarnessTest, RunTicksPassesAnExceptionFromTheTickOn)
 {
     int ticks = 0;
-    EXPECT_THROW(RunTicks([&] { if (++ticks == 3) throw std::runtime_error("tick failed"); },
+    EXPECT_THROW(RunTicks(
+                     [&] {
+                         if (++ticks == 3)
+                             throw std::runtime_error("tick failed");
+                     },
                      [] { return false; }, 5000),
         std::runtime_error);
     EXPECT_EQ(ticks, 3);

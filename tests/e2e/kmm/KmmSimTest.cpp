@@ -218,7 +218,8 @@ TEST(KmmHelpTest, EveryCommandHasItsHelpAndTheProgramItsVersion)
     for (const char* command : {"ports", "scan", "read", "set", "backup", "restore", "reset-fault", "update"}) {
         const KmmRun run = Kmm({command, "--help"});
         EXPECT_EQ(run.exitCode, 0) << command;
-        EXPECT_TRUE(run.out.startsWith(QStringLiteral("Aufruf: kmm [Optionen] %1").arg(command))) << run.out.toStdString();
+        EXPECT_TRUE(run.out.startsWith(QStringLiteral("Aufruf: kmm [Optionen] %1").arg(command)))
+            << run.out.toStdString();
     }
     const KmmRun help = Kmm({"--help"});
     EXPECT_EQ(help.exitCode, 0);
@@ -250,13 +251,16 @@ TEST(KmmBadInputTest, EveryBadInputIsRefusedWithOneLineAndWritesNothing)
     ASSERT_TRUE(goodFile.open(QIODevice::ReadOnly));
     const QByteArray goodJson = goodFile.readAll();
     const QString malformed = write("malformed.json", goodJson.left(goodJson.size() / 2));
-    const QString foreign = write("foreign.json", QByteArray(goodJson).replace("\"product_type\": 1", "\"product_type\": 2")
-                                                     .replace("\"standard\"", "\"basic\""));
+    const QString foreign = write("foreign.json",
+        QByteArray(goodJson)
+            .replace("\"product_type\": 1", "\"product_type\": 2")
+            .replace("\"standard\"", "\"basic\""));
     const QString basicFile = write("basic.json", R"({"format": "korvante-settings", "version": 1,
         "device": {"product_type": 2, "variant": "basic"}, "settings": {"modbus_current": {"value": 9000}}})");
     const QString otherFormat = write("other.json", QByteArray(goodJson).replace("korvante-settings", "korvante-log"));
     const QString unknownKey = write("unknown.json", QByteArray(goodJson).replace("\"standby\"", "\"sleep\""));
-    const QString outOfRange = write("range.json", QByteArray(goodJson).replace("\"value\": 16000", "\"value\": 70000"));
+    const QString outOfRange
+        = write("range.json", QByteArray(goodJson).replace("\"value\": 16000", "\"value\": 70000"));
     const QString damaged = write("damaged.bin", QByteArray(100, '\x5A'));
 
     const struct {
@@ -287,7 +291,8 @@ TEST(KmmBadInputTest, EveryBadInputIsRefusedWithOneLineAndWritesNothing)
         {{"--tcp", tcp, "update", damaged}, 2, "Firmware-Datei beschädigt"},
         {{"--tcp", tcp, "--unit", "300", "read"}, 2, "Ungültige Slave-Adresse"},
         {{"--tcp", "127.0.0.1:1", "set", "modbus_current=1000"}, 1, "Keine Verbindung zu 127.0.0.1:1"},
-        {{"--tcp", QStringLiteral("127.0.0.1:%1").arg(silent.Port()), "set", "modbus_current=1000"}, 1, "Keine Antwort"},
+        {{"--tcp", QStringLiteral("127.0.0.1:%1").arg(silent.Port()), "set", "modbus_current=1000"}, 1,
+            "Keine Antwort"},
         {{"--tcp", tcp, "--unit", "9", "set", "modbus_current=1000"}, 1, "Keine Antwort vom Gerät an Adresse 9"},
         {{"--port", "/nonexistent/ttyKMM", "read"}, 1, "Schnittstelle /nonexistent/ttyKMM kann nicht geöffnet werden"},
         {{"--port", "/nonexistent/ttyKMM", "--baud", "12345", "read"}, 2, "Ungültige Baudrate"},

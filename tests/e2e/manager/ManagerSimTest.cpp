@@ -70,14 +70,11 @@ public:
     TQtSerialDriver driver;
     TFtdi adapter{log, driver};
     TRegister deviceRegisters;
-    TManager manager{log,
-                     adapter,
-                     [this](const std::string& line) { devices.push_back(line); },
-                     deviceRegisters,
-                     BinderHooks{[this] { ++refreshes; }, [this] { collectEdits(); }},
-                     [this](const std::string& text) { statuses.push_back(text); }};
-    TUpdate update{ProgressSink{[this](int maximum) { progressMaximum = maximum; },
-                                [this](int position) { progressPosition = position; }}};
+    TManager manager{log, adapter, [this](const std::string& line) { devices.push_back(line); }, deviceRegisters,
+        BinderHooks{[this] { ++refreshes; }, [this] { collectEdits(); }},
+        [this](const std::string& text) { statuses.push_back(text); }};
+    TUpdate update{ProgressSink{
+        [this](int maximum) { progressMaximum = maximum; }, [this](int position) { progressPosition = position; }}};
     TQtTcpClient tcp;
 
     TProgram()
@@ -114,10 +111,7 @@ public:
         return RunTicks([this] { manager.Tick(); }, done, timeoutMs);
     }
 
-    bool ChainEnded() const
-    {
-        return manager.IsConnected() && manager.Job() == NoJob && manager.PendingJob() == NoJob;
-    }
+    bool ChainEnded() const { return manager.IsConnected() && manager.Job() == NoJob && manager.PendingJob() == NoJob; }
 
     // Connects to `slave` and waits for the end of the identity, status and extended reads.
     void ConnectTo(uint8_t slave)
@@ -156,7 +150,7 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(Links, ManagerLinkTest, testing::Values(Link::Tcp, Link::Rtu),
-                         [](const testing::TestParamInfo<Link>& info) { return LinkName(info.param); });
+    [](const testing::TestParamInfo<Link>& info) { return LinkName(info.param); });
 
 // The only full scan over TCP in the suite: 96 silent addresses at 100 ticks each.
 TEST_P(ManagerLinkTest, ScanProbesEveryAddressOnceAndListsExactlyTheConfiguredControllers)
@@ -164,8 +158,8 @@ TEST_P(ManagerLinkTest, ScanProbesEveryAddressOnceAndListsExactlyTheConfiguredCo
     ASSERT_NO_FATAL_FAILURE(StartSim({"--slave", "17", "--slave", "3"}));
     program.manager.StartScan();
     const int timeoutMs = GetParam() == Link::Tcp ? 150000 : 45000;
-    ASSERT_TRUE(program.Run([&] { return !program.statuses.empty() && program.statuses.back() == "Scan beendet."; },
-                            timeoutMs));
+    ASSERT_TRUE(program.Run(
+        [&] { return !program.statuses.empty() && program.statuses.back() == "Scan beendet."; }, timeoutMs));
 
     EXPECT_EQ(program.devices, (std::vector<std::string>{"3", "17"}));
     const std::vector<SimRequest> requests = sim.Requests();
@@ -230,8 +224,8 @@ TEST_P(ManagerLinkTest, SaveRs485WritesTheLineParametersWithTheSaveCommand)
     const std::vector<SimRequest> requests = sim.Requests();
     ASSERT_EQ(Ranges(requests, mark), (std::vector<Range>{{16, 105, 4}}));
     EXPECT_EQ(requests[mark].data, (std::vector<uint8_t>{0x00, 0x04, 0x00, 0x03, 0x00, 0x03, 0x00, 0x01}));
-    EXPECT_TRUE(sim.WaitForOutput("slave 3: RS485 parameters saved (baud code 4, parity/stop code 3, address 3)",
-                                  2000, outputMark))
+    EXPECT_TRUE(sim.WaitForOutput(
+        "slave 3: RS485 parameters saved (baud code 4, parity/stop code 3, address 3)", 2000, outputMark))
         << sim.Output().toStdString();
     EXPECT_EQ(program.logLines, std::vector<std::string>{});
 }
@@ -299,7 +293,7 @@ TEST_P(ManagerLinkTest, FirmwareUpdateDeliversTheImageByteForByteAndTheControlle
         EXPECT_EQ(std::memcmp(data.data(), image.constData() + 64 * block, 64), 0) << "block " << block;
     }
     const std::vector<std::string> chain{"Warte auf Antwort vom Bootloader...", "Bootloader aktiv.",
-                                         "Sende Update-Pakete...", "Starte Firmware...", "Verbunden mit Firmware."};
+        "Sende Update-Pakete...", "Starte Firmware...", "Verbunden mit Firmware."};
     auto at = program.statuses.begin();
     for (const std::string& status : chain) {
         at = std::find(at, program.statuses.end(), status);
@@ -347,7 +341,7 @@ struct Variant {
     QStringList options;
     uint16_t productType;
     uint16_t version;
-    std::vector<Range> reads;  // identity, status and the extended block where it applies
+    std::vector<Range> reads; // identity, status and the extended block where it applies
     std::vector<Range> writes; // "Änderungen übernehmen": settings, extended settings where they apply
 };
 
@@ -373,10 +367,10 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(Variants, ManagerConnectTest,
-                         testing::Combine(testing::ValuesIn(kVariants), testing::Values(Link::Tcp, Link::Rtu)),
-                         [](const testing::TestParamInfo<std::tuple<Variant, Link>>& info) {
-                             return std::string(std::get<0>(info.param).name) + LinkName(std::get<1>(info.param));
-                         });
+    testing::Combine(testing::ValuesIn(kVariants), testing::Values(Link::Tcp, Link::Rtu)),
+    [](const testing::TestParamInfo<std::tuple<Variant, Link>>& info) {
+        return std::string(std::get<0>(info.param).name) + LinkName(std::get<1>(info.param));
+    });
 
 TEST_P(ManagerConnectTest, ConnectReadsIdentityStatusAndTheExtendedBlockOfTheVariant)
 {

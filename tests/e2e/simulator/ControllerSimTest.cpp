@@ -2,8 +2,8 @@
 // socat pseudo-terminal pair, checked with a libmodbus client sending raw requests.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -118,10 +118,10 @@ private:
 };
 
 struct Answer {
-    int rc = -1;   // modbus_receive_confirmation's result
+    int rc = -1; // modbus_receive_confirmation's result
     int error = 0; // errno when rc is -1
-    Bytes adu;     // the whole response as received
-    Bytes pdu;     // function code and data, without header and CRC
+    Bytes adu; // the whole response as received
+    Bytes pdu; // function code and data, without header and CRC
 };
 
 std::string ReadFile(const std::string& path)
@@ -255,7 +255,8 @@ protected:
         const Answer answer = Request(slave, ReadRequest(start, quantity));
         EXPECT_GT(answer.rc, 0) << modbus_strerror(answer.error);
         if (answer.pdu.size() != 2u + 2u * quantity) {
-            ADD_FAILURE() << "read of " << start << "/" << quantity << " answered with " << answer.pdu.size() << " bytes";
+            ADD_FAILURE() << "read of " << start << "/" << quantity << " answered with " << answer.pdu.size()
+                          << " bytes";
             return {};
         }
         return Bytes(answer.pdu.begin() + 2, answer.pdu.end());
@@ -298,7 +299,7 @@ TEST_P(ControllerSimTest, IdentityReadGivesByteAddressedRowsZeroToFour)
         EXPECT_EQ(Bytes(data.begin(), data.begin() + 8), c.rows0to3);
         EXPECT_EQ(std::string(data.begin() + 8, data.end()), "EVA-SIM-00000002");
         // Row 1 alone: start address 3, one register.
-        EXPECT_EQ(ReadData(2, 3, 1), (Bytes {0xA7, 0xC9}));
+        EXPECT_EQ(ReadData(2, 3, 1), (Bytes{0xA7, 0xC9}));
     }
 }
 
@@ -327,16 +328,16 @@ TEST_P(ControllerSimTest, RequestsOffRowBoundariesOrOnProtectedRowsGetExceptions
         EXPECT_EQ(answer.pdu, c.expected) << c.what;
     }
     // The identification is untouched by the refused write.
-    EXPECT_EQ(ReadData(2, 3, 1), (Bytes {0xA7, 0xC9}));
+    EXPECT_EQ(ReadData(2, 3, 1), (Bytes{0xA7, 0xC9}));
 }
 
 TEST_P(ControllerSimTest, SettingsPersistAndRow45ResetsTheFault)
 {
     Start({});
-    EXPECT_EQ(ReadData(2, 25, 1), (Bytes {0x00, 0x02}));
+    EXPECT_EQ(ReadData(2, 25, 1), (Bytes{0x00, 0x02}));
     Write(2, 113, {0x00, 0x01});
-    EXPECT_EQ(ReadData(2, 25, 1), (Bytes {0x00, 0x00}));
-    EXPECT_EQ(ReadData(2, 113, 1), (Bytes {0x00, 0x00})) << "a command row reads 0 once executed";
+    EXPECT_EQ(ReadData(2, 25, 1), (Bytes{0x00, 0x00}));
+    EXPECT_EQ(ReadData(2, 113, 1), (Bytes{0x00, 0x00})) << "a command row reads 0 once executed";
 
     // Rows 18 and 27 (16 A, a 32-bit colour) written in one request read back as written.
     Bytes settings = ReadData(2, 51, 27);
@@ -351,7 +352,7 @@ TEST_P(ControllerSimTest, SettingsPersistAndRow45ResetsTheFault)
 
     // Saving the RS485 parameters is reported; the line keeps working.
     Write(2, 105, {0x00, 0x07, 0x00, 0x01, 0x00, 0x09, 0x00, 0x01});
-    EXPECT_EQ(ReadData(2, 105, 4), (Bytes {0x00, 0x07, 0x00, 0x01, 0x00, 0x09, 0x00, 0x00}));
+    EXPECT_EQ(ReadData(2, 105, 4), (Bytes{0x00, 0x07, 0x00, 0x01, 0x00, 0x09, 0x00, 0x00}));
 }
 
 TEST_P(ControllerSimTest, EachSlaveAnswersOnlyItsOwnAddress)
@@ -372,9 +373,9 @@ TEST_P(ControllerSimTest, EachSlaveAnswersOnlyItsOwnAddress)
     modbus_set_response_timeout(client, 1, 0);
     // Settings are each controller's own.
     Write(3, 113, {0x00, 0x01});
-    EXPECT_EQ(ReadData(3, 25, 1), (Bytes {0x00, 0x00}));
-    EXPECT_EQ(ReadData(17, 25, 1), (Bytes {0x00, 0x02}));
-    EXPECT_EQ(ReadData(17, 109, 1), (Bytes {0x00, 0x11})) << "row 43 holds the slave address";
+    EXPECT_EQ(ReadData(3, 25, 1), (Bytes{0x00, 0x00}));
+    EXPECT_EQ(ReadData(17, 25, 1), (Bytes{0x00, 0x02}));
+    EXPECT_EQ(ReadData(17, 109, 1), (Bytes{0x00, 0x11})) << "row 43 holds the slave address";
 }
 
 TEST_P(ControllerSimTest, BootloaderFlowWritesTheImageByteIdentical)
@@ -388,21 +389,21 @@ TEST_P(ControllerSimTest, BootloaderFlowWritesTheImageByteIdentical)
     const Bytes block1(image.begin() + 64, image.end());
 
     Write(2, 115, {0x00, 0x01}); // row 46: start the bootloader
-    EXPECT_EQ(ReadData(2, 1, 1), (Bytes {0x00, 0x00}));
-    EXPECT_EQ(Request(2, ReadRequest(25, 43)).pdu, (Bytes {0x83, 0x02})) << "no firmware rows in the bootloader";
+    EXPECT_EQ(ReadData(2, 1, 1), (Bytes{0x00, 0x00}));
+    EXPECT_EQ(Request(2, ReadRequest(25, 43)).pdu, (Bytes{0x83, 0x02})) << "no firmware rows in the bootloader";
     // Rows 72..74: waiting, firmware valid, block 0.
-    EXPECT_EQ(ReadData(2, 567, 3), (Bytes {0x00, 0x00, 0x00, 0x01, 0x00, 0x00}));
-    EXPECT_EQ(Request(2, WriteRequest(503, block0)).pdu, (Bytes {0x90, 0x04})) << "a block before the update start";
+    EXPECT_EQ(ReadData(2, 567, 3), (Bytes{0x00, 0x00, 0x00, 0x01, 0x00, 0x00}));
+    EXPECT_EQ(Request(2, WriteRequest(503, block0)).pdu, (Bytes{0x90, 0x04})) << "a block before the update start";
 
     Write(2, 501, {0x00, 0x01}); // row 70: begin the update
-    EXPECT_EQ(ReadData(2, 567, 3), (Bytes {0x00, 0x01, 0x00, 0x02, 0x00, 0x00}));
+    EXPECT_EQ(ReadData(2, 567, 3), (Bytes{0x00, 0x01, 0x00, 0x02, 0x00, 0x00}));
     Write(2, 503, block0);
-    EXPECT_EQ(ReadData(2, 571, 1), (Bytes {0x00, 0x01}));
+    EXPECT_EQ(ReadData(2, 571, 1), (Bytes{0x00, 0x01}));
     Write(2, 503, block1);
-    EXPECT_EQ(ReadData(2, 567, 3), (Bytes {0x00, 0x01, 0x00, 0x02, 0x00, 0x02}));
+    EXPECT_EQ(ReadData(2, 567, 3), (Bytes{0x00, 0x01, 0x00, 0x02, 0x00, 0x02}));
 
     Write(2, 501, {0x00, 0x02}); // row 70: start the firmware
-    EXPECT_EQ(ReadData(2, 1, 1), (Bytes {0x00, 0x01}));
+    EXPECT_EQ(ReadData(2, 1, 1), (Bytes{0x00, 0x01}));
     const std::string written = ReadFile(imagePath);
     EXPECT_EQ(Bytes(written.begin(), written.end()), image);
 }
@@ -442,9 +443,9 @@ TEST_P(ControllerSimTest, EachFaultOptionHasAnObservableEffect)
         {{"--exception-every", "2"},
             [&] {
                 EXPECT_TRUE(answered(identity()));
-                EXPECT_EQ(Request(2, WriteRequest(113, {0x00, 0x01})).pdu, (Bytes {0x90, 0x06}));
-                EXPECT_EQ(ReadData(2, 25, 1), (Bytes {0x00, 0x02})) << "the refused fault reset was not executed";
-                EXPECT_EQ(identity().pdu, (Bytes {0x83, 0x06}));
+                EXPECT_EQ(Request(2, WriteRequest(113, {0x00, 0x01})).pdu, (Bytes{0x90, 0x06}));
+                EXPECT_EQ(ReadData(2, 25, 1), (Bytes{0x00, 0x02})) << "the refused fault reset was not executed";
+                EXPECT_EQ(identity().pdu, (Bytes{0x83, 0x06}));
             }},
         {{"--delay-ms", "300"},
             [&] {
@@ -477,11 +478,11 @@ TEST_P(ControllerSimTest, EachFaultOptionHasAnObservableEffect)
             [&] {
                 EXPECT_TRUE(answered(identity()));
                 const std::string log = ReadFile(logPath);
-                EXPECT_NE(log.find(rtu ? "RX 02 03 00 01 00 0C 14 3C" : "00 00 00 06 02 03 00 01 00 0C"),
-                    std::string::npos)
+                EXPECT_NE(
+                    log.find(rtu ? "RX 02 03 00 01 00 0C 14 3C" : "00 00 00 06 02 03 00 01 00 0C"), std::string::npos)
                     << log;
-                EXPECT_NE(log.find(rtu ? "TX 02 03 18 00 01 A7 C9" : "00 00 00 1B 02 03 18 00 01 A7 C9"),
-                    std::string::npos)
+                EXPECT_NE(
+                    log.find(rtu ? "TX 02 03 18 00 01 A7 C9" : "00 00 00 1B 02 03 18 00 01 A7 C9"), std::string::npos)
                     << log;
             }},
     };
@@ -496,26 +497,26 @@ TEST_P(ControllerSimTest, EndsCleanlyOnSigintAndSigterm)
 {
     for (int signal : {SIGINT, SIGTERM}) {
         Start({});
-        EXPECT_EQ(ReadData(2, 3, 1), (Bytes {0xA7, 0xC9}));
+        EXPECT_EQ(ReadData(2, 3, 1), (Bytes{0xA7, 0xC9}));
         EXPECT_EQ(StopSim(signal), 0) << "signal " << signal;
     }
 }
 
-class ControllerSimTcpTest : public ControllerSimTest {};
+class ControllerSimTcpTest : public ControllerSimTest { };
 
 TEST_P(ControllerSimTcpTest, ServesClientsOneAfterAnother)
 {
     Start({});
-    EXPECT_EQ(ReadData(2, 3, 1), (Bytes {0xA7, 0xC9}));
+    EXPECT_EQ(ReadData(2, 3, 1), (Bytes{0xA7, 0xC9}));
     Write(2, 113, {0x00, 0x01});
     modbus_close(client);
     ASSERT_EQ(modbus_connect(client), 0);
-    EXPECT_EQ(ReadData(2, 25, 1), (Bytes {0x00, 0x00})) << "the second client sees the first one's write";
+    EXPECT_EQ(ReadData(2, 25, 1), (Bytes{0x00, 0x00})) << "the second client sees the first one's write";
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, ControllerSimTest, testing::Values(Link::Tcp, Link::Rtu),
     [](const testing::TestParamInfo<Link>& info) { return info.param == Link::Tcp ? "Tcp" : "Rtu"; });
-INSTANTIATE_TEST_SUITE_P(Links, ControllerSimTcpTest, testing::Values(Link::Tcp),
-    [](const testing::TestParamInfo<Link>&) { return "Tcp"; });
+INSTANTIATE_TEST_SUITE_P(
+    Links, ControllerSimTcpTest, testing::Values(Link::Tcp), [](const testing::TestParamInfo<Link>&) { return "Tcp"; });
 
 } // namespace

@@ -95,7 +95,7 @@ const FaultCase kFaults[] = {
     {"exception", {"--exception-every", "3"}, FrameOutcome::Exception, FrameOutcome::Exception, 1500},
     {"another slave", {"--answer-as", "7"}, FrameOutcome::WrongSlave, FrameOutcome::WrongSlave, 1500},
     {"silence after identity and status", {"--silent-after", "2"}, FrameOutcome::TimedOut, FrameOutcome::TimedOut,
-     3000},
+        3000},
     {"answer split 150 ms", {"--split-ms", "150"}, FrameOutcome::Cut, FrameOutcome::Cut, 1500},
 };
 
@@ -119,8 +119,14 @@ protected:
         return widget;
     }
     void Click(const char* button) { W<QPushButton>(button)->click(); }
-    bool RunUntil(const std::function<bool()>& done, int timeoutMs) { return RunTicks([] {}, done, timeoutMs); }
-    void RunFor(int ms) { RunUntil([] { return false; }, ms); }
+    bool RunUntil(const std::function<bool()>& done, int timeoutMs)
+    {
+        return RunTicks([] {}, done, timeoutMs);
+    }
+    void RunFor(int ms)
+    {
+        RunUntil([] { return false; }, ms);
+    }
 
     // A fresh window and simulator; the controller at address 2 picked from a known list
     // (no scan), the monitor open and following.
@@ -199,7 +205,7 @@ TEST_P(TrafficFaultTest, EveryFaultAppearsWithItsOutcomeAndTheCountersAgreeWithT
             SCOPED_TRACE("exchange " + std::to_string(k));
             EXPECT_EQ(requests[k]->bytes, log[k].request) << "the request as it reached the simulator";
             EXPECT_EQ(traffic.LinkName(requests[k]->link),
-                      overTcp ? "127.0.0.1:" + std::to_string(sim.Port()) : sim.MasterDevice().toStdString());
+                overTcp ? "127.0.0.1:" + std::to_string(sim.Port()) : sim.MasterDevice().toStdString());
             if (k >= answers.size())
                 continue;
             const TrafficEntry& answer = *answers[k];
@@ -210,8 +216,9 @@ TEST_P(TrafficFaultTest, EveryFaultAppearsWithItsOutcomeAndTheCountersAgreeWithT
                 EXPECT_NE(answer.outcome, FrameOutcome::Ok);
                 if (k == 0) {
                     EXPECT_EQ(answer.outcome, FrameOutcome::Cut);
-                    EXPECT_EQ(answer.bytes, ByteArray(log[k].answer.begin(),
-                                                      log[k].answer.begin() + static_cast<std::ptrdiff_t>(log[k].answer.size() / 2)));
+                    EXPECT_EQ(answer.bytes,
+                        ByteArray(log[k].answer.begin(),
+                            log[k].answer.begin() + static_cast<std::ptrdiff_t>(log[k].answer.size() / 2)));
                 }
             } else {
                 EXPECT_EQ(answer.outcome, Expected(log[k], overTcp)) << log[k].remark;
@@ -240,7 +247,7 @@ TEST_P(TrafficFaultTest, EveryFaultAppearsWithItsOutcomeAndTheCountersAgreeWithT
     }
 }
 
-class TrafficMeaningTest : public TrafficFaultTest {};
+class TrafficMeaningTest : public TrafficFaultTest { };
 
 INSTANTIATE_TEST_SUITE_P(Tcp, TrafficMeaningTest, testing::Values(Link::Tcp), LinkName);
 
@@ -279,13 +286,23 @@ TEST_P(TrafficMeaningTest, RequestsOfCommandsAndAFirmwareUpdateSayWhatTheyDo)
             meanings << meaning;
     }
     const QStringList expected = {
-        QString::fromUtf8("Identität lesen"), "Statusblock lesen", "Erweiterten Statusblock lesen",
-        QString::fromUtf8("Fehler zurücksetzen"), "RS485-Einstellungen speichern",
-        "Bootloader starten", QString::fromUtf8("Identität lesen"), "Firmware-Update beginnen",
-        "Firmware-Block 1 von 3", "Firmware-Block 2 von 3", "Firmware-Block 3 von 3", "Firmware starten",
-        QString::fromUtf8("Identität lesen"), "Statusblock lesen", "Erweiterten Statusblock lesen",
+        QString::fromUtf8("Identität lesen"),
+        "Statusblock lesen",
+        "Erweiterten Statusblock lesen",
+        QString::fromUtf8("Fehler zurücksetzen"),
+        "RS485-Einstellungen speichern",
+        "Bootloader starten",
+        QString::fromUtf8("Identität lesen"),
+        "Firmware-Update beginnen",
+        "Firmware-Block 1 von 3",
+        "Firmware-Block 2 von 3",
+        "Firmware-Block 3 von 3",
+        "Firmware starten",
+        QString::fromUtf8("Identität lesen"),
+        "Statusblock lesen",
+        "Erweiterten Statusblock lesen",
     };
     EXPECT_EQ(meanings, expected) << meanings.join(" | ").toStdString();
 }
 
-}
+} // namespace

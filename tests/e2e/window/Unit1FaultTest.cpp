@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,16 +16,15 @@
 #include <QSerialPort>
 #include <QStatusBar>
 #include <QTemporaryDir>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <algorithm>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <sys/fsuid.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -51,7 +51,7 @@ const QString kNoAnswer = QString::fromUtf8(" 2 - Keine oder fehlerhafte Antwort
 const QString kDamaged = QString::fromUtf8(" 4 - Firmware-Datei beschädigt.");
 const QString kWithFirmware = QStringLiteral("Verbunden mit Firmware.");
 
-constexpr uint8_t kSlave = 2;      // the simulator's controller
+constexpr uint8_t kSlave = 2; // the simulator's controller
 constexpr uint16_t kBlockAddress = 503; // row 71, the firmware block
 
 // One request from the simulator's traffic log and what the simulator did with it.
@@ -77,7 +77,9 @@ std::string LinkName(const testing::TestParamInfo<Link>& info)
 // no effect and the file is unreadable anyway.)
 class UnprivilegedFileAccess {
 public:
-    UnprivilegedFileAccess() : previous(static_cast<uid_t>(setfsuid(kNobody))) {}
+    UnprivilegedFileAccess()
+        : previous(static_cast<uid_t>(setfsuid(kNobody)))
+    { }
     ~UnprivilegedFileAccess() { setfsuid(previous); }
     UnprivilegedFileAccess(const UnprivilegedFileAccess&) = delete;
     UnprivilegedFileAccess& operator=(const UnprivilegedFileAccess&) = delete;
@@ -146,7 +148,10 @@ protected:
     {
         return RunTicks([] {}, done, timeoutMs);
     }
-    void RunFor(int ms) { RunUntil([] { return false; }, ms); }
+    void RunFor(int ms)
+    {
+        RunUntil([] { return false; }, ms);
+    }
     bool Idle()
     {
         const TManager& manager = form->Manager();
@@ -283,7 +288,7 @@ protected:
     std::vector<QString> errors;
 };
 
-class LinkFaultTest : public FaultTest, public testing::WithParamInterface<Link> {};
+class LinkFaultTest : public FaultTest, public testing::WithParamInterface<Link> { };
 
 INSTANTIATE_TEST_SUITE_P(Links, LinkFaultTest, testing::Values(Link::Tcp, Link::Rtu), LinkName);
 
@@ -522,8 +527,8 @@ TEST_F(FaultTest, FirmwareFilesThatCannotBeSentAreRefusedWithoutWritingAndTheWin
             close(fd);
         ASSERT_LT(open(locked.c_str(), O_RDONLY), 0) << "the locked file must not be readable";
     }
-    const std::string paths[] = {MakeFile(folder + "/short.bin", 100), MakeFile(folder + "/empty.bin", 0), folder,
-                                 locked};
+    const std::string paths[]
+        = {MakeFile(folder + "/short.bin", 100), MakeFile(folder + "/empty.bin", 0), folder, locked};
 
     for (size_t k = 0; k < std::size(cases); ++k) {
         SCOPED_TRACE(cases[k].name);
@@ -572,14 +577,16 @@ TEST_F(FaultTest, PortThatCannotBeOpenedIsExplainedInTheLogAndTheWindowWorksAfte
         QString hint;
     } cases[] = {
         {"no permission", path,
-         QStringLiteral(" 4 - Keine Berechtigung für %1: Benutzer in die Gruppe dialout aufnehmen und neu anmelden, "
-                        "oder die udev-Regel des Programms installieren.")
-             .arg(path)},
+            QStringLiteral(" 4 - Keine Berechtigung für %1: Benutzer in die Gruppe dialout aufnehmen und neu anmelden, "
+                           "oder die udev-Regel des Programms installieren.")
+                .arg(path)},
         {"held by another program", path,
-         QStringLiteral(" 4 - %1 wird von einem anderen Programm benutzt: dieses Programm beenden und erneut versuchen.")
-             .arg(path)},
+            QStringLiteral(
+                " 4 - %1 wird von einem anderen Programm benutzt: dieses Programm beenden und erneut versuchen.")
+                .arg(path)},
         {"not there", missing,
-         QStringLiteral(" 4 - %1 ist nicht vorhanden: Adapter einstecken und \"1. Aktualisieren\" klicken.").arg(missing)},
+            QStringLiteral(" 4 - %1 ist nicht vorhanden: Adapter einstecken und \"1. Aktualisieren\" klicken.")
+                .arg(missing)},
     };
     TStartOptions options;
     options.ports = {path, missing};
@@ -699,13 +706,16 @@ TEST_P(LinkFaultTest, PeerFloodingTheLinkLeavesMemoryBoundedWritesNothingAndRead
     EXPECT_LT(ResidentKiB() - polling, kMaxGrowthKiB);
     ASSERT_TRUE(RunUntil([this] { return sim.Output().contains(QStringLiteral("flood over")); }, 2000));
     const size_t afterFlood = Exchanges().size();
-    ASSERT_TRUE(RunUntil([&] {
-        const std::vector<Exchange> all = Exchanges();
-        size_t answered = 0;
-        for (size_t k = afterFlood; k < all.size(); ++k)
-            answered += all[k].answered;
-        return answered >= 6;
-    }, 5000)) << "polling did not read again after the flood";
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            const std::vector<Exchange> all = Exchanges();
+            size_t answered = 0;
+            for (size_t k = afterFlood; k < all.size(); ++k)
+                answered += all[k].answered;
+            return answered >= 6;
+        },
+        5000))
+        << "polling did not read again after the flood";
     SetAutoRefresh(false);
     ASSERT_NO_FATAL_FAILURE(WaitForChainEnd());
     EXPECT_EQ(Status(), kWithFirmware);
