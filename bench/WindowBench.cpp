@@ -505,18 +505,29 @@ int ModeIdleCpu(int seconds, int refreshMs)
     return 0;
 }
 
+// A firmware image of kib KiB whose bytes differ from block to block.
+QByteArray TestImage(int kib)
+{
+    QByteArray image(kib * 1024, '\0');
+    for (int i = 0; i < image.size(); ++i)
+        image[i] = static_cast<char>((i * 7 + i / 256) & 0xFF);
+    return image;
+}
+
+bool WriteFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
 int ModeUpdate(int kib)
 {
     QTemporaryDir dir;
     const QString imagePath = dir.path() + QStringLiteral("/firmware.bin");
     const QString receivedPath = dir.path() + QStringLiteral("/received.bin");
-    QByteArray image(kib * 1024, '\0');
-    for (int i = 0; i < image.size(); ++i)
-        image[i] = static_cast<char>((i * 7 + i / 256) & 0xFF);
-    QFile file(imagePath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(image) != image.size())
+    const QByteArray image = TestImage(kib);
+    if (!WriteFile(imagePath, image))
         return 2;
-    file.close();
 
     TSimulator sim;
     if (!sim.Start({QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--image-out"), receivedPath}))
@@ -862,13 +873,8 @@ int ModeRtuLatency(int baud, int latencyMs, int kib, int seconds, bool wire)
     }
     QTemporaryDir dir;
     const QString imagePath = dir.path() + QStringLiteral("/firmware.bin");
-    QByteArray image(kib * 1024, '\0');
-    for (int i = 0; i < image.size(); ++i)
-        image[i] = static_cast<char>((i * 7 + i / 256) & 0xFF);
-    QFile file(imagePath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(image) != image.size())
+    if (!WriteFile(imagePath, TestImage(kib)))
         return 2;
-    file.close();
     TSimulator sim;
     if (!sim.Start({QStringLiteral("--rtu"), deviceSide.Slave(), QStringLiteral("--baud"), QString::number(baud)}))
         return 2;

@@ -8,18 +8,7 @@ root=$PWD
 build=$root/build-windows
 toolchain=$root/cmake/mingw-w64.cmake
 
-packages=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 libgtest-dev libgmock-dev)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  echo "Installing: ${missing[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+bash scripts/install-packages.sh cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 libgtest-dev libgmock-dev
 
 # GoogleTest as Windows libraries, installed into the build folder for find_package.
 gtest=$build/googletest
@@ -32,7 +21,7 @@ fi
 
 # RelWithDebInfo as on Linux: at -O3 this g++ 12 warns falsely (-Warray-bounds) about a vector insert in a test.
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKMM_GUI=OFF -DKMM_TOOLS=OFF -DKMM_BENCH=OFF -DGTest_DIR="$gtest/install/lib/cmake/GTest" >/dev/null
+  -DKMM_GUI=OFF -DKMM_TOOLS=OFF -DKMM_BENCH=OFF -DGTest_DIR="$gtest/install/lib/cmake/GTest"
 cmake --build "$build"
 
 # Create the wine prefix once before tests start in parallel, and keep one wineserver for all of them.
