@@ -135,13 +135,7 @@ TTrafficWindow::TTrafficWindow(TTraffic& store, QWidget* parent)
             table->scrollToBottom();
     });
 
-    chooseSaveFile = [this](QString& path, const QString& filter) {
-        const QString chosen = QFileDialog::getSaveFileName(this, windowTitle(), path, filter);
-        if (chosen.isEmpty())
-            return false;
-        path = chosen;
-        return true;
-    };
+    chooseSaveFile = SaveFileDialog(this);
     showError = [this](const QString& message) { QMessageBox::critical(this, windowTitle(), message); };
     Refresh();
 }

@@ -280,13 +280,7 @@ void TForm1::WireEvents()
         path = chosen;
         return true;
     };
-    chooseSaveFile = [this](QString& path, const QString& filter) {
-        const QString chosen = QFileDialog::getSaveFileName(this, windowTitle(), path, filter);
-        if (chosen.isEmpty())
-            return false;
-        path = chosen;
-        return true;
-    };
+    chooseSaveFile = SaveFileDialog(this);
     showAbout = [this](const QString& text) { QMessageBox::about(this, QString::fromUtf8("Über"), text); };
 }
 
