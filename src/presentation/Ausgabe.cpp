@@ -229,9 +229,10 @@ void TAusgabe::Refresh()
         const ControlBinding& row = rows[i];
         if (row.control == nullptr && row.cell == nullptr)
             continue;
-        if (IsApplicable(row))
-            ShowRow(row);
-        else if (!ShownByEarlierRow(i))
+        if (IsApplicable(row)) {
+            if (!kept[i])
+                ShowRow(row);
+        } else if (!ShownByEarlierRow(i))
             BlankRow(row);
     }
 }
@@ -242,6 +243,32 @@ void TAusgabe::CollectEdits()
         if (IsApplicable(row) && row.writable)
             CollectRow(row);
     }
+}
+
+void TAusgabe::Keep(const QWidget* control)
+{
+    for (int i = 0; i < kRowCount; ++i) {
+        const ControlBinding& row = rows[i];
+        if (row.writable && (row.control == control || (row.cell != nullptr && row.cell->Owns(control))))
+            kept[i] = true;
+    }
+}
+
+void TAusgabe::KeepAll()
+{
+    for (int i = 0; i < kRowCount; ++i)
+        kept[i] = rows[i].writable && IsApplicable(rows[i]);
+}
+
+void TAusgabe::Release()
+{
+    kept.fill(false);
+}
+
+bool TAusgabe::IsKept(int registerIndex) const
+{
+    const int i = FindRow(registerIndex);
+    return i >= 0 && kept[i];
 }
 
 void TAusgabe::ApplyVariant()

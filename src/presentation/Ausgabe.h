@@ -85,6 +85,15 @@ public:
     // 255; rows before it are already stored, rows after it are not collected.
     void CollectEdits();
 
+    // Keeps what the user typed, chose or loaded: Refresh leaves a kept row's control alone
+    // until Release(), so that a read already under way cannot overwrite an entry before
+    // "Änderungen übernehmen" writes it. Keep takes the row whose control, swatch or white
+    // edit is `control` (nothing when none); KeepAll every applicable writable row.
+    void Keep(const QWidget* control);
+    void KeepAll();
+    void Release();
+    bool IsKept(int registerIndex) const;
+
 private:
     void ApplyVariant();
     int FindRow(int registerIndex) const; // row number, -1 for none
@@ -100,4 +109,5 @@ private:
     std::function<void()> relabelStandard;
     std::function<void()> relabelBasic;
     std::array<ControlBinding, kRowCount> rows;
+    std::array<bool, kRowCount> kept{};
 };

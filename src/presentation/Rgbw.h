@@ -29,6 +29,8 @@ public:
     // The swatch's colour as 0x00BBGGRR.
     static uint32_t SwatchColour(const QLabel* swatch);
 
+    bool Owns(const void* control) const { return control == swatch || control == whiteEdit; }
+
 private:
     QLabel* swatch;
     QLineEdit* whiteEdit;

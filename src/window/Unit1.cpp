@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDir>
@@ -256,8 +257,17 @@ void TForm1::WireEvents()
         connect(button, &QPushButton::clicked, this,
             [this, handler = handler] { Guarded([this, handler] { (this->*handler)(); }); });
 
-    for (QWidget* input : SettingInputs(this))
+    for (QWidget* input : SettingInputs(this)) {
         input->installEventFilter(this);
+        // What the user enters is kept until written or read again (see TAusgabe::Keep).
+        if (auto* edit = qobject_cast<QLineEdit*>(input))
+            connect(edit, &QLineEdit::textEdited, this, [this, edit] { binder->Keep(edit); });
+        else if (auto* box = qobject_cast<QComboBox*>(input))
+            connect(box, &QComboBox::activated, this, [this, box] { binder->Keep(box); });
+    }
+    // Every focus change ends the one that FocusIn judges, so a settings input left long ago
+    // and disabled since does not make a later click look like Qt moving the focus on.
+    connect(qApp, &QApplication::focusChanged, this, [this] { focusLeft = nullptr; });
     for (const RgbwCellName& cell : kRgbwCells)
         Child<QLabel>(this, cell.swatch)->installEventFilter(this);
     ui->TabSheet2->installEventFilter(this);
@@ -510,6 +520,7 @@ void TForm1::Label34Click(QLabel* swatch)
         return;
     lastColour = colour;
     TRGBW::SetSwatchColour(swatch, colour);
+    binder->Keep(swatch);
 }
 
 void TForm1::SpeedButton7Click()
@@ -608,6 +619,7 @@ void TForm1::ButtonUseDeviceClick()
         return;
     // Lines come from the scan (2 to 99); anything that is no 8-bit number is refused.
     const int32_t address = StrToIntInRange(selected.first()->text().toStdString(), 0, 255);
+    binder->Release();
     manager->Connect(static_cast<uint8_t>(address));
     SetStatus(QStringLiteral("Verbunden."));
 }
@@ -622,8 +634,10 @@ void TForm1::RequestCommand(JobCode job)
 
 void TForm1::SpeedButton5Click()
 {
-    if (manager->IsConnected())
-        manager->RequestJob(ReadIdentity);
+    if (!manager->IsConnected())
+        return;
+    binder->Release();
+    manager->RequestJob(ReadIdentity);
 }
 
 void TForm1::SpeedButton6Click()
@@ -643,6 +657,7 @@ void TForm1::SpeedButton10Click()
 
 void TForm1::SpeedButton4Click()
 {
+    binder->Release(); // the started firmware is read afresh
     RequestCommand(StartFirmware);
 }
 
@@ -651,6 +666,7 @@ void TForm1::SpeedButton11Click()
     if (!manager->IsConnected())
         return;
     StopAutoRefresh();
+    binder->Release();
     if (!manager->StartUpdate(nullptr))
         log->Write(kLogWindow, "Bootloader-Start fehlgeschlagen. Ist die Firmware aktiv?");
 }
@@ -671,6 +687,7 @@ void TForm1::SpeedButton1Click()
         log->Write(kLogWindow, "Firmware-Datei beschädigt.");
         return;
     }
+    binder->Release();
     if (!manager->StartUpdate(update.get()))
         log->Write(kLogWindow, "Firmware-Update Start fehlgeschlagen.");
 }
@@ -822,6 +839,9 @@ void TForm1::MenuLoadSettingsClick()
                       .arg(backup.variant));
         return;
     }
-    StopAutoRefresh(); // a read would overwrite the loaded values
+    // The reads still under way store into the table but leave the loaded inputs alone.
+    StopAutoRefresh();
+    binder->Release();
     binder->Refresh();
+    binder->KeepAll();
 }

@@ -26,6 +26,7 @@
 #include <QTest>
 #include <QTimer>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -849,6 +850,102 @@ TEST_F(WindowTest, OnlyFocusTheUserMovesIntoASettingsInputStopsTheRefresh)
     EXPECT_TRUE(AutoRefreshOn());
     EXPECT_EQ(form->Manager().PendingJob(), ResetFault);
     W("Edit2")->setEnabled(true);
+}
+
+// Focus that left a settings input for another control is over: when that input is disabled
+// later (a BASIC controller connected), a click into another input still stops the refresh.
+TEST_F(WindowTest, ClickIntoAnInputAfterAnInputLeftEarlierWasDisabledStopsTheRefresh)
+{
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    W<QTabWidget>("PageControl1")->setCurrentWidget(W("TabSheet3"));
+    for (const char* between : {"CheckBox1", "ListBox1"}) {
+        SCOPED_TRACE(between);
+        W("Edit10")->setFocus(Qt::MouseFocusReason);
+        W(between)->setFocus(Qt::MouseFocusReason);
+        W("Edit10")->setEnabled(false);
+        W<QCheckBox>("CheckBox1")->setChecked(true);
+        W("ComboBox3")->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(W("ComboBox3")->hasFocus());
+        EXPECT_FALSE(AutoRefreshOn());
+        W("Edit10")->setEnabled(true);
+    }
+}
+
+// The reads still under way when the user enters a setting (the status block carries the
+// settings) store their answers but leave the entry alone: "Änderungen übernehmen" writes what
+// the user entered, and "Auslesen" shows the controller's values again.
+TEST_F(WindowTest, ReadUnderWayLeavesAnEnteredSettingAloneUntilWrittenOrReadAgain)
+{
+    struct Case {
+        const char* name;
+        int row;
+        std::function<void()> enter;
+        uint32_t written;
+    };
+    const Case cases[] = {
+        {"typed", 18,
+            [this] {
+                auto* edit = W<QLineEdit>("Edit10");
+                edit->setFocus(Qt::MouseFocusReason);
+                edit->selectAll();
+                QTest::keyClicks(edit, "23");
+            },
+            23},
+        {"chosen", 24,
+            [this] {
+                W("ComboBox3")->setFocus(Qt::MouseFocusReason);
+                QTest::keyClick(W("ComboBox3"), Qt::Key_Down);
+            },
+            1},
+        {"coloured", 28,
+            [this] {
+                form->chooseColour = [](QColor& colour) {
+                    colour = QColor(10, 20, 30);
+                    return true;
+                };
+                QTest::mouseClick(W("Label36"), Qt::LeftButton);
+            },
+            0x001E140Au},
+    };
+    const TRegister layout;
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    ConnectThroughScan();
+    W<QTabWidget>("PageControl1")->setCurrentWidget(W("TabSheet3"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint16_t address = layout.AddressOf(c.row);
+        const bool colour = c.row == 28;
+        W("ListBox1")->setFocus();
+        Click("SpeedButton5");
+        RunUntilIdle(); // the window shows 0 for the row
+        Click("SpeedButton5");
+        Ticks(1);
+        ASSERT_EQ(form->Manager().Job(), ReadIdentity); // the status block is still to come
+        c.enter();
+        ASSERT_FALSE(AutoRefreshOn());
+        RunUntilIdle();
+        Click("SpeedButton6");
+        RunUntilIdle();
+        TRegister written; // the controller's memory read back through the register layout
+        const uint16_t end = layout.EndAddressOf(c.row);
+        ASSERT_TRUE(written.StoreReadData(ByteArray(controller.memory.begin() + address, controller.memory.begin() + end),
+            address));
+        uint32_t value = 0;
+        uint16_t u16 = 0;
+        ASSERT_TRUE(colour ? written.GetU32(c.row, value) : written.GetU16(c.row, u16));
+        EXPECT_EQ(colour ? value : u16, c.written);
+
+        controller.SetU16(address, 0);
+        controller.SetU16(address + 2, 0);
+        Click("SpeedButton5");
+        RunUntilIdle();
+        EXPECT_EQ(W<QLineEdit>("Edit10")->text(), "0");
+        EXPECT_EQ(W<QComboBox>("ComboBox3")->currentIndex(), 0);
+        EXPECT_EQ(W<QLabel>("Label36")->palette().color(QPalette::Window), QColor(0, 0, 0));
+    }
+    EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(WindowTest, ColourSwatchClickStopsTheRefreshAndTakesOnlyAConfirmedColour)

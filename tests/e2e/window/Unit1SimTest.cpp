@@ -3,10 +3,13 @@
 // a settings write, a firmware update, and a controller that falls silent during one.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -165,6 +168,60 @@ TEST_F(WindowSimTest, TypedSettingIsWrittenByAenderungenUebernehmenAndTheControl
     EXPECT_GT(sim.Requests().size(), mark + 2);
     EXPECT_TRUE(errors.empty());
     EXPECT_EQ(LogLines(), QStringList());
+}
+
+// A settings file loaded while the automatic refresh reads keeps its values in the inputs: the
+// reads under way (the status block carries the settings) do not overwrite them, and
+// "Änderungen übernehmen" writes the file's values, not the controller's old ones.
+TEST_F(WindowSimTest, SettingsLoadedWhilePollingAreWrittenAsLoaded)
+{
+    ASSERT_NO_FATAL_FAILURE(Start({}));
+    ASSERT_NO_FATAL_FAILURE(ConnectThroughTheTcpTab(sim));
+    auto* edit = W<QLineEdit>("Edit10");
+    ASSERT_TRUE(WaitFor([&] { return edit->text() == "16"; }, 5000));
+
+    const QString saved = sim.FilePath("saved.json");
+    form->chooseSaveFile = [&](QString& path, const QString&) {
+        path = saved;
+        return true;
+    };
+    form->findChild<QAction*>("ActionSaveSettings")->trigger();
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+    QJsonObject settings = root.value("settings").toObject();
+    ASSERT_TRUE(settings.contains("profile1_current"));
+    settings.insert("profile1_current", QJsonObject{{"value", 23}});
+    root.insert("settings", settings);
+    const QString loaded = sim.FilePath("loaded.json");
+    QFile out(loaded);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(QJsonDocument(root).toJson());
+    out.close();
+    form->chooseFile = [&](QString& path) {
+        path = loaded;
+        return true;
+    };
+
+    // Load while the identity read runs, so that the status block is still to come.
+    ASSERT_TRUE(WaitFor([&] { return form->Manager().Job() == ReadIdentity; }, 5000));
+    form->findChild<QAction*>("ActionLoadSettings")->trigger();
+    ASSERT_TRUE(errors.empty()) << errors.front().toStdString();
+    EXPECT_EQ(edit->text(), "23");
+    ASSERT_TRUE(WaitFor([&] { return Idle(); }, 5000));
+    EXPECT_EQ(edit->text(), "23");
+
+    const size_t mark = sim.Requests().size();
+    Click("SpeedButton6");
+    ASSERT_TRUE(WaitFor([&] { return Idle() && sim.Requests().size() >= mark + 2; }, 5000));
+    const std::vector<SimRequest> requests = sim.Requests();
+    ASSERT_EQ(requests.size(), mark + 2);
+    EXPECT_EQ(requests[mark].function, 16);
+    EXPECT_EQ(requests[mark].start, 51);
+    ASSERT_GE(requests[mark].data.size(), 2u);
+    EXPECT_EQ(requests[mark].data[0], 0);
+    EXPECT_EQ(requests[mark].data[1], 23);
+    EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(WindowSimTest, FirmwareUpdateThroughThePathEditArrivesByteForByte)
