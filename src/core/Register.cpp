@@ -249,7 +249,7 @@ bool TRegister::BuildWriteData(ByteArray& out, uint16_t start, uint16_t quantity
     uint16_t last = 0;
     if (!IndexOfAddress(start, first) || !IndexOfEndAddress(static_cast<uint16_t>(start + 2 * quantity), last))
         return false;
-    out.resize(2u * quantity);
+    out.resize(size_t{2} * quantity);
     size_t p = 0;
     for (int i = first; i <= last; ++i) {
         const RegisterEntry& row = RegisterTable()[i];

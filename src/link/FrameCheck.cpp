@@ -38,7 +38,7 @@ size_t ExpectedSize(const ModbusRequest& request, const ByteArray& frame)
         return kExceptionFrameSize;
     if (request.functionCode == kWriteMultipleRegisters)
         return kWriteEchoSize;
-    return kReadOverhead + 2u * request.quantity;
+    return kReadOverhead + size_t{2} * request.quantity;
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 #include "Ftdi.h"
 
 #include <algorithm>
-#include <cstring>
 
 const uint32_t BaudRateTable[8] = {2400, 4800, 9600, 19200, 38400, 57600, 75000, 115200};
 
@@ -69,7 +68,7 @@ bool TFtdi::Open(const std::string& serial)
 {
     Close();
     char text[kSerialBufferSize] = {};
-    std::memcpy(text, serial.data(), std::min(serial.size(), kSerialBufferSize - 1));
+    serial.copy(text, std::min(serial.size(), kSerialBufferSize - 1)); // the rest stays 0
     IFtdiDriver::Handle opened = 0;
     // A driver that reports success without a handle has opened nothing.
     if (driver.OpenEx(text, IFtdiDriver::kOpenBySerialNumber, opened) != IFtdiDriver::kOk || opened == 0) {

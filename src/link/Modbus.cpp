@@ -37,7 +37,7 @@ void TModbus::BuildReadRequest(const ModbusRequest& request, ByteArray& frame) c
 
 bool TModbus::BuildWriteRequest(const ModbusRequest& request, ByteArray& frame) const
 {
-    const size_t dataLength = 2u * request.quantity;
+    const size_t dataLength = size_t{2} * request.quantity;
     if (request.data == nullptr || request.data->size() != dataLength)
         return false;
     frame.resize(7 + dataLength);
@@ -77,7 +77,7 @@ bool TModbus::CheckResponse(const ModbusRequest& request, const ByteArray& frame
 
 bool TModbus::CheckReadResponse(const ModbusRequest& request, const ByteArray& frame) const
 {
-    const size_t dataLength = 2u * request.quantity;
+    const size_t dataLength = size_t{2} * request.quantity;
     if (frame.size() < 7 || frame[1] != kReadHoldingRegisters || frame[2] != static_cast<uint8_t>(dataLength))
         return false;
     // A frame whose byte count is right but which is too short to hold the data

@@ -54,7 +54,7 @@ QString Location(const TQtSerialDriver::PortEntry& port)
 // field, else by its name, which opens it just as well (/dev/ttyUSB0 or ttyUSB0, COM3).
 QString PathText(const TQtSerialDriver::PortEntry& port)
 {
-    const QString location = Location(port);
+    QString location = Location(port);
     if (location.startsWith(QLatin1Char('/')) && FitsSerialField(location))
         return location;
     if (FitsSerialField(port.portName))
