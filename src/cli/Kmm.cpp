@@ -200,8 +200,8 @@ int TKmm::Run(const QStringList& arguments)
         options.addOption({QStringLiteral("port"),
             QStringLiteral("Serielle Schnittstelle (USB-Seriennummer oder Pfad)."), QStringLiteral("SCHNITTSTELLE")});
         options.addOption(
-            {QStringLiteral("baud"), QStringLiteral("Baudrate: 2400 4800 9600 19200 38400 57600 75000 115200."),
-                QStringLiteral("RATE"), QStringLiteral("57600")});
+            {QStringLiteral("baud"), QStringLiteral("Baudrate: 2400 4800 9600 19200 38400 57600 75000 115200 (wie das Fenster: 9600)."),
+                QStringLiteral("RATE"), QStringLiteral("9600")});
         options.addOption({QStringLiteral("parity"), QStringLiteral("Format: 8N1, 8E1, 8O1 oder 8N2."),
             QStringLiteral("FORMAT"), QStringLiteral("8N1")});
         if (command != QLatin1String("scan"))

@@ -55,8 +55,8 @@ bool ParseStartOptions(const QStringList& arguments, TStartOptions& options, QSt
         const QString text = parser.value(tcpPort).trimmed();
         bool ok = false;
         const uint value = text.toUInt(&ok, 10);
-        if (!ok || value > 65535 || text.startsWith(QLatin1Char('+'))) {
-            error = QStringLiteral("--tcp-port muss eine Zahl von 0 bis 65535 sein, nicht \"%1\".").arg(text);
+        if (!ok || value == 0 || value > 65535 || text.startsWith(QLatin1Char('+'))) {
+            error = QStringLiteral("--tcp-port muss eine Zahl von 1 bis 65535 sein, nicht \"%1\".").arg(text);
             return false;
         }
         options.tcpPort = static_cast<uint16_t>(value);

@@ -371,6 +371,25 @@ void TForm1::Guarded(const std::function<void()>& handler)
     }
 }
 
+// Timer slots drop an error and go on with the next tick, but say on stderr what it was: once
+// for an error that repeats every tick, so that it neither floods nor hides.
+void TForm1::ReportDroppedError(const char* timer)
+{
+    QString what;
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        what = QString::fromLocal8Bit(error.what());
+    } catch (...) {
+        what = QStringLiteral("unbekannter Fehler");
+    }
+    const QString line = QStringLiteral("%1: %2").arg(QLatin1String(timer), what);
+    if (line == lastDroppedError)
+        return;
+    lastDroppedError = line;
+    qWarning("%s", qUtf8Printable(line));
+}
+
 void TForm1::SetStatus(const QString& text)
 {
     ui->StatusBar1->showMessage(text);
@@ -414,6 +433,7 @@ void TForm1::Timer1Timer()
         manager->Tick();
     } catch (...) {
         // A failed tick (a TCP error inside the engine) is dropped; the next tick goes on.
+        ReportDroppedError("Timer1");
     }
     ShowScanProgress();
 }
@@ -450,7 +470,7 @@ void TForm1::RememberChoicesIn(std::shared_ptr<QSettings> settings)
         ui->Edit7->setText(host);
     bool ok = false;
     const uint port = choices->value(QStringLiteral("tcp/port")).toString().toUInt(&ok);
-    if (ok && port <= 65535)
+    if (ok && port >= 1 && port <= 65535)
         ui->Edit15->setText(QString::number(port));
     const std::pair<QComboBox*, const char*> boxes[] = {{ui->ComboBox1, "rtu/baud"}, {ui->ComboBox2, "rtu/parity"}};
     for (const auto& [box, key] : boxes) {
@@ -496,7 +516,9 @@ void TForm1::Timer2Timer()
 {
     try {
         SpeedButton5Click();
-    } catch (...) { }
+    } catch (...) {
+        ReportDroppedError("Timer2");
+    }
 }
 
 void TForm1::CheckBox1Click()
@@ -711,8 +733,8 @@ void TForm1::SpeedButton12Click()
 {
     SetTcpState(QStringLiteral("Baue Verbindung auf..."));
     const std::string host = ui->Edit7->text().toStdString();
-    // The port is 16 bits: a larger number is refused, not cut down to another port.
-    const int32_t port = StrToIntInRange(ui->Edit15->text().toStdString(), 0, 65535);
+    // The port is 16 bits: a larger number is refused, not cut down to another port; 0 names none.
+    const int32_t port = StrToIntInRange(ui->Edit15->text().toStdString(), 1, 65535);
     Remember(QStringLiteral("tcp/host"), ui->Edit7->text().trimmed());
     Remember(QStringLiteral("tcp/port"), port);
     manager->GetPaket().SetTcpLabel(host + ":" + std::to_string(port));

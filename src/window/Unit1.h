@@ -124,6 +124,7 @@ private:
     void WireEvents();
     // Runs a handler and shows any error it raises in the error box.
     void Guarded(const std::function<void()>& handler);
+    void ReportDroppedError(const char* timer);
     void RequestCommand(JobCode job);
     void SetStatus(const QString& text);
     void SetTcpState(const QString& text);
@@ -156,6 +157,7 @@ private:
     std::shared_ptr<QSettings> choices; // null: nothing is remembered
     QString rememberedAdapter; // selected again once "1. Aktualisieren" lists it
     QPointer<QWidget> focusLeft; // the settings input that last lost the focus
+    QString lastDroppedError; // said once on stderr until another one comes
     bool scanProgressShown = false;
     int progressMaximum = 0; // the bar's maximum before a scan took it over
 

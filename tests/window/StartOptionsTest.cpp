@@ -24,14 +24,16 @@ struct OptionCase {
 const OptionCase kCases[] = {
     {"none", {}, nullptr, "192.168.1.100", "8899", {}},
     {"host and port", {"--host", "127.0.0.1", "--tcp-port", "1502"}, nullptr, "127.0.0.1", "1502", {}},
-    {"port 0 and 65535", {"--tcp-port=65535"}, nullptr, "192.168.1.100", "65535", {}},
+    {"port 65535", {"--tcp-port=65535"}, nullptr, "192.168.1.100", "65535", {}},
+    {"port 0", {"--tcp-port", "0"}, "--tcp-port muss eine Zahl von 1 bis 65535 sein, nicht \"0\".", nullptr, nullptr,
+        {}},
     {"two serial ports", {"--port", "/tmp/a", "--port", "/dev/ttyS4"}, nullptr, "192.168.1.100", "8899",
         {"/tmp/a", "/dev/ttyS4"}},
-    {"port not a number", {"--tcp-port", "88x"}, "--tcp-port muss eine Zahl von 0 bis 65535 sein, nicht \"88x\".",
+    {"port not a number", {"--tcp-port", "88x"}, "--tcp-port muss eine Zahl von 1 bis 65535 sein, nicht \"88x\".",
         nullptr, nullptr, {}},
-    {"port above 65535", {"--tcp-port", "65536"}, "--tcp-port muss eine Zahl von 0 bis 65535 sein, nicht \"65536\".",
+    {"port above 65535", {"--tcp-port", "65536"}, "--tcp-port muss eine Zahl von 1 bis 65535 sein, nicht \"65536\".",
         nullptr, nullptr, {}},
-    {"negative port", {"--tcp-port", "-1"}, "--tcp-port muss eine Zahl von 0 bis 65535 sein, nicht \"-1\".", nullptr,
+    {"negative port", {"--tcp-port", "-1"}, "--tcp-port muss eine Zahl von 1 bis 65535 sein, nicht \"-1\".", nullptr,
         nullptr, {}},
     {"empty host", {"--host", ""}, "--host braucht einen Hostnamen oder eine IP-Adresse.", nullptr, nullptr, {}},
     {"empty serial port", {"--port", " "}, "--port braucht einen Pfad.", nullptr, nullptr, {}},
@@ -76,7 +78,7 @@ TEST(StartOptionsTest, ProgramWithABadValueExitsNonZeroWithOneLineBeforeAnyWindo
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 2);
     EXPECT_EQ(QString::fromUtf8(program.readAllStandardError()),
-        "--tcp-port muss eine Zahl von 0 bis 65535 sein, nicht \"70000\".\n");
+        "--tcp-port muss eine Zahl von 1 bis 65535 sein, nicht \"70000\".\n");
     EXPECT_TRUE(program.readAllStandardOutput().isEmpty());
 }
 

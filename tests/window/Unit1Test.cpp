@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "FakeTcpClient.h"
 #include "InMemoryController.h"
 #include "Manager.h"
 #include "QtApplication.h"
@@ -1079,9 +1080,30 @@ TEST_F(WindowTest, FileChoiceFillsThePathOnlyWhenConfirmed)
     EXPECT_EQ(W<QLineEdit>("Edit1")->text(), "/srv/firmware/ev-ampliva.bin");
 }
 
+QStringList warnings; // what the window says on stderr while a test captures it
+
+// A tick that raises an error is dropped and the next one goes on; the error is said on stderr,
+// once while it repeats.
+TEST_F(WindowTest, AFailingTickIsDroppedAndSaidOnceOnStderr)
+{
+    FakeTcpClient tcp;
+    tcp.throwOnWrite = true;
+    form->Manager().GetPaket().AttachTcp(&tcp);
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { warnings << text; });
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        form->Manager().Connect(kControllerSlave);
+        Ticks(20);
+    }
+    qInstallMessageHandler(previous);
+    form->Manager().GetPaket().DetachTcp();
+    EXPECT_EQ(warnings, QStringList{"Timer1: Senden fehlgeschlagen."});
+}
+
 TEST_F(WindowTest, ABadPortTextShowsAnErrorAndLeavesTheConnectingText)
 {
-    for (const char* port : {"", "65536", "99999"}) {
+    for (const char* port : {"", "0", "65536", "99999"}) {
         SCOPED_TRACE(port);
         errors.clear();
         W<QLineEdit>("Edit7")->setText("127.0.0.1");
