@@ -622,7 +622,11 @@ void TForm1::SpeedButton8Click()
     settings.baudRate = BaudRateTable[baud];
     settings.parity = static_cast<uint8_t>(ParityStopTable[parity][0]);
     settings.stopBits = static_cast<uint8_t>(ParityStopTable[parity][1]);
-    adapter->ApplySettings(settings);
+    // A scan at line settings the adapter refused would only find nothing.
+    if (!adapter->ApplySettings(settings)) {
+        SetStatus(QStringLiteral("Baudrate und Parität lassen sich nicht einstellen. Scan nicht gestartet."));
+        return;
+    }
     manager->StartScan();
     SetStatus(QStringLiteral("Scanne..."));
 }

@@ -188,6 +188,7 @@ public:
     uint32_t baudRate = 0;
     uint8_t stopBits = 0xFF;
     uint8_t parity = 0xFF;
+    Status baudRateStatus = kOk; // what SetBaudRate answers
 
     void Advance()
     {
@@ -229,7 +230,7 @@ public:
     Status SetBaudRate(Handle, uint32_t rate) override
     {
         baudRate = rate;
-        return kOk;
+        return baudRateStatus;
     }
     Status SetDataCharacteristics(Handle, uint8_t, uint8_t stop, uint8_t par) override
     {

@@ -1101,6 +1101,19 @@ TEST_F(WindowTest, AFailingTickIsDroppedAndSaidOnceOnStderr)
     EXPECT_EQ(warnings, QStringList{"Timer1: Senden fehlgeschlagen."});
 }
 
+TEST_F(WindowTest, LineSettingsTheAdapterRefusesStopTheScanBeforeItStarts)
+{
+    bus.baudRateStatus = 4; // the driver refuses the rate
+    Click("SpeedButton7");
+    W<QListWidget>("ListBox2")->setCurrentRow(0);
+    Click("SpeedButton8");
+    Ticks(50);
+    EXPECT_EQ(Status(), "Baudrate und Parität lassen sich nicht einstellen. Scan nicht gestartet.");
+    EXPECT_TRUE(controller.requests.empty());
+    EXPECT_EQ(form->Manager().ScanProbed(), 0);
+    EXPECT_EQ(LogLines(), QStringList{" 0 - ERR: SetSettings FT_SetBaudRate"});
+}
+
 TEST_F(WindowTest, ABadPortTextShowsAnErrorAndLeavesTheConnectingText)
 {
     for (const char* port : {"", "0", "65536", "99999"}) {
