@@ -202,14 +202,14 @@ std::vector<SimRequest> TSimHarness::Requests() const
     return requests;
 }
 
-bool RunTicks(const std::function<void()>& tick, const std::function<bool()>& done, int timeoutMs)
+bool RunTicks(const std::function<void()>& tick, const std::function<bool()>& done, int timeoutMs, int intervalMs)
 {
     if (done())
         return true;
     QEventLoop loop;
     QTimer timer;
     timer.setTimerType(Qt::PreciseTimer);
-    timer.setInterval(10);
+    timer.setInterval(intervalMs);
     QElapsedTimer clock;
     clock.start();
     bool finished = false;

@@ -71,8 +71,8 @@ private:
     Link link = Link::Tcp;
 };
 
-// Calls `tick` every 10 ms from a Qt::PreciseTimer, processing events in between, until `done`
-// returns true (checked before the first tick and after each) or `timeoutMs` has passed.
-// Whether `done` became true. An exception thrown by `tick` or `done` ends the run and is
-// rethrown to the caller.
-bool RunTicks(const std::function<void()>& tick, const std::function<bool()>& done, int timeoutMs);
+// Calls `tick` every `intervalMs` (10, the window's tick, unless given) from a Qt::PreciseTimer,
+// processing events in between, until `done` returns true (checked before the first tick and
+// after each) or `timeoutMs` has passed. Whether `done` became true. An exception thrown by
+// `tick` or `done` ends the run and is rethrown to the caller.
+bool RunTicks(const std::function<void()>& tick, const std::function<bool()>& done, int timeoutMs, int intervalMs = 10);

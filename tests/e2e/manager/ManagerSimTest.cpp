@@ -105,10 +105,10 @@ public:
         ASSERT_TRUE(adapter.ApplySettings(settings));
     }
 
-    // Ticks every 10 ms until `done` or `timeoutMs`.
-    bool Run(const std::function<bool()>& done, int timeoutMs)
+    // Ticks every `intervalMs` until `done` or `timeoutMs`.
+    bool Run(const std::function<bool()>& done, int timeoutMs, int intervalMs = 10)
     {
-        return RunTicks([this] { manager.Tick(); }, done, timeoutMs);
+        return RunTicks([this] { manager.Tick(); }, done, timeoutMs, intervalMs);
     }
 
     bool ChainEnded() const { return manager.IsConnected() && manager.Job() == NoJob && manager.PendingJob() == NoJob; }
@@ -152,14 +152,16 @@ protected:
 INSTANTIATE_TEST_SUITE_P(Links, ManagerLinkTest, testing::Values(Link::Tcp, Link::Rtu),
     [](const testing::TestParamInfo<Link>& info) { return LinkName(info.param); });
 
-// The only full scan over TCP in the suite: 96 silent addresses at 100 ticks each.
+// The only full scan over TCP in the suite: 96 silent addresses at 100 ticks each. The engine
+// counts ticks, not time, so over TCP the ticks come every 2 ms (a loopback answer still has
+// 200 ms) and the scan takes a fifth of the window's 96 s.
 TEST_P(ManagerLinkTest, ScanProbesEveryAddressOnceAndListsExactlyTheConfiguredControllers)
 {
     ASSERT_NO_FATAL_FAILURE(StartSim({"--slave", "17", "--slave", "3"}));
     program.manager.StartScan();
-    const int timeoutMs = GetParam() == Link::Tcp ? 150000 : 45000;
-    ASSERT_TRUE(program.Run(
-        [&] { return !program.statuses.empty() && program.statuses.back() == "Scan beendet."; }, timeoutMs));
+    const bool tcp = GetParam() == Link::Tcp;
+    ASSERT_TRUE(program.Run([&] { return !program.statuses.empty() && program.statuses.back() == "Scan beendet."; },
+        tcp ? 90000 : 45000, tcp ? 2 : 10));
 
     EXPECT_EQ(program.devices, (std::vector<std::string>{"3", "17"}));
     const std::vector<SimRequest> requests = sim.Requests();
