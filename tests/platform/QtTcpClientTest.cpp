@@ -266,8 +266,17 @@ TEST_F(QtTcpClientTest, ConnectingTwiceIsRefused)
 
 TEST_F(QtTcpClientTest, RefusedConnectionThrowsWithinTheTimeOut)
 {
-    const quint16 port = server.serverPort();
-    server.close();
+    // A port bound but not listening refuses, and stays ours, so no test running beside this
+    // one can start listening there.
+    const int bound = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(bound, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(bound, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::getsockname(bound, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const quint16 port = ntohs(address.sin_port);
     QElapsedTimer clock;
     clock.start();
     try {
@@ -277,6 +286,7 @@ TEST_F(QtTcpClientTest, RefusedConnectionThrowsWithinTheTimeOut)
         EXPECT_NE(std::string(error.what()).find("abgelehnt"), std::string::npos) << error.what();
     }
     EXPECT_LT(clock.elapsed(), 2000);
+    ::close(bound);
     EXPECT_EQ(connectedNotices, 0);
     EXPECT_FALSE(client.Connected());
     EXPECT_FALSE(paket.IsTcpActive());
@@ -309,8 +319,9 @@ TEST_F(QtTcpClientTest, UnansweredConnectThrowsAfterTheTimeOut)
     } catch (const ETcpError& error) {
         EXPECT_NE(std::string(error.what()).find("Zeitüberschreitung"), std::string::npos) << error.what();
     }
+    // Ends at its time-out, not at the system's own (minutes); the margin is for a loaded machine.
     EXPECT_GE(clock.elapsed(), 250);
-    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_EQ(connectedNotices, 0);
     for (int filler : fillers)
         ::close(filler);

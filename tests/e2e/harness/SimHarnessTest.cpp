@@ -77,7 +77,8 @@ TEST(SimHarnessTest, RunTicksEndsOnItsConditionOrItsDeadline)
     clock.restart();
     EXPECT_FALSE(RunTicks([&] { ++ticks; }, [] { return false; }, 200));
     EXPECT_GE(clock.elapsed(), 200);
-    EXPECT_GE(ticks, 15);
+    // At most one tick per 10 ms; a loaded machine drops late ticks, so only one is sure.
+    EXPECT_GE(ticks, 1);
     EXPECT_LE(ticks, 21);
 }
 

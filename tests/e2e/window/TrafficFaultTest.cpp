@@ -175,7 +175,15 @@ TEST_P(TrafficFaultTest, EveryFaultAppearsWithItsOutcomeAndTheCountersAgreeWithT
     for (const FaultCase& fault : kFaults) {
         SCOPED_TRACE(fault.name);
         ASSERT_NO_FATAL_FAILURE(Start(fault.options));
-        RunFor(fault.pollMs); // polling with the automatic refresh
+        // Polling with the automatic refresh until the fault has shown among a few exchanges; a
+        // loaded machine may take longer than the nominal time.
+        const FrameOutcome shows = overTcp ? fault.tcp : fault.rtu;
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                const TrafficCounters& counters = form->Traffic().Counters();
+                return counters.Count(FrameOutcome::Sent) >= 4 && counters.Count(shows) >= 1;
+            },
+            fault.pollMs * 6));
         // Stop the engine; a transaction under way then has its request but no answer.
         W<QCheckBox>("CheckBox1")->setChecked(false);
         form->Manager().Disconnect();

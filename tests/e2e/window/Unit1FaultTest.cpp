@@ -152,6 +152,17 @@ protected:
     {
         RunUntil([] { return false; }, ms);
     }
+    // Lets the window's tick timer fire `ticks` times, however late a loaded machine fires it
+    // (capped at six times the nominal time).
+    void RunForTicks(int ticks)
+    {
+        int fired = 0;
+        const QMetaObject::Connection counting
+            = QObject::connect(W<QTimer>("Timer1"), &QTimer::timeout, [&fired] { ++fired; });
+        const bool done = RunUntil([&fired, ticks] { return fired >= ticks; }, ticks * 60 + 2000);
+        QObject::disconnect(counting);
+        ASSERT_TRUE(done) << fired << " of " << ticks << " ticks";
+    }
     bool Idle()
     {
         const TManager& manager = form->Manager();
@@ -410,7 +421,7 @@ TEST_P(LinkFaultTest, SilenceMidUpdateEndsTheUpdateWithOneLogLineAndWritesNothin
     Click("SpeedButton5");
     ASSERT_TRUE(RunUntil([&] { return Exchanges().size() > exchanges.size(); }, 2000));
     EXPECT_FALSE(form->Manager().IsUpdating());
-    RunFor(1200); // the identity read times out after 100 ticks and is asked again, silently
+    ASSERT_NO_FATAL_FAILURE(RunForTicks(120)); // the identity read times out after 100 ticks and is asked again, silently
     const std::vector<Exchange> after = Exchanges();
     ASSERT_GE(after.size(), exchanges.size() + 2);
     for (size_t k = exchanges.size(); k < after.size(); ++k)
@@ -437,7 +448,10 @@ TEST_P(LinkFaultTest, AnswerSplitByAShortGapIsReadAndByALongGapIsAskedAgainSilen
         SetAutoRefresh(false);
         ASSERT_NO_FATAL_FAILURE(ConnectFromKnownList());
         const QString identityLabel = W<QLabel>("Label52")->text();
-        RunFor(1500);
+        if (c.joined)
+            ASSERT_TRUE(RunUntil([this] { return Idle(); }, 10000));
+        else
+            ASSERT_TRUE(RunUntil([this] { return Exchanges().size() >= 5; }, 15000));
         const std::vector<Exchange> exchanges = Exchanges();
         if (c.joined) {
             EXPECT_TRUE(Idle());
@@ -464,9 +478,8 @@ TEST_P(LinkFaultTest, AnswerFromAnotherSlaveAddressIsNeverTakenAndNotListedByThe
     ASSERT_NO_FATAL_FAILURE(StartSim(GetParam(), {"--answer-as", "7"}));
     ASSERT_NO_FATAL_FAILURE(ConnectFromKnownList());
     const QString identityLabel = W<QLabel>("Label52")->text();
-    RunFor(1000);
+    ASSERT_TRUE(RunUntil([this] { return Exchanges().size() >= 5; }, 10000));
     std::vector<Exchange> exchanges = Exchanges();
-    ASSERT_GE(exchanges.size(), 5u);
     for (const Exchange& e : exchanges) {
         EXPECT_TRUE(IsIdentityRead(e.request));
         EXPECT_EQ(e.request.slave, kSlave);
@@ -740,7 +753,7 @@ TEST_F(FaultTest, TcpPeerClosingMidTransactionDetachesTheClientAndAReconnectRead
     sim.Stop();
     ASSERT_TRUE(RunUntil([this] { return TcpState() == QStringLiteral("Verbindung getrennt."); }, 2000));
     EXPECT_FALSE(form->Manager().GetPaket().IsTcpActive());
-    RunFor(1200); // past the identity read's time-out: it is asked again, with no link to go to
+    ASSERT_NO_FATAL_FAILURE(RunForTicks(120)); // past the identity read's time-out, with no link to go to
     EXPECT_EQ(form->Manager().Job(), ReadIdentity);
     EXPECT_TRUE(LogLines().isEmpty());
     EXPECT_TRUE(errors.empty());
@@ -777,7 +790,7 @@ TEST_F(FaultTest, PseudoTerminalClosedMidTransactionLogsOneAdapterErrorAndANewSc
     ASSERT_TRUE(RunUntil([&] { return Exchanges().size() > before; }, 2000));
     sim.Stop();
     ASSERT_TRUE(RunUntil([this] { return !LogLines().isEmpty(); }, 2000)) << "no adapter error logged";
-    RunFor(1500);
+    ASSERT_NO_FATAL_FAILURE(RunForTicks(150)); // past the read's time-out
     const QStringList lines = LogLines();
     ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
     EXPECT_EQ(lines[0], QStringLiteral(" 0 - ERR: RecvBufCount FT_GetQueueStatus"));

@@ -19,6 +19,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -341,11 +342,15 @@ TEST_F(WindowSimTest, ConnectingDuringTheScanReadsTheControllerWithoutWaitingFor
     auto* bar = W<QProgressBar>("ProgressBar1");
     ASSERT_TRUE(WaitFor([&] { return devices->count() > 0 && bar->value() >= 2; }, 5000));
     devices->setCurrentRow(0);
-    QElapsedTimer clock;
-    clock.start();
+    // Counted in the window's ticks, which a loaded machine fires late but never more often:
+    // the probe in progress (at most 100) and the identity read, not the 94 probes left.
+    int ticks = 0;
+    const QMetaObject::Connection counting
+        = QObject::connect(form->findChild<QTimer*>("Timer1"), &QTimer::timeout, [&ticks] { ++ticks; });
     Click("ButtonUseDevice");
-    ASSERT_TRUE(WaitFor([&] { return Status() == "Verbunden mit Firmware."; }, 3000)) << Status().toStdString();
-    EXPECT_LT(clock.elapsed(), 1500) << "waited for more than the probe in progress";
+    ASSERT_TRUE(WaitFor([&] { return Status() == "Verbunden mit Firmware."; }, 20000)) << Status().toStdString();
+    QObject::disconnect(counting);
+    EXPECT_LT(ticks, 150) << "waited for more than the probe in progress";
     EXPECT_EQ(bar->value(), 0);
     EXPECT_EQ(Text("Label54"), "A7C9");
     EXPECT_TRUE(errors.empty());
