@@ -213,6 +213,23 @@ TEST(KmmScanTest, ScanOverRtuListsTheSlavesThatAnswer)
     EXPECT_TRUE(Writes(sim).empty());
 }
 
+// A short time-out for silent addresses still finds every slave, in either pacing.
+TEST(KmmScanTest, ShortScanTimeOutStillFindsEverySlave)
+{
+    TSimHarness sim;
+    QString error;
+    ASSERT_TRUE(sim.Start(Link::Rtu, {"--slave", "5", "--slave", "98"}, error)) << error.toStdString();
+    for (const QStringList& pacing : {QStringList{}, QStringList{"--paced"}}) {
+        const KmmRun run
+            = Kmm(QStringList{"--port", sim.MasterDevice(), "--baud", "9600", "--scan-timeout-ms", "60"} + pacing
+                    + QStringList{"scan"},
+                60000);
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(run.out, "5\n98\n") << pacing.join(' ').toStdString();
+    }
+    EXPECT_TRUE(Writes(sim).empty());
+}
+
 TEST(KmmHelpTest, EveryCommandHasItsHelpAndTheProgramItsVersion)
 {
     for (const char* command : {"ports", "scan", "read", "set", "backup", "restore", "reset-fault", "update"}) {
