@@ -11,6 +11,7 @@ constexpr uint32_t kTickMs = 10;
 constexpr int64_t kTickUs = int64_t{kTickMs} * 1000;
 constexpr int64_t kGapBitsTimesTwo = 77; // 3.5 characters of 11 bits (start, 8 data, parity, stop)
 constexpr uint32_t kMaxBodyBytes = kMaxTcpMessageBytes - kMbapHeaderSize;
+constexpr int64_t kBrokenQuietUs = 20000; // longer than the 16 ms a USB-serial chip may hold bytes
 } // namespace
 
 TPaket::TPaket(TFtdi& adapter)
@@ -309,6 +310,13 @@ void TPaket::PollByWire()
     if (TakeByWire(overTcp))
         return;
     const int64_t now = clock();
+    if (!overTcp && IsWholeButBroken(now)) {
+        rxFrame = rxBuffer;
+        rxBuffer.clear();
+        Judge(false, true);
+        gapEndUs = now + GapUs();
+        return;
+    }
     if (now < deadlineUs)
         return;
     state = PaketState::TimedOut;
@@ -329,6 +337,17 @@ void TPaket::PollByWire()
     rxBuffer.clear();
     if (!overTcp)
         gapEndUs = now + GapUs();
+}
+
+// An RTU answer of the awaited slave and function that has its full length but fails its CRC,
+// and after which the line has stayed quiet longer than a USB adapter holds bytes back: it
+// ends the transaction as the broken answer it is instead of waiting for the time-out.
+bool TPaket::IsWholeButBroken(int64_t now) const
+{
+    if (rxBuffer.size() < 2 || now - lastByteUs < kBrokenQuietUs + GapUs())
+        return false;
+    const size_t need = TModbus::AnswerSize(request, rxBuffer[0], rxBuffer[1]);
+    return need != 0 && rxBuffer.size() >= need;
 }
 
 // Moves newly arrived bytes into rxBuffer and ends the transaction when they hold its answer.

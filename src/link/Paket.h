@@ -71,6 +71,7 @@ private:
     void DropWaiting();
     bool TakeByWire(bool overTcp);
     bool FindRtuAnswer();
+    bool IsWholeButBroken(int64_t now) const;
     bool FindTcpAnswer();
     void ReportRequest(const ByteArray& frame, const ByteArray& wire, bool overTcp);
     void ReportAnswer(bool overTcp, FrameOutcome outcome, uint8_t exceptionCode);

@@ -242,8 +242,9 @@ TEST_P(PaketWireTest, TheTimeOutInMillisecondsOverridesTheRequestsTicks)
 INSTANTIATE_TEST_SUITE_P(Links, PaketWireTest, ::testing::Values(false, true),
     [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Tcp" : "Rtu"; });
 
-// Over RTU a bad CRC is no answer: the frame is skipped, and the transaction ends in a time-out.
-TEST(PaketWireRtuTest, ACorruptAnswerEndsInATimeOutWithItsReason)
+// Over RTU a bad CRC is no answer: a whole frame that fails it ends the transaction as a CRC
+// error once the line has stayed quiet 20 ms and the gap (4.01 ms at 9600 baud), not at the time-out.
+TEST(PaketWireRtuTest, ACorruptAnswerEndsAsACrcErrorOnceTheLineIsQuiet)
 {
     TLog log{[](const std::string&) {}};
     FakeFtdiDriver driver;
@@ -266,8 +267,8 @@ TEST(PaketWireRtuTest, ACorruptAnswerEndsInATimeOutWithItsReason)
         ++ms;
         paket.Tick();
     }
-    EXPECT_EQ(ms, 50);
-    EXPECT_EQ(paket.State(), PaketState::TimedOut);
+    EXPECT_EQ(ms, 26);
+    EXPECT_EQ(paket.State(), PaketState::Invalid);
     EXPECT_EQ(recorder.answers.back().outcome, FrameOutcome::CrcError);
 }
 
