@@ -397,12 +397,13 @@ TEST_P(KmmSimTest, AnswersLaterThanTheTimeOutFailTheCommand)
 {
     TSimHarness sim;
     ASSERT_NO_FATAL_FAILURE(StartSim(sim, {"--delay-ms", "300"}));
-    const KmmRun late = Kmm(Args(sim, {"--timeout-ms", "100", "read"}));
-    EXPECT_EQ(late.exitCode, 1) << late.out.toStdString();
-    EXPECT_TRUE(late.out.isEmpty());
+    // Waited for first: the simulator answers every request it has taken, so the late run leaves a backlog.
     const KmmRun waited = Kmm(Args(sim, {"--timeout-ms", "1000", "read", "--csv"}));
     EXPECT_EQ(waited.exitCode, 0) << waited.err.toStdString();
     EXPECT_FALSE(CsvRow(waited.out, "backup_current").isEmpty());
+    const KmmRun late = Kmm(Args(sim, {"--timeout-ms", "100", "read"}));
+    EXPECT_EQ(late.exitCode, 1) << late.out.toStdString();
+    EXPECT_TRUE(late.out.isEmpty());
 }
 
 // The window's tick pacing stays available and brings the same image.
