@@ -27,6 +27,7 @@ namespace {
 constexpr uint16_t kDefaultTcpPort = 8899;
 constexpr uint8_t kDefaultSlave = 2;
 constexpr int kWriteTimeoutMs = 5000;
+constexpr uint32_t kMaxTimeoutMs = 600000;
 
 // The rates and line formats of the window's choice boxes, in their order.
 constexpr int kBaudRates[] = {2400, 4800, 9600, 19200, 38400, 57600, 75000, 115200};
@@ -103,7 +104,8 @@ QString GeneralHelp()
 QString CommandOf(const QStringList& arguments)
 {
     static const QStringList withValue = {QStringLiteral("--tcp"), QStringLiteral("--port"), QStringLiteral("--baud"),
-        QStringLiteral("--parity"), QStringLiteral("--unit")};
+        QStringLiteral("--parity"), QStringLiteral("--unit"), QStringLiteral("--timeout-ms"),
+        QStringLiteral("--scan-timeout-ms")};
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& a = arguments[i];
         if (withValue.contains(a)) {
@@ -162,7 +164,56 @@ bool StoreValue(TRegister& registers, const CatalogEntry& entry, uint32_t value)
                                            : registers.SetU16(entry.row, static_cast<uint16_t>(value));
 }
 
+// Pacing by the wire is the default; the window's tick pacing stays available for a
+// controller that needs its pauses.
+void AddPacingOptions(QCommandLineParser& options, bool scan)
+{
+    options.addOption({QStringLiteral("paced"),
+        QStringLiteral("Im Takt des Fensters arbeiten (10 ms, Antwort nach drei ruhigen Takten), für eine "
+                       "Ladesteuerung, die die Pausen braucht. Ohne: jede Antwort gilt, sobald sie vollständig ist.")});
+    options.addOption({QStringLiteral("timeout-ms"),
+        QStringLiteral("Wartezeit auf eine Antwort in ms (Vorgabe: wie im Fenster, 1500 für Blöcke, 2000 für "
+                       "Schreibbefehle, 1000 für die Identität)."),
+        QStringLiteral("N")});
+    if (scan)
+        options.addOption({QStringLiteral("scan-timeout-ms"),
+            QStringLiteral("Wartezeit auf eine stumme Adresse in ms (Vorgabe: 200 über RS485, 1000 über TCP)."),
+            QStringLiteral("N")});
+}
+
+// A time-out from the command line: empty for the default (0), else 1 to 600000 ms.
+bool ParseTimeout(const QCommandLineParser& options, const QString& name, uint32_t& ms)
+{
+    ms = 0;
+    if (!options.isSet(name))
+        return true;
+    bool ok = false;
+    const uint32_t value = options.value(name).toUInt(&ok);
+    if (!ok || value < 1 || value > kMaxTimeoutMs)
+        return false;
+    ms = value;
+    return true;
+}
+
 } // namespace
+
+int TKmm::ApplyPacing()
+{
+    uint32_t timeoutMs = 0;
+    uint32_t scanTimeoutMs = 0;
+    if (!ParseTimeout(*parser, QStringLiteral("timeout-ms"), timeoutMs))
+        return Fail(kUsageError,
+            QStringLiteral("Ungültige Wartezeit \"%1\" (1 bis %2 ms).")
+                .arg(parser->value(QStringLiteral("timeout-ms")))
+                .arg(kMaxTimeoutMs));
+    if (command == QLatin1String("scan") && !ParseTimeout(*parser, QStringLiteral("scan-timeout-ms"), scanTimeoutMs))
+        return Fail(kUsageError,
+            QStringLiteral("Ungültige Wartezeit \"%1\" (1 bis %2 ms).")
+                .arg(parser->value(QStringLiteral("scan-timeout-ms")))
+                .arg(kMaxTimeoutMs));
+    session->SetPacing(!parser->isSet(QStringLiteral("paced")), timeoutMs, scanTimeoutMs);
+    return kDone;
+}
 
 int TKmm::Fail(int code, const QString& message)
 {
@@ -207,6 +258,7 @@ int TKmm::Run(const QStringList& arguments)
         if (command != QLatin1String("scan"))
             options.addOption({QStringLiteral("unit"), QStringLiteral("Slave-Adresse der Ladesteuerung (Vorgabe 2)."),
                 QStringLiteral("N"), QString::number(kDefaultSlave)});
+        AddPacingOptions(options, command == QLatin1String("scan"));
     }
     if (command == QLatin1String("read")) {
         options.addOption({QStringLiteral("json"), QStringLiteral("Ausgabe als JSON.")});
@@ -272,6 +324,8 @@ int TKmm::Run(const QStringList& arguments)
 
 int TKmm::OpenLink()
 {
+    if (const int code = ApplyPacing(); code != kDone)
+        return code;
     const bool tcp = parser->isSet(QStringLiteral("tcp"));
     const bool serial = parser->isSet(QStringLiteral("port"));
     if (tcp == serial)

@@ -33,6 +33,7 @@ private:
 
     // Each gives kDone when it worked, otherwise the exit code after its message.
     int OpenLink();
+    int ApplyPacing();
     int ConnectDevice();
     int CheckFirmware();
     // Checks KEY=VALUE arguments against the catalog before anything is sent.

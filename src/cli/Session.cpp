@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
 
 #include "Ftdi.h"
 #include "Log.h"
@@ -15,8 +16,10 @@
 namespace {
 
 constexpr int kTickMs = 10;
+constexpr int kWireTickMs = 1; // wire pacing: time-outs and the RTU gap between arrivals
 constexpr int kConnectTimeoutMs = 2000;
 constexpr int kReadTimeoutMs = 5000;
+constexpr int kChainAnswers = 3; // transactions of the longest chain a command waits for
 
 } // namespace
 
@@ -33,6 +36,15 @@ TSession::TSession()
                 onFound(std::stoi(line));
         },
         registers, BinderHooks{}, nullptr);
+    manager->GetPaket().SetPacing(pacing);
+}
+
+void TSession::SetPacing(bool byWire, uint32_t timeoutMs, uint32_t scanTimeout)
+{
+    pacing.byWire = byWire;
+    pacing.timeoutMs = timeoutMs;
+    scanTimeoutMs = scanTimeout;
+    manager->GetPaket().SetPacing(pacing);
 }
 
 TSession::~TSession()
@@ -93,6 +105,8 @@ bool TSession::OpenSerial(const QString& port, int baudIndex, int parityIndex, Q
         reason = QStringLiteral("Schnittstelle %1: Baudrate oder Parität nicht einstellbar.").arg(port);
         return false;
     }
+    pacing.baudRate = settings.baudRate;
+    manager->GetPaket().SetPacing(pacing);
     return true;
 }
 
@@ -116,8 +130,9 @@ QString TSession::FailureSince(size_t lines) const
     return QString::fromStdString(dash == std::string::npos ? line : line.substr(dash + 3));
 }
 
-// The tick runs from a precise 10 ms timer as in the window; an error raised inside a tick
-// (the TCP connection broke) ends the wait.
+// The tick runs from a precise timer, 10 ms as in the window or 1 ms by the wire, where
+// arriving bytes tick at once as well; an error raised inside a tick (the TCP connection
+// broke) ends the wait.
 bool TSession::RunUntil(const std::function<bool()>& done, int timeoutMs, QString& reason)
 {
     if (done())
@@ -125,28 +140,42 @@ bool TSession::RunUntil(const std::function<bool()>& done, int timeoutMs, QStrin
     QEventLoop loop;
     QTimer tick;
     tick.setTimerType(Qt::PreciseTimer);
-    tick.setInterval(kTickMs);
+    tick.setInterval(pacing.byWire ? kWireTickMs : kTickMs);
     bool finished = false;
+    bool ticking = false; // a read inside the tick may report arrivals itself
     tickError.clear();
-    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+    const auto step = [&] {
+        if (ticking || finished || !tickError.empty())
+            return;
+        ticking = true;
         try {
             manager->Tick();
         } catch (const std::exception& error) {
             tickError = error.what();
+            ticking = false;
             loop.quit();
             return;
         }
+        ticking = false;
         if (done()) {
             finished = true;
             loop.quit();
         }
-    });
+    };
+    QObject::connect(&tick, &QTimer::timeout, &loop, step);
+    if (pacing.byWire) {
+        tcp->onArrival = step;
+        driver->onArrival = step;
+    }
     QTimer limit;
     limit.setSingleShot(true);
     QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
     tick.start();
-    limit.start(timeoutMs);
+    // A long answer time-out given on the command line must not be cut short by the chain's limit.
+    limit.start(std::max(timeoutMs, kChainAnswers * static_cast<int>(pacing.timeoutMs) + kReadTimeoutMs));
     loop.exec();
+    tcp->onArrival = nullptr;
+    driver->onArrival = nullptr;
     if (!finished)
         reason = tickError.empty()
             ? QStringLiteral("Keine Antwort vom Gerät.")
@@ -194,14 +223,19 @@ bool TSession::Scan(
     const std::function<void(int)>& found, const std::function<void(int, int)>& progress, QString& reason)
 {
     onFound = found;
+    PaketPacing probing = pacing;
+    probing.timeoutMs = scanTimeoutMs;
+    manager->GetPaket().SetPacing(probing);
     manager->StartScan();
-    return RunUntil(
+    const bool scanned = RunUntil(
         [&] {
             if (progress)
                 progress(manager->ScanProbed(), manager->ScanAddresses());
             return manager->LinkStateNow() != LinkState::Scanning;
         },
         10 * 60 * 1000, reason);
+    manager->GetPaket().SetPacing(pacing);
+    return scanned;
 }
 
 bool TSession::Update(TUpdate& image, int timeoutMs, QString& reason)

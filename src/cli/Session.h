@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "JobCode.h"
+#include "Paket.h"
 #include "Register.h"
 
 class TFtdi;
@@ -15,15 +16,21 @@ class TQtSerialDriver;
 class TQtTcpClient;
 class TUpdate;
 
-// One controller behind one link, for kmm: the window's device logic without the window. The
-// same 10 ms precise tick drives TManager::Tick; the commands wait for their job chains by
-// running the event loop until the chain ends or a time-out passes.
+// One controller behind one link, for kmm: the window's device logic without the window. By
+// default the engine is paced by the wire: TManager::Tick runs as bytes arrive and on a 1 ms
+// timer, and an answer ends when it is whole. With tick pacing the window's 10 ms precise tick
+// drives it instead. The commands wait for their job chains by running the event loop until
+// the chain ends or a time-out passes.
 class TSession {
 public:
     TSession();
     ~TSession();
     TSession(const TSession&) = delete;
     TSession& operator=(const TSession&) = delete;
+
+    // Before the link opens: wire or tick pacing, the answer time-out and the time-out of a silent
+    // address in the scan, in ms (0: the window's for each transaction).
+    void SetPacing(bool byWire, uint32_t timeoutMs, uint32_t scanTimeoutMs);
 
     // Opens the link; false with a German reason (one line).
     bool OpenTcp(const QString& host, uint16_t port, QString& reason);
@@ -60,4 +67,6 @@ private:
     std::string tickError;
     std::function<void(int)> onFound;
     bool tcpOpen = false;
+    PaketPacing pacing{true, 0, 0};
+    uint32_t scanTimeoutMs = 0;
 };

@@ -14,8 +14,6 @@ using enum JobCode;
 namespace {
 
 constexpr size_t kRtuWriteDataOffset = 7; // slave, function, start, quantity, byte count
-constexpr size_t kMbapSize = 6;
-constexpr size_t kCrcSize = 2;
 
 struct JobText {
     JobCode job;
@@ -94,7 +92,7 @@ uint64_t TrafficCounters::OtherErrors() const
 {
     uint64_t n = 0;
     for (FrameOutcome o : {FrameOutcome::WrongSlave, FrameOutcome::WrongFunction, FrameOutcome::WrongLength,
-             FrameOutcome::Cut, FrameOutcome::Rejected})
+             FrameOutcome::Cut, FrameOutcome::Rejected, FrameOutcome::Dropped})
         n += Count(o);
     return n;
 }
@@ -183,7 +181,7 @@ void TTraffic::Describe(const FrameRecord& frame, TrafficEntry& entry) const
         return;
     const bool write = frame.function == kWriteMultipleRegisters;
     uint16_t command = 0;
-    const size_t dataAt = kRtuWriteDataOffset + (frame.overTcp ? kMbapSize : 0);
+    const size_t dataAt = kRtuWriteDataOffset + (frame.overTcp ? kMbapHeaderSize : 0);
     const size_t dataEnd = frame.bytes.size() - (frame.overTcp ? 0 : kCrcSize);
     if (write && dataEnd >= dataAt + 2 && dataEnd <= frame.bytes.size())
         command = static_cast<uint16_t>(frame.bytes[dataEnd - 2] << 8 | frame.bytes[dataEnd - 1]);
@@ -274,6 +272,8 @@ std::string TTraffic::OutcomeText(FrameOutcome outcome, uint8_t exceptionCode)
         return "Daten nicht übernommen";
     case FrameOutcome::TimedOut:
         return "Keine Antwort (Zeitüberschreitung)";
+    case FrameOutcome::Dropped:
+        return "Verworfen (verspätet oder fremd)";
     }
     return "";
 }

@@ -19,8 +19,9 @@ enum class FrameOutcome : uint8_t {
     Cut, // fewer bytes than the answer needs, then silence
     Rejected, // a well-formed answer whose data the register table did not take
     TimedOut, // no complete answer within the time-out; no bytes were read
+    Dropped, // bytes that answer nothing awaited (a late answer, noise), skipped
 };
-constexpr int kFrameOutcomeCount = static_cast<int>(FrameOutcome::TimedOut) + 1;
+constexpr int kFrameOutcomeCount = static_cast<int>(FrameOutcome::Dropped) + 1;
 
 // One frame as the transaction engine saw it. Slave, function, start and quantity are
 // those of the request the frame belongs to. The bytes are exactly those on the wire

@@ -3,6 +3,11 @@
 #include <algorithm>
 
 namespace {
+constexpr uint8_t kExceptionFlag = 0x80;
+constexpr size_t kExceptionFrameSize = 5; // slave, function | 0x80, code, CRC
+constexpr size_t kWriteEchoSize = 8; // slave, function, start, quantity, CRC
+constexpr size_t kReadOverhead = 5; // slave, function, byte count, CRC
+
 void PutCrc(ByteArray& frame, uint16_t crc, size_t at)
 {
     frame[at] = static_cast<uint8_t>(crc & 0xFF);
@@ -61,35 +66,113 @@ bool TModbus::CheckCrc(const ByteArray& frame) const
     return value == (frame[frame.size() - 2] | frame[frame.size() - 1] << 8);
 }
 
-bool TModbus::CheckResponse(const ModbusRequest& request, const ByteArray& frame) const
+size_t TModbus::AnswerSize(const ModbusRequest& request, uint8_t slave, uint8_t function)
 {
-    if (frame.empty() || !CheckCrc(frame) || frame[0] != request.slaveAddress)
-        return false;
+    if (slave != request.slaveAddress)
+        return 0;
+    if (function == (static_cast<uint8_t>(request.functionCode) | kExceptionFlag))
+        return kExceptionFrameSize;
+    if (function != static_cast<uint8_t>(request.functionCode))
+        return 0;
+    if (request.functionCode == kWriteMultipleRegisters)
+        return kWriteEchoSize;
+    return kReadOverhead + size_t{2} * request.quantity;
+}
+
+FrameOutcome TModbus::Check(const ModbusRequest& request, const ByteArray& frame, uint8_t& exceptionCode) const
+{
+    const bool exception
+        = frame.size() >= 2 && frame[1] == (static_cast<uint8_t>(request.functionCode) | kExceptionFlag);
+    if (!CheckCrc(frame)) {
+        const size_t expected = exception ? kExceptionFrameSize
+            : request.functionCode == kWriteMultipleRegisters ? kWriteEchoSize
+                                                             : kReadOverhead + size_t{2} * request.quantity;
+        return frame.size() < expected ? FrameOutcome::Cut : FrameOutcome::CrcError;
+    }
+    if (frame[0] != request.slaveAddress)
+        return FrameOutcome::WrongSlave;
+    if (exception) {
+        if (frame.size() != kExceptionFrameSize)
+            return FrameOutcome::WrongLength;
+        exceptionCode = frame[2];
+        return FrameOutcome::Exception;
+    }
+    if (frame.size() < 2 + kCrcSize)
+        return FrameOutcome::WrongLength;
+    if (frame[1] != static_cast<uint8_t>(request.functionCode))
+        return FrameOutcome::WrongFunction;
     switch (request.functionCode) {
     case kReadHoldingRegisters:
-        return CheckReadResponse(request, frame);
+        return CheckReadResponse(request, frame) ? FrameOutcome::Ok : FrameOutcome::WrongLength;
     case kWriteMultipleRegisters:
-        return CheckWriteResponse(request, frame);
+        return frame.size() == kWriteEchoSize && Be16(frame, 2) == request.startAddress
+                && Be16(frame, 4) == request.quantity
+            ? FrameOutcome::Ok
+            : FrameOutcome::WrongLength;
     default:
-        return false;
+        return FrameOutcome::WrongLength;
     }
 }
 
-bool TModbus::CheckReadResponse(const ModbusRequest& request, const ByteArray& frame) const
+bool TModbus::CheckResponse(const ModbusRequest& request, const ByteArray& frame) const
+{
+    if (request.functionCode == kReadHoldingRegisters && request.data == nullptr)
+        return false;
+    uint8_t exceptionCode = 0;
+    return Check(request, frame, exceptionCode) == FrameOutcome::Ok;
+}
+
+// A frame whose byte count is right but which is too short to hold the data (plus its CRC)
+// is refused instead of being read past its end.
+bool TModbus::CheckReadResponse(const ModbusRequest& request, const ByteArray& frame)
 {
     const size_t dataLength = size_t{2} * request.quantity;
-    if (frame.size() < 7 || frame[1] != kReadHoldingRegisters || frame[2] != static_cast<uint8_t>(dataLength))
+    if (frame.size() < 7 || frame[2] != static_cast<uint8_t>(dataLength) || frame.size() < 3 + dataLength + kCrcSize)
         return false;
-    // A frame whose byte count is right but which is too short to hold the data
-    // (plus its CRC) is refused instead of being read past its end.
-    if (frame.size() < 3 + dataLength + 2 || request.data == nullptr)
-        return false;
-    request.data->assign(frame.begin() + 3, frame.begin() + 3 + static_cast<std::ptrdiff_t>(dataLength));
+    if (request.data != nullptr)
+        request.data->assign(frame.begin() + 3, frame.begin() + 3 + static_cast<std::ptrdiff_t>(dataLength));
     return true;
 }
 
-bool TModbus::CheckWriteResponse(const ModbusRequest& request, const ByteArray& frame) const
+bool TModbus::WrapTcp(const ByteArray& frame, uint16_t transaction, ByteArray& message) const
 {
-    return frame.size() == 8 && CheckCrc(frame) && frame[1] == kWriteMultipleRegisters
-        && Be16(frame, 2) == request.startAddress && Be16(frame, 4) == request.quantity;
+    const size_t n = frame.size();
+    if (n <= kCrcSize)
+        return false;
+    const size_t body = n - kCrcSize;
+    message.assign(kMbapHeaderSize + body, 0);
+    message[0] = static_cast<uint8_t>(transaction >> 8);
+    message[1] = static_cast<uint8_t>(transaction);
+    message[4] = static_cast<uint8_t>(body >> 8);
+    message[5] = static_cast<uint8_t>(body);
+    std::copy(frame.begin(), frame.end() - kCrcSize, message.begin() + kMbapHeaderSize);
+    return true;
+}
+
+bool TModbus::UnwrapTcp(const ByteArray& message, ByteArray& frame) const
+{
+    frame.clear();
+    if (message.size() <= kMbapHeaderSize)
+        return false;
+    const size_t body = message.size() - kMbapHeaderSize;
+    frame.assign(message.begin() + kMbapHeaderSize, message.end());
+    uint16_t value = 0;
+    crc.Compute(frame, static_cast<uint32_t>(body), value);
+    frame.resize(body + kCrcSize);
+    PutCrc(frame, value, body);
+    uint16_t transaction = 0;
+    uint16_t protocol = 0;
+    size_t announced = 0;
+    ReadMbap(message.data(), message.size(), transaction, protocol, announced);
+    return message.size() >= kMbapHeaderSize + announced;
+}
+
+bool TModbus::ReadMbap(const uint8_t* header, size_t size, uint16_t& transaction, uint16_t& protocol, size_t& length)
+{
+    if (size < kMbapHeaderSize)
+        return false;
+    transaction = static_cast<uint16_t>(header[0] << 8 | header[1]);
+    protocol = static_cast<uint16_t>(header[2] << 8 | header[3]);
+    length = static_cast<size_t>(header[4] << 8 | header[5]);
+    return true;
 }

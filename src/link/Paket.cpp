@@ -1,17 +1,22 @@
 #include "Paket.h"
 
 #include <algorithm>
+#include <span>
 
-#include "FrameCheck.h"
 
 namespace {
 constexpr int32_t kQuietTicks = 3; // ticks without new bytes that end a response
-constexpr size_t kMbapHeaderSize = 6;
 constexpr int kCheckForDataMs = 1;
+constexpr uint32_t kTickMs = 10;
+constexpr int64_t kTickUs = int64_t{kTickMs} * 1000;
+constexpr int64_t kGapBitsTimesTwo = 77; // 3.5 characters of 11 bits (start, 8 data, parity, stop)
+constexpr uint32_t kMaxBodyBytes = kMaxTcpMessageBytes - kMbapHeaderSize;
+constexpr int64_t kBrokenQuietUs = 20000; // longer than the 16 ms a USB-serial chip may hold bytes
 } // namespace
 
 TPaket::TPaket(TFtdi& adapter)
     : adapter(adapter)
+    , clock(SteadyClockMicros)
 {
     Reset();
 }
@@ -89,6 +94,8 @@ bool TPaket::Send(const ByteArray& frame, uint32_t timeout)
         return false;
     if (state == PaketState::Awaiting)
         return false;
+    if (pacing.byWire)
+        return SendByWire(frame, timeout);
     if (adapter.IsOpen())
         adapter.Purge();
     const bool sent
@@ -98,7 +105,7 @@ bool TPaket::Send(const ByteArray& frame, uint32_t timeout)
     if (observer != nullptr && client == nullptr)
         ReportRequest(frame, frame, false);
     state = PaketState::Awaiting;
-    timeoutTicks = timeout;
+    timeoutTicks = pacing.timeoutMs != 0 ? (pacing.timeoutMs + kTickMs - 1) / kTickMs : timeout;
     rxPhase = RxPhase::AwaitingFirstByte;
     quietTicks = kQuietTicks;
     bytesSeen = 0;
@@ -109,24 +116,20 @@ bool TPaket::Send(const ByteArray& frame, uint32_t timeout)
 // protocol 0, length, unit = slave address) in place of the CRC.
 bool TPaket::SendTcp(const ByteArray& frame)
 {
-    const size_t n = frame.size();
-    if (n <= 2)
+    ByteArray message;
+    if (!modbus.WrapTcp(frame, static_cast<uint16_t>(transactionId + 1), message))
         return false;
     ++transactionId;
-    const uint16_t length = static_cast<uint16_t>(n - 2);
-    ByteArray message(n + 4);
-    message[0] = static_cast<uint8_t>(transactionId >> 8);
-    message[1] = static_cast<uint8_t>(transactionId);
-    message[4] = static_cast<uint8_t>(length >> 8);
-    message[5] = static_cast<uint8_t>(length);
-    std::copy(frame.begin(), frame.end() - 2, message.begin() + kMbapHeaderSize);
     ITcpClient* client = tcpClient;
     if (client == nullptr || !client->Connected())
         return false;
     // Whatever arrives before the request is written cannot belong to it, so the
-    // buffer is cleared after the short look for data, right before writing.
-    client->CheckForDataOnSource(kCheckForDataMs);
-    client->ClearInputBuffer();
+    // buffer is cleared after the short look for data, right before writing. By the
+    // wire, the answer is told by its transaction id instead, and nothing waits.
+    if (!pacing.byWire) {
+        client->CheckForDataOnSource(kCheckForDataMs);
+        client->ClearInputBuffer();
+    }
     client->Write(message);
     if (observer != nullptr)
         ReportRequest(frame, message, true);
@@ -135,6 +138,10 @@ bool TPaket::SendTcp(const ByteArray& frame)
 
 void TPaket::Tick()
 {
+    if (pacing.byWire) {
+        PollByWire();
+        return;
+    }
     if (timeoutTicks > 0)
         --timeoutTicks;
     if (rxPhase == RxPhase::Receiving && quietTicks > 0)
@@ -187,12 +194,10 @@ void TPaket::Poll()
         return;
 
     state = PaketState::Invalid;
+    bool complete = true;
     if (overTcp) {
-        if (!TakeTcpResponse(*client)) {
-            if (observer != nullptr)
-                ReportAnswer(true, false);
-            return;
-        }
+        client->ReadBytes(rxMessage, bytesSeen);
+        complete = modbus.UnwrapTcp(rxMessage, rxFrame);
     } else if (adapter.IsOpen()) {
         rxFrame.resize(bytesSeen);
         if (!adapter.Read(rxFrame.data(), bytesSeen))
@@ -200,42 +205,253 @@ void TPaket::Poll()
     } else {
         return;
     }
-    const bool valid = Evaluate();
-    if (valid)
-        state = PaketState::Done;
+    Judge(overTcp, complete);
+}
+
+// Checks the answer in rxFrame once; the outcome ends the transaction and goes to the observer.
+void TPaket::Judge(bool overTcp, bool complete)
+{
+    uint8_t exceptionCode = 0;
+    FrameOutcome outcome = modbus.Check(request, rxFrame, exceptionCode);
+    if (outcome != FrameOutcome::Ok && !complete)
+        outcome = FrameOutcome::Cut;
+    if (outcome == FrameOutcome::Ok && request.functionCode == kReadHoldingRegisters
+        && (target == nullptr || !target->StoreReadData(responseData, request.startAddress)))
+        outcome = FrameOutcome::Rejected;
+    state = outcome == FrameOutcome::Ok ? PaketState::Done : PaketState::Invalid;
     if (observer != nullptr)
-        ReportAnswer(overTcp, valid);
+        ReportAnswer(overTcp, outcome, exceptionCode);
 }
 
-// Turns the counted Modbus TCP message into an RTU frame: the 6-byte header is
-// dropped unchecked and a locally computed CRC appended, so the frame checks decide.
-bool TPaket::TakeTcpResponse(ITcpClient& client)
+void TPaket::SetPacing(const PaketPacing& chosen, FrameClock pacingClock)
 {
-    ByteArray& message = rxMessage;
-    client.ReadBytes(message, bytesSeen);
-    if (message.size() <= kMbapHeaderSize)
-        return false;
-    const size_t body = message.size() - kMbapHeaderSize;
-    rxFrame.assign(message.begin() + kMbapHeaderSize, message.end());
-    uint16_t value = 0;
-    crc.Compute(rxFrame, static_cast<uint32_t>(body), value);
-    rxFrame.resize(body + 2);
-    rxFrame[body] = static_cast<uint8_t>(value & 0xFF);
-    rxFrame[body + 1] = static_cast<uint8_t>(value >> 8);
+    pacing = chosen;
+    if (pacingClock)
+        clock = std::move(pacingClock);
+}
+
+// Reads what waits from an earlier transaction, reports it as dropped and flushes the line,
+// so a late answer is never taken for the next request's.
+void TPaket::DropWaiting()
+{
+    ITcpClient* client = tcpClient;
+    const bool overTcp = client != nullptr;
+    if (overTcp && client->Connected() && client->InputBufferSize() > 0) {
+        ByteArray stale;
+        client->ReadBytes(stale, client->InputBufferSize());
+        rxBuffer.insert(rxBuffer.end(), stale.begin(), stale.end());
+    } else if (!overTcp && adapter.IsOpen()) {
+        uint32_t count = 0;
+        if (adapter.RxCount(count) && count > 0) {
+            ByteArray stale(count);
+            if (adapter.Read(stale.data(), count))
+                rxBuffer.insert(rxBuffer.end(), stale.begin(), stale.end());
+        }
+        if (adapter.IsOpen())
+            adapter.Purge();
+    }
+    if (!rxBuffer.empty() && observer != nullptr)
+        ReportDropped(rxBuffer.data(), rxBuffer.size(), overTcp);
+    rxBuffer.clear();
+}
+
+bool TPaket::SendByWire(const ByteArray& frame, uint32_t timeout)
+{
+    DropWaiting();
+    timeoutUs = pacing.timeoutMs != 0 ? int64_t{pacing.timeoutMs} * 1000 : int64_t{timeout} * kTickUs;
+    if (tcpClient != nullptr) {
+        if (!SendTcp(frame))
+            return false;
+    } else {
+        pendingFrame = frame;
+        sendPending = true;
+        if (clock() >= gapEndUs && !WriteRtuNow())
+            return false;
+    }
+    state = PaketState::Awaiting;
+    rxPhase = RxPhase::AwaitingFirstByte;
+    deadlineUs = clock() + timeoutUs;
     return true;
 }
 
-bool TPaket::Evaluate()
+// The silence Modbus RTU demands between frames, rounded up to whole microseconds.
+int64_t TPaket::GapUs() const
 {
-    if (!modbus.CheckResponse(request, rxFrame))
+    if (pacing.baudRate == 0)
+        return 0;
+    return (kGapBitsTimesTwo * 1000000 + 2 * int64_t{pacing.baudRate} - 1) / (2 * int64_t{pacing.baudRate});
+}
+
+bool TPaket::WriteRtuNow()
+{
+    sendPending = false;
+    if (!adapter.IsOpen() || !adapter.Write(pendingFrame.data(), static_cast<uint32_t>(pendingFrame.size())))
         return false;
-    if (request.functionCode == kReadHoldingRegisters)
-        return target != nullptr && target->StoreReadData(responseData, request.startAddress);
+    if (observer != nullptr)
+        ReportRequest(pendingFrame, pendingFrame, false);
+    deadlineUs = clock() + timeoutUs;
     return true;
+}
+
+void TPaket::PollByWire()
+{
+    if (state != PaketState::Awaiting)
+        return;
+    ITcpClient* client = tcpClient;
+    const bool overTcp = client != nullptr;
+    if (sendPending) {
+        if (clock() < gapEndUs)
+            return;
+        if (!WriteRtuNow()) {
+            state = PaketState::Invalid;
+            return;
+        }
+    }
+    if (TakeByWire(overTcp))
+        return;
+    const int64_t now = clock();
+    if (!overTcp && IsWholeButBroken(now)) {
+        rxFrame = rxBuffer;
+        rxBuffer.clear();
+        Judge(false, true);
+        gapEndUs = now + GapUs();
+        return;
+    }
+    if (now < deadlineUs)
+        return;
+    state = PaketState::TimedOut;
+    if (observer != nullptr) {
+        if (rxBuffer.empty()) {
+            ReportTimeout();
+        } else {
+            // What stayed incomplete is shown with the reason it is no answer.
+            rxFrame = rxBuffer;
+            rxMessage = rxBuffer;
+            uint8_t exceptionCode = 0;
+            FrameOutcome outcome = FrameOutcome::Cut;
+            if (!overTcp)
+                outcome = modbus.Check(request, rxFrame, exceptionCode);
+            ReportAnswer(overTcp, outcome == FrameOutcome::Ok ? FrameOutcome::Cut : outcome, exceptionCode);
+        }
+    }
+    rxBuffer.clear();
+    if (!overTcp)
+        gapEndUs = now + GapUs();
+}
+
+// An RTU answer of the awaited slave and function that has its full length but fails its CRC,
+// and after which the line has stayed quiet longer than a USB adapter holds bytes back: it
+// ends the transaction as the broken answer it is instead of waiting for the time-out.
+bool TPaket::IsWholeButBroken(int64_t now) const
+{
+    if (rxBuffer.size() < 2 || now - lastByteUs < kBrokenQuietUs + GapUs())
+        return false;
+    const size_t need = TModbus::AnswerSize(request, rxBuffer[0], rxBuffer[1]);
+    return need != 0 && rxBuffer.size() >= need;
+}
+
+// Moves newly arrived bytes into rxBuffer and ends the transaction when they hold its answer.
+bool TPaket::TakeByWire(bool overTcp)
+{
+    ByteArray arrived;
+    if (overTcp) {
+        ITcpClient* client = tcpClient;
+        if (client->Connected() && client->InputBufferSize() > 0)
+            client->ReadBytes(arrived, client->InputBufferSize());
+    } else if (adapter.IsOpen()) {
+        uint32_t count = 0;
+        if (adapter.RxCount(count) && count > 0) {
+            arrived.resize(count);
+            if (!adapter.Read(arrived.data(), count))
+                arrived.clear();
+        }
+    }
+    if (arrived.empty())
+        return false;
+    const int64_t now = clock();
+    lastByteUs = now;
+    rxPhase = RxPhase::Receiving;
+    rxBuffer.insert(rxBuffer.end(), arrived.begin(), arrived.end());
+    if (overTcp ? !FindTcpAnswer() : !FindRtuAnswer()) {
+        // Noise that no answer can start within keeps the buffer to one frame's length.
+        const size_t limit = overTcp ? kMaxTcpMessageBytes : kMaxRtuFrameBytes;
+        if (rxBuffer.size() > limit) {
+            const size_t excess = rxBuffer.size() - limit;
+            if (observer != nullptr)
+                ReportDropped(rxBuffer.data(), excess, overTcp);
+            rxBuffer.erase(rxBuffer.begin(), rxBuffer.begin() + static_cast<std::ptrdiff_t>(excess));
+        }
+        return false;
+    }
+    Judge(overTcp, true);
+    if (!overTcp)
+        gapEndUs = now + GapUs();
+    return true;
+}
+
+// The first place in rxBuffer where an answer of the request's slave and function and of its
+// full length has a valid CRC; the bytes before it are dropped as noise.
+bool TPaket::FindRtuAnswer()
+{
+    const size_t size = rxBuffer.size();
+    for (size_t i = 0; i + 1 < size; ++i) {
+        const size_t need = TModbus::AnswerSize(request, rxBuffer[i], rxBuffer[i + 1]);
+        if (need == 0 || size - i < need)
+            continue;
+        const auto from = rxBuffer.begin() + static_cast<std::ptrdiff_t>(i);
+        rxFrame.assign(from, from + static_cast<std::ptrdiff_t>(need));
+        if (!modbus.CheckCrc(rxFrame))
+            continue;
+        if (i > 0 && observer != nullptr)
+            ReportDropped(rxBuffer.data(), i, false);
+        rxBuffer.erase(rxBuffer.begin(), from + static_cast<std::ptrdiff_t>(need));
+        return true;
+    }
+    return false;
+}
+
+// Takes whole MBAP messages from the front of rxBuffer: the one with the request's transaction
+// id is the answer, any other is dropped as late. Bytes no header can start with are skipped.
+bool TPaket::FindTcpAnswer()
+{
+    size_t skip = 0;
+    while (rxBuffer.size() - skip >= kMbapHeaderSize) {
+        uint16_t transaction = 0;
+        uint16_t protocol = 0;
+        size_t length = 0;
+        TModbus::ReadMbap(rxBuffer.data() + skip, rxBuffer.size() - skip, transaction, protocol, length);
+        if (protocol != 0 || length < 2 || length > kMaxBodyBytes) {
+            ++skip;
+            continue;
+        }
+        if (skip > 0) {
+            if (observer != nullptr)
+                ReportDropped(rxBuffer.data(), skip, true);
+            rxBuffer.erase(rxBuffer.begin(), rxBuffer.begin() + static_cast<std::ptrdiff_t>(skip));
+            skip = 0;
+        }
+        const size_t whole = kMbapHeaderSize + length;
+        if (rxBuffer.size() < whole)
+            return false;
+        const auto end = rxBuffer.begin() + static_cast<std::ptrdiff_t>(whole);
+        if (transaction != transactionId) {
+            if (observer != nullptr)
+                ReportDropped(rxBuffer.data(), whole, true);
+            rxBuffer.erase(rxBuffer.begin(), end);
+            continue;
+        }
+        rxMessage.assign(rxBuffer.begin(), end);
+        rxBuffer.erase(rxBuffer.begin(), end);
+        modbus.UnwrapTcp(rxMessage, rxFrame);
+        return true;
+    }
+    return false;
 }
 
 void TPaket::Reset()
 {
+    sendPending = false;
+    rxBuffer.clear();
     if (adapter.IsOpen())
         adapter.Purge();
     if (tcpClient != nullptr)
@@ -296,20 +512,26 @@ void TPaket::ReportRequest(const ByteArray& frame, const ByteArray& wire, bool o
     Report(record, overTcp);
 }
 
-void TPaket::ReportAnswer(bool overTcp, bool valid)
+void TPaket::ReportAnswer(bool overTcp, FrameOutcome outcome, uint8_t exceptionCode)
 {
     FrameRecord record;
     record.timeUs = lastByteUs;
     record.direction = FrameDirection::Answer;
-    const ByteArray& wire = overTcp ? rxMessage : rxFrame;
-    record.bytes = wire;
-    if (valid)
-        record.outcome = FrameOutcome::Ok;
-    else
-        record.outcome = overTcp ? ClassifyTcpAnswer(request, wire, record.exceptionCode)
-                                 : ClassifyRtuAnswer(request, wire, record.exceptionCode);
-    if (!valid && record.outcome == FrameOutcome::Ok)
-        record.outcome = FrameOutcome::Rejected;
+    record.bytes = overTcp ? rxMessage : rxFrame;
+    record.outcome = outcome;
+    if (outcome == FrameOutcome::Exception)
+        record.exceptionCode = exceptionCode;
+    Report(record, overTcp);
+}
+
+// Bytes that are no answer to the request in progress: a late answer or noise.
+void TPaket::ReportDropped(const uint8_t* bytes, size_t count, bool overTcp)
+{
+    FrameRecord record;
+    record.timeUs = clock();
+    record.direction = FrameDirection::Answer;
+    record.outcome = FrameOutcome::Dropped;
+    record.bytes = std::span<const uint8_t>(bytes, count);
     Report(record, overTcp);
 }
 

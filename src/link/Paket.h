@@ -12,9 +12,20 @@
 
 enum class PaketState : int32_t { Idle = 0, Awaiting = 1, Done = 2, Invalid = 3, TimedOut = 4 };
 
+// How the engine decides that an answer is complete. By ticks (the window): after 3 ticks
+// without new bytes, the time-out counted in ticks. By the wire (kmm): as soon as the
+// answer's expected length has arrived and checks out, the time-out in milliseconds on the
+// clock; Tick() may then be called as often as the caller likes (on arriving data, or every ms).
+struct PaketPacing {
+    bool byWire = false;
+    uint32_t timeoutMs = 0; // 0: the request's time-out ticks at 10 ms each
+    uint32_t baudRate = 0; // RTU line rate for the 3.5-character gap before a request; 0: no gap
+};
+
 // Runs one Modbus transaction at a time over the adapter (RTU) or, while a TCP
 // client is attached, over TCP. Driven by Tick(); never blocks. A response counts
 // as complete after 3 ticks without new bytes; the time-out (in ticks) bounds it all.
+// With wire pacing (SetPacing) an answer is complete at its expected length instead.
 class TPaket {
 public:
     explicit TPaket(TFtdi& adapter);
@@ -42,15 +53,29 @@ public:
     void SetAdapterLabel(std::string label) { adapterLabel = std::move(label); }
     void SetTcpLabel(std::string label) { tcpLabel = std::move(label); }
 
+    // Chooses the pacing for the transactions started from now on; `clock` (empty: the
+    // steady clock, or the observer's) measures the wire pacing's time-outs and gaps.
+    void SetPacing(const PaketPacing& pacing, FrameClock clock = {});
+    const PaketPacing& Pacing() const { return pacing; }
+
 private:
     bool PrepareRange(TRegister* target, int first, int last, uint16_t& start, uint16_t& quantity, uint8_t& slave);
     bool Send(const ByteArray& frame, uint32_t timeoutTicks);
     bool SendTcp(const ByteArray& frame);
     void Poll();
-    bool TakeTcpResponse(ITcpClient& client);
-    bool Evaluate();
+    void Judge(bool overTcp, bool complete);
+    bool SendByWire(const ByteArray& frame, uint32_t timeoutTicks);
+    bool WriteRtuNow();
+    int64_t GapUs() const;
+    void PollByWire();
+    void DropWaiting();
+    bool TakeByWire(bool overTcp);
+    bool FindRtuAnswer();
+    bool IsWholeButBroken(int64_t now) const;
+    bool FindTcpAnswer();
     void ReportRequest(const ByteArray& frame, const ByteArray& wire, bool overTcp);
-    void ReportAnswer(bool overTcp, bool valid);
+    void ReportAnswer(bool overTcp, FrameOutcome outcome, uint8_t exceptionCode);
+    void ReportDropped(const uint8_t* bytes, size_t count, bool overTcp);
     void ReportTimeout();
     void ReportOverflow(bool overTcp);
     void Report(FrameRecord& record, bool overTcp);
@@ -58,7 +83,6 @@ private:
     TFtdi& adapter;
     TModbus modbus;
     TRegister* target = nullptr;
-    TCRC16 crc;
     ByteArray responseData;
     PaketState state = PaketState::Idle;
     uint32_t timeoutTicks = 0;
@@ -79,4 +103,12 @@ private:
     ByteArray rxMessage; // the last TCP answer as received, MBAP header included
     int64_t lastByteUs = 0; // when the answer last grew (only while observed)
     bool requestOverTcp = false;
+
+    PaketPacing pacing;
+    ByteArray rxBuffer; // wire pacing: bytes received and not yet taken or dropped
+    ByteArray pendingFrame; // wire pacing: an RTU request waiting for the line's gap
+    bool sendPending = false;
+    int64_t deadlineUs = 0;
+    int64_t gapEndUs = 0; // no RTU request goes out before
+    int64_t timeoutUs = 0;
 };

@@ -233,6 +233,10 @@ IFtdiDriver::Status TQtSerialDriver::OpenEx(const char* serial, uint32_t, Handle
     }
     SetLowLatency(*port);
     handle = nextHandle++;
+    QObject::connect(port.get(), &QSerialPort::readyRead, port.get(), [this] {
+        if (onArrival)
+            onArrival();
+    });
     ports[handle] = std::move(port);
     return kOk;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -71,6 +72,8 @@ public:
     static QString Resolve(const std::vector<PortEntry>& ports, const QString& text);
 
     OpenFailure LastOpenFailure() const { return lastFailure; }
+    // Called from the event loop when bytes arrive on an open port (empty: nobody).
+    std::function<void()> onArrival;
     QString LastOpenLocation() const { return lastLocation; }
 
 protected:

@@ -57,6 +57,10 @@ TQtTcpClient::TQtTcpClient(QObject* parent)
         if (state == QAbstractSocket::UnconnectedState)
             ConnectionLost();
     });
+    connect(&socket, &QIODevice::readyRead, this, [this] {
+        if (onArrival)
+            onArrival();
+    });
 }
 
 TQtTcpClient::~TQtTcpClient()

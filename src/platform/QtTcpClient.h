@@ -26,6 +26,9 @@ public:
     void Write(const ByteArray& message) override;
     void ReadBytes(ByteArray& out, size_t count) override;
 
+    // Called when bytes arrive, from the event loop or from inside a read (empty: nobody).
+    std::function<void()> onArrival;
+
 private:
     void Pull(int waitMs);
     void ConnectionLost();

@@ -1,5 +1,6 @@
-// Arbitrary byte arrivals over ticks on the adapter, with driver calls failing at random:
-// the engine must end every transaction, never read bytes it has not counted, and never crash.
+// Arbitrary byte arrivals over ticks on the adapter, with driver calls failing at random, in
+// either pacing: the engine must end every transaction, never read bytes it has not counted,
+// and never crash.
 #include <cstdlib>
 
 #include "ChunkSource.h"
@@ -30,11 +31,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t size)
             driver.status[failing[k]] = FakeFtdiDriver::kFailure;
     }
 
+    int64_t now = 0;
+    paket.SetPacing({(failA & 0x80) != 0, 0, 9600}, [&now] { return now; });
+
     for (int round = 0; round < 3 && !source.Empty(); ++round) {
         if (!paket.ReadRange(&registers, timeout, first, last))
             break;
         for (uint32_t tick = 0; tick <= timeout && paket.IsBusy(); ++tick) {
             source.Next([&](uint8_t b) { driver.rx.push_back(b); });
+            now += 10000;
             paket.Tick();
         }
         if (paket.IsBusy())

@@ -1,5 +1,6 @@
 // Arbitrary byte streams arriving over TCP, tick by tick, as the answer to one of the
-// program's reads or writes: the engine must end the transaction without reading out of bounds.
+// program's reads or writes, in either pacing: the engine must end the transaction without
+// reading out of bounds.
 #include <cstdlib>
 
 #include "ChunkSource.h"
@@ -29,13 +30,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t size)
     paket.AttachTcp(&client);
     TRegister registers;
     registers.SetSlaveAddress(static_cast<uint8_t>(source.Byte() | 1));
-    const Range& range = kRanges[source.Byte() % std::size(kRanges)];
+    const uint8_t choice = source.Byte();
+    const Range& range = kRanges[choice % std::size(kRanges)];
+    int64_t now = 0;
+    paket.SetPacing({(choice & 0x80) != 0, 0, 0}, [&now] { return now; });
     const bool sent = range.write ? paket.WriteRange(&registers, 100, range.first, range.last)
                                   : paket.ReadRange(&registers, 100, range.first, range.last);
     if (!sent)
         std::abort(); // a connected client always takes the request
     for (int tick = 0; tick < 120 && paket.IsBusy(); ++tick) {
         source.Next([&](uint8_t b) { client.arrived.push_back(b); });
+        now += 10000;
         try {
             paket.Tick();
         } catch (const ETcpError&) {

@@ -226,7 +226,7 @@ TEST_F(PaketCaptureTest, ObservingChangesNothingTheEngineDoes)
     }
 }
 
-// A read answer the frame checks take but the register table refuses is told apart from a broken frame.
+// The one answer check names the reason an answer fails and stores only what it accepts.
 TEST(FrameCheckTest, ClassifiesAnswersAsTheEngineJudgesThem)
 {
     ByteArray data;
@@ -254,9 +254,15 @@ TEST(FrameCheckTest, ClassifiesAnswersAsTheEngineJudgesThem)
         SCOPED_TRACE(c.what);
         data = ByteArray{0xEE};
         uint8_t code = 0xFF;
-        EXPECT_EQ(ClassifyRtuAnswer(c.request, c.frame, code), c.outcome);
+        ModbusRequest judged = c.request;
+        judged.data = nullptr;
+        EXPECT_EQ(TModbus().Check(judged, c.frame, code), c.outcome);
         EXPECT_EQ(code, c.outcome == FrameOutcome::Exception ? 0x04 : 0xFF);
-        EXPECT_EQ(data, ByteArray{0xEE}) << "classifying stores nothing";
+        EXPECT_EQ(data, ByteArray{0xEE}) << "judging without a data buffer stores nothing";
+        EXPECT_EQ(TModbus().Check(c.request, c.frame, code), c.outcome);
+        if (c.outcome != FrameOutcome::Ok) {
+            EXPECT_EQ(data, ByteArray{0xEE}) << "a refused answer stores nothing";
+        }
         EXPECT_EQ(TModbus().CheckResponse(c.request, c.frame), c.outcome == FrameOutcome::Ok);
     }
     EXPECT_STREQ(ModbusExceptionName(2), "Illegal Data Address");

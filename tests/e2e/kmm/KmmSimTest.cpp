@@ -213,6 +213,23 @@ TEST(KmmScanTest, ScanOverRtuListsTheSlavesThatAnswer)
     EXPECT_TRUE(Writes(sim).empty());
 }
 
+// A short time-out for silent addresses still finds every slave, in either pacing.
+TEST(KmmScanTest, ShortScanTimeOutStillFindsEverySlave)
+{
+    TSimHarness sim;
+    QString error;
+    ASSERT_TRUE(sim.Start(Link::Rtu, {"--slave", "5", "--slave", "98"}, error)) << error.toStdString();
+    for (const QStringList& pacing : {QStringList{}, QStringList{"--paced"}}) {
+        const KmmRun run
+            = Kmm(QStringList{"--port", sim.MasterDevice(), "--baud", "9600", "--scan-timeout-ms", "60"} + pacing
+                    + QStringList{"scan"},
+                60000);
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(run.out, "5\n98\n") << pacing.join(' ').toStdString();
+    }
+    EXPECT_TRUE(Writes(sim).empty());
+}
+
 TEST(KmmHelpTest, EveryCommandHasItsHelpAndTheProgramItsVersion)
 {
     for (const char* command : {"ports", "scan", "read", "set", "backup", "restore", "reset-fault", "update"}) {
@@ -298,6 +315,10 @@ TEST(KmmBadInputTest, EveryBadInputIsRefusedWithOneLineAndWritesNothing)
         {{"--port", "/nonexistent/ttyKMM", "--baud", "12345", "read"}, 2, "Ungültige Baudrate"},
         {{"--port", "/nonexistent/ttyKMM", "--parity", "7E1", "read"}, 2, "Ungültiges Format"},
         {{"read"}, 2, "genau eine Verbindung"},
+        {{"--tcp", tcp, "--timeout-ms", "0", "read"}, 2, "Ungültige Wartezeit \"0\""},
+        {{"--tcp", tcp, "--timeout-ms", "1,5", "set", "modbus_current=1000"}, 2, "Ungültige Wartezeit"},
+        {{"--tcp", tcp, "--scan-timeout-ms", "-5", "scan"}, 2, "Ungültige Wartezeit"},
+        {{"--tcp", tcp, "--scan-timeout-ms", "50", "read"}, 2, "scan-timeout-ms"},
     };
     for (const auto& c : cases) {
         const std::string call = c.arguments.join(' ').toStdString();
@@ -359,6 +380,51 @@ TEST_P(KmmSimTest, UpdateThatLosesTheControllerEndsWithTheBlockAndTheReason)
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains(QString::fromUtf8("Firmware-Update abgebrochen bei Block"))) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(QString::fromUtf8("Keine oder fehlerhafte Antwort"))) << run.err.toStdString();
+}
+
+// By the wire, an answer split in two with a pause is waited for, and a write still lands.
+TEST_P(KmmSimTest, SplitAnswersAreWaitedForAndTheSettingsWriteLands)
+{
+    TSimHarness sim;
+    ASSERT_NO_FATAL_FAILURE(StartSim(sim, {"--split-ms", "40"}));
+    const KmmRun set = Kmm(Args(sim, {"set", "backup_current=7000"}));
+    ASSERT_EQ(set.exitCode, 0) << set.err.toStdString();
+    EXPECT_EQ(CsvRow(Kmm(Args(sim, {"read", "--csv"})).out, "backup_current").value(2), "7000");
+}
+
+// An answer later than --timeout-ms is no answer: the command fails instead of taking it for another.
+TEST_P(KmmSimTest, AnswersLaterThanTheTimeOutFailTheCommand)
+{
+    TSimHarness sim;
+    ASSERT_NO_FATAL_FAILURE(StartSim(sim, {"--delay-ms", "300"}));
+    // Waited for first: the simulator answers every request it has taken, so the late run leaves a backlog.
+    const KmmRun waited = Kmm(Args(sim, {"--timeout-ms", "1000", "read", "--csv"}));
+    EXPECT_EQ(waited.exitCode, 0) << waited.err.toStdString();
+    EXPECT_FALSE(CsvRow(waited.out, "backup_current").isEmpty());
+    const KmmRun late = Kmm(Args(sim, {"--timeout-ms", "100", "read"}));
+    EXPECT_EQ(late.exitCode, 1) << late.out.toStdString();
+    EXPECT_TRUE(late.out.isEmpty());
+}
+
+// The window's tick pacing stays available and brings the same image.
+TEST_P(KmmSimTest, TickPacedUpdateArrivesByteIdentical)
+{
+    TSimHarness sim;
+    TSimHarness probe;
+    const QString received = probe.FilePath("received.bin");
+    ASSERT_NO_FATAL_FAILURE(StartSim(sim, {"--image-out", received}));
+    QByteArray image(32 * 64, Qt::Uninitialized);
+    for (char& c : image)
+        c = static_cast<char>(QRandomGenerator::global()->bounded(256));
+    QFile file(sim.FilePath("fw.bin"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(image);
+    file.close();
+    const KmmRun run = Kmm(Args(sim, {"--paced", "update", sim.FilePath("fw.bin")}), 60000);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    QFile arrived(received);
+    ASSERT_TRUE(arrived.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(arrived.readAll() == image);
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, KmmSimTest, testing::Values(Link::Tcp, Link::Rtu), Name);
