@@ -91,6 +91,10 @@ bool WholeNumber(const QJsonValue& value, double max, uint32_t& out)
 
 bool BackupFromJson(const QByteArray& json, TSettingsBackup& backup, QString& reason)
 {
+    if (json.size() > TSettingsBackup::kMaxFileBytes) {
+        reason = QStringLiteral("Keine Einstellungsdatei (länger als %1 KiB).").arg(TSettingsBackup::kMaxFileBytes / 1024);
+        return false;
+    }
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {

@@ -207,7 +207,7 @@ bool TServer::ServeClient(int fd)
             const Outcome outcome = Handle(fd, request);
             if (outcome == Outcome::Stop)
                 return false;
-            if (outcome == Outcome::PeerGone)
+            if (outcome == Outcome::PeerGone || outcome == Outcome::Dropped)
                 return true;
         }
     }
@@ -335,7 +335,16 @@ TServer::Outcome TServer::Handle(int fd, const ByteArray& request)
         log.Remark("silent");
         return Outcome::Served;
     }
-    return Send(fd, Reply(*controller, adu, length, plan.exception), plan.corrupt);
+    const ByteArray response = Reply(*controller, adu, length, plan.exception);
+    if (plan.drop && tcp) {
+        log.Remark("executed, connection closed");
+        return Outcome::Dropped;
+    }
+    if (plan.mute || plan.drop) {
+        log.Remark("executed, not answered");
+        return Outcome::Served;
+    }
+    return Send(fd, response, plan.corrupt);
 }
 
 // Lets libmodbus check the request and copy it into `adu`; false (logged) when it refuses.

@@ -38,7 +38,7 @@ public:
     bool Run(std::string& error);
 
 private:
-    enum class Outcome { Served, Stop, PeerGone };
+    enum class Outcome { Served, Stop, PeerGone, Dropped };
 
     bool RunTcp(std::string& error);
     bool RunRtu(std::string& error);
