@@ -16,6 +16,7 @@ public:
         uint32_t floodMs = 0; // from the first request on, stream random bytes this long; 0 never
         uint32_t muteEvery = 0; // every Nth request executed, its response swallowed; 0 never
         uint32_t dropEvery = 0; // every Nth request executed, then the TCP connection closed; 0 never
+        uint32_t exceptionAt = 0; // the Nth response only an exception; 0 never
     };
     struct Plan {
         bool silent = false;

@@ -52,6 +52,8 @@ private:
     // The flood switch: starts at the first request, then streams random bytes to the
     // master for its time whenever the line takes them; requests meanwhile go unanswered.
     bool Flooding();
+    // Waits for the closed RTU device to appear again and opens it into `fd`; false when woken meanwhile.
+    bool Reopen(int& fd);
     int FloodLeftMs() const;
     // Writes what the line takes now of one chunk of random bytes; false when the line failed.
     bool FloodChunk(int fd);
