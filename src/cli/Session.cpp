@@ -237,8 +237,10 @@ bool TSession::Update(TUpdate& image, int timeoutMs, QString& reason)
     toleratesTickErrors = false;
     if (!ended && manager->UpdateRetries() == 0)
         return false;
-    if (!ended || manager->IsUpdating() || !FailureSince(before).isEmpty()) {
-        QString cause = FailureSince(before);
+    // What went wrong before the last retry was dealt with by it.
+    const size_t since = retryLines.empty() ? before : std::max(before, retryLines.back() + 1);
+    if (!ended || manager->IsUpdating() || !FailureSince(since).isEmpty()) {
+        QString cause = FailureSince(since);
         if (!ended)
             cause = reason;
         reason = QStringLiteral("Firmware-Update abgebrochen bei Block %1 von %2: %3")

@@ -413,6 +413,7 @@ bool TManager::RetryUpdateStep()
     if (job == SendBlock) {
         failedBlock = image->Position() / TUpdate::kBlockSize - 1;
         blockCause = failedCause;
+        checkFailures = 0;
     }
     if (!jobSent) {
         job = RetryPause;
@@ -439,7 +440,11 @@ void TManager::RetryAfterPause()
         BeginAgain();
         return;
     case CheckBlockNumber:
-        ReportRetry(failedCause, "Bootloader-Block erneut gelesen");
+        // After a failed block the line tells once what became of the block, and how many reads that took.
+        if (checkPurpose == CheckPurpose::AfterFailedBlock)
+            ++checkFailures;
+        else
+            ReportRetry(failedCause, "Bootloader-Block erneut gelesen");
         StartBlockCheck();
         return;
     case BeginUpdate:
@@ -486,6 +491,8 @@ void TManager::EvaluateBlockCheck()
         StartJob(SendBlock);
         return;
     case CheckPurpose::AfterFailedBlock:
+        if (checkFailures > 0)
+            blockCause += ", Bootloader-Block erst im " + std::to_string(checkFailures + 1) + ". Versuch gelesen";
         if (known && number == failedBlock && image->Rewind(failedBlock)) {
             ReportRetry(blockCause, "Block nicht übernommen, erneut gesendet");
             StartJob(SendBlock);

@@ -118,6 +118,7 @@ private:
     int32_t failedBlock = 0; // 0-based block whose transaction failed
     std::string failedCause;
     std::string blockCause; // why the failed block failed, told once its fate is known
+    int checkFailures = 0; // failed reads of the block number since the block failed
     JobCode retryJob = JobCode::NoJob; // the step that failed
     JobCode probeFor = JobCode::NoJob; // the command a mode probe decides about
     bool retryAnswered = true;

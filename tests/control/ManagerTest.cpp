@@ -634,8 +634,10 @@ protected:
     // nth block write (from 1) and to the other requests by their start address.
     void Update(int budget, std::function<InMemoryController::Answer(const Request&, int block)> fault)
     {
+        controller.policy = nullptr;
         ConnectTo(kBootloader);
         ForgetHistory();
+        logLines.clear();
         controller.policy = [this, fault](const Request& r, size_t) {
             blocksSeen += r.start == 503;
             return fault(r, r.start == 503 ? blocksSeen : 0);
@@ -745,6 +747,7 @@ TEST_F(ManagerRetryTest, CommandsWhoseAnswerWasLostAreNotSentTwice)
         SCOPED_TRACE(c.what);
         retries.clear();
         controller.countsBlocks = true;
+        controller.policy = nullptr;
         ConnectTo(c.from);
         ForgetHistory();
         int commands = 0;

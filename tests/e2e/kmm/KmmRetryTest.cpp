@@ -134,8 +134,9 @@ TEST_P(KmmRetryTest, UpdateWithRetriesSurvivesEachFaultAndArrivesByteIdentical)
         for (const QString& line : run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
             objects += QJsonDocument::fromJson(line.toUtf8()).object().contains(QStringLiteral("retry"));
         EXPECT_EQ(objects, lines);
-        if (c.takenOnce)
+        if (c.takenOnce) {
             EXPECT_EQ(BlockWrites(), std::vector<int>(24, 1));
+        }
         sim.Stop();
     }
 }

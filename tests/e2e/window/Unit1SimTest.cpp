@@ -216,7 +216,10 @@ TEST_F(WindowSimTest, ControllerFallingSilentDuringAnUpdateIsLoggedAndTheWindowS
     Click("SpeedButton1");
     ASSERT_TRUE(WaitFor([&] { return Idle(); }, 30000)) << Status().toStdString();
 
-    EXPECT_EQ(LogLines(), QStringList{" 2 - Keine oder fehlerhafte Antwort vom Gerät."});
+    EXPECT_EQ(LogLines(),
+        (QStringList{QString::fromUtf8(" 2 - Keine oder fehlerhafte Antwort vom Gerät."),
+            QString::fromUtf8(" 4 - Firmware-Update nicht beendet: Die Ladesteuerung wartet im Bootloader. "
+                              "\"Auslesen\" und danach erneut \"Firmware-Update\" beendet das Update.")}));
     EXPECT_EQ(W<QProgressBar>("ProgressBar1")->value(), 21 * 64); // the unanswered block was handed over too
     EXPECT_TRUE(form->Manager().IsUpdating());
 
@@ -231,7 +234,7 @@ TEST_F(WindowSimTest, ControllerFallingSilentDuringAnUpdateIsLoggedAndTheWindowS
     ASSERT_NO_FATAL_FAILURE(ConnectThroughTheTcpTab(other, false));
     EXPECT_EQ(Text("Label56"), "EV Ampliva BASIC Ladesteuerung");
     EXPECT_FALSE(form->Manager().IsUpdating());
-    EXPECT_EQ(LogLines().size(), 1);
+    EXPECT_EQ(LogLines().size(), 2);
     EXPECT_TRUE(errors.empty());
 }
 
