@@ -472,11 +472,13 @@ int TKmm::WriteAndVerify(const std::map<std::string, uint32_t>& wanted)
     bool settings = false;
     bool extended = false;
     bool rs485 = false;
+    std::map<std::string, uint32_t> changed;
     for (const auto& [key, value] : wanted) {
         const CatalogEntry& entry = *CatalogKey(key);
         uint32_t now = 0;
         if (RawValue(registers, entry, now) && now == value)
             continue;
+        changed[key] = value;
         StoreValue(registers, entry, value);
         settings = settings || entry.write == WriteCarrier::Settings;
         extended = extended || entry.write == WriteCarrier::ExtendedSettings;
@@ -494,14 +496,14 @@ int TKmm::WriteAndVerify(const std::map<std::string, uint32_t>& wanted)
                 settings ? JobCode::WriteSettings : JobCode::WriteExtendedSettings, kWriteTimeoutMs, reason)) {
             if (settings && session->LastJob() == JobCode::WriteExtendedSettings)
                 confirmed.insert(static_cast<int>(WriteCarrier::Settings));
-            return ReportPartialWrite(wanted, confirmed, QStringLiteral("Schreiben fehlgeschlagen: %1").arg(reason));
+            return ReportPartialWrite(changed, confirmed, QStringLiteral("Schreiben fehlgeschlagen: %1").arg(reason));
         }
         confirmed.insert(static_cast<int>(WriteCarrier::Settings));
         confirmed.insert(static_cast<int>(WriteCarrier::ExtendedSettings));
     }
     if (rs485 && !session->RunJob(JobCode::SaveRs485, kWriteTimeoutMs, reason))
         return ReportPartialWrite(
-            wanted, confirmed, QStringLiteral("RS485-Einstellungen speichern fehlgeschlagen: %1").arg(reason));
+            changed, confirmed, QStringLiteral("RS485-Einstellungen speichern fehlgeschlagen: %1").arg(reason));
     const uint8_t before = session->Slave();
     uint8_t address = before;
     QString advice;

@@ -40,7 +40,7 @@ private:
     int ParseAssignments(std::map<std::string, QString>& assignments);
     // Writes the changed settings through the window's jobs, reads back and compares.
     int WriteAndVerify(const std::map<std::string, uint32_t>& wanted);
-    // After a write broke off: which of `wanted` the controller has (read back where it still
+    // After a write broke off: which of the changed settings `wanted` the controller has (read back where it still
     // answers, otherwise as far as its answers confirmed the writes) and which not; exit 1.
     int ReportPartialWrite(const std::map<std::string, uint32_t>& wanted, const std::set<int>& confirmed,
         const QString& failure);

@@ -286,7 +286,8 @@ TEST(KmmRetryLineTest, UpdateSurvivesThePseudoTerminalGoneAndBack)
     ASSERT_TRUE(sim.ReplugLine(300, error)) << error.toStdString();
     const KmmRun run = Finish(kmm, 120000);
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains(QStringLiteral("Wiederholung 1 von 20"))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral(" von 20: Block "))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Wiederholungen verbraucht"))) << run.err.toStdString();
     QFile received(sim.FilePath("received.bin"));
     ASSERT_TRUE(received.open(QIODevice::ReadOnly));
     EXPECT_TRUE(received.readAll() == image);
