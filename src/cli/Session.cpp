@@ -144,7 +144,7 @@ bool TSession::RunUntil(const std::function<bool()>& done, int timeoutMs, QStrin
         } catch (const std::exception& error) {
             tickError = error.what();
             // A retrying update takes the broken send as a failed step and brings the link back.
-            if (!toleratesTickErrors || !manager->IsUpdating()
+            if (!toleratesTickErrors || !manager->IsUpdateRetrying()
                 || manager->RetriesUsed() >= manager->UpdateRetries()) {
                 loop.quit();
                 return;

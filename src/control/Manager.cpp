@@ -186,6 +186,7 @@ void TManager::Disconnect()
     pendingJob = NoJob;
     paket.Reset();
     image = nullptr;
+    readingBack = false;
     SetStatus("Getrennt.");
 }
 
@@ -198,6 +199,7 @@ void TManager::StartPendingJob()
 {
     if (pendingJob == NoJob)
         return;
+    readingBack = false;
     StartJob(pendingJob);
     pendingJob = NoJob;
 }
@@ -209,6 +211,8 @@ bool TManager::StartUpdate(TUpdate* update)
     image = update;
     retriesUsed = 0;
     counting = BlockCounting::Unknown;
+    readingBack = false;
+    updateBlocks = update != nullptr ? update->Size() / TUpdate::kBlockSize : 0;
     RequestJob(StartBootloader);
     return true;
 }
@@ -235,8 +239,11 @@ void TManager::StartJob(JobCode code)
     job = code;
     jobSent = false;
     if (code == ReadIdentity || code == AwaitBootloader || code == ProbeMode) {
-        if (code == ReadIdentity)
+        if (code == ReadIdentity) {
+            // The reads after the firmware start still belong to the update and its retries.
+            readingBack = image != nullptr && retryBudget > 0;
             image = nullptr;
+        }
         jobSent = paket.ReadRange(&deviceRegisters, kIdentityTicks, kIdentityFirst, kIdentityLast);
         return;
     }
@@ -393,9 +400,14 @@ void TManager::EvaluateJob()
 // block after the bootloader's block number said whether it was taken.
 bool TManager::RetryUpdateStep()
 {
-    if (image == nullptr || retriesUsed >= retryBudget)
+    if ((image == nullptr && !readingBack) || retriesUsed >= retryBudget)
         return false;
     switch (job) {
+    case ReadStatus:
+    case ReadExtended:
+        if (!readingBack)
+            return false;
+        break;
     case StartBootloader:
     case BeginUpdate:
     case SendBlock:
@@ -460,6 +472,11 @@ void TManager::RetryAfterPause()
     case ProbeMode:
         ReportRetry(failedCause, "Betriebsart erneut gelesen");
         StartJob(ProbeMode);
+        return;
+    case ReadStatus:
+    case ReadExtended:
+        ReportRetry(failedCause, "Lesen nach dem Firmware-Start wiederholt");
+        StartJob(retryJob);
         return;
     default:
         return;
@@ -539,12 +556,12 @@ int32_t TManager::BlockNow() const
 {
     if (retryJob == SendBlock || (retryJob == CheckBlockNumber && checkPurpose == CheckPurpose::AfterFailedBlock))
         return failedBlock + 1;
-    return image->Position() / TUpdate::kBlockSize;
+    return image != nullptr ? image->Position() / TUpdate::kBlockSize : updateBlocks;
 }
 
 void TManager::ReportRetry(const std::string& cause, const std::string& action)
 {
-    const UpdateRetry retry{BlockNow(), image->Size() / TUpdate::kBlockSize, retriesUsed, retryBudget, cause, action};
+    const UpdateRetry retry{BlockNow(), updateBlocks, retriesUsed, retryBudget, cause, action};
     log.Write(kLogDevice,
         "Wiederholung " + std::to_string(retry.used) + " von " + std::to_string(retry.budget) + ": Block "
             + std::to_string(retry.block) + " von " + std::to_string(retry.blocks) + ", " + cause + "; " + action

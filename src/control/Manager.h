@@ -48,6 +48,8 @@ public:
     bool StartUpdate(TUpdate* image);
     bool IsConnected() const { return linkState == LinkState::Connected; }
     bool IsUpdating() const { return image != nullptr; }
+    // An update with retries counts until the reads after its firmware start are done.
+    bool IsUpdateRetrying() const { return retryBudget > 0 && (image != nullptr || readingBack); }
     // Up to `budget` retries in all for each firmware update started from now on; 0 (the default)
     // ends an update at its first failed step. A failed block is only resent or skipped on the
     // strength of the bootloader's block number after this update showed that it counts.
@@ -119,6 +121,8 @@ private:
     std::string failedCause;
     std::string blockCause; // why the failed block failed, told once its fate is known
     int checkFailures = 0; // failed reads of the block number since the block failed
+    bool readingBack = false; // the reads after the firmware start of an update with retries
+    int32_t updateBlocks = 0;
     JobCode retryJob = JobCode::NoJob; // the step that failed
     JobCode probeFor = JobCode::NoJob; // the command a mode probe decides about
     bool retryAnswered = true;

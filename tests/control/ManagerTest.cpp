@@ -701,6 +701,11 @@ TEST_F(ManagerRetryTest, FailedStepsAreRetriedAndTheImageArrivesWholeAndOnce)
                 return r.start == 501 && (*calls)++ == 0 ? A::Busy : A::Normal;
             },
             6, "Update-Beginn erneut gesendet"},
+        {"status read after the firmware start answered busy", true,
+            [calls = std::make_shared<int>(0)](const Request& r, int) {
+                return r.start == 25 && (*calls)++ == 0 ? A::Busy : A::Normal;
+            },
+            6, "Lesen nach dem Firmware-Start wiederholt"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
