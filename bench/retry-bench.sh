@@ -70,6 +70,11 @@ run() {
   echo "${name}_retries = ${used:-0}"
   cmp -s "$out/fw.bin" "$out/$name.bin" && echo "${name}_identical = yes" || echo "${name}_identical = NO"
   eval "${name}_ms=$ms"
+  if grep -q "abgeschlossen" "$out/$name.err" && cmp -s "$out/fw.bin" "$out/$name.bin"; then
+    eval "${name}_ok=1"
+  else
+    eval "${name}_ok=0"
+  fi
 }
 
 head -c 65536 /dev/urandom >"$out/fw.bin"
@@ -82,7 +87,11 @@ for link in rtu tcp; do
   faulty_var="${link}_faulty_ms"
   ratio=$(awk -v f="${!faulty_var}" -v c="${!clean_var}" 'BEGIN { printf "%.3f", f / c }')
   echo "${link}_ratio = $ratio"
-  awk -v r="$ratio" 'BEGIN { exit !(r <= 1.10) }' && echo "target $link faulty <= 1.10 x clean PASS" \
-    || echo "target $link faulty <= 1.10 x clean FAIL"
+  ok_var="${link}_faulty_ok"
+  if [[ ${!ok_var} == 1 ]] && awk -v r="$ratio" 'BEGIN { exit !(r <= 1.10) }'; then
+    echo "target $link faulty <= 1.10 x clean, finished and identical PASS"
+  else
+    echo "target $link faulty <= 1.10 x clean, finished and identical FAIL"
+  fi
 done
 echo "uptime after: $(uptime)"
