@@ -50,6 +50,8 @@ TEST(SettingsBackupTest, EveryFaultOfAFileIsRefusedWithItsReason)
         {With("\"value\": 16000", "\"value\": 18446744073709551617"), "Ungültiger Wert"},
         {With("\"version\": 1", "\"version\": 1e300"), "Version"},
         {QByteArray(100000, '[') + QByteArray(100000, ']'), "JSON fehlerhaft"},
+        {With("modbus_current", "modbus\ncurrent"), "Unbekannte Einstellung \"modbus?current\""},
+        {With("modbus_current", QByteArray(5000, 'k').constData()), "Unbekannte Einstellung \"kkkkkkkk"},
         {QByteArray(kGood) + QByteArray(TSettingsBackup::kMaxFileBytes, ' '), "länger als 1024 KiB"},
     };
     for (const auto& c : cases) {
