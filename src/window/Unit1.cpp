@@ -302,9 +302,9 @@ void TForm1::BuildMenu()
         {"Datei", nullptr, "", {}, {}},
         {"Datei", "Beenden", "ActionQuit", {}, guarded(&TForm1::MenuQuitClick)},
         {"Ansicht", "Datenverkehr...", "ActionTraffic", QKeySequence(Qt::Key_F12), guarded(&TForm1::MenuTrafficClick)},
-        {"Hilfe", "Über...", "ActionAbout", {}, guarded(&TForm1::MenuAboutClick)},
         {"Optionen", "Update-Pakete bei Fehler wiederholen (bis zu 5-mal)", "ActionUpdateRetries", {},
             guarded(&TForm1::MenuUpdateRetriesClick)},
+        {"Hilfe", "Über...", "ActionAbout", {}, guarded(&TForm1::MenuAboutClick)},
     };
     menuBar = InstallMainMenu(this, entries);
     updateRetriesEntry = findChild<QAction*>(QStringLiteral("ActionUpdateRetries"));
