@@ -106,7 +106,8 @@ QString Printable(const QString& key)
 bool BackupFromJson(const QByteArray& json, TSettingsBackup& backup, QString& reason)
 {
     if (json.size() > TSettingsBackup::kMaxFileBytes) {
-        reason = QStringLiteral("Keine Einstellungsdatei (länger als %1 KiB).").arg(TSettingsBackup::kMaxFileBytes / 1024);
+        reason
+            = QStringLiteral("Keine Einstellungsdatei (länger als %1 KiB).").arg(TSettingsBackup::kMaxFileBytes / 1024);
         return false;
     }
     QJsonParseError error{};

@@ -731,12 +731,10 @@ int TKmm::Update()
                 .arg(retry.blocks)
                 .arg(cause, action));
         if (json)
-            Out(QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("retry"), retry.used},
-                                                    {QStringLiteral("budget"), retry.budget},
-                                                    {QStringLiteral("block"), retry.block},
-                                                    {QStringLiteral("blocks"), retry.blocks},
-                                                    {QStringLiteral("cause"), cause},
-                                                    {QStringLiteral("action"), action}})
+            Out(QString::fromUtf8(QJsonDocument(
+                    QJsonObject{{QStringLiteral("retry"), retry.used}, {QStringLiteral("budget"), retry.budget},
+                        {QStringLiteral("block"), retry.block}, {QStringLiteral("blocks"), retry.blocks},
+                        {QStringLiteral("cause"), cause}, {QStringLiteral("action"), action}})
                                       .toJson(QJsonDocument::Compact))
                 + QLatin1Char('\n'));
     });

@@ -42,8 +42,8 @@ private:
     int WriteAndVerify(const std::map<std::string, uint32_t>& wanted);
     // After a write broke off: which of the changed settings `wanted` the controller has (read back where it still
     // answers, otherwise as far as its answers confirmed the writes) and which not; exit 1.
-    int ReportPartialWrite(const std::map<std::string, uint32_t>& wanted, const std::set<int>& confirmed,
-        const QString& failure);
+    int ReportPartialWrite(
+        const std::map<std::string, uint32_t>& wanted, const std::set<int>& confirmed, const QString& failure);
     // The new address after an RS485 save, and over a serial line the advice when the line
     // settings changed; `advice` empty when a read-back can reach the controller.
     void NewLine(const std::map<std::string, uint32_t>& wanted, uint8_t& address, QString& advice) const;

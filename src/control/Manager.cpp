@@ -504,7 +504,7 @@ void TManager::EvaluateBlockCheck()
         return;
     case CheckPurpose::AfterFirstBlock:
         counting = counting == BlockCounting::ZeroAfterBegin && known && number == 1 ? BlockCounting::Counts
-                                                                                      : BlockCounting::DoesNotCount;
+                                                                                     : BlockCounting::DoesNotCount;
         StartJob(SendBlock);
         return;
     case CheckPurpose::AfterFailedBlock:

@@ -651,10 +651,8 @@ protected:
     }
     size_t BlockWrites() const
     {
-        return static_cast<size_t>(
-            std::count_if(controller.requests.begin(), controller.requests.end(), [](const Request& r) {
-                return r.function == 16 && r.start == 503;
-            }));
+        return static_cast<size_t>(std::count_if(controller.requests.begin(), controller.requests.end(),
+            [](const Request& r) { return r.function == 16 && r.start == 503; }));
     }
 
     int blocksSeen = 0;
@@ -666,8 +664,7 @@ TEST_F(ManagerRetryTest, WithoutRetriesNoBlockNumberIsReadAndTheFirstFailureEnds
     Update(0, [](const Request&, int block) {
         return block == 3 ? InMemoryController::Answer::Corrupt : InMemoryController::Answer::Normal;
     });
-    EXPECT_EQ(controller.requests,
-        (std::vector<Request>{W(501, 1), W(503, 32), W(503, 32), W(503, 32)}));
+    EXPECT_EQ(controller.requests, (std::vector<Request>{W(501, 1), W(503, 32), W(503, 32), W(503, 32)}));
     EXPECT_EQ(logLines, (std::vector<std::string>{kNoAnswerLine, kUnfinishedLine}));
     EXPECT_TRUE(retries.empty());
     EXPECT_TRUE(manager.IsUpdating());
@@ -692,21 +689,18 @@ TEST_F(ManagerRetryTest, FailedStepsAreRetriedAndTheImageArrivesWholeAndOnce)
         {"last block taken, answer lost", true, onBlock(6, A::Corrupt), 6,
             "Block übernommen, weiter mit dem Firmware-Start"},
         {"block 3 refused as busy", true, onBlock(3, A::Busy), 7, "Block nicht übernommen, erneut gesendet"},
-        {"block 3 unanswered and not taken", true, onBlock(3, A::Silent), 7,
-            "Block nicht übernommen, erneut gesendet"},
+        {"block 3 unanswered and not taken", true, onBlock(3, A::Silent), 7, "Block nicht übernommen, erneut gesendet"},
         {"block number does not count: begin again", false, onBlock(3, A::Corrupt), 9,
             "Blockzähler des Bootloaders nicht bestätigt, Update beginnt neu mit Block 1"},
         {"first block fails before the count is confirmed", true, onBlock(1, A::Corrupt), 7,
             "Blockzähler des Bootloaders nicht bestätigt, Update beginnt neu mit Block 1"},
         {"begin answered busy", true,
-            [calls = std::make_shared<int>(0)](const Request& r, int) {
-                return r.start == 501 && (*calls)++ == 0 ? A::Busy : A::Normal;
-            },
+            [calls = std::make_shared<int>(0)](
+                const Request& r, int) { return r.start == 501 && (*calls)++ == 0 ? A::Busy : A::Normal; },
             6, "Update-Beginn erneut gesendet"},
         {"status read after the firmware start answered busy", true,
-            [calls = std::make_shared<int>(0)](const Request& r, int) {
-                return r.start == 25 && (*calls)++ == 0 ? A::Busy : A::Normal;
-            },
+            [calls = std::make_shared<int>(0)](
+                const Request& r, int) { return r.start == 25 && (*calls)++ == 0 ? A::Busy : A::Normal; },
             6, "Lesen nach dem Firmware-Start wiederholt"},
     };
     for (const Case& c : cases) {
@@ -791,8 +785,9 @@ TEST_F(ManagerRetryTest, ExhaustedBudgetEndsTheUpdateSayingTheControllerWaitsInI
         EXPECT_EQ(r.cause, "keine Antwort");
     }
     ASSERT_EQ(logLines.size(), 5u);
-    EXPECT_EQ(logLines[0], " 2 - Wiederholung 1 von 3: Block 4 von 6, keine Antwort; "
-                           "Block nicht übernommen, erneut gesendet.");
+    EXPECT_EQ(logLines[0],
+        " 2 - Wiederholung 1 von 3: Block 4 von 6, keine Antwort; "
+        "Block nicht übernommen, erneut gesendet.");
     EXPECT_EQ(logLines[3], kNoAnswerLine);
     EXPECT_EQ(logLines[4], kUnfinishedLine);
     EXPECT_TRUE(manager.IsUpdating());

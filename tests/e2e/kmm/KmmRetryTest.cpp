@@ -149,7 +149,8 @@ TEST_P(KmmRetryTest, ExhaustedBudgetExitsWithTheBlockAndTheSameCommandAgainFinis
     const QString path = MakeImage(24);
     const KmmRun first = Kmm(Args({"update", path, "--retries", "1"}));
     EXPECT_EQ(first.exitCode, 1);
-    EXPECT_TRUE(first.err.contains(QStringLiteral("Firmware-Update abgebrochen bei Block "))) << first.err.toStdString();
+    EXPECT_TRUE(first.err.contains(QStringLiteral("Firmware-Update abgebrochen bei Block ")))
+        << first.err.toStdString();
     EXPECT_TRUE(first.err.contains(QStringLiteral("(1 von 1 Wiederholungen verbraucht)"))) << first.err.toStdString();
     EXPECT_TRUE(first.err.contains(QString::fromUtf8("Die Ladesteuerung wartet im Bootloader; derselbe Befehl noch "
                                                      "einmal beendet das Update.")))
@@ -232,8 +233,8 @@ TEST_P(KmmRetryTest, AddressChangeIsReadBackAtTheNewAddress)
     ASSERT_NO_FATAL_FAILURE(StartSim({}));
     const KmmRun run = Kmm(Args({"set", "modbus_address=9"}), 30000);
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains(QStringLiteral("Die Ladesteuerung antwortet jetzt an Adresse 9 (--unit 9)."))) <<
-        run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Die Ladesteuerung antwortet jetzt an Adresse 9 (--unit 9).")))
+        << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(QStringLiteral("Einstellungen geschrieben und bestätigt.")));
     const std::vector<SimRequest> all = sim.Requests();
     ASSERT_FALSE(all.empty());
