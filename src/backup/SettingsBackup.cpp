@@ -87,10 +87,29 @@ bool WholeNumber(const QJsonValue& value, double max, uint32_t& out)
     return true;
 }
 
+// A key from the file as it may appear in a one-line message: control characters shown as "?",
+// and cut short, so that a hostile key neither breaks the line nor floods it.
+QString Printable(const QString& key)
+{
+    constexpr qsizetype kMaxShown = 40;
+    QString shown = key.left(kMaxShown);
+    for (QChar& c : shown) {
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line
+            || c.category() == QChar::Separator_Paragraph)
+            c = QLatin1Char('?');
+    }
+    return key.size() > kMaxShown ? shown + QStringLiteral("...") : shown;
+}
+
 } // namespace
 
 bool BackupFromJson(const QByteArray& json, TSettingsBackup& backup, QString& reason)
 {
+    if (json.size() > TSettingsBackup::kMaxFileBytes) {
+        reason
+            = QStringLiteral("Keine Einstellungsdatei (länger als %1 KiB).").arg(TSettingsBackup::kMaxFileBytes / 1024);
+        return false;
+    }
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
@@ -136,17 +155,17 @@ bool BackupFromJson(const QByteArray& json, TSettingsBackup& backup, QString& re
         const std::string key = it.key().toStdString();
         const CatalogEntry* entry = CatalogKey(key);
         if (entry == nullptr || !IsSetting(*entry)) {
-            reason = QStringLiteral("Unbekannte Einstellung \"%1\" in der Datei.").arg(it.key());
+            reason = QStringLiteral("Unbekannte Einstellung \"%1\" in der Datei.").arg(Printable(it.key()));
             return false;
         }
         if (!AppliesTo(*entry, result.IsBasic(), false)) {
-            reason = QStringLiteral("Einstellung \"%1\" gibt es bei dieser Variante nicht.").arg(it.key());
+            reason = QStringLiteral("Einstellung \"%1\" gibt es bei dieser Variante nicht.").arg(Printable(it.key()));
             return false;
         }
         const QJsonValue value
             = it.value().isObject() ? it.value().toObject().value(QStringLiteral("value")) : QJsonValue();
         if (!WholeNumber(value, 4294967295.0, number) || !ValueAllowed(*entry, number, result.IsBasic())) {
-            reason = QStringLiteral("Ungültiger Wert für \"%1\" in der Datei.").arg(it.key());
+            reason = QStringLiteral("Ungültiger Wert für \"%1\" in der Datei.").arg(Printable(it.key()));
             return false;
         }
         result.settings[key] = number;

@@ -13,6 +13,8 @@
 struct TSettingsBackup {
     static constexpr const char* kFormat = "korvante-settings";
     static constexpr int kVersion = 1;
+    // A file of every setting is a few kilobytes; anything beyond this is refused unread.
+    static constexpr qint64 kMaxFileBytes = 1024 * 1024;
 
     uint16_t productType = 0;
     QString variant; // "standard" or "basic"
@@ -32,7 +34,8 @@ bool TakeBackup(const TRegister& registers, uint8_t slave, const QString& progra
 QByteArray BackupToJson(const TSettingsBackup& backup);
 // Reads and checks a whole file: format and version, the device, every key known and a setting
 // of the file's variant, every value one that setting may take. False with a German reason
-// (one line) at the first fault; `backup` is then unusable.
+// (one line) at the first fault; `backup` is then unusable. Callers read at most
+// kMaxFileBytes + 1 bytes of a file, so that a longer one is refused as too long.
 bool BackupFromJson(const QByteArray& json, TSettingsBackup& backup, QString& reason);
 QString VariantName(uint16_t productType);
 // Puts the backup's values of the settings that apply to the controller `registers` were read

@@ -14,6 +14,8 @@
 #include <unistd.h>
 
 #include "Catalog.h"
+#include "LineChange.h"
+#include "Manager.h"
 #include "Session.h"
 #include "SettingsBackup.h"
 #include "Update.h"
@@ -28,6 +30,9 @@ constexpr uint16_t kDefaultTcpPort = 8899;
 constexpr uint8_t kDefaultSlave = 2;
 constexpr int kWriteTimeoutMs = 5000;
 constexpr uint32_t kMaxTimeoutMs = 600000;
+constexpr int kMaxRetries = 1000;
+// What one retry may add to an update's time: a block's time-out and a new TCP connection (ms).
+constexpr int kRetryMs = 4000;
 
 // The rates and line formats of the window's choice boxes, in their order.
 constexpr int kBaudRates[] = {2400, 4800, 9600, 19200, 38400, 57600, 75000, 115200};
@@ -105,7 +110,7 @@ QString CommandOf(const QStringList& arguments)
 {
     static const QStringList withValue = {QStringLiteral("--tcp"), QStringLiteral("--port"), QStringLiteral("--baud"),
         QStringLiteral("--parity"), QStringLiteral("--unit"), QStringLiteral("--timeout-ms"),
-        QStringLiteral("--scan-timeout-ms")};
+        QStringLiteral("--scan-timeout-ms"), QStringLiteral("--retries")};
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& a = arguments[i];
         if (withValue.contains(a)) {
@@ -264,8 +269,13 @@ int TKmm::Run(const QStringList& arguments)
         options.addOption({QStringLiteral("json"), QStringLiteral("Ausgabe als JSON.")});
         options.addOption({QStringLiteral("csv"), QStringLiteral("Ausgabe als CSV.")});
     }
-    if (command == QLatin1String("update"))
+    if (command == QLatin1String("update")) {
         options.addOption({QStringLiteral("json"), QStringLiteral("Fortschritt als JSON-Zeilen.")});
+        options.addOption({QStringLiteral("retries"),
+            QStringLiteral("Fehlgeschlagene Schritte bis zu N-mal insgesamt wiederholen (Vorgabe 0, höchstens %1).")
+                .arg(kMaxRetries),
+            QStringLiteral("N"), QStringLiteral("0")});
+    }
     if (command == QLatin1String("restore")) {
         options.addOption(
             {QStringLiteral("dry-run"), QStringLiteral("Nur die Unterschiede zeigen, nichts schreiben.")});
@@ -516,11 +526,13 @@ int TKmm::WriteAndVerify(const std::map<std::string, uint32_t>& wanted)
     bool settings = false;
     bool extended = false;
     bool rs485 = false;
+    std::map<std::string, uint32_t> changed;
     for (const auto& [key, value] : wanted) {
         const CatalogEntry& entry = *CatalogKey(key);
         uint32_t now = 0;
         if (RawValue(registers, entry, now) && now == value)
             continue;
+        changed[key] = value;
         StoreValue(registers, entry, value);
         settings = settings || entry.write == WriteCarrier::Settings;
         extended = extended || entry.write == WriteCarrier::ExtendedSettings;
@@ -530,15 +542,39 @@ int TKmm::WriteAndVerify(const std::map<std::string, uint32_t>& wanted)
         Err(QStringLiteral("Keine Änderungen."));
         return kDone;
     }
+    // The carriers whose write the controller answered.
+    std::set<int> confirmed;
     QString reason;
-    if ((settings || extended)
-        && !session->RunJob(
-            settings ? JobCode::WriteSettings : JobCode::WriteExtendedSettings, kWriteTimeoutMs, reason))
-        return Fail(kDeviceError, QStringLiteral("Schreiben fehlgeschlagen: %1").arg(reason));
+    if (settings || extended) {
+        if (!session->RunJob(
+                settings ? JobCode::WriteSettings : JobCode::WriteExtendedSettings, kWriteTimeoutMs, reason)) {
+            if (settings && session->LastJob() == JobCode::WriteExtendedSettings)
+                confirmed.insert(static_cast<int>(WriteCarrier::Settings));
+            return ReportPartialWrite(changed, confirmed, QStringLiteral("Schreiben fehlgeschlagen: %1").arg(reason));
+        }
+        confirmed.insert(static_cast<int>(WriteCarrier::Settings));
+        confirmed.insert(static_cast<int>(WriteCarrier::ExtendedSettings));
+    }
     if (rs485 && !session->RunJob(JobCode::SaveRs485, kWriteTimeoutMs, reason))
-        return Fail(kDeviceError, QStringLiteral("RS485-Einstellungen speichern fehlgeschlagen: %1").arg(reason));
-    if (!session->RunJob(JobCode::ReadIdentity, kWriteTimeoutMs, reason))
+        return ReportPartialWrite(
+            changed, confirmed, QStringLiteral("RS485-Einstellungen speichern fehlgeschlagen: %1").arg(reason));
+    const uint8_t before = session->Slave();
+    uint8_t address = before;
+    QString advice;
+    if (rs485)
+        NewLine(wanted, address, advice);
+    if (!advice.isEmpty()) {
+        Err(QStringLiteral("Einstellungen geschrieben und vom Gerät bestätigt."));
+        Err(advice);
+        return kDone;
+    }
+    if (address != before) {
+        if (!session->Connect(address, reason))
+            return Fail(kDeviceError,
+                QStringLiteral("Rücklesen an der neuen Adresse %1 fehlgeschlagen: %2").arg(address).arg(reason));
+    } else if (!session->RunJob(JobCode::ReadIdentity, kWriteTimeoutMs, reason)) {
         return Fail(kDeviceError, QStringLiteral("Rücklesen fehlgeschlagen: %1").arg(reason));
+    }
     int differing = 0;
     for (const auto& [key, value] : wanted) {
         const CatalogEntry& entry = *CatalogKey(key);
@@ -553,8 +589,56 @@ int TKmm::WriteAndVerify(const std::map<std::string, uint32_t>& wanted)
     }
     if (differing > 0)
         return kReadBackDiffers;
+    if (address != before)
+        Err(QStringLiteral("Die Ladesteuerung antwortet jetzt an Adresse %1 (--unit %1).").arg(address));
     Err(QStringLiteral("Einstellungen geschrieben und bestätigt."));
     return kDone;
+}
+
+void TKmm::NewLine(const std::map<std::string, uint32_t>& wanted, uint8_t& address, QString& advice) const
+{
+    const auto value = [&wanted](const char* key, uint32_t fallback) {
+        const auto it = wanted.find(key);
+        return it == wanted.end() ? fallback : it->second;
+    };
+    address = static_cast<uint8_t>(value("modbus_address", session->Slave()));
+    LineChange change;
+    change.serial = parser->isSet(QStringLiteral("port"));
+    change.port = parser->value(QStringLiteral("port"));
+    change.oldBaud = parser->value(QStringLiteral("baud")).toInt();
+    change.oldFormat = parser->value(QStringLiteral("parity"));
+    const uint32_t baud = value("rs485_baud", static_cast<uint32_t>(std::size(kBaudRates)));
+    const uint32_t format = value("rs485_parity", static_cast<uint32_t>(std::size(kParities)));
+    change.newBaud = baud < std::size(kBaudRates) ? kBaudRates[baud] : change.oldBaud;
+    change.newFormat = format < std::size(kParities) ? QString::fromLatin1(kParities[format]) : change.oldFormat;
+    change.oldAddress = session->Slave();
+    change.newAddress = address;
+    advice = LineChangeAdvice(change);
+}
+
+int TKmm::ReportPartialWrite(
+    const std::map<std::string, uint32_t>& wanted, const std::set<int>& confirmed, const QString& failure)
+{
+    Err(failure);
+    TRegister& registers = session->Registers();
+    QString reason;
+    const bool readBack = session->RunJob(JobCode::ReadIdentity, kWriteTimeoutMs, reason);
+    QStringList done;
+    QStringList missing;
+    for (const auto& [key, value] : wanted) {
+        const CatalogEntry& entry = *CatalogKey(key);
+        uint32_t now = 0;
+        const bool there = readBack ? RawValue(registers, entry, now) && now == value
+                                    : confirmed.count(static_cast<int>(entry.write)) > 0;
+        (there ? done : missing).append(QString::fromLatin1(entry.key));
+    }
+    const QString how = readBack ? QStringLiteral("zurückgelesen") : QStringLiteral("vom Gerät quittiert");
+    if (!done.isEmpty())
+        Err(QStringLiteral("Geschrieben und bestätigt (%1): %2.").arg(how, done.join(QStringLiteral(", "))));
+    if (!missing.isEmpty())
+        Err(QStringLiteral("Nicht geschrieben oder nicht bestätigt: %1.").arg(missing.join(QStringLiteral(", "))));
+    Err(QStringLiteral("Derselbe Befehl noch einmal schreibt nur, was noch fehlt."));
+    return kDeviceError;
 }
 
 int TKmm::Backup()
@@ -585,7 +669,7 @@ int TKmm::Restore()
             QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2").arg(path, file.errorString()));
     TSettingsBackup backup;
     QString reason;
-    if (!BackupFromJson(file.readAll(), backup, reason))
+    if (!BackupFromJson(file.read(TSettingsBackup::kMaxFileBytes + 1), backup, reason))
         return Fail(kUsageError, QStringLiteral("%1: %2").arg(path, reason));
     if (const int code = ConnectDevice(); code != kDone)
         return code;
@@ -655,6 +739,13 @@ int TKmm::Update()
     const QString path = parser->positionalArguments().at(1);
     const bool bar = OnTerminal();
     const bool json = parser->isSet(QStringLiteral("json"));
+    bool retriesOk = false;
+    const int retries = parser->value(QStringLiteral("retries")).toInt(&retriesOk);
+    if (!retriesOk || retries < 0 || retries > kMaxRetries)
+        return Fail(kUsageError,
+            QStringLiteral("Ungültige Anzahl Wiederholungen \"%1\" (0 bis %2).")
+                .arg(parser->value(QStringLiteral("retries")))
+                .arg(kMaxRetries));
     int maximum = 0;
     int lastPercent = -1;
     TUpdate image(ProgressSink{[&maximum](int m) { maximum = m; },
@@ -682,12 +773,42 @@ int TKmm::Update()
     if (const int code = ConnectDevice(); code != kDone)
         return code;
     const int blocks = image.Size() / TUpdate::kBlockSize;
+    session->SetUpdateRetries(retries, [bar, json](const UpdateRetry& retry) {
+        const QString cause = QString::fromStdString(retry.cause);
+        const QString action = QString::fromStdString(retry.action);
+        if (bar && !json)
+            std::fputs("\r\033[K", stderr);
+        Err(QStringLiteral("Wiederholung %1 von %2: Block %3 von %4, %5; %6.")
+                .arg(retry.used)
+                .arg(retry.budget)
+                .arg(retry.block)
+                .arg(retry.blocks)
+                .arg(cause, action));
+        if (json)
+            Out(QString::fromUtf8(QJsonDocument(
+                    QJsonObject{{QStringLiteral("retry"), retry.used}, {QStringLiteral("budget"), retry.budget},
+                        {QStringLiteral("block"), retry.block}, {QStringLiteral("blocks"), retry.blocks},
+                        {QStringLiteral("cause"), cause}, {QStringLiteral("action"), action}})
+                                      .toJson(QJsonDocument::Compact))
+                + QLatin1Char('\n'));
+    });
     QString reason;
-    const bool done = session->Update(image, 60000 + blocks * 500, reason);
+    const bool done = session->Update(image, 60000 + blocks * 500 + retries * kRetryMs, reason);
     if (bar && !json)
         std::fputs("\n", stderr);
     if (!done)
         return Fail(kDeviceError, reason);
+    if (retries > 0) {
+        if (json)
+            Out(QStringLiteral("{\"done\": true, \"blocks\": %1, \"retries\": %2}\n")
+                    .arg(blocks)
+                    .arg(session->RetriesUsed()));
+        Err(QStringLiteral("Firmware-Update abgeschlossen (%1 Blöcke, %2 von %3 Wiederholungen verbraucht).")
+                .arg(blocks)
+                .arg(session->RetriesUsed())
+                .arg(retries));
+        return kDone;
+    }
     if (json)
         Out(QStringLiteral("{\"done\": true, \"blocks\": %1}\n").arg(blocks));
     Err(QStringLiteral("Firmware-Update abgeschlossen (%1 Blöcke).").arg(blocks));

@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 
 class TSession;
@@ -40,6 +41,13 @@ private:
     int ParseAssignments(std::map<std::string, QString>& assignments);
     // Writes the changed settings through the window's jobs, reads back and compares.
     int WriteAndVerify(const std::map<std::string, uint32_t>& wanted);
+    // After a write broke off: which of the changed settings `wanted` the controller has (read back where it still
+    // answers, otherwise as far as its answers confirmed the writes) and which not; exit 1.
+    int ReportPartialWrite(
+        const std::map<std::string, uint32_t>& wanted, const std::set<int>& confirmed, const QString& failure);
+    // The new address after an RS485 save, and over a serial line the advice when the line
+    // settings changed; `advice` empty when a read-back can reach the controller.
+    void NewLine(const std::map<std::string, uint32_t>& wanted, uint8_t& address, QString& advice) const;
     int Fail(int code, const QString& message);
 
     QString command;

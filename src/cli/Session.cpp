@@ -67,6 +67,8 @@ bool TSession::OpenTcp(const QString& host, uint16_t port, QString& reason)
         return false;
     }
     tcpOpen = true;
+    tcpHost = host.toStdString();
+    tcpPort = port;
     manager->GetPaket().SetTcpLabel(host.toStdString() + ":" + std::to_string(port));
     manager->GetPaket().AttachTcp(tcp.get());
     return true;
@@ -96,6 +98,9 @@ bool TSession::OpenSerial(const QString& port, int baudIndex, int parityIndex, Q
         return false;
     }
     manager->GetPaket().SetAdapterLabel(port.toStdString());
+    serialPort = port.toStdString();
+    serialBaud = baudIndex;
+    serialParity = parityIndex;
     SerialSettings settings;
     adapter->DefaultSettings(settings);
     settings.baudRate = BaudRateTable[baudIndex];
@@ -125,6 +130,10 @@ QString TSession::FailureSince(size_t lines) const
     if (lines >= logLines.size())
         return QString();
     // The first line written since: levels are right-aligned in two places, the text follows " - ".
+    while (lines < logLines.size() && std::find(retryLines.begin(), retryLines.end(), lines) != retryLines.end())
+        ++lines;
+    if (lines >= logLines.size())
+        return QString();
     const std::string& line = logLines[lines];
     const size_t dash = line.find(" - ");
     return QString::fromStdString(dash == std::string::npos ? line : line.substr(dash + 3));
@@ -143,18 +152,24 @@ bool TSession::RunUntil(const std::function<bool()>& done, int timeoutMs, QStrin
     tick.setInterval(pacing.byWire ? kWireTickMs : kTickMs);
     bool finished = false;
     bool ticking = false; // a read inside the tick may report arrivals itself
+    bool stopped = false; // an error inside a tick ended the wait
     tickError.clear();
     const auto step = [&] {
-        if (ticking || finished || !tickError.empty())
+        if (ticking || finished || stopped)
             return;
         ticking = true;
         try {
             manager->Tick();
         } catch (const std::exception& error) {
             tickError = error.what();
-            ticking = false;
-            loop.quit();
-            return;
+            // A retrying update takes the broken send as a failed step and brings the link back.
+            if (!toleratesTickErrors || !manager->IsUpdateRetrying()
+                || manager->RetriesUsed() >= manager->UpdateRetries()) {
+                stopped = true;
+                ticking = false;
+                loop.quit();
+                return;
+            }
         }
         ticking = false;
         if (done()) {
@@ -212,7 +227,13 @@ bool TSession::RunJob(JobCode job, int timeoutMs, QString& reason)
 {
     const size_t before = logLines.size();
     manager->RequestJob(job);
-    if (!RunUntil([&] { return manager->Job() == JobCode::NoJob && manager->PendingJob() == JobCode::NoJob; },
+    lastJob = job;
+    if (!RunUntil(
+            [&] {
+                if (manager->Job() != JobCode::NoJob)
+                    lastJob = manager->Job();
+                return manager->Job() == JobCode::NoJob && manager->PendingJob() == JobCode::NoJob;
+            },
             timeoutMs, reason))
         return false;
     reason = FailureSince(before);
@@ -245,16 +266,75 @@ bool TSession::Update(TUpdate& image, int timeoutMs, QString& reason)
         reason = QStringLiteral("Firmware-Update Start fehlgeschlagen.");
         return false;
     }
-    if (!RunUntil([&] { return manager->Job() == JobCode::NoJob && manager->PendingJob() == JobCode::NoJob; },
-            timeoutMs, reason))
+    toleratesTickErrors = manager->UpdateRetries() > 0;
+    const bool ended = RunUntil(
+        [&] { return manager->Job() == JobCode::NoJob && manager->PendingJob() == JobCode::NoJob; }, timeoutMs, reason);
+    toleratesTickErrors = false;
+    if (!ended && manager->UpdateRetries() == 0)
         return false;
-    if (manager->IsUpdating() || !FailureSince(before).isEmpty()) {
-        const QString cause = FailureSince(before);
+    // What went wrong before the last retry was dealt with by it.
+    const size_t since = retryLines.empty() ? before : std::max(before, retryLines.back() + 1);
+    if (!ended || manager->IsUpdating() || !FailureSince(since).isEmpty()) {
+        QString cause = FailureSince(since);
+        if (!ended)
+            cause = reason;
         reason = QStringLiteral("Firmware-Update abgebrochen bei Block %1 von %2: %3")
                      .arg(image.Position() / TUpdate::kBlockSize)
                      .arg(image.Size() / TUpdate::kBlockSize)
                      .arg(cause.isEmpty() ? QStringLiteral("Bootloader antwortet nicht.") : cause);
+        if (manager->UpdateRetries() > 0)
+            reason += QStringLiteral(" (%1 von %2 Wiederholungen verbraucht)")
+                          .arg(manager->RetriesUsed())
+                          .arg(manager->UpdateRetries());
+        if (registers.IsBootloaderMode())
+            reason += QStringLiteral(" Die Ladesteuerung wartet im Bootloader; derselbe Befehl noch einmal beendet "
+                                     "das Update.");
         return false;
     }
     return true;
+}
+
+void TSession::SetUpdateRetries(int budget, std::function<void(const UpdateRetry&)> onRetry)
+{
+    manager->SetUpdateRetries(budget);
+    manager->SetRetryListener([this, onRetry = std::move(onRetry)](const UpdateRetry& retry) {
+        if (!logLines.empty())
+            retryLines.push_back(logLines.size() - 1);
+        if (onRetry)
+            onRetry(retry);
+    });
+    manager->SetRelink([this](bool answered) { Relink(answered); });
+}
+
+int TSession::RetriesUsed() const
+{
+    return manager->RetriesUsed();
+}
+
+// A TCP connection the peer closed is opened again; a serial port that gave no answer is
+// closed and opened again, which also brings back an adapter that was unplugged and plugged in.
+void TSession::Relink(bool answered)
+{
+    if (tcpOpen) {
+        if (tcp->Connected())
+            return;
+        tcp->Disconnect();
+        try {
+            tcp->Connect(tcpHost, tcpPort, kConnectTimeoutMs);
+        } catch (const std::exception&) {
+            // the step goes unsent and counts as the next failure
+        }
+        return;
+    }
+    if (answered || serialPort.empty())
+        return;
+    adapter->Close();
+    if (!adapter->Open(serialPort))
+        return;
+    SerialSettings settings;
+    adapter->DefaultSettings(settings);
+    settings.baudRate = BaudRateTable[serialBaud];
+    settings.parity = static_cast<uint8_t>(ParityStopTable[serialParity][0]);
+    settings.stopBits = static_cast<uint8_t>(ParityStopTable[serialParity][1]);
+    adapter->ApplySettings(settings);
 }

@@ -15,6 +15,7 @@ class TManager;
 class TQtSerialDriver;
 class TQtTcpClient;
 class TUpdate;
+struct UpdateRetry;
 
 // One controller behind one link, for kmm: the window's device logic without the window. By
 // default the engine is paced by the wire: TManager::Tick runs as bytes arrive and on a 1 ms
@@ -43,10 +44,16 @@ public:
     // Runs `job` and its successors until the chain ends; false with the reason when the
     // controller did not answer or the chain did not end within `timeoutMs`.
     bool RunJob(JobCode job, int timeoutMs, QString& reason);
+    // The last job of the chain RunJob ran: after a failure, the one that failed.
+    JobCode LastJob() const { return lastJob; }
     // Probes slaves 2 to 99; `found` is called for each that answers, `progress` after each tick.
     bool Scan(const std::function<void(int)>& found, const std::function<void(int, int)>& progress, QString& reason);
     // Sends the loaded image, starts the firmware and reads the controller again.
     bool Update(TUpdate& image, int timeoutMs, QString& reason);
+    // Lets a firmware update try failed steps again, `budget` times in all; `onRetry` hears of each.
+    // A dropped link is opened again before a retry.
+    void SetUpdateRetries(int budget, std::function<void(const UpdateRetry&)> onRetry);
+    int RetriesUsed() const;
 
     TRegister& Registers() { return registers; }
     bool IsBasic() const { return registers.IsBasic(); }
@@ -56,6 +63,7 @@ public:
 private:
     bool RunUntil(const std::function<bool()>& done, int timeoutMs, QString& reason);
     QString FailureSince(size_t lines) const;
+    void Relink(bool answered);
 
     std::vector<std::string> logLines;
     std::unique_ptr<TLog> log;
@@ -69,4 +77,12 @@ private:
     bool tcpOpen = false;
     PaketPacing pacing{true, 0, 0};
     uint32_t scanTimeoutMs = 0;
+    std::string tcpHost;
+    uint16_t tcpPort = 0;
+    std::string serialPort;
+    int serialBaud = 0;
+    int serialParity = 0;
+    std::vector<size_t> retryLines; // log lines that tell of a retry, not of a failure
+    bool toleratesTickErrors = false;
+    JobCode lastJob = JobCode::NoJob;
 };

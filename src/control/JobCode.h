@@ -18,6 +18,10 @@ enum class JobCode : int32_t {
     SaveRs485 = 11,
     WriteSettings = 12,
     WriteExtendedSettings = 13,
+    // Only while a firmware update retries a failed step.
+    CheckBlockNumber = 14,
+    ProbeMode = 15,
+    RetryPause = 16,
 };
 
 // Writes the code's number, for test messages.

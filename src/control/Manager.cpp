@@ -16,6 +16,10 @@ constexpr int kIdentityFirst = 0;
 constexpr int kIdentityLast = 4;
 
 constexpr const char* kNoAnswer = "Keine oder fehlerhafte Antwort vom Gerät.";
+constexpr const char* kUnfinished = "Firmware-Update nicht beendet: Die Ladesteuerung wartet im Bootloader. "
+                                    "\"Auslesen\" und danach erneut \"Firmware-Update\" beendet das Update.";
+// A step that could not even be sent waits this long before the link is brought back (ticks).
+constexpr uint32_t kRelinkPauseTicks = 50;
 
 enum class Mode { Firmware, Bootloader };
 enum class Variant { Any, Standard, StandardV4, Basic };
@@ -182,6 +186,7 @@ void TManager::Disconnect()
     pendingJob = NoJob;
     paket.Reset();
     image = nullptr;
+    readingBack = false;
     SetStatus("Getrennt.");
 }
 
@@ -194,6 +199,7 @@ void TManager::StartPendingJob()
 {
     if (pendingJob == NoJob)
         return;
+    readingBack = false;
     StartJob(pendingJob);
     pendingJob = NoJob;
 }
@@ -203,6 +209,10 @@ bool TManager::StartUpdate(TUpdate* update)
     if (image != nullptr)
         return false;
     image = update;
+    retriesUsed = 0;
+    counting = BlockCounting::Unknown;
+    readingBack = false;
+    updateBlocks = update != nullptr ? update->Size() / TUpdate::kBlockSize : 0;
     RequestJob(StartBootloader);
     return true;
 }
@@ -228,9 +238,12 @@ void TManager::StartJob(JobCode code)
 {
     job = code;
     jobSent = false;
-    if (code == ReadIdentity || code == AwaitBootloader) {
-        if (code == ReadIdentity)
+    if (code == ReadIdentity || code == AwaitBootloader || code == ProbeMode) {
+        if (code == ReadIdentity) {
+            // The reads after the firmware start still belong to the update and its retries.
+            readingBack = image != nullptr && retryBudget > 0;
             image = nullptr;
+        }
         jobSent = paket.ReadRange(&deviceRegisters, kIdentityTicks, kIdentityFirst, kIdentityLast);
         return;
     }
@@ -296,12 +309,23 @@ void TManager::StartBlock()
 
 void TManager::EvaluateJob()
 {
+    if (job == RetryPause) {
+        if (pauseTicks > 0)
+            --pauseTicks;
+        if (pauseTicks == 0)
+            RetryAfterPause();
+        return;
+    }
     if (!jobSent || !paket.IsDone()) {
         if (job == ReadIdentity || job == AwaitBootloader) {
             StartJob(job);
             return;
         }
+        if (RetryUpdateStep())
+            return;
         log.Write(kLogDevice, kNoAnswer);
+        if (image != nullptr && deviceRegisters.IsBootloaderMode())
+            log.Write(kLogWindow, kUnfinished);
         job = NoJob;
         return;
     }
@@ -323,10 +347,25 @@ void TManager::EvaluateJob()
         }
         break;
     case BeginUpdate:
-        if (image != nullptr)
+        if (image != nullptr && retryBudget > 0) {
+            checkPurpose = CheckPurpose::AfterBegin;
+            StartBlockCheck();
+        } else if (image != nullptr) {
             StartJob(SendBlock);
-        else
+        } else {
             job = NoJob;
+        }
+        break;
+    case CheckBlockNumber:
+        EvaluateBlockCheck();
+        break;
+    case ProbeMode:
+        if (probeFor == StartFirmware && deviceRegisters.IsFirmwareMode()) {
+            SetStatus("Starte Firmware...");
+            StartJob(ReadIdentity);
+        } else {
+            StartJob(probeFor);
+        }
         break;
     default: {
         JobCode next = NoJob;
@@ -337,10 +376,15 @@ void TManager::EvaluateJob()
                 SetStatus(s.status);
             next = s.next;
         }
-        if (next != NoJob)
+        if (next == SendBlock && counting == BlockCounting::ZeroAfterBegin && image != nullptr
+            && image->Position() == TUpdate::kBlockSize) {
+            checkPurpose = CheckPurpose::AfterFirstBlock;
+            StartBlockCheck();
+        } else if (next != NoJob) {
             StartJob(next);
-        else
+        } else {
             job = NoJob;
+        }
         break;
     }
     }
@@ -349,6 +393,181 @@ void TManager::EvaluateJob()
     paket.Acknowledge();
     if (binder.refresh)
         binder.refresh();
+}
+
+// A failed step of a firmware update is tried again while the budget lasts: a command or read
+// as it was (a command after a look at the mode, so one already taken is not sent twice), a
+// block after the bootloader's block number said whether it was taken.
+bool TManager::RetryUpdateStep()
+{
+    if ((image == nullptr && !readingBack) || retriesUsed >= retryBudget)
+        return false;
+    switch (job) {
+    case ReadStatus:
+    case ReadExtended:
+        if (!readingBack)
+            return false;
+        break;
+    case StartBootloader:
+    case BeginUpdate:
+    case SendBlock:
+    case StartFirmware:
+    case CheckBlockNumber:
+    case ProbeMode:
+        break;
+    default:
+        return false;
+    }
+    ++retriesUsed;
+    failedCause = FailureCause();
+    retryJob = job;
+    retryAnswered = jobSent && paket.State() != PaketState::TimedOut;
+    if (job == SendBlock) {
+        failedBlock = image->Position() / TUpdate::kBlockSize - 1;
+        blockCause = failedCause;
+        checkFailures = 0;
+    }
+    if (!jobSent) {
+        job = RetryPause;
+        pauseTicks = kRelinkPauseTicks;
+        return true;
+    }
+    RetryAfterPause();
+    return true;
+}
+
+void TManager::RetryAfterPause()
+{
+    job = NoJob;
+    if (relink)
+        relink(retryAnswered);
+    switch (retryJob) {
+    case SendBlock:
+        if (counting == BlockCounting::Counts) {
+            checkPurpose = CheckPurpose::AfterFailedBlock;
+            StartBlockCheck(); // reported once the block number tells what is done
+            return;
+        }
+        ReportRetry(failedCause, "Blockzähler des Bootloaders nicht bestätigt, Update beginnt neu mit Block 1");
+        BeginAgain();
+        return;
+    case CheckBlockNumber:
+        // After a failed block the line tells once what became of the block, and how many reads that took.
+        if (checkPurpose == CheckPurpose::AfterFailedBlock)
+            ++checkFailures;
+        else
+            ReportRetry(failedCause, "Bootloader-Block erneut gelesen");
+        StartBlockCheck();
+        return;
+    case BeginUpdate:
+        ReportRetry(failedCause, "Update-Beginn erneut gesendet");
+        BeginAgain();
+        return;
+    case StartBootloader:
+    case StartFirmware:
+        probeFor = retryJob;
+        ReportRetry(failedCause, "Betriebsart wird gelesen, dann der Befehl erneut gesendet, falls nötig");
+        StartJob(ProbeMode);
+        return;
+    case ProbeMode:
+        ReportRetry(failedCause, "Betriebsart erneut gelesen");
+        StartJob(ProbeMode);
+        return;
+    case ReadStatus:
+    case ReadExtended:
+        ReportRetry(failedCause, "Lesen nach dem Firmware-Start wiederholt");
+        StartJob(retryJob);
+        return;
+    default:
+        return;
+    }
+}
+
+void TManager::StartBlockCheck()
+{
+    job = CheckBlockNumber;
+    jobSent = false;
+    jobSent = paket.ReadRange(&deviceRegisters, kBlockTicks, kBootloaderStateRow, kBlockNumberRow);
+}
+
+// The block number is trusted only once this update saw it read 0 after the begin and 1 after
+// the first block; any other number after a failed block begins the update again.
+void TManager::EvaluateBlockCheck()
+{
+    uint16_t number = 0;
+    const bool known = deviceRegisters.GetU16(kBlockNumberRow, number);
+    const int32_t blocks = image->Size() / TUpdate::kBlockSize;
+    switch (checkPurpose) {
+    case CheckPurpose::AfterBegin:
+        counting = known && number == 0 ? BlockCounting::ZeroAfterBegin : BlockCounting::DoesNotCount;
+        StartJob(SendBlock);
+        return;
+    case CheckPurpose::AfterFirstBlock:
+        counting = counting == BlockCounting::ZeroAfterBegin && known && number == 1 ? BlockCounting::Counts
+                                                                                     : BlockCounting::DoesNotCount;
+        StartJob(SendBlock);
+        return;
+    case CheckPurpose::AfterFailedBlock:
+        if (checkFailures > 0)
+            blockCause += ", Bootloader-Block erst im " + std::to_string(checkFailures + 1) + ". Versuch gelesen";
+        if (known && number == failedBlock && image->Rewind(failedBlock)) {
+            ReportRetry(blockCause, "Block nicht übernommen, erneut gesendet");
+            StartJob(SendBlock);
+        } else if (known && number == failedBlock + 1) {
+            ReportRetry(blockCause,
+                number < blocks ? "Block übernommen, weiter mit Block " + std::to_string(number + 1)
+                                : std::string("Block übernommen, weiter mit dem Firmware-Start"));
+            StartJob(SendBlock);
+        } else {
+            ReportRetry(blockCause,
+                "Bootloader-Block zeigt " + (known ? std::to_string(number) : std::string("nichts"))
+                    + ", Update beginnt neu mit Block 1");
+            BeginAgain();
+        }
+        return;
+    }
+}
+
+void TManager::BeginAgain()
+{
+    counting = BlockCounting::Unknown;
+    if (!image->Rewind(0)) {
+        job = NoJob;
+        return;
+    }
+    StartJob(BeginUpdate);
+}
+
+std::string TManager::FailureCause() const
+{
+    if (!jobSent)
+        return "nicht gesendet, Verbindung unterbrochen";
+    switch (paket.State()) {
+    case PaketState::TimedOut:
+        return "keine Antwort";
+    case PaketState::Invalid:
+        return "fehlerhafte Antwort";
+    default:
+        return "keine oder fehlerhafte Antwort";
+    }
+}
+
+int32_t TManager::BlockNow() const
+{
+    if (retryJob == SendBlock || (retryJob == CheckBlockNumber && checkPurpose == CheckPurpose::AfterFailedBlock))
+        return failedBlock + 1;
+    return image != nullptr ? image->Position() / TUpdate::kBlockSize : updateBlocks;
+}
+
+void TManager::ReportRetry(const std::string& cause, const std::string& action)
+{
+    const UpdateRetry retry{BlockNow(), updateBlocks, retriesUsed, retryBudget, cause, action};
+    log.Write(kLogDevice,
+        "Wiederholung " + std::to_string(retry.used) + " von " + std::to_string(retry.budget) + ": Block "
+            + std::to_string(retry.block) + " von " + std::to_string(retry.blocks) + ", " + cause + "; " + action
+            + ".");
+    if (retryListener)
+        retryListener(retry);
 }
 
 JobCode JobOfTransfer(bool write, int first, int last, uint16_t command)

@@ -17,6 +17,16 @@ struct BinderHooks { // the output binder's two operations
     std::function<void()> collectEdits; // copy edits into the table; may throw EConvertError (core/Convert.h)
 };
 
+// One retry of a firmware update, as told to the retry listener (texts in German).
+struct UpdateRetry {
+    int32_t block; // 1-based block the update stood at; 0 before the first block
+    int32_t blocks;
+    int used; // retries used so far, this one included
+    int budget;
+    std::string cause;
+    std::string action;
+};
+
 // The device manager: owns the transaction engine and, tick by tick, runs the bus
 // scan, opens a device connection or evaluates the current job and starts the next.
 // Nothing here waits for the controller; the window only records requests.
@@ -38,6 +48,19 @@ public:
     bool StartUpdate(TUpdate* image);
     bool IsConnected() const { return linkState == LinkState::Connected; }
     bool IsUpdating() const { return image != nullptr; }
+    // An update with retries counts until the reads after its firmware start are done.
+    bool IsUpdateRetrying() const { return retryBudget > 0 && (image != nullptr || readingBack); }
+    // Up to `budget` retries in all for each firmware update started from now on; 0 (the default)
+    // ends an update at its first failed step. A failed block is only resent or skipped on the
+    // strength of the bootloader's block number after this update showed that it counts.
+    void SetUpdateRetries(int budget) { retryBudget = budget < 0 ? 0 : budget; }
+    int UpdateRetries() const { return retryBudget; }
+    int RetriesUsed() const { return retriesUsed; }
+    // Told of every retry right after its log line.
+    void SetRetryListener(std::function<void(const UpdateRetry&)> listener) { retryListener = std::move(listener); }
+    // Asked to bring the link back before a step is tried again; `answered` is false when the
+    // failed step could not be sent or got no answer at all.
+    void SetRelink(std::function<void(bool answered)> hook) { relink = std::move(hook); }
     TPaket& GetPaket() { return paket; }
 
     LinkState LinkStateNow() const { return linkState; }
@@ -57,6 +80,14 @@ private:
     void StartBlock();
     bool CollectEdits();
     void SetStatus(const std::string& text);
+    bool RetryUpdateStep();
+    void RetryAfterPause();
+    void StartBlockCheck();
+    void EvaluateBlockCheck();
+    void BeginAgain();
+    void ReportRetry(const std::string& cause, const std::string& action);
+    std::string FailureCause() const;
+    int32_t BlockNow() const;
 
     TLog& log;
     TFtdi& adapter;
@@ -78,6 +109,26 @@ private:
     // True once the current job's request went out; a Done left over from the
     // previous step never counts for a job whose request was not sent.
     bool jobSent = false;
+
+    // Retries of a firmware update.
+    enum class BlockCounting { Unknown, ZeroAfterBegin, Counts, DoesNotCount };
+    enum class CheckPurpose { AfterBegin, AfterFirstBlock, AfterFailedBlock };
+    int retryBudget = 0;
+    int retriesUsed = 0;
+    BlockCounting counting = BlockCounting::Unknown;
+    CheckPurpose checkPurpose = CheckPurpose::AfterBegin;
+    int32_t failedBlock = 0; // 0-based block whose transaction failed
+    std::string failedCause;
+    std::string blockCause; // why the failed block failed, told once its fate is known
+    int checkFailures = 0; // failed reads of the block number since the block failed
+    bool readingBack = false; // the reads after the firmware start of an update with retries
+    int32_t updateBlocks = 0;
+    JobCode retryJob = JobCode::NoJob; // the step that failed
+    JobCode probeFor = JobCode::NoJob; // the command a mode probe decides about
+    bool retryAnswered = true;
+    uint32_t pauseTicks = 0;
+    std::function<void(const UpdateRetry&)> retryListener;
+    std::function<void(bool)> relink;
 };
 
 // The job whose transaction moves exactly rows first..last (written when `write`), for the

@@ -85,6 +85,15 @@ bool TUpdate::NextBlock(TRegister& registers)
     return true;
 }
 
+bool TUpdate::Rewind(int32_t block)
+{
+    if (!file.is_open() || !HasProgressBar() || block < 0 || block > Size() / kBlockSize)
+        return false;
+    position = block * kBlockSize;
+    progressBar.setPosition(position);
+    return true;
+}
+
 void TUpdate::Release()
 {
     if (file.is_open())

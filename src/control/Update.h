@@ -44,6 +44,9 @@ public:
     // Puts the next block into the firmware block row of registers and advances the progress bar.
     // With no block left it releases the file and fails.
     bool NextBlock(TRegister& registers);
+    // Goes back (or forward) to 0-based block `block`, so that NextBlock hands out that block next;
+    // false with nothing changed when the file is not held or the block lies beyond the image.
+    bool Rewind(int32_t block);
     // Lets the file go and returns the progress bar to 0; the data stay.
     void Release();
 

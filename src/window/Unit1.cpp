@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include <QApplication>
+#include <QAction>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDir>
@@ -49,6 +50,8 @@ namespace {
 constexpr const char* kTcpPortEdit = "Edit15";
 
 constexpr int kTickMs = 10;
+// Retries of a firmware update when the menu entry is checked, for the whole update.
+constexpr int kWindowUpdateRetries = 5;
 // The automatic refresh only renews a request that the next tick takes up, so renewing it
 // once per tick keeps the polling back to back. A 1 ms timer here really fires 1000 times
 // a second (a message timer fires at most at the system clock) and keeps the idle window
@@ -309,9 +312,20 @@ void TForm1::BuildMenu()
         {"Datei", nullptr, "", {}, {}},
         {"Datei", "Beenden", "ActionQuit", {}, guarded(&TForm1::MenuQuitClick)},
         {"Ansicht", "Datenverkehr...", "ActionTraffic", QKeySequence(Qt::Key_F12), guarded(&TForm1::MenuTrafficClick)},
+        {"Optionen", "Update-Pakete bei Fehler wiederholen (bis zu 5-mal)", "ActionUpdateRetries", {},
+            guarded(&TForm1::MenuUpdateRetriesClick)},
         {"Hilfe", "Über...", "ActionAbout", {}, guarded(&TForm1::MenuAboutClick)},
     };
     menuBar = InstallMainMenu(this, entries);
+    updateRetriesEntry = findChild<QAction*>(QStringLiteral("ActionUpdateRetries"));
+    updateRetriesEntry->setCheckable(true);
+}
+
+void TForm1::MenuUpdateRetriesClick()
+{
+    const bool on = updateRetriesEntry->isChecked();
+    manager->SetUpdateRetries(on ? kWindowUpdateRetries : 0);
+    Remember(QStringLiteral("update/retries"), on);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
@@ -479,6 +493,9 @@ void TForm1::RememberChoicesIn(std::shared_ptr<QSettings> settings)
             box->setCurrentIndex(index);
     }
     rememberedAdapter = choices->value(QStringLiteral("rtu/adapter")).toString();
+    const bool retries = choices->value(QStringLiteral("update/retries")).toBool();
+    updateRetriesEntry->setChecked(retries);
+    manager->SetUpdateRetries(retries ? kWindowUpdateRetries : 0);
 }
 
 QString TForm1::RememberedFolder(const QString& key) const
@@ -855,7 +872,7 @@ void TForm1::MenuLoadSettingsClick()
     }
     TSettingsBackup backup;
     QString reason;
-    if (!BackupFromJson(file.readAll(), backup, reason)) {
+    if (!BackupFromJson(file.read(TSettingsBackup::kMaxFileBytes + 1), backup, reason)) {
         showError(reason);
         return;
     }

@@ -15,6 +15,7 @@
 class IFtdiDriver;
 class ITcpClient;
 class QLabel;
+class QAction;
 class QSettings;
 class QMenuBar;
 class QTimer;
@@ -114,6 +115,7 @@ public slots:
     void MenuAboutClick();
     void MenuSaveSettingsClick();
     void MenuLoadSettingsClick();
+    void MenuUpdateRetriesClick();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -169,4 +171,5 @@ private:
     std::unique_ptr<TTraffic> traffic;
     TTrafficWindow* trafficWindow = nullptr;
     QMenuBar* menuBar = nullptr;
+    QAction* updateRetriesEntry = nullptr; // checked: an update repeats failed steps
 };

@@ -46,12 +46,20 @@ TEST(SettingsBackupTest, EveryFaultOfAFileIsRefusedWithItsReason)
                 .replace(
                     "\"product_type\": 1, \"variant\": \"standard\"", "\"product_type\": 2, \"variant\": \"basic\""),
             "gibt es bei dieser Variante nicht"},
+        {With("\"value\": 16000", "\"value\": 1e400"), "JSON fehlerhaft"},
+        {With("\"value\": 16000", "\"value\": 18446744073709551617"), "Ungültiger Wert"},
+        {With("\"version\": 1", "\"version\": 1e300"), "Version"},
+        {QByteArray(100000, '[') + QByteArray(100000, ']'), "JSON fehlerhaft"},
+        {With("modbus_current", "modbus\ncurrent"), "Unbekannte Einstellung \"modbus?current\""},
+        {With("modbus_current", QByteArray(5000, 'k').constData()), "Unbekannte Einstellung \"kkkkkkkk"},
+        {QByteArray(kGood) + QByteArray(TSettingsBackup::kMaxFileBytes, ' '), "länger als 1024 KiB"},
     };
     for (const auto& c : cases) {
         TSettingsBackup backup;
         QString reason;
-        EXPECT_FALSE(BackupFromJson(c.json, backup, reason)) << c.json.toStdString();
+        EXPECT_FALSE(BackupFromJson(c.json, backup, reason)) << c.json.left(200).toStdString();
         EXPECT_TRUE(reason.contains(QString::fromUtf8(c.reason))) << reason.toStdString() << " / " << c.reason;
+        EXPECT_FALSE(reason.contains(QLatin1Char('\n')));
     }
 }
 

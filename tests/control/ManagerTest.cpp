@@ -2,11 +2,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <set>
 #include <string>
@@ -48,6 +50,8 @@ constexpr Identity kBasic{1, 2, 3};
 constexpr Identity kBootloader{0, 1, 4};
 
 const std::string kNoAnswerLine = " 2 - Keine oder fehlerhafte Antwort vom Gerät.";
+const std::string kUnfinishedLine = " 4 - Firmware-Update nicht beendet: Die Ladesteuerung wartet im Bootloader. "
+                                    "\"Auslesen\" und danach erneut \"Firmware-Update\" beendet das Update.";
 
 class ManagerTest : public ::testing::Test {
 protected:
@@ -514,7 +518,7 @@ TEST_F(ManagerUpdateTest, FailedBlockWriteEndsTheUpdateAndKeepsTheImageAttached)
     RunUntilSettled();
 
     EXPECT_EQ(controller.requests, (std::vector<Request>{W(501, 1), W(503, 32)}));
-    EXPECT_EQ(logLines, std::vector<std::string>{kNoAnswerLine});
+    EXPECT_EQ(logLines, (std::vector<std::string>{kNoAnswerLine, kUnfinishedLine}));
     EXPECT_EQ(statuses, std::vector<std::string>{});
     EXPECT_TRUE(manager.IsUpdating());
     EXPECT_TRUE(image.IsHeld());
@@ -612,6 +616,183 @@ TEST_F(ManagerTest, ConnectDuringAProbeTakesEffectWhenTheProbeEnds)
     EXPECT_EQ(driver.writeTicks[driver.writeTicks.size() - 3], probeTick + 4);
     EXPECT_TRUE(manager.IsConnected());
     EXPECT_EQ(statuses.back(), kFirmware);
+}
+
+// Retries: an image of six blocks, each block telling its number, against a bootloader that
+// counts (or does not count) the blocks it took in row 74.
+class ManagerRetryTest : public ManagerUpdateTest {
+protected:
+    ManagerRetryTest()
+    {
+        file = ByteArray(6 * 64);
+        for (size_t i = 0; i < file.size(); ++i)
+            file[i] = static_cast<uint8_t>(i / 64 * 16 + i % 7);
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+        manager.SetRetryListener([this](const UpdateRetry& retry) { retries.push_back(retry); });
+    }
+
+    // Runs an update from the bootloader with `budget` retries; `fault` decides the answer to the
+    // nth block write (from 1) and to the other requests by their start address.
+    void Update(int budget, std::function<InMemoryController::Answer(const Request&, int block)> fault)
+    {
+        controller.policy = nullptr;
+        ConnectTo(kBootloader);
+        ForgetHistory();
+        logLines.clear();
+        controller.policy = [this, fault](const Request& r, size_t) {
+            blocksSeen += r.start == 503;
+            return fault(r, r.start == 503 ? blocksSeen : 0);
+        };
+        manager.SetUpdateRetries(budget);
+        ASSERT_TRUE(image.Load(path));
+        ASSERT_TRUE(manager.StartUpdate(&image));
+        RunUntilSettled(20000);
+    }
+    size_t BlockWrites() const
+    {
+        return static_cast<size_t>(std::count_if(controller.requests.begin(), controller.requests.end(),
+            [](const Request& r) { return r.function == 16 && r.start == 503; }));
+    }
+
+    int blocksSeen = 0;
+    std::vector<UpdateRetry> retries;
+};
+
+TEST_F(ManagerRetryTest, WithoutRetriesNoBlockNumberIsReadAndTheFirstFailureEndsTheUpdate)
+{
+    Update(0, [](const Request&, int block) {
+        return block == 3 ? InMemoryController::Answer::Corrupt : InMemoryController::Answer::Normal;
+    });
+    EXPECT_EQ(controller.requests, (std::vector<Request>{W(501, 1), W(503, 32), W(503, 32), W(503, 32)}));
+    EXPECT_EQ(logLines, (std::vector<std::string>{kNoAnswerLine, kUnfinishedLine}));
+    EXPECT_TRUE(retries.empty());
+    EXPECT_TRUE(manager.IsUpdating());
+}
+
+TEST_F(ManagerRetryTest, FailedStepsAreRetriedAndTheImageArrivesWholeAndOnce)
+{
+    using A = InMemoryController::Answer;
+    struct Case {
+        const char* what;
+        bool counts;
+        std::function<A(const Request&, int)> fault;
+        size_t blockWrites; // every block write the controller saw, taken or not
+        std::string action; // of the one retry
+    };
+    const auto onBlock = [](int n, A answer) {
+        return [n, answer](const Request&, int block) { return block == n ? answer : A::Normal; };
+    };
+    const Case cases[] = {
+        {"answer lost after block 3 was taken", true, onBlock(3, A::Corrupt), 6,
+            "Block übernommen, weiter mit Block 4"},
+        {"last block taken, answer lost", true, onBlock(6, A::Corrupt), 6,
+            "Block übernommen, weiter mit dem Firmware-Start"},
+        {"block 3 refused as busy", true, onBlock(3, A::Busy), 7, "Block nicht übernommen, erneut gesendet"},
+        {"block 3 unanswered and not taken", true, onBlock(3, A::Silent), 7, "Block nicht übernommen, erneut gesendet"},
+        {"block number does not count: begin again", false, onBlock(3, A::Corrupt), 9,
+            "Blockzähler des Bootloaders nicht bestätigt, Update beginnt neu mit Block 1"},
+        {"first block fails before the count is confirmed", true, onBlock(1, A::Corrupt), 7,
+            "Blockzähler des Bootloaders nicht bestätigt, Update beginnt neu mit Block 1"},
+        {"begin answered busy", true,
+            [calls = std::make_shared<int>(0)](
+                const Request& r, int) { return r.start == 501 && (*calls)++ == 0 ? A::Busy : A::Normal; },
+            6, "Update-Beginn erneut gesendet"},
+        {"status read after the firmware start answered busy", true,
+            [calls = std::make_shared<int>(0)](
+                const Request& r, int) { return r.start == 25 && (*calls)++ == 0 ? A::Busy : A::Normal; },
+            6, "Lesen nach dem Firmware-Start wiederholt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        retries.clear();
+        blocksSeen = 0;
+        controller.countsBlocks = c.counts;
+        controller.image.clear();
+        Update(3, c.fault);
+        EXPECT_EQ(controller.image, file) << "the image the bootloader took";
+        EXPECT_EQ(BlockWrites(), c.blockWrites);
+        ASSERT_EQ(retries.size(), 1u);
+        EXPECT_EQ(retries[0].action, c.action);
+        EXPECT_EQ(retries[0].used, 1);
+        EXPECT_EQ(retries[0].budget, 3);
+        EXPECT_EQ(manager.RetriesUsed(), 1);
+        EXPECT_FALSE(manager.IsUpdating()) << "the firmware started and was read";
+        EXPECT_TRUE(controller.U16(1) == 1);
+        EXPECT_EQ(logLines.size(), 1u);
+        controller.SetU16(1, 0);
+    }
+}
+
+TEST_F(ManagerRetryTest, CountIsConfirmedByReadingRow74AfterTheBeginAndAfterTheFirstBlock)
+{
+    controller.countsBlocks = true;
+    Update(2, [](const Request&, int) { return InMemoryController::Answer::Normal; });
+    const std::vector<Request> head(controller.requests.begin(), controller.requests.begin() + 5);
+    EXPECT_EQ(head, (std::vector<Request>{W(501, 1), R(567, 3), W(503, 32), R(567, 3), W(503, 32)}));
+    EXPECT_EQ(controller.image, file);
+    EXPECT_TRUE(retries.empty());
+    EXPECT_TRUE(logLines.empty());
+}
+
+TEST_F(ManagerRetryTest, CommandsWhoseAnswerWasLostAreNotSentTwice)
+{
+    using A = InMemoryController::Answer;
+    struct Case {
+        const char* what;
+        uint16_t start; // the command's address
+        uint16_t value; // its value
+        Identity from;
+    };
+    for (const Case& c : {Case{"firmware start", 501, 2, kBootloader}, Case{"bootloader start", 115, 1, kStandard4}}) {
+        SCOPED_TRACE(c.what);
+        retries.clear();
+        controller.countsBlocks = true;
+        controller.policy = nullptr;
+        ConnectTo(c.from);
+        ForgetHistory();
+        int commands = 0;
+        controller.policy = [&](const Request& r, size_t n) {
+            const bool command = r.function == 16 && r.start == c.start && controller.payloads[n].size() == 2
+                && controller.payloads[n][1] == c.value;
+            commands += command;
+            return command && commands == 1 ? A::Corrupt : A::Normal;
+        };
+        manager.SetUpdateRetries(2);
+        ASSERT_TRUE(image.Load(path));
+        ASSERT_TRUE(manager.StartUpdate(&image));
+        RunUntilSettled(20000);
+        EXPECT_EQ(commands, 1) << "the command was taken the first time";
+        EXPECT_EQ(controller.image, file);
+        ASSERT_EQ(retries.size(), 1u);
+        EXPECT_EQ(retries[0].action, "Betriebsart wird gelesen, dann der Befehl erneut gesendet, falls nötig");
+        EXPECT_FALSE(manager.IsUpdating());
+        EXPECT_EQ(controller.U16(1), 1);
+    }
+}
+
+TEST_F(ManagerRetryTest, ExhaustedBudgetEndsTheUpdateSayingTheControllerWaitsInItsBootloader)
+{
+    controller.countsBlocks = true;
+    Update(3, [](const Request&, int block) {
+        return block >= 4 ? InMemoryController::Answer::Silent : InMemoryController::Answer::Normal;
+    });
+    EXPECT_EQ(manager.RetriesUsed(), 3);
+    EXPECT_EQ(retries.size(), 3u);
+    for (const UpdateRetry& r : retries) {
+        EXPECT_EQ(r.block, 4);
+        EXPECT_EQ(r.blocks, 6);
+        EXPECT_EQ(r.cause, "keine Antwort");
+    }
+    ASSERT_EQ(logLines.size(), 5u);
+    EXPECT_EQ(logLines[0],
+        " 2 - Wiederholung 1 von 3: Block 4 von 6, keine Antwort; "
+        "Block nicht übernommen, erneut gesendet.");
+    EXPECT_EQ(logLines[3], kNoAnswerLine);
+    EXPECT_EQ(logLines[4], kUnfinishedLine);
+    EXPECT_TRUE(manager.IsUpdating());
+    EXPECT_EQ(controller.image, ByteArray(file.begin(), file.begin() + 3 * 64));
+    EXPECT_EQ(manager.Job(), NoJob);
 }
 
 } // namespace

@@ -35,10 +35,13 @@ inline void PrintTo(const Request& r, std::ostream* os)
 // of start s and quantity q answers the 2q bytes from address s, a write stores them; other
 // addresses stay silent. Writing 1 to the bootloader command (address 115) switches row 0 to
 // bootloader mode after `readsBeforeBoot` more identity reads; writing 2 to address 501
-// starts the firmware again.
+// starts the firmware again. Writing 1 to address 501 begins an update: the blocks written
+// to address 503 from then on collect in `image`, and with `countsBlocks` row 74 (address
+// 571) counts them like a bootloader.
 class InMemoryController {
 public:
-    enum class Answer { Normal, Silent, Corrupt };
+    // Corrupt: executed, the answer's CRC broken; Busy: not executed, exception 06.
+    enum class Answer { Normal, Silent, Corrupt, Busy };
 
     explicit InMemoryController(uint8_t slave)
         : slaves{slave}
@@ -50,6 +53,8 @@ public:
     // Overrides `answer` for single requests: gets the request and its number (from 0).
     std::function<Answer(const Request&, size_t)> policy;
     int readsBeforeBoot = 0;
+    bool countsBlocks = false;
+    ByteArray image;
 
     std::vector<Request> requests; // every well-formed request, also those to other addresses
     std::vector<ByteArray> payloads; // write data in request order, empty for reads
@@ -89,6 +94,10 @@ public:
             return {};
 
         ByteArray reply{request.slave, request.function};
+        if (how == Answer::Busy) {
+            reply = WithCrc(ByteArray{request.slave, static_cast<uint8_t>(request.function | 0x80), 0x06});
+            return reply;
+        }
         if (request.function == 3) {
             ObserveIdentityRead(request);
             reply.push_back(static_cast<uint8_t>(2 * request.quantity));
@@ -129,6 +138,15 @@ private:
         }
         if (request.start == 501 && U16(501) == 2)
             SetU16(1, 1);
+        if (request.start == 501 && U16(501) == 1) {
+            image.clear();
+            SetU16(571, 0);
+        }
+        if (request.start == 503) {
+            image.insert(image.end(), memory.begin() + 503, memory.begin() + 503 + 64);
+            if (countsBlocks)
+                SetU16(571, static_cast<uint16_t>(U16(571) + 1));
+        }
     }
 
     bool booting = false;

@@ -312,10 +312,10 @@ TEST_F(WindowTest, MenusOfferTheirEntriesInOrder)
         for (QAction* entry : menuAction->menu()->actions())
             entries << (entry->isSeparator() ? QStringLiteral("-") : entry->text());
     }
-    EXPECT_EQ(menus, QStringList({"Datei", "Ansicht", "Hilfe"}));
+    EXPECT_EQ(menus, QStringList({"Datei", "Ansicht", "Optionen", "Hilfe"}));
     EXPECT_EQ(entries,
         QStringList({"Einstellungen sichern...", "Einstellungen laden...", "-", "Log speichern...", "-", "Beenden",
-            "Datenverkehr...", QString::fromUtf8("Über...")}));
+            "Datenverkehr...", "Update-Pakete bei Fehler wiederholen (bis zu 5-mal)", QString::fromUtf8("Über...")}));
     EXPECT_EQ(W<QAction>("ActionTraffic")->shortcut(), QKeySequence(Qt::Key_F12));
 }
 

@@ -14,6 +14,8 @@ constexpr uint8_t kIllegalDataValue = 0x03;
 constexpr uint8_t kDeviceFailure = 0x04;
 
 constexpr uint16_t kMaxReadQuantity = 125;
+constexpr uint16_t kFirstSlave = 1;
+constexpr uint16_t kLastSlave = 247;
 constexpr uint16_t kMaxWriteQuantity = 123;
 
 enum RowIndex : int {
@@ -106,6 +108,7 @@ size_t EndOfMap()
 
 TController::TController(const Settings& settings, NoteSink noteSink, ImageSink image)
     : slaveAddress(settings.slaveAddress)
+    , frozenBlockNumber(settings.frozenBlockNumber)
     , memory(EndOfMap(), 0)
     , notes(std::move(noteSink))
     , imageSink(std::move(image))
@@ -235,10 +238,14 @@ void TController::Execute(int row)
     switch (row) {
     case SaveRs485:
         if (Row(SaveRs485) == 1) {
-            // The line settings of the simulator stay as started; the values are only reported.
+            // Like the controller, it answers at the saved address from the next request on; the
+            // line settings of the simulator stay as started (a pseudo-terminal has no baud rate).
+            const uint16_t address = Row(Rs485Address);
+            if (address >= kFirstSlave && address <= kLastSlave)
+                slaveAddress = static_cast<uint8_t>(address);
             notes(slave + "RS485 parameters saved (baud code " + std::to_string(Row(Rs485Baud)) + ", parity/stop code "
                 + std::to_string(Row(Rs485ParityStop)) + ", address " + std::to_string(Row(Rs485Address))
-                + "); line settings unchanged");
+                + "); answering at address " + std::to_string(slaveAddress) + ", line settings unchanged");
         }
         SetRow(SaveRs485, 0);
         break;
@@ -285,7 +292,8 @@ void TController::Execute(int row)
     case Block: {
         const RegisterEntry& block = RegisterTable()[Block];
         image.insert(image.end(), memory.begin() + block.address, memory.begin() + block.address + block.size);
-        SetRow(BlockNumber, static_cast<uint16_t>(image.size() / block.size));
+        if (!frozenBlockNumber)
+            SetRow(BlockNumber, static_cast<uint16_t>(image.size() / block.size));
         break;
     }
     default:

@@ -15,6 +15,7 @@ public:
         bool basic = false;
         uint16_t version = 4;
         bool bootloader = false; // start in the bootloader instead of the firmware
+        bool frozenBlockNumber = false; // a bootloader whose block number row does not count
     };
     using NoteSink = std::function<void(const std::string&)>;
     using ImageSink = std::function<void(const ByteArray&)>;
@@ -49,6 +50,7 @@ private:
     void Execute(int row);
 
     uint8_t slaveAddress;
+    bool frozenBlockNumber;
     ByteArray memory;
     ByteArray image;
     NoteSink notes;

@@ -12,7 +12,10 @@ TFaults::Plan TFaults::Next()
         return plan;
     }
     ++responses;
-    plan.exception = settings.exceptionEvery != 0 && responses % settings.exceptionEvery == 0;
+    plan.exception = (settings.exceptionEvery != 0 && responses % settings.exceptionEvery == 0)
+        || responses == settings.exceptionAt;
     plan.corrupt = settings.badCrcEvery != 0 && responses % settings.badCrcEvery == 0;
+    plan.mute = settings.muteEvery != 0 && responses % settings.muteEvery == 0;
+    plan.drop = settings.dropEvery != 0 && responses % settings.dropEvery == 0;
     return plan;
 }

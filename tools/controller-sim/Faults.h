@@ -14,11 +14,16 @@ public:
         uint32_t splitMs = 0; // every response in two parts this far apart; 0 in one piece
         uint8_t answerAs = 0; // every response carries this slave address instead; 0 never
         uint32_t floodMs = 0; // from the first request on, stream random bytes this long; 0 never
+        uint32_t muteEvery = 0; // every Nth request executed, its response swallowed; 0 never
+        uint32_t dropEvery = 0; // every Nth request executed, then the TCP connection closed; 0 never
+        uint32_t exceptionAt = 0; // the Nth response only an exception; 0 never
     };
     struct Plan {
         bool silent = false;
         bool exception = false; // answer "device busy" instead of executing the request
         bool corrupt = false;
+        bool mute = false; // execute the request, send nothing
+        bool drop = false; // execute the request, then close the connection (TCP) or send nothing (RTU)
     };
 
     explicit TFaults(const Settings& settings);

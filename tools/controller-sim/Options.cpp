@@ -9,7 +9,9 @@ const char* const TOptions::kUsage
     = "usage: controller-sim (--tcp PORT [--bind ADDR] | --rtu DEVICE [--baud B] [--parity N|E|O] [--stop 1|2])\n"
       "                      [--slave N]... [--basic] [--version V] [--bootloader] [--image-out FILE]\n"
       "                      [--silent-after N] [--bad-crc-every N] [--exception-every N]\n"
-      "                      [--delay-ms D] [--split-ms D] [--answer-as N] [--flood-ms D] [--log FILE]\n";
+      "                      [--delay-ms D] [--split-ms D] [--answer-as N] [--flood-ms D] [--log FILE]\n"
+      "                      [--exception-at N] [--mute-every N] [--drop-every N] [--frozen-block-number]\n"
+      "                      [--reopen]\n";
 
 namespace {
 
@@ -39,6 +41,9 @@ const NumberOption kNumberOptions[] = {
     {"--split-ms", 0, 600000, [](TOptions& o, int32_t v) { o.faults.splitMs = static_cast<uint32_t>(v); }},
     {"--answer-as", 1, 247, [](TOptions& o, int32_t v) { o.faults.answerAs = static_cast<uint8_t>(v); }},
     {"--flood-ms", 0, 600000, [](TOptions& o, int32_t v) { o.faults.floodMs = static_cast<uint32_t>(v); }},
+    {"--exception-at", 1, INT32_MAX, [](TOptions& o, int32_t v) { o.faults.exceptionAt = static_cast<uint32_t>(v); }},
+    {"--mute-every", 1, INT32_MAX, [](TOptions& o, int32_t v) { o.faults.muteEvery = static_cast<uint32_t>(v); }},
+    {"--drop-every", 1, INT32_MAX, [](TOptions& o, int32_t v) { o.faults.dropEvery = static_cast<uint32_t>(v); }},
 };
 
 struct TextOption {
@@ -65,6 +70,8 @@ struct FlagOption {
 const FlagOption kFlagOptions[] = {
     {"--basic", [](TOptions& o) { o.basic = true; }},
     {"--bootloader", [](TOptions& o) { o.bootloader = true; }},
+    {"--frozen-block-number", [](TOptions& o) { o.frozenBlockNumber = true; }},
+    {"--reopen", [](TOptions& o) { o.reopen = true; }},
     {"--help", [](TOptions& o) { o.help = true; }},
 };
 

@@ -20,6 +20,8 @@ struct TOptions {
     bool basic = false;
     uint16_t version = 4;
     bool bootloader = false;
+    bool frozenBlockNumber = false; // row 74 stays 0 during an update
+    bool reopen = false; // an RTU device that closes is waited for and opened again
     std::string imageOut;
     std::string logFile;
     TFaults::Settings faults;

@@ -25,6 +25,7 @@ constexpr uint32_t kParserTimeoutUs = 10000;
 // speaking Modbus, and what it sent is dropped rather than collected without bound.
 constexpr size_t kMaxRtuCollected = 1024;
 constexpr size_t kFloodChunk = 4096;
+constexpr uint32_t kReopenPollMs = 50;
 
 int MsSince(std::chrono::steady_clock::time_point then)
 {
@@ -207,7 +208,7 @@ bool TServer::ServeClient(int fd)
             const Outcome outcome = Handle(fd, request);
             if (outcome == Outcome::Stop)
                 return false;
-            if (outcome == Outcome::PeerGone)
+            if (outcome == Outcome::PeerGone || outcome == Outcome::Dropped)
                 return true;
         }
     }
@@ -215,7 +216,7 @@ bool TServer::ServeClient(int fd)
 
 bool TServer::RunRtu(std::string& error)
 {
-    const int fd = modbus_get_socket(line);
+    int fd = modbus_get_socket(line);
     const int gapMs = FrameGapMs(options.baud, options.parity, options.stopBits);
     ByteArray buffer;
     auto lastByte = std::chrono::steady_clock::now();
@@ -245,6 +246,11 @@ bool TServer::RunRtu(std::string& error)
             if (outcome == Outcome::Stop)
                 return true;
             if (outcome == Outcome::PeerGone) {
+                if (options.reopen) {
+                    if (!Reopen(fd))
+                        return true;
+                    continue;
+                }
                 error = "cannot write to " + options.device + ": " + std::strerror(errno);
                 return false;
             }
@@ -266,10 +272,31 @@ bool TServer::RunRtu(std::string& error)
                 continue;
         }
         if (fds[1].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) {
+            if (options.reopen) {
+                buffer.clear();
+                if (!Reopen(fd))
+                    return true;
+                continue;
+            }
             error = options.device + " was closed";
             return false;
         }
     }
+}
+
+bool TServer::Reopen(int& fd)
+{
+    log.Note(options.device + " was closed, waiting for it to come back");
+    modbus_close(line);
+    for (;;) {
+        if (!Wait(kReopenPollMs))
+            return false;
+        if (modbus_connect(line) == 0)
+            break;
+    }
+    fd = modbus_get_socket(line);
+    log.Note(options.device + " open again");
+    return true;
 }
 
 bool TServer::Flooding()
@@ -335,7 +362,16 @@ TServer::Outcome TServer::Handle(int fd, const ByteArray& request)
         log.Remark("silent");
         return Outcome::Served;
     }
-    return Send(fd, Reply(*controller, adu, length, plan.exception), plan.corrupt);
+    const ByteArray response = Reply(*controller, adu, length, plan.exception);
+    if (plan.drop && tcp) {
+        log.Remark("executed, connection closed");
+        return Outcome::Dropped;
+    }
+    if (plan.mute || plan.drop) {
+        log.Remark("executed, not answered");
+        return Outcome::Served;
+    }
+    return Send(fd, response, plan.corrupt);
 }
 
 // Lets libmodbus check the request and copy it into `adu`; false (logged) when it refuses.

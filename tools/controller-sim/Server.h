@@ -38,7 +38,7 @@ public:
     bool Run(std::string& error);
 
 private:
-    enum class Outcome { Served, Stop, PeerGone };
+    enum class Outcome { Served, Stop, PeerGone, Dropped };
 
     bool RunTcp(std::string& error);
     bool RunRtu(std::string& error);
@@ -52,6 +52,8 @@ private:
     // The flood switch: starts at the first request, then streams random bytes to the
     // master for its time whenever the line takes them; requests meanwhile go unanswered.
     bool Flooding();
+    // Waits for the closed RTU device to appear again and opens it into `fd`; false when woken meanwhile.
+    bool Reopen(int& fd);
     int FloodLeftMs() const;
     // Writes what the line takes now of one chunk of random bytes; false when the line failed.
     bool FloodChunk(int fd);

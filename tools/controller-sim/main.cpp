@@ -74,6 +74,7 @@ int main(int argc, char** argv)
         settings.basic = options.basic;
         settings.version = options.version;
         settings.bootloader = options.bootloader;
+        settings.frozenBlockNumber = options.frozenBlockNumber;
         controllers.emplace_back(
             settings, [&log](const std::string& note) { log.Note(note); },
             [&log, &options](const ByteArray& image) { WriteImage(log, options.imageOut, image); });

@@ -126,6 +126,17 @@ bool TSimHarness::StartSocat(QString& error)
     return true;
 }
 
+bool TSimHarness::ReplugLine(int goneMs, QString& error)
+{
+    if (link != Link::Rtu) {
+        error = "only an RTU line can be replugged";
+        return false;
+    }
+    Terminate(socat);
+    QThread::msleep(static_cast<unsigned long>(goneMs));
+    return StartSocat(error);
+}
+
 int TSimHarness::Stop()
 {
     int code = -1;

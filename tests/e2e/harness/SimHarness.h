@@ -38,6 +38,11 @@ public:
     // on its own within 5 s of SIGTERM (or was not running).
     int Stop();
 
+    // RTU only: takes the pseudo-terminal pair away for `goneMs` and makes a new one at the same
+    // paths, as when an adapter is unplugged and plugged in again (start the simulator with
+    // --reopen so that it waits for its end). False with `error` when socat did not come back.
+    bool ReplugLine(int goneMs, QString& error);
+
     // The loopback port the simulator listens on (TCP only).
     uint16_t Port() const { return port; }
     // The pseudo-terminal path the master opens (RTU only).

@@ -27,6 +27,8 @@ namespace {
 using Link = TSimHarness::Link;
 
 constexpr const char* kNoAnswer = " 2 - Keine oder fehlerhafte Antwort vom Gerät.";
+constexpr const char* kUnfinished = " 4 - Firmware-Update nicht beendet: Die Ladesteuerung wartet im Bootloader. "
+                                    "\"Auslesen\" und danach erneut \"Firmware-Update\" beendet das Update.";
 
 // A request as the simulator saw it, without written data.
 struct Range {
@@ -319,7 +321,7 @@ TEST_P(ManagerLinkTest, SimulatorFallingSilentMidUpdateEndsTheUpdateWithTheLogLi
 
     ASSERT_TRUE(program.manager.StartUpdate(&program.update));
     ASSERT_TRUE(program.Run([&] { return program.ChainEnded(); }, 20000)) << "job " << program.manager.Job();
-    EXPECT_EQ(program.logLines, std::vector<std::string>{kNoAnswer});
+    EXPECT_EQ(program.logLines, (std::vector<std::string>{kNoAnswer, kUnfinished}));
     EXPECT_EQ(program.progressPosition, 11 * 64); // the unanswered block was handed over too
     EXPECT_TRUE(program.manager.IsUpdating());
 
@@ -334,7 +336,7 @@ TEST_P(ManagerLinkTest, SimulatorFallingSilentMidUpdateEndsTheUpdateWithTheLogLi
     EXPECT_GE(reads.size(), 2u);
     for (const Range& read : reads)
         EXPECT_EQ(read, (Range{3, 1, 12}));
-    EXPECT_EQ(program.logLines, std::vector<std::string>{kNoAnswer});
+    EXPECT_EQ(program.logLines, (std::vector<std::string>{kNoAnswer, kUnfinished}));
 }
 
 // Controllers of the family: standard version 4 and 3, and BASIC; over both links.

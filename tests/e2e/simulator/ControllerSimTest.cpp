@@ -350,9 +350,10 @@ TEST_P(ControllerSimTest, SettingsPersistAndRow45ResetsTheFault)
     EXPECT_EQ(ReadData(2, 51, 27), settings);
     EXPECT_EQ(ReadData(2, 69, 2), colour);
 
-    // Saving the RS485 parameters is reported; the line keeps working.
+    // Saving the RS485 parameters is reported; the line keeps working, and like a controller the
+    // simulator answers at the saved address from then on.
     Write(2, 105, {0x00, 0x07, 0x00, 0x01, 0x00, 0x09, 0x00, 0x01});
-    EXPECT_EQ(ReadData(2, 105, 4), (Bytes{0x00, 0x07, 0x00, 0x01, 0x00, 0x09, 0x00, 0x00}));
+    EXPECT_EQ(ReadData(9, 105, 4), (Bytes{0x00, 0x07, 0x00, 0x01, 0x00, 0x09, 0x00, 0x00}));
 }
 
 TEST_P(ControllerSimTest, EachSlaveAnswersOnlyItsOwnAddress)

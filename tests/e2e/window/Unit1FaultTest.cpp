@@ -48,6 +48,9 @@ namespace {
 using Link = TSimHarness::Link;
 
 const QString kNoAnswer = QString::fromUtf8(" 2 - Keine oder fehlerhafte Antwort vom Gerät.");
+const QString kUnfinished = QString::fromUtf8(" 4 - Firmware-Update nicht beendet: Die Ladesteuerung wartet im "
+                                              "Bootloader. \"Auslesen\" und danach erneut \"Firmware-Update\" "
+                                              "beendet das Update.");
 const QString kDamaged = QString::fromUtf8(" 4 - Firmware-Datei beschädigt.");
 const QString kWithFirmware = QStringLiteral("Verbunden mit Firmware.");
 
@@ -406,7 +409,7 @@ TEST_P(LinkFaultTest, SilenceMidUpdateEndsTheUpdateWithOneLogLineAndWritesNothin
     size_t blocksSent = 0;
     for (const Exchange& e : exchanges)
         blocksSent += e.request.function == 16 && e.request.start == kBlockAddress;
-    EXPECT_EQ(LogLines(), QStringList{kNoAnswer});
+    EXPECT_EQ(LogLines(), (QStringList{kNoAnswer, kUnfinished}));
     EXPECT_EQ(Status(), QStringLiteral("Sende Update-Pakete..."));
     EXPECT_TRUE(form->Manager().IsUpdating()) << "the image stays attached until the next read";
     EXPECT_EQ(W<QProgressBar>("ProgressBar1")->value(), static_cast<int>(64 * blocksSent));
@@ -416,7 +419,7 @@ TEST_P(LinkFaultTest, SilenceMidUpdateEndsTheUpdateWithOneLogLineAndWritesNothin
     Click("SpeedButton1");
     RunFor(500);
     EXPECT_EQ(Exchanges().size(), exchanges.size());
-    EXPECT_EQ(LogLines().size(), 1);
+    EXPECT_EQ(LogLines().size(), 2);
 
     Click("SpeedButton5");
     ASSERT_TRUE(RunUntil([&] { return Exchanges().size() > exchanges.size(); }, 2000));
@@ -426,7 +429,7 @@ TEST_P(LinkFaultTest, SilenceMidUpdateEndsTheUpdateWithOneLogLineAndWritesNothin
     ASSERT_GE(after.size(), exchanges.size() + 2);
     for (size_t k = exchanges.size(); k < after.size(); ++k)
         EXPECT_TRUE(IsIdentityRead(after[k].request));
-    EXPECT_EQ(LogLines().size(), 1);
+    EXPECT_EQ(LogLines().size(), 2);
     EXPECT_TRUE(errors.empty());
 }
 

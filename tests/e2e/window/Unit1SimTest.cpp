@@ -274,7 +274,10 @@ TEST_F(WindowSimTest, ControllerFallingSilentDuringAnUpdateIsLoggedAndTheWindowS
     Click("SpeedButton1");
     ASSERT_TRUE(WaitFor([&] { return Idle(); }, 30000)) << Status().toStdString();
 
-    EXPECT_EQ(LogLines(), QStringList{" 2 - Keine oder fehlerhafte Antwort vom Gerät."});
+    EXPECT_EQ(LogLines(),
+        (QStringList{QString::fromUtf8(" 2 - Keine oder fehlerhafte Antwort vom Gerät."),
+            QString::fromUtf8(" 4 - Firmware-Update nicht beendet: Die Ladesteuerung wartet im Bootloader. "
+                              "\"Auslesen\" und danach erneut \"Firmware-Update\" beendet das Update.")}));
     EXPECT_EQ(W<QProgressBar>("ProgressBar1")->value(), 21 * 64); // the unanswered block was handed over too
     EXPECT_TRUE(form->Manager().IsUpdating());
 
@@ -289,7 +292,39 @@ TEST_F(WindowSimTest, ControllerFallingSilentDuringAnUpdateIsLoggedAndTheWindowS
     ASSERT_NO_FATAL_FAILURE(ConnectThroughTheTcpTab(other, false));
     EXPECT_EQ(Text("Label56"), "EV Ampliva BASIC Ladesteuerung");
     EXPECT_FALSE(form->Manager().IsUpdating());
-    EXPECT_EQ(LogLines().size(), 1);
+    EXPECT_EQ(LogLines().size(), 2);
+    EXPECT_TRUE(errors.empty());
+}
+
+// With "Update-Pakete bei Fehler wiederholen" checked, an update through answers the simulator
+// corrupts after taking the block arrives whole; each retry is a log line of its own.
+TEST_F(WindowSimTest, UpdateWithTheRetryEntryCheckedSurvivesCorruptedAnswersAndLogsEachRetry)
+{
+    ASSERT_NO_FATAL_FAILURE(Start({"--bad-crc-every", "11", "--image-out", sim.FilePath("received.bin")}));
+    form->findChild<QAction*>(QStringLiteral("ActionUpdateRetries"))->trigger();
+    ASSERT_EQ(form->Manager().UpdateRetries(), 5);
+    ASSERT_NO_FATAL_FAILURE(ConnectThroughTheTcpTab(sim, false));
+
+    QByteArray image(16 * 64, Qt::Uninitialized);
+    for (qsizetype k = 0; k < image.size(); ++k)
+        image[k] = static_cast<char>(k * 7 + k / 64);
+    const QString path = sim.FilePath("firmware.bin");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(image);
+    file.close();
+    W<QLineEdit>("Edit1")->setText(path);
+    Click("SpeedButton1");
+    ASSERT_TRUE(WaitFor([&] { return Idle() && !form->Manager().IsUpdating(); }, 30000)) << Status().toStdString();
+
+    QFile received(sim.FilePath("received.bin"));
+    ASSERT_TRUE(received.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(received.readAll() == image);
+    const QStringList lines = LogLines();
+    ASSERT_FALSE(lines.isEmpty());
+    for (const QString& line : lines)
+        EXPECT_TRUE(line.startsWith(QStringLiteral(" 2 - Wiederholung "))) << line.toStdString();
+    EXPECT_EQ(static_cast<int>(lines.size()), form->Manager().RetriesUsed());
     EXPECT_TRUE(errors.empty());
 }
 
