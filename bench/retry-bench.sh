@@ -3,7 +3,8 @@
 # 115200 baud) and over TCP, once against a clean simulator and once against one that corrupts
 # every 40th answer and answers every 50th with an exception. Prints the time of each run, the
 # retries used, whether the image arrived byte for byte, and the faulty run's time against the
-# clean one without retries, today's default (goal <= 1.10).
+# clean one without retries, today's default (goal <= 1.10); once in the window's tick pacing
+# (--paced) and once by the wire, kmm's default.
 #
 # usage: bench/retry-bench.sh [BUILD_DIR] [OUT_DIR]
 #   BUILD_DIR  with kmm and controller-sim built (default build)
@@ -58,7 +59,7 @@ run() {
   fi
   local t0
   t0=$(now_ms)
-  "$kmm" "${target[@]}" update "$out/fw.bin" --retries "$retries" >/dev/null 2>"$out/$name.err" || true
+  "$kmm" "${target[@]}" "${pacing_flag[@]}" update "$out/fw.bin" --retries "$retries" >/dev/null 2>"$out/$name.err" || true
   local ms=$(($(now_ms) - t0))
   local used
   if grep -q "abgeschlossen" "$out/$name.err"; then
@@ -80,18 +81,22 @@ run() {
 head -c 65536 /dev/urandom >"$out/fw.bin"
 echo "uptime before: $(uptime)"
 faults=(--bad-crc-every 40 --exception-every 50)
-for link in rtu tcp; do
-  run "${link}_clean" "$link" 0
-  run "${link}_faulty" "$link" 500 "${faults[@]}"
-  clean_var="${link}_clean_ms"
-  faulty_var="${link}_faulty_ms"
-  ratio=$(awk -v f="${!faulty_var}" -v c="${!clean_var}" 'BEGIN { printf "%.3f", f / c }')
-  echo "${link}_ratio = $ratio"
-  ok_var="${link}_faulty_ok"
-  if [[ ${!ok_var} == 1 ]] && awk -v r="$ratio" 'BEGIN { exit !(r <= 1.10) }'; then
-    echo "target $link faulty <= 1.10 x clean, finished and identical PASS"
-  else
-    echo "target $link faulty <= 1.10 x clean, finished and identical FAIL"
-  fi
+for pacing in paced wire; do
+  pacing_flag=()
+  [[ $pacing == paced ]] && pacing_flag=(--paced)
+  for link in rtu tcp; do
+    run "${pacing}_${link}_clean" "$link" 0
+    run "${pacing}_${link}_faulty" "$link" 500 "${faults[@]}"
+    clean_var="${pacing}_${link}_clean_ms"
+    faulty_var="${pacing}_${link}_faulty_ms"
+    ratio=$(awk -v f="${!faulty_var}" -v c="${!clean_var}" 'BEGIN { printf "%.3f", f / c }')
+    echo "${pacing}_${link}_ratio = $ratio"
+    ok_var="${pacing}_${link}_faulty_ok"
+    if [[ ${!ok_var} == 1 ]] && awk -v r="$ratio" 'BEGIN { exit !(r <= 1.10) }'; then
+      echo "target $pacing $link faulty <= 1.10 x clean, finished and identical PASS"
+    else
+      echo "target $pacing $link faulty <= 1.10 x clean, finished and identical FAIL"
+    fi
+  done
 done
 echo "uptime after: $(uptime)"

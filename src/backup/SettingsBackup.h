@@ -14,7 +14,7 @@ struct TSettingsBackup {
     static constexpr const char* kFormat = "korvante-settings";
     static constexpr int kVersion = 1;
     // A file of every setting is a few kilobytes; anything beyond this is refused unread.
-    static constexpr qint64 kMaxFileBytes = 1024 * 1024;
+    static constexpr qint64 kMaxFileBytes = qint64{1024} * 1024;
 
     uint16_t productType = 0;
     QString variant; // "standard" or "basic"
