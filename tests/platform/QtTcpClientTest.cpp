@@ -27,6 +27,25 @@ const ByteArray kReadRequest{0x00, 0x01, 0x00, 0x00, 0x00, 0x06, 0x02, 0x03, 0x0
 const ByteArray kReadResponse{0x00, 0x01, 0x00, 0x00, 0x00, 0x1B, 0x02, 0x03, 0x18, 0x00, 0x01, 0xA7, 0xC9, 0x00, 0x01,
     0x00, 0x65, 0x45, 0x56, 0x41, 0x2D, 0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 0x31, 0x32, 0x33, 0x34, 0x35};
 
+// A TCP socket bound to a free loopback port, listening with `backlog` unless it is negative;
+// `address` gets the port. -1 when the system refuses.
+int BoundLoopbackSocket(sockaddr_in& address, int backlog)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    address = sockaddr_in{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+        || (backlog >= 0 && ::listen(fd, backlog) != 0)
+        || ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 struct Segment {
     int delayMs; // after the whole request has arrived
     ByteArray bytes;
@@ -268,14 +287,9 @@ TEST_F(QtTcpClientTest, RefusedConnectionThrowsWithinTheTimeOut)
 {
     // A port bound but not listening refuses, and stays ours, so no test running beside this
     // one can start listening there.
-    const int bound = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(bound, 0);
     sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::bind(bound, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::getsockname(bound, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const int bound = BoundLoopbackSocket(address, -1);
+    ASSERT_GE(bound, 0);
     const quint16 port = ntohs(address.sin_port);
     QElapsedTimer clock;
     clock.start();
@@ -295,15 +309,9 @@ TEST_F(QtTcpClientTest, RefusedConnectionThrowsWithinTheTimeOut)
 TEST_F(QtTcpClientTest, UnansweredConnectThrowsAfterTheTimeOut)
 {
     // A listener whose backlog is full drops further connection attempts unanswered.
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(listener, 0);
     sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(listener, 0), 0);
-    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const int listener = BoundLoopbackSocket(address, 0);
+    ASSERT_GE(listener, 0);
     std::vector<int> fillers;
     for (int i = 0; i < 4; ++i) {
         const int filler = ::socket(AF_INET, SOCK_STREAM, 0);

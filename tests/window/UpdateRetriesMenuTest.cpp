@@ -8,23 +8,13 @@
 #include <memory>
 
 #include "Manager.h"
+#include "QtApplication.h"
 #include "Unit1.h"
 
 namespace {
 
-void EnsureApp()
-{
-    static int argc = 1;
-    static char name[] = "update-retries-menu-test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv); // kept until the end, never destroyed
-    Q_UNUSED(app);
-}
-
 class UpdateRetriesMenuTest : public ::testing::Test {
 protected:
-    UpdateRetriesMenuTest() { EnsureApp(); }
-
     std::shared_ptr<QSettings> Settings()
     {
         return std::make_shared<QSettings>(dir.filePath(QStringLiteral("choices.ini")), QSettings::IniFormat);
