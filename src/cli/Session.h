@@ -41,6 +41,12 @@ public:
     // Sends the loaded image, starts the firmware and reads the controller again.
     bool Update(TUpdate& image, int timeoutMs, QString& reason);
 
+    // Closes the link so that it can be opened again after it broke.
+    void CloseLink();
+    // Whether the link is still open (a TCP connection the peer closed is not).
+    bool LinkOpen() const;
+    TManager& Manager() { return *manager; }
+
     TRegister& Registers() { return registers; }
     bool IsBasic() const { return registers.IsBasic(); }
     bool IsBootloader() const { return registers.IsBootloaderMode(); }
