@@ -672,7 +672,7 @@ int TKmm::Watch()
         }
         watch.keys.push_back(entry);
     }
-    const std::pair<const char*, int64_t*> numbers[] = {{"interval", &watch.intervalMs}, {"seconds", &watch.seconds}};
+    const std::pair<const char*, int64_t*> numbers[] = {{"interval", &watch.intervalMs}, {"seconds", &watch.durationMs}};
     for (const auto& [name, target] : numbers) {
         const QString option = QString::fromLatin1(name);
         if (!parser->isSet(option))
@@ -682,7 +682,7 @@ int TKmm::Watch()
         if (!ok || !(value > 0) || value > 366.0 * 86400)
             return Fail(kUsageError,
                 QStringLiteral("Ungültiger Wert \"%1\" für --%2 (eine Zahl größer 0).").arg(parser->value(option), option));
-        *target = option == QLatin1String("interval") ? static_cast<int64_t>(value * 1000) : static_cast<int64_t>(value);
+        *target = static_cast<int64_t>(value * 1000);
     }
     if (parser->isSet(QStringLiteral("csv")) && parser->isSet(QStringLiteral("json")))
         return Fail(kUsageError, QStringLiteral("Bitte nur eines von --csv und --json angeben."));

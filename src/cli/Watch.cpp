@@ -137,7 +137,7 @@ void TWatch::Tick()
     if (inReconnect)
         return; // a reconnect runs the event loop of its own
     const int64_t now = Now();
-    if (stopRequested != 0 || outFailed || (options.seconds > 0 && now - startMs >= options.seconds * 1000)) {
+    if (stopRequested != 0 || outFailed || (options.durationMs > 0 && now - startMs >= options.durationMs)) {
         stop = true;
         return;
     }

@@ -14,7 +14,7 @@ struct TWatchOptions {
     enum class Format { Text, Csv, Json };
     std::vector<const CatalogEntry*> keys; // empty: every trend row of the controller's variant
     int64_t intervalMs = 0; // 0: the next cycle as soon as the chain ended
-    int64_t seconds = 0; // 0: until SIGINT or SIGTERM
+    int64_t durationMs = 0; // 0: until SIGINT or SIGTERM
     Format format = Format::Text;
     QString outPath; // empty: stdout
 };
