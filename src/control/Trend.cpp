@@ -354,9 +354,11 @@ void TTrendFeed::OnFrame(const FrameRecord& frame)
 bool TTrendCycles::Answer(const TRegister& registers, int64_t timeMs, int firstRow, int lastRow, bool ok)
 {
     const bool status = firstRow <= kFirstStatusRow && lastRow >= kFirstStatusRow;
-    if (status || !ok)
+    // A cycle is stamped with its status answer, which holds the states and most of the numbers.
+    if (status || !ok) {
         cycle = TrendCycle();
-    cycle.timeMs = timeMs;
+        cycle.timeMs = timeMs;
+    }
     if (!ok) {
         cycle.gap = true;
         return true;

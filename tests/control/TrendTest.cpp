@@ -314,7 +314,7 @@ TEST(TrendTest, CycleOfAControllerWithExtendedBlockEndsAfterIt)
     EXPECT_TRUE(cycles.Answer(registers, 20, 47, 61, true));
     EXPECT_EQ(cycles.Cycle().values[kFaultState], 1);
     EXPECT_EQ(cycles.Cycle().values[49], 2);
-    EXPECT_EQ(cycles.Cycle().timeMs, 20);
+    EXPECT_EQ(cycles.Cycle().timeMs, 10); // the status answer's time
     EXPECT_FALSE(cycles.Answer(registers, 30, 5, 43, true));
     EXPECT_EQ(cycles.Cycle().values[49], -1); // a new cycle starts empty
 }
