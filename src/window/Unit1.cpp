@@ -318,7 +318,7 @@ void TForm1::BuildMenu()
         {"Datei", nullptr, "", {}, {}},
         {"Datei", "Beenden", "ActionQuit", {}, guarded(&TForm1::MenuQuitClick)},
         {"Ansicht", "Datenverkehr...", "ActionTraffic", QKeySequence(Qt::Key_F12), guarded(&TForm1::MenuTrafficClick)},
-        {"Ansicht", "Verlauf...", "ActionTrend", QKeySequence(Qt::Key_F11), guarded(&TForm1::MenuTrendClick)},
+        {"Ansicht", "Verlauf...", "ActionTrend", {}, guarded(&TForm1::MenuTrendClick)},
         {"Hilfe", "Über...", "ActionAbout", {}, guarded(&TForm1::MenuAboutClick)},
     };
     menuBar = InstallMainMenu(this, entries);

@@ -312,8 +312,9 @@ TEST_F(WindowTest, MenusOfferTheirEntriesInOrder)
     }
     EXPECT_EQ(menus, QStringList({"Datei", "Ansicht", "Hilfe"}));
     EXPECT_EQ(entries,
-        QStringList({"Einstellungen sichern...", "Einstellungen laden...", "-", "Log speichern...", "-", "Beenden",
-            "Datenverkehr...", QString::fromUtf8("Über...")}));
+        QStringList({"Einstellungen sichern...", "Einstellungen laden...", "-", "Aufzeichnung starten...",
+            "Aufzeichnung beenden", QString::fromUtf8("Aufzeichnung öffnen..."), "-", "Log speichern...", "-",
+            "Beenden", "Datenverkehr...", "Verlauf...", QString::fromUtf8("Über...")}));
     EXPECT_EQ(W<QAction>("ActionTraffic")->shortcut(), QKeySequence(Qt::Key_F12));
 }
 
