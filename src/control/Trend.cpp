@@ -179,69 +179,100 @@ void TTrend::Gap(int64_t timeMs)
 
 std::vector<TrendPoint> TTrend::Range(int row, int64_t fromMs, int64_t toMs, size_t columns) const
 {
-    std::vector<TrendPoint> raw;
-    if (row < 0 || row >= kRegisterCount || toMs < fromMs)
-        return raw;
-    const Series& one = series[static_cast<size_t>(row)];
-    // Coarse levels first: they hold the oldest time.
-    for (size_t level = one.levels.size(); level-- > 0;) {
-        for (const Bucket& b : one.levels[level]) {
-            if (b.lastMs < fromMs || b.startMs > toMs)
-                continue;
-            if (!std::isnan(b.min)) {
-                raw.push_back({b.startMs, b.min});
-                if (b.max != b.min)
-                    raw.push_back({std::max(b.startMs, b.lastMs - 1), b.max});
-                if (b.last != b.max && b.last != b.min)
-                    raw.push_back({b.lastMs, b.last});
-            }
-            if (b.gap)
-                raw.push_back({b.lastMs, kNaN});
-        }
-    }
-    auto begin = std::lower_bound(one.recent.begin() + static_cast<std::ptrdiff_t>(one.recentHead), one.recent.end(),
-        fromMs, [](const TrendPoint& p, int64_t t) { return p.timeMs < t; });
-    // The sample before the span carries its line to the left edge.
-    if (begin != one.recent.begin() + static_cast<std::ptrdiff_t>(one.recentHead) && raw.empty())
-        --begin;
-    for (auto it = begin; it != one.recent.end() && it->timeMs <= toMs; ++it)
-        raw.push_back(*it);
-    if (columns == 0 || raw.size() <= 2 * columns)
-        return raw;
-
-    // Minimum and maximum per slice in the order they occurred, and a gap where the slice had one.
     std::vector<TrendPoint> out;
-    out.reserve(3 * columns);
-    const double slice = static_cast<double>(toMs - fromMs + 1) / static_cast<double>(columns);
-    size_t i = 0;
-    while (i < raw.size()) {
-        const auto column = static_cast<int64_t>(static_cast<double>(raw[i].timeMs - fromMs) / slice);
-        const TrendPoint* low = nullptr;
-        const TrendPoint* high = nullptr;
-        const TrendPoint* gap = nullptr;
-        for (; i < raw.size() && static_cast<int64_t>(static_cast<double>(raw[i].timeMs - fromMs) / slice) == column;
-             ++i) {
-            const TrendPoint& p = raw[i];
-            if (std::isnan(p.value)) {
-                gap = &p;
-                continue;
-            }
-            if (low == nullptr || p.value < low->value)
-                low = &p;
-            if (high == nullptr || p.value > high->value)
-                high = &p;
+    if (row < 0 || row >= kRegisterCount || toMs < fromMs)
+        return out;
+    const Series& one = series[static_cast<size_t>(row)];
+    // What of each level falls into the span; coarse levels first, they hold the oldest time.
+    struct Slice {
+        const Bucket* begin;
+        const Bucket* end;
+    };
+    std::vector<Slice> slices;
+    size_t count = 0;
+    for (size_t level = one.levels.size(); level-- > 0;) {
+        const std::vector<Bucket>& buckets = one.levels[level];
+        const Bucket* begin = std::lower_bound(buckets.data(), buckets.data() + buckets.size(), fromMs,
+            [](const Bucket& b, int64_t t) { return b.lastMs < t; });
+        const Bucket* end = std::upper_bound(
+            begin, buckets.data() + buckets.size(), toMs, [](int64_t t, const Bucket& b) { return t < b.startMs; });
+        slices.push_back({begin, end});
+        count += static_cast<size_t>(end - begin) * 3;
+    }
+    const TrendPoint* recentBegin = one.recent.data() + one.recentHead;
+    const TrendPoint* recentEnd = one.recent.data() + one.recent.size();
+    const TrendPoint* first = std::lower_bound(
+        recentBegin, recentEnd, fromMs, [](const TrendPoint& p, int64_t t) { return p.timeMs < t; });
+    // The sample before the span carries its line to the left edge.
+    if (first != recentBegin && count == 0)
+        --first;
+    const TrendPoint* last = std::upper_bound(
+        first, recentEnd, toMs, [](int64_t t, const TrendPoint& p) { return t < p.timeMs; });
+    count += static_cast<size_t>(last - first);
+    const bool everything = columns == 0 || count <= 2 * columns;
+
+    // Per column the lowest and highest value and a gap, in the order they occurred.
+    const double slice = static_cast<double>(toMs - fromMs + 1) / static_cast<double>(std::max<size_t>(columns, 1));
+    int64_t column = std::numeric_limits<int64_t>::min();
+    TrendPoint low{0, 0};
+    TrendPoint high{0, 0};
+    TrendPoint gap{0, 0};
+    bool hasValue = false;
+    bool hasGap = false;
+    auto flush = [&] {
+        TrendPoint picked[3];
+        size_t n = 0;
+        if (hasValue) {
+            picked[n++] = low;
+            if (high.timeMs != low.timeMs || high.value != low.value)
+                picked[n++] = high;
         }
-        std::vector<const TrendPoint*> picked = {low, high, gap};
-        std::sort(picked.begin(), picked.end(), [](const TrendPoint* a, const TrendPoint* b) {
-            if (a == nullptr || b == nullptr)
-                return b == nullptr && a != nullptr;
-            return a->timeMs < b->timeMs;
-        });
-        for (size_t k = 0; k < picked.size(); ++k) {
-            if (picked[k] != nullptr && (k == 0 || picked[k] != picked[k - 1]))
-                out.push_back(*picked[k]);
+        if (hasGap)
+            picked[n++] = gap;
+        std::sort(picked, picked + n, [](const TrendPoint& a, const TrendPoint& b) { return a.timeMs < b.timeMs; });
+        out.insert(out.end(), picked, picked + n);
+        hasValue = false;
+        hasGap = false;
+    };
+    auto take = [&](const TrendPoint& p) {
+        if (everything) {
+            out.push_back(p);
+            return;
+        }
+        const auto at = static_cast<int64_t>(std::floor(static_cast<double>(p.timeMs - fromMs) / slice));
+        if (at != column) {
+            flush();
+            column = at;
+        }
+        if (std::isnan(p.value)) {
+            hasGap = true;
+            gap = p;
+            return;
+        }
+        if (!hasValue || p.value < low.value)
+            low = p;
+        if (!hasValue || p.value > high.value)
+            high = p;
+        hasValue = true;
+    };
+    out.reserve(everything ? count : 3 * columns + 3);
+    for (const Slice& part : slices) {
+        for (const Bucket* b = part.begin; b != part.end; ++b) {
+            if (!std::isnan(b->min)) {
+                take({b->startMs, b->min});
+                if (b->max != b->min)
+                    take({std::max(b->startMs, b->lastMs - 1), b->max});
+                if (b->last != b->max && b->last != b->min)
+                    take({b->lastMs, b->last});
+            }
+            if (b->gap)
+                take({b->lastMs, kNaN});
         }
     }
+    for (const TrendPoint* p = first; p != last; ++p)
+        take(*p);
+    if (!everything)
+        flush();
     return out;
 }
 

@@ -248,7 +248,8 @@ void TTrendWindow::SetLive(bool live)
     live = live && growing;
     if (liveBox->isChecked() != live)
         liveBox->setChecked(live); // comes back here through toggled
-    Redraw();
+    else if (live)
+        Redraw();
 }
 
 void TTrendWindow::SetSpan(int64_t from, int64_t to)
