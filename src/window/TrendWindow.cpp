@@ -359,7 +359,7 @@ void TTrendWindow::Redraw()
         std::vector<QLineSeries*>& lines = seriesOfRow[row];
         while (lines.size() < runs.size()) {
             auto* series = new QLineSeries();
-            series->setName(Caption(entry, trend.Basic()) + (unit.isEmpty() ? QString() : QStringLiteral(" [%1]").arg(unit)));
+            series->setName(Caption(entry, trend.Basic()));
             series->setPen(QPen(RowColour(row), 1.5));
             chart->addSeries(series);
             series->attachAxis(timeAxis);
@@ -393,6 +393,7 @@ void TTrendWindow::Redraw()
         double high = range == unitRanges.end() ? 1 : range->second.second;
         const double margin = std::max(1.0, (high - low) * 0.05);
         it->second->setRange(std::floor(low - margin), std::ceil(high + margin));
+        it->second->applyNiceNumbers();
         ++it;
     }
 
