@@ -105,7 +105,11 @@ TEST(TrendCsvTest, RecordingReadsBackWithValuesGapsAndEvents)
     std::ifstream in(path);
     TTrend trend;
     std::string message;
-    ASSERT_TRUE(ReadTrendCsv(in, trend, message)) << message;
+    const bool read = ReadTrendCsv(in, trend, message);
+    in.close(); // Windows removes no file that is still open
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    ASSERT_TRUE(read) << message;
     EXPECT_TRUE(message.empty()) << message;
     float value = 0;
     ASSERT_TRUE(trend.ValueAt(kChargeCurrent, 2500, value));
@@ -116,7 +120,6 @@ TEST(TrendCsvTest, RecordingReadsBackWithValuesGapsAndEvents)
     EXPECT_EQ(trend.StateAt(kFaultState, 2000), 3);
     EXPECT_EQ(trend.StateAt(kFaultState, 3000), kTrendUnknown);
     EXPECT_EQ(trend.StateText(kFaultState, trend.StateAt(kFaultState, 4000)), "Kein Fehler");
-    std::filesystem::remove(path);
 }
 
 TEST(TrendCsvTest, DamagedFilesAreReadUpToWhatIsSoundWithOneMessage)
