@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
@@ -145,7 +146,7 @@ TTrendWindow::TTrendWindow(const TTrend& trend, bool growing, QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
 
     chooseSaveFile = SaveFileDialog(this);
-    showError = [](const QString&) { };
+    showError = [this](const QString& message) { QMessageBox::critical(this, windowTitle(), message); };
 
     connect(liveBox, &QCheckBox::toggled, this, [this](bool on) {
         SetLive(on);
