@@ -18,6 +18,9 @@
 //   bench_window rtu-latency [--baud B] [--latency-ms L] [--kib K] [--seconds S] [--wire 0]
 //                                            RTU through a USB-serial chip's latency timer: polling, update
 //   bench_window flood-tcp|flood-rtu [--seconds S]   a peer streaming random bytes, during a scan and while polling
+//   bench_window poll --trend 1              polling with "Verlauf" open, live, every numeric series shown
+//   bench_window trend    [--hours H]        a trend of H hours at the polling rate: memory, first draw of it all
+//   bench_window trend-shot FILE             no measurement: a picture of "Verlauf" over a fault that comes and goes
 //
 // Every mode prints "name = value" lines, one "target ... PASS|FAIL" line per target it
 // checks, and the load average before and after. Exit status 0 when every target passed.
@@ -38,6 +41,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <cmath>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -62,6 +66,8 @@
 #include "Traffic.h"
 #include "TrafficModel.h"
 #include "TrafficWindow.h"
+#include "Trend.h"
+#include "TrendWindow.h"
 #include "Unit1.h"
 
 using enum JobCode;
@@ -694,7 +700,17 @@ int ModeScanRtu(int baud)
 
 // withReference: the reference timer runs too (its thread's CPU then counts in the figure).
 // withMonitor: "Datenverkehr" is open and follows the newest frame all the time.
-int ModePoll(int seconds, bool withReference, bool withMonitor)
+// Shows "Verlauf" live with every numeric series the controller reports, and the states.
+void OpenTrend(TForm1& form)
+{
+    form.findChild<QAction*>(QStringLiteral("ActionTrend"))->trigger();
+    QStringList keys;
+    for (const TrendRow& row : TrendRows())
+        keys << QString::fromLatin1(row.entry->key);
+    form.TrendWindow()->SetChosenKeys(keys);
+}
+
+int ModePoll(int seconds, bool withReference, bool withMonitor, bool withTrend = false)
 {
     TSimulator sim;
     if (!sim.Start({QStringLiteral("--tcp"), QStringLiteral("0")}))
@@ -708,6 +724,9 @@ int ModePoll(int seconds, bool withReference, bool withMonitor)
     if (withMonitor)
         bench.form.findChild<QAction*>(QStringLiteral("ActionTraffic"))->trigger();
     Figure("monitor open", bench.form.TrafficWindow() != nullptr && bench.form.TrafficWindow()->isVisible() ? 1 : 0);
+    if (withTrend)
+        OpenTrend(bench.form);
+    Figure("trend open", bench.form.TrendWindow() != nullptr && bench.form.TrendWindow()->isVisible() ? 1 : 0);
     RunFor(2000); // past the first reads and the first layout of the shown values
     const uint64_t responses0 = client.responses;
     const TMark from = Mark(bench);
@@ -1144,6 +1163,115 @@ int ModeWindowShot(const QString& path)
     return 0;
 }
 
+// A trend as the window builds it over `hours` of polling (a cycle every 80 ms): the currents
+// wander and peak now and then, a fault comes every ten minutes and goes after one.
+int ModeTrend(int hours)
+{
+    const long rss0 = StatusKb("VmRSS");
+    TTrend trend;
+    const int64_t span = int64_t{hours} * 3600 * 1000;
+    const int64_t start = WallClockMillis() - span;
+    constexpr int64_t kCycleMs = 80;
+    size_t cycles = 0;
+    const auto fill0 = Clock::now();
+    for (int64_t t = start; t < start + span; t += kCycleMs, ++cycles) {
+        const double phase = static_cast<double>(t - start) / 60000.0;
+        for (const TrendRow& row : TrendRows()) {
+            if (row.numeric) {
+                const double wave = 8000 + 6000 * std::sin(phase + row.entry->row) + ((cycles * 7919) % 500);
+                trend.AddValue(row.entry->row, t, static_cast<float>(cycles % 45000 == 0 ? 32000 : wave));
+            } else {
+                trend.AddState(row.entry->row, t, (t - start) % 600000 < 60000 ? 2 : 0);
+            }
+        }
+    }
+    Figure("cycles", static_cast<double>(cycles));
+    Figure("fill", Ms(Clock::now() - fill0), "ms");
+    const double storeMiB = static_cast<double>(trend.MemoryBytes()) / (1024.0 * 1024.0);
+    Figure("trend store", storeMiB, "MiB");
+    Figure("VmRSS growth", static_cast<double>(StatusKb("VmRSS") - rss0) / 1024.0, "MiB");
+
+    const auto range0 = Clock::now();
+    size_t points = 0;
+    for (const TrendRow& row : TrendRows()) {
+        if (row.numeric)
+            points += trend.Range(row.entry->row, trend.FirstMs(), trend.LastMs(), 1400).size();
+    }
+    Figure("points of every numeric series over the span, 1400 columns", static_cast<double>(points));
+    Figure("taking them from the store", Ms(Clock::now() - range0), "ms");
+
+    TTrendWindow window(trend, false);
+    window.resize(1400, 700);
+    QStringList keys;
+    for (const TrendRow& row : TrendRows())
+        keys << QString::fromLatin1(row.entry->key);
+    window.SetChosenKeys(keys);
+    const auto draw0 = Clock::now();
+    window.show();
+    window.ShowAll();
+    const QPixmap drawn = window.grab();
+    const double firstDraw = Ms(Clock::now() - draw0);
+    Figure("first draw of the whole span", firstDraw, "ms");
+    const auto redraw0 = Clock::now();
+    window.Zoom(0.5, window.SpanFrom() + (window.SpanTo() - window.SpanFrom()) / 2);
+    window.grab();
+    Figure("zoom and draw", Ms(Clock::now() - redraw0), "ms");
+    Target("trend store of the span <= 100 MiB", storeMiB <= 100.0 && !drawn.isNull());
+    Target("first draw of the whole span <= 200 ms", firstDraw <= 200.0);
+    return 0;
+}
+
+// "Verlauf" over a fault that comes and goes: the simulator starts with a fault, the window resets
+// it; the simulator is then started anew on the same port (with its fault), the window connects
+// again and resets it once more.
+int ModeTrendShot(const QString& path)
+{
+    auto sim = std::make_unique<TSimulator>();
+    if (!sim->Start({QStringLiteral("--tcp"), QStringLiteral("0")}))
+        return 2;
+    const uint16_t port = sim->Port();
+    TBench bench;
+    if (!bench.ConnectTcp(port) || !bench.ConnectDevice(2)) {
+        std::fprintf(stderr, "no connection to the simulator\n");
+        return 2;
+    }
+    bench.form.findChild<QAction*>(QStringLiteral("ActionTrend"))->trigger();
+    TTrendWindow* window = bench.form.TrendWindow();
+    window->resize(1300, 640);
+    window->SetChosenKeys({QStringLiteral("charge_current"), QStringLiteral("temperature"),
+        QStringLiteral("temperature_current_limit"), QStringLiteral("fault_state"), QStringLiteral("charge_state"),
+        QStringLiteral("plug_state")});
+    auto resetFault = [&bench] {
+        RunFor(4000);
+        bench.Click("SpeedButton3");
+        RunFor(500);
+        bench.W<QCheckBox>("CheckBox1")->setChecked(true);
+        RunFor(4000);
+    };
+    resetFault();
+    sim.reset();
+    RunFor(2000);
+    TSimulator again;
+    if (!again.Start({QStringLiteral("--tcp"), QString::number(port)}) || !bench.ConnectTcp(port)
+        || !bench.ConnectDevice(2)) {
+        std::fprintf(stderr, "no second connection to the simulator\n");
+        return 2;
+    }
+    bench.W<QCheckBox>("CheckBox1")->setChecked(true);
+    resetFault();
+    window->TrendChanged();
+    window->Refresh();
+    window->ShowAll();
+    window->CursorAt(bench.form.Trend().FirstMs() + 2000);
+    QCoreApplication::processEvents();
+    if (!window->grab().save(path)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return 2;
+    }
+    std::printf("saved %s\n", qPrintable(path));
+    return 0;
+}
+
 int Option(int argc, char** argv, const char* name, int fallback)
 {
     for (int i = 2; i + 1 < argc; ++i) {
@@ -1176,7 +1304,11 @@ int main(int argc, char** argv)
         result = ModeScanRtu(Option(argc, argv, "--baud", 115200));
     else if (mode == "poll")
         result = ModePoll(Option(argc, argv, "--seconds", 30), Option(argc, argv, "--reference", 0) != 0,
-            Option(argc, argv, "--monitor", 0) != 0);
+            Option(argc, argv, "--monitor", 0) != 0, Option(argc, argv, "--trend", 0) != 0);
+    else if (mode == "trend")
+        result = ModeTrend(Option(argc, argv, "--hours", 24));
+    else if (mode == "trend-shot" && argc > 2)
+        result = ModeTrendShot(QString::fromLocal8Bit(argv[2]));
     else if (mode == "flood-tcp" || mode == "flood-rtu")
         result = ModeFlood(mode == "flood-tcp", Option(argc, argv, "--seconds", 30));
     else if (mode == "rtu-latency")
@@ -1194,7 +1326,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr,
             "usage: bench_window "
             "ticks|idle-cpu|update|scan-tcp|scan-rtu|poll|log|flood-tcp|flood-rtu|rtu-latency|monitor|monitor-shot|"
-            "window-shot [options]\n");
+            "window-shot|trend|trend-shot [options]\n");
     std::printf("load average after: %s\n", LoadAverage().c_str());
     if (result != 0)
         return result;

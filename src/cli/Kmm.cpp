@@ -19,6 +19,7 @@
 #include "Session.h"
 #include "SettingsBackup.h"
 #include "Update.h"
+#include "Watch.h"
 
 #ifndef KMM_VERSION
 #define KMM_VERSION "unbekannt"
@@ -54,6 +55,7 @@ constexpr CommandInfo kCommands[] = {
     {"restore", "Lädt Einstellungen aus einer Datei in die Ladesteuerung.", true, "DATEI"},
     {"reset-fault", "Setzt den Fehler der Ladesteuerung zurück.", true, nullptr},
     {"update", "Spielt eine Firmware ein.", true, "DATEI"},
+    {"watch", "Liest den Status fortlaufend und schreibt eine Zeile je Durchlauf.", true, "[SCHLUESSEL...]"},
 };
 
 const CommandInfo* FindCommand(const QString& name)
@@ -276,6 +278,17 @@ int TKmm::Run(const QStringList& arguments)
                 .arg(kMaxRetries),
             QStringLiteral("N"), QStringLiteral("0")});
     }
+    if (command == QLatin1String("watch")) {
+        options.addOption({QStringLiteral("interval"),
+            QStringLiteral("Sekunden zwischen zwei Durchläufen (Vorgabe: so schnell die Abfrage läuft)."),
+            QStringLiteral("S")});
+        options.addOption({QStringLiteral("seconds"),
+            QStringLiteral("Nach N Sekunden enden (Vorgabe: bis SIGINT oder SIGTERM)."), QStringLiteral("N")});
+        options.addOption({QStringLiteral("csv"), QStringLiteral("Ausgabe als CSV (wie eine Aufzeichnung).")});
+        options.addOption({QStringLiteral("json"), QStringLiteral("Ausgabe als JSON-Zeilen, Ereignisse inbegriffen.")});
+        options.addOption({QStringLiteral("out"), QStringLiteral("In DATEI statt auf die Standardausgabe schreiben."),
+            QStringLiteral("DATEI")});
+    }
     if (command == QLatin1String("restore")) {
         options.addOption(
             {QStringLiteral("dry-run"), QStringLiteral("Nur die Unterschiede zeigen, nichts schreiben.")});
@@ -309,7 +322,8 @@ int TKmm::Run(const QStringList& arguments)
     }
     const qsizetype expected = info->arguments == nullptr ? 1 : 2;
     const QStringList positional = options.positionalArguments();
-    if (positional.size() < expected || (command != QLatin1String("set") && positional.size() > expected))
+    const bool listed = command == QLatin1String("set") || command == QLatin1String("watch");
+    if (positional.size() < (command == QLatin1String("watch") ? 1 : expected) || (!listed && positional.size() > expected))
         return Fail(
             kUsageError, QStringLiteral("Falsche Anzahl Argumente für \"%1\" (\"kmm %1 --help\").").arg(command));
 
@@ -329,6 +343,8 @@ int TKmm::Run(const QStringList& arguments)
         return Restore();
     if (command == QLatin1String("reset-fault"))
         return ResetFault();
+    if (command == QLatin1String("watch"))
+        return Watch();
     return Update();
 }
 
@@ -813,4 +829,49 @@ int TKmm::Update()
         Out(QStringLiteral("{\"done\": true, \"blocks\": %1}\n").arg(blocks));
     Err(QStringLiteral("Firmware-Update abgeschlossen (%1 Blöcke).").arg(blocks));
     return kDone;
+}
+
+int TKmm::Watch()
+{
+    TWatchOptions watch;
+    for (const QString& key : parser->positionalArguments().mid(1)) {
+        const CatalogEntry* entry = CatalogKey(key.toStdString());
+        const auto& rows = TrendRows();
+        if (entry == nullptr
+            || std::none_of(rows.begin(), rows.end(), [entry](const TrendRow& row) { return row.entry == entry; })) {
+            QStringList keys;
+            for (const TrendRow& row : rows)
+                keys << QString::fromLatin1(row.entry->key);
+            return Fail(kUsageError,
+                QStringLiteral("Unbekannter Schlüssel \"%1\"; beobachten lassen sich: %2.").arg(key, keys.join(QStringLiteral(", "))));
+        }
+        watch.keys.push_back(entry);
+    }
+    const std::pair<const char*, int64_t*> numbers[] = {{"interval", &watch.intervalMs}, {"seconds", &watch.durationMs}};
+    for (const auto& [name, target] : numbers) {
+        const QString option = QString::fromLatin1(name);
+        if (!parser->isSet(option))
+            continue;
+        bool ok = false;
+        const double value = parser->value(option).toDouble(&ok);
+        if (!ok || !(value > 0) || value > 366.0 * 86400)
+            return Fail(kUsageError,
+                QStringLiteral("Ungültiger Wert \"%1\" für --%2 (eine Zahl größer 0).").arg(parser->value(option), option));
+        *target = static_cast<int64_t>(value * 1000);
+    }
+    if (parser->isSet(QStringLiteral("csv")) && parser->isSet(QStringLiteral("json")))
+        return Fail(kUsageError, QStringLiteral("Bitte nur eines von --csv und --json angeben."));
+    watch.format = parser->isSet(QStringLiteral("csv")) ? TWatchOptions::Format::Csv
+        : parser->isSet(QStringLiteral("json"))          ? TWatchOptions::Format::Json
+                                                         : TWatchOptions::Format::Text;
+    watch.outPath = parser->value(QStringLiteral("out"));
+    if (const int code = ConnectDevice(); code != kDone)
+        return code;
+    if (const int code = CheckFirmware(); code != kDone)
+        return code;
+    TWatch run(*session, watch, [this] {
+        session->CloseLink();
+        return ConnectDevice() == kDone;
+    });
+    return run.Run();
 }

@@ -31,6 +31,7 @@ private:
     int Restore();
     int ResetFault();
     int Update();
+    int Watch();
 
     // Each gives kDone when it worked, otherwise the exit code after its message.
     int OpenLink();

@@ -115,6 +115,21 @@ bool TSession::OpenSerial(const QString& port, int baudIndex, int parityIndex, Q
     return true;
 }
 
+void TSession::CloseLink()
+{
+    manager->Disconnect();
+    manager->GetPaket().DetachTcp();
+    if (tcpOpen && tcp->Connected())
+        tcp->Disconnect();
+    tcpOpen = false;
+    adapter->Close();
+}
+
+bool TSession::LinkOpen() const
+{
+    return tcpOpen ? tcp->Connected() : adapter->IsOpen();
+}
+
 void TSession::ListPorts(std::vector<std::string>& ports, std::vector<std::string>& details)
 {
     adapter->Enumerate(ports, &details);

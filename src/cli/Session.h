@@ -55,6 +55,12 @@ public:
     void SetUpdateRetries(int budget, std::function<void(const UpdateRetry&)> onRetry);
     int RetriesUsed() const;
 
+    // Closes the link so that it can be opened again after it broke.
+    void CloseLink();
+    // Whether the link is still open (a TCP connection the peer closed is not).
+    bool LinkOpen() const;
+    TManager& Manager() { return *manager; }
+
     TRegister& Registers() { return registers; }
     bool IsBasic() const { return registers.IsBasic(); }
     bool IsBootloader() const { return registers.IsBootloaderMode(); }

@@ -1,7 +1,7 @@
 #include "Unit1.h"
 
-#include <QApplication>
 #include <QAction>
+#include <QApplication>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDir>
@@ -20,6 +20,7 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <filesystem>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -39,6 +40,9 @@
 #include "StartOptions.h"
 #include "Traffic.h"
 #include "TrafficWindow.h"
+#include "Trend.h"
+#include "TrendCsv.h"
+#include "TrendWindow.h"
 #include "Update.h"
 #include "ui_Unit1.h"
 
@@ -158,7 +162,11 @@ TForm1::TForm1(IFtdiDriver* injectedDriver, ITcpClient* injectedClient, QWidget*
         total = image->Size() / TUpdate::kBlockSize;
         return true;
     };
-    manager->GetPaket().SetFrameObserver(traffic.get());
+    trend = std::make_unique<TTrend>();
+    recorder = std::make_unique<TTrendRecorder>();
+    trendFeed = std::make_unique<TTrendFeed>(*trend, deviceRegisters, traffic.get());
+    trendFeed->onCycle = [this](const TrendCycle& cycle) { TrendCycleArrived(cycle); };
+    manager->GetPaket().SetFrameObserver(trendFeed.get());
 
     WireEvents();
     Timer1->start(); // ticks start only once everything above exists
@@ -175,6 +183,12 @@ TForm1::~TForm1()
         trafficWindow->removeEventFilter(this);
     }
     delete trafficWindow;
+    if (trendWindow != nullptr) {
+        if (trendWindow->isVisible())
+            RememberTrend();
+        trendWindow->removeEventFilter(this);
+    }
+    delete trendWindow;
     IdTCPClient1->onConnected = nullptr;
     IdTCPClient1->onDisconnected = nullptr;
     manager.reset();
@@ -308,15 +322,21 @@ void TForm1::BuildMenu()
         {"Datei", "Einstellungen sichern...", "ActionSaveSettings", {}, guarded(&TForm1::MenuSaveSettingsClick)},
         {"Datei", "Einstellungen laden...", "ActionLoadSettings", {}, guarded(&TForm1::MenuLoadSettingsClick)},
         {"Datei", nullptr, "", {}, {}},
+        {"Datei", "Aufzeichnung starten...", "ActionRecordStart", {}, guarded(&TForm1::MenuRecordStartClick)},
+        {"Datei", "Aufzeichnung beenden", "ActionRecordStop", {}, guarded(&TForm1::MenuRecordStopClick)},
+        {"Datei", "Aufzeichnung öffnen...", "ActionRecordOpen", {}, guarded(&TForm1::MenuRecordOpenClick)},
+        {"Datei", nullptr, "", {}, {}},
         {"Datei", "Log speichern...", "ActionSaveLog", {}, guarded(&TForm1::MenuSaveLogClick)},
         {"Datei", nullptr, "", {}, {}},
         {"Datei", "Beenden", "ActionQuit", {}, guarded(&TForm1::MenuQuitClick)},
         {"Ansicht", "Datenverkehr...", "ActionTraffic", QKeySequence(Qt::Key_F12), guarded(&TForm1::MenuTrafficClick)},
+        {"Ansicht", "Verlauf...", "ActionTrend", {}, guarded(&TForm1::MenuTrendClick)},
         {"Optionen", "Update-Pakete bei Fehler wiederholen (bis zu 5-mal)", "ActionUpdateRetries", {},
             guarded(&TForm1::MenuUpdateRetriesClick)},
         {"Hilfe", "Über...", "ActionAbout", {}, guarded(&TForm1::MenuAboutClick)},
     };
     menuBar = InstallMainMenu(this, entries);
+    findChild<QAction*>(QStringLiteral("ActionRecordStop"))->setEnabled(false);
     updateRetriesEntry = findChild<QAction*>(QStringLiteral("ActionUpdateRetries"));
     updateRetriesEntry->setCheckable(true);
 }
@@ -367,6 +387,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Hide:
         if (watched == trafficWindow)
             RememberMonitor();
+        if (watched == trendWindow)
+            RememberTrend();
         break;
     default:
         break;
@@ -782,6 +804,7 @@ void TForm1::IdTCPClient1Connected()
 void TForm1::IdTCPClient1Disconnected()
 {
     SetTcpState(QStringLiteral("Verbindung getrennt."));
+    trend->Gap(WallClockMillis());
     manager->GetPaket().DetachTcp();
 }
 
@@ -887,4 +910,126 @@ void TForm1::MenuLoadSettingsClick()
     binder->Release();
     binder->Refresh();
     binder->KeepAll();
+}
+
+void TForm1::TrendCycleArrived(const TrendCycle& cycle)
+{
+    if (trendWindow != nullptr)
+        trendWindow->TrendChanged();
+    if (!recorder->IsOpen() || recorder->Write(cycle))
+        return;
+    // Called from inside a tick: the box opens once the tick is over, and polling goes on.
+    const QString message = QStringLiteral("Aufzeichnung beendet: \"%1\" kann nicht weiter geschrieben werden: %2")
+                                .arg(QString::fromStdString(recorder->Path()), QString::fromLocal8Bit(recorder->Error().c_str()));
+    ShowRecordingState();
+    QTimer::singleShot(0, this, [this, message] { showError(message); });
+}
+
+void TForm1::ShowRecordingState()
+{
+    findChild<QAction*>(QStringLiteral("ActionRecordStart"))->setEnabled(!recorder->IsOpen());
+    findChild<QAction*>(QStringLiteral("ActionRecordStop"))->setEnabled(recorder->IsOpen());
+}
+
+bool TForm1::IsRecording() const
+{
+    return recorder->IsOpen();
+}
+
+bool TForm1::StartRecording(const QString& path)
+{
+    std::vector<const CatalogEntry*> columns;
+    const bool basic = deviceRegisters.IsKnownDevice() && deviceRegisters.IsBasic();
+    if (deviceRegisters.IsKnownDevice()) {
+        columns = TrendColumns(basic);
+    } else {
+        for (const TrendRow& row : TrendRows())
+            columns.push_back(row.entry);
+    }
+    std::string reason;
+    const bool opened = recorder->Open(QFile::encodeName(path).toStdString(), columns, basic, reason);
+    ShowRecordingState();
+    if (!opened)
+        showError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2")
+                      .arg(path, QString::fromLocal8Bit(reason.c_str())));
+    return opened;
+}
+
+void TForm1::MenuRecordStartClick()
+{
+    const QString folder = RememberedFolder(QStringLiteral("folders/trend"));
+    const QString name = QStringLiteral("verlauf-%1.csv")
+                             .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    QString path = folder.isEmpty() ? name : QDir(folder).filePath(name);
+    if (!chooseSaveFile(path, QStringLiteral("Aufzeichnungen (*.csv)")))
+        return;
+    if (StartRecording(path))
+        Remember(QStringLiteral("folders/trend"), QFileInfo(path).absolutePath());
+}
+
+void TForm1::MenuRecordStopClick()
+{
+    recorder->Close();
+    ShowRecordingState();
+}
+
+TTrendWindow* TForm1::OpenRecording(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        showError(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2").arg(path, file.errorString()));
+        return nullptr;
+    }
+    std::istringstream in(file.readAll().toStdString());
+    auto loaded = std::make_unique<TTrend>();
+    std::string message;
+    if (!ReadTrendCsv(in, *loaded, message)) {
+        showError(QStringLiteral("%1: %2").arg(path, QString::fromStdString(message)));
+        return nullptr;
+    }
+    auto* window = new TTrendWindow(*loaded, false, this);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowTitle(QStringLiteral("Verlauf – %1").arg(QFileInfo(path).fileName()));
+    window->showError = showError;
+    window->chooseSaveFile = chooseSaveFile;
+    connect(window, &QObject::destroyed, this, [owned = loaded.release()] { delete owned; });
+    window->show();
+    if (!message.empty())
+        showError(QStringLiteral("%1: %2").arg(path, QString::fromStdString(message)));
+    return window;
+}
+
+void TForm1::MenuRecordOpenClick()
+{
+    QString path = RememberedFolder(QStringLiteral("folders/trend"));
+    if (!chooseFile(path))
+        return;
+    Remember(QStringLiteral("folders/trend"), QFileInfo(path).absolutePath());
+    OpenRecording(path);
+}
+
+// The chosen rows and the place of "Verlauf", kept whenever it is hidden or the window closes.
+void TForm1::RememberTrend()
+{
+    if (!choices || trendWindow == nullptr)
+        return;
+    Remember(QStringLiteral("trend/geometry"), trendWindow->saveGeometry());
+    Remember(QStringLiteral("trend/keys"), trendWindow->ChosenKeys());
+}
+
+void TForm1::MenuTrendClick()
+{
+    if (trendWindow == nullptr) {
+        trendWindow = new TTrendWindow(*trend, true, this);
+        trendWindow->showError = showError;
+        trendWindow->chooseSaveFile = chooseSaveFile;
+        trendWindow->installEventFilter(this);
+        if (choices) {
+            trendWindow->restoreGeometry(choices->value(QStringLiteral("trend/geometry")).toByteArray());
+            trendWindow->SetChosenKeys(choices->value(QStringLiteral("trend/keys")).toStringList());
+        }
+    }
+    trendWindow->show();
+    trendWindow->raise();
+    trendWindow->activateWindow();
 }

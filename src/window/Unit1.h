@@ -28,6 +28,11 @@ struct TStartOptions;
 class TRGBW;
 class TTraffic;
 class TTrafficWindow;
+class TTrend;
+class TTrendFeed;
+class TTrendRecorder;
+class TTrendWindow;
+struct TrendCycle;
 class TUpdate;
 
 namespace Ui {
@@ -59,6 +64,14 @@ public:
     TTraffic& Traffic() { return *traffic; }
     // Null until "Datenverkehr..." first opens it.
     TTrafficWindow* TrafficWindow() { return trafficWindow; }
+    // What the window's reads reported over time, shown by "Verlauf..."; null until first opened.
+    TTrend& Trend() { return *trend; }
+    TTrendWindow* TrendWindow() { return trendWindow; }
+    // Starts writing every cycle to `path`; false (and the error box) when it cannot be written.
+    bool StartRecording(const QString& path);
+    bool IsRecording() const;
+    // Reads a recording and shows it in a "Verlauf" window of its own; null when nothing could be read.
+    TTrendWindow* OpenRecording(const QString& path);
     // Writes the log list with the time each line came as UTF-8 text; false (and the
     // error box) when the file cannot be written.
     bool SaveLog(const QString& path);
@@ -116,6 +129,10 @@ public slots:
     void MenuSaveSettingsClick();
     void MenuLoadSettingsClick();
     void MenuUpdateRetriesClick();
+    void MenuTrendClick();
+    void MenuRecordStartClick();
+    void MenuRecordStopClick();
+    void MenuRecordOpenClick();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -136,6 +153,9 @@ private:
     void RememberMonitor();
     void ExplainOpenFailure();
     void BuildMenu();
+    void TrendCycleArrived(const TrendCycle& cycle);
+    void RememberTrend();
+    void ShowRecordingState();
 
     std::unique_ptr<Ui::TForm1> ui;
     std::array<QLabel*, 10> variantCaptionLabels{}; // the captions the relabel operations set
@@ -170,6 +190,10 @@ private:
     std::vector<LoggedLine> loggedLines; // the log list's lines with the time each came
     std::unique_ptr<TTraffic> traffic;
     TTrafficWindow* trafficWindow = nullptr;
+    std::unique_ptr<TTrend> trend;
+    std::unique_ptr<TTrendFeed> trendFeed; // sees the engine's frames first, then hands them to the monitor
+    std::unique_ptr<TTrendRecorder> recorder;
+    TTrendWindow* trendWindow = nullptr;
     QMenuBar* menuBar = nullptr;
     QAction* updateRetriesEntry = nullptr; // checked: an update repeats failed steps
 };

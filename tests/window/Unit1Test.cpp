@@ -314,8 +314,10 @@ TEST_F(WindowTest, MenusOfferTheirEntriesInOrder)
     }
     EXPECT_EQ(menus, QStringList({"Datei", "Ansicht", "Optionen", "Hilfe"}));
     EXPECT_EQ(entries,
-        QStringList({"Einstellungen sichern...", "Einstellungen laden...", "-", "Log speichern...", "-", "Beenden",
-            "Datenverkehr...", "Update-Pakete bei Fehler wiederholen (bis zu 5-mal)", QString::fromUtf8("Über...")}));
+        QStringList({"Einstellungen sichern...", "Einstellungen laden...", "-", "Aufzeichnung starten...",
+            "Aufzeichnung beenden", QString::fromUtf8("Aufzeichnung öffnen..."), "-", "Log speichern...", "-",
+            "Beenden", "Datenverkehr...", "Verlauf...", "Update-Pakete bei Fehler wiederholen (bis zu 5-mal)",
+            QString::fromUtf8("Über...")}));
     EXPECT_EQ(W<QAction>("ActionTraffic")->shortcut(), QKeySequence(Qt::Key_F12));
 }
 

@@ -1,0 +1,288 @@
+#include "Watch.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include "Manager.h"
+#include "Session.h"
+#include "TrendCsv.h"
+
+namespace {
+
+constexpr int kTickMs = 10;
+constexpr int kGapsBeforeReconnect = 3; // unanswered cycles in a row before the link is opened anew
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+extern "C" void RequestStop(int)
+{
+    stopRequested = 1;
+}
+
+void Note(const QString& line)
+{
+    std::fputs((line + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
+}
+
+// kmm watch keeps only what it needs to tell a change: the trend stays small however long it runs.
+TTrend::Limits SmallTrend()
+{
+    TTrend::Limits limits;
+    limits.recentMs = 1000;
+    limits.bucketMs = {1000};
+    limits.bucketCount = {2};
+    limits.eventCount = 16;
+    return limits;
+}
+
+QString CellText(const CatalogEntry& entry, int64_t value, bool basic)
+{
+    if (entry.kind == ValueKind::Code) {
+        const std::string text = ValueText(entry, static_cast<uint32_t>(value), basic);
+        if (!text.empty())
+            return QString::fromStdString(text);
+    }
+    return QString::number(value);
+}
+
+} // namespace
+
+TWatch::TWatch(TSession& session, TWatchOptions options, std::function<bool()> reconnect)
+    : session(session)
+    , options(std::move(options))
+    , reconnect(std::move(reconnect))
+    , trend(SmallTrend())
+    , lastState(kRegisterCount, kTrendUnknown)
+{ }
+
+int64_t TWatch::Now() const
+{
+    return WallClockMillis();
+}
+
+bool TWatch::Put(const std::string& text)
+{
+    if (outFailed)
+        return false;
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), out) != text.size() || std::fflush(out) != 0) {
+        outFailed = true;
+        Note(QStringLiteral("Ausgabe kann nicht geschrieben werden: %1")
+                .arg(QString::fromLocal8Bit(std::strerror(errno != 0 ? errno : EIO))));
+        return false;
+    }
+    return true;
+}
+
+int TWatch::Run()
+{
+    basic = session.IsBasic();
+    columns = options.keys.empty() ? TrendColumns(basic) : options.keys;
+    if (!options.outPath.isEmpty()) {
+        out = std::fopen(options.outPath.toLocal8Bit().constData(), "wb");
+        if (out == nullptr) {
+            Note(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2")
+                    .arg(options.outPath, QString::fromLocal8Bit(std::strerror(errno))));
+            return 2;
+        }
+    }
+    if (options.format == TWatchOptions::Format::Csv)
+        Put(TrendCsvHeader(columns, basic));
+
+    TTrendFeed feed(trend, session.Registers());
+    feed.onCycle = [this](const TrendCycle& cycle) { OnCycle(cycle); };
+    session.Manager().GetPaket().SetFrameObserver(&feed);
+
+    stopRequested = 0;
+    auto previousInt = std::signal(SIGINT, RequestStop);
+    auto previousTerm = std::signal(SIGTERM, RequestStop);
+    startMs = Now();
+    QEventLoop loop;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(kTickMs);
+    QObject::connect(&tick, &QTimer::timeout, &loop, [this, &loop] {
+        Tick();
+        if (stop)
+            loop.quit();
+    });
+    tick.start();
+    loop.exec();
+    tick.stop();
+    std::signal(SIGINT, previousInt);
+    std::signal(SIGTERM, previousTerm);
+    session.Manager().GetPaket().SetFrameObserver(nullptr);
+
+    if (out != stdout) {
+        if (std::fclose(out) != 0 && !outFailed) {
+            outFailed = true;
+            Note(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2")
+                    .arg(options.outPath, QString::fromLocal8Bit(std::strerror(errno))));
+        }
+        out = nullptr;
+    }
+    return outFailed ? 2 : 0;
+}
+
+void TWatch::Tick()
+{
+    if (inReconnect)
+        return; // a reconnect runs the event loop of its own
+    const int64_t now = Now();
+    if (stopRequested != 0 || outFailed || (options.durationMs > 0 && now - startMs >= options.durationMs)) {
+        stop = true;
+        return;
+    }
+    if (now < waitUntilMs)
+        return;
+    if (needReconnect) {
+        inReconnect = true;
+        const bool back = reconnect();
+        inReconnect = false;
+        chainRunning = false;
+        if (!back) {
+            backOffMs = std::min(backOffMs * 2, kLastBackOffMs);
+            waitUntilMs = Now() + backOffMs;
+            return;
+        }
+        needReconnect = false;
+        basic = session.IsBasic();
+        return;
+    }
+    TManager& manager = session.Manager();
+    try {
+        manager.Tick();
+    } catch (const std::exception& error) {
+        chainRunning = false;
+        Gap(now, QString::fromUtf8(error.what()));
+        needReconnect = true;
+        return;
+    }
+    if (chainRunning && manager.Job() == JobCode::NoJob && manager.PendingJob() == JobCode::NoJob) {
+        chainRunning = false;
+        // A chain that ended without an answer, not even a wrong one, never reached the controller.
+        if (!cycleSeen) {
+            Gap(now, QStringLiteral("Keine Anfrage gesendet."));
+            if (!session.LinkOpen())
+                needReconnect = true;
+        }
+    }
+    if (!chainRunning && !needReconnect && (lastStartMs < 0 || now - lastStartMs >= options.intervalMs)) {
+        manager.RequestJob(JobCode::ReadStatus);
+        chainRunning = true;
+        cycleSeen = false;
+        lastStartMs = now;
+    }
+}
+
+void TWatch::Gap(int64_t nowMs, const QString& why)
+{
+    if (!outage) {
+        outage = true;
+        outageSinceMs = nowMs;
+        Note(QStringLiteral("%1 Verbindung verloren: %2 Neuer Versuch mit wachsenden Pausen (bis %3 s).")
+                .arg(QString::fromStdString(IsoTimeUtc(nowMs)), why)
+                .arg(kLastBackOffMs / 1000));
+    }
+    TrendCycle cycle;
+    cycle.timeMs = nowMs;
+    cycle.gap = true;
+    Emit(cycle);
+    if (++failedCycles >= kGapsBeforeReconnect)
+        needReconnect = true;
+    waitUntilMs = nowMs + backOffMs;
+    backOffMs = std::min(backOffMs * 2, kLastBackOffMs);
+}
+
+void TWatch::OnCycle(const TrendCycle& cycle)
+{
+    cycleSeen = true;
+    if (cycle.gap) {
+        Gap(cycle.timeMs, QStringLiteral("Keine oder fehlerhafte Antwort vom Gerät."));
+        return;
+    }
+    if (outage) {
+        Note(QStringLiteral("%1 Verbindung wieder da nach %2 s.")
+                .arg(QString::fromStdString(IsoTimeUtc(cycle.timeMs)))
+                .arg((cycle.timeMs - outageSinceMs) / 1000.0, 0, 'f', 1));
+        outage = false;
+    }
+    failedCycles = 0;
+    backOffMs = kFirstBackOffMs;
+    for (const CatalogEntry* entry : columns) {
+        const int64_t value = cycle.values[static_cast<size_t>(entry->row)];
+        if (entry->kind != ValueKind::Code || value < 0)
+            continue;
+        int32_t& last = lastState[static_cast<size_t>(entry->row)];
+        if (last != kTrendUnknown && last != value)
+            EmitEvent(*entry, cycle.timeMs, last, static_cast<int32_t>(value));
+        last = static_cast<int32_t>(value);
+    }
+    Emit(cycle);
+}
+
+void TWatch::Emit(const TrendCycle& cycle)
+{
+    switch (options.format) {
+    case TWatchOptions::Format::Csv:
+        Put(TrendCsvLine(columns, cycle, basic));
+        return;
+    case TWatchOptions::Format::Json: {
+        QJsonObject line{{QStringLiteral("time"), QString::fromStdString(IsoTimeUtc(cycle.timeMs))}};
+        if (cycle.gap) {
+            line.insert(QStringLiteral("gap"), true);
+        } else {
+            QJsonObject values;
+            for (const CatalogEntry* entry : columns) {
+                const int64_t value = cycle.values[static_cast<size_t>(entry->row)];
+                if (value < 0)
+                    continue;
+                if (entry->kind == ValueKind::Code)
+                    values.insert(QString::fromLatin1(entry->key), CellText(*entry, value, basic));
+                else
+                    values.insert(QString::fromLatin1(entry->key), static_cast<qint64>(value));
+            }
+            line.insert(QStringLiteral("values"), values);
+        }
+        Put(QJsonDocument(line).toJson(QJsonDocument::Compact).toStdString() + "\n");
+        return;
+    }
+    case TWatchOptions::Format::Text: {
+        QString text = QString::fromStdString(IsoTimeUtc(cycle.timeMs));
+        if (cycle.gap)
+            text += QStringLiteral("  (Lücke)");
+        for (const CatalogEntry* entry : columns) {
+            const int64_t value = cycle.gap ? -1 : cycle.values[static_cast<size_t>(entry->row)];
+            if (value >= 0)
+                text += QStringLiteral("  %1=%2").arg(QString::fromLatin1(entry->key), CellText(*entry, value, basic));
+        }
+        Put((text + QLatin1Char('\n')).toStdString());
+        return;
+    }
+    }
+}
+
+void TWatch::EmitEvent(const CatalogEntry& entry, int64_t timeMs, int32_t from, int32_t to)
+{
+    const QString fromText = CellText(entry, from, basic);
+    const QString toText = CellText(entry, to, basic);
+    if (options.format == TWatchOptions::Format::Json) {
+        const QJsonObject event{{QStringLiteral("time"), QString::fromStdString(IsoTimeUtc(timeMs))},
+            {QStringLiteral("event"), QString::fromLatin1(entry.key)},
+            {QStringLiteral("label"), QString::fromUtf8(LabelOf(entry, basic))}, {QStringLiteral("from"), fromText},
+            {QStringLiteral("to"), toText}};
+        Put(QJsonDocument(event).toJson(QJsonDocument::Compact).toStdString() + "\n");
+        return;
+    }
+    Note(QStringLiteral("%1 %2 %3 → %4")
+            .arg(QString::fromStdString(IsoTimeUtc(timeMs)), QString::fromUtf8(LabelOf(entry, basic)), fromText,
+                toText));
+}

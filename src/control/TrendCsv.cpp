@@ -1,0 +1,381 @@
+#include "TrendCsv.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <map>
+
+namespace {
+
+constexpr const char* kOk = "ok";
+constexpr const char* kGap = "lücke";
+constexpr int kFixedColumns = 2; // time and status
+constexpr int64_t kMsPerDay = 86400000;
+
+// Days since 1970-01-01 of a civil date, and back (proleptic Gregorian, any year).
+int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d)
+{
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const auto yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<int64_t>(doe) - 719468;
+}
+
+void CivilFromDays(int64_t z, int64_t& y, unsigned& m, unsigned& d)
+{
+    z += 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const auto doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    d = doy - (153 * mp + 2) / 5 + 1;
+    m = mp < 10 ? mp + 3 : mp - 9;
+    y = static_cast<int64_t>(yoe) + era * 400 + (m <= 2);
+}
+
+bool Digits(const std::string& text, size_t at, size_t count, unsigned& value)
+{
+    if (at + count > text.size())
+        return false;
+    value = 0;
+    for (size_t i = at; i < at + count; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+        value = value * 10 + static_cast<unsigned>(text[i] - '0');
+    }
+    return true;
+}
+
+std::string Quoted(const std::string& text)
+{
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+// Splits one CSV record; false when a quoted cell does not end on this line.
+bool SplitCsv(const std::string& line, std::vector<std::string>& cells)
+{
+    cells.clear();
+    std::string cell;
+    bool quoted = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+                cell += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                cell += c;
+            }
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            cells.push_back(cell);
+            cell.clear();
+        } else if (c != '\r') {
+            cell += c;
+        }
+    }
+    cells.push_back(cell);
+    return !quoted;
+}
+
+// The code a state text stands for, in either variant's list; a plain number is taken as it is.
+bool StateCode(const CatalogEntry& entry, const std::string& text, int32_t& code)
+{
+    for (bool basic : {false, true}) {
+        const TextList* list = TextsOf(entry, basic);
+        for (int32_t i = 0; list != nullptr && i < list->count; ++i) {
+            if (text == list->texts[i]) {
+                code = i;
+                return true;
+            }
+        }
+    }
+    uint32_t number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty() || number > 0xFFFF)
+        return false;
+    code = static_cast<int32_t>(number);
+    return true;
+}
+
+} // namespace
+
+std::vector<const CatalogEntry*> TrendColumns(bool basic)
+{
+    std::vector<const CatalogEntry*> columns;
+    for (const TrendRow& row : TrendRows()) {
+        if (AppliesTo(*row.entry, basic, false))
+            columns.push_back(row.entry);
+    }
+    return columns;
+}
+
+std::string IsoTimeUtc(int64_t timeMs)
+{
+    const int64_t days = (timeMs >= 0 ? timeMs : timeMs - kMsPerDay + 1) / kMsPerDay;
+    const int64_t inDay = timeMs - days * kMsPerDay;
+    int64_t y = 0;
+    unsigned m = 0;
+    unsigned d = 0;
+    CivilFromDays(days, y, m, d);
+    char text[64];
+    std::snprintf(text, sizeof text, "%04lld-%02u-%02uT%02lld:%02lld:%02lld.%03lldZ", static_cast<long long>(y), m,
+        d, static_cast<long long>(inDay / 3600000), static_cast<long long>(inDay / 60000 % 60),
+        static_cast<long long>(inDay / 1000 % 60), static_cast<long long>(inDay % 1000));
+    return text;
+}
+
+bool ParseIsoTime(const std::string& text, int64_t& timeMs)
+{
+    unsigned y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;
+    if (text.size() < 20 || !Digits(text, 0, 4, y) || text[4] != '-' || !Digits(text, 5, 2, mo) || text[7] != '-'
+        || !Digits(text, 8, 2, d) || text[10] != 'T' || !Digits(text, 11, 2, h) || text[13] != ':'
+        || !Digits(text, 14, 2, mi) || text[16] != ':' || !Digits(text, 17, 2, s))
+        return false;
+    size_t at = 19;
+    if (at < text.size() && text[at] == '.') {
+        size_t end = at + 1;
+        while (end < text.size() && text[end] >= '0' && text[end] <= '9')
+            ++end;
+        if (end == at + 1)
+            return false;
+        unsigned fraction = 0;
+        Digits(text, at + 1, std::min<size_t>(3, end - at - 1), fraction);
+        for (size_t n = end - at - 1; n < 3; ++n)
+            fraction *= 10;
+        ms = fraction;
+        at = end;
+    }
+    if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 60)
+        return false;
+    int64_t offsetMs = 0;
+    if (at + 1 == text.size() && text[at] == 'Z') {
+        offsetMs = 0;
+    } else if (at + 6 == text.size() && (text[at] == '+' || text[at] == '-') && text[at + 3] == ':') {
+        unsigned oh = 0, om = 0;
+        if (!Digits(text, at + 1, 2, oh) || !Digits(text, at + 4, 2, om) || oh > 23 || om > 59)
+            return false;
+        offsetMs = (text[at] == '+' ? 1 : -1) * static_cast<int64_t>((oh * 60 + om) * 60000);
+    } else {
+        return false;
+    }
+    timeMs = DaysFromCivil(y, mo, d) * kMsPerDay + (int64_t{h} * 3600 + mi * 60 + s) * 1000 + ms - offsetMs;
+    return true;
+}
+
+std::string TrendCsvHeader(const std::vector<const CatalogEntry*>& columns, bool basic)
+{
+    std::string keys = std::string(kTrendCsvFormat) + ",status";
+    std::string labels = "Zeit,Status";
+    std::string units = "UTC,";
+    for (const CatalogEntry* entry : columns) {
+        keys += std::string(",") + entry->key;
+        labels += "," + Quoted(LabelOf(*entry, basic));
+        units += "," + TrendUnit(*entry, basic);
+    }
+    return keys + "\n" + labels + "\n" + units + "\n";
+}
+
+std::string TrendCsvLine(const std::vector<const CatalogEntry*>& columns, const TrendCycle& cycle, bool basic)
+{
+    std::string line = IsoTimeUtc(cycle.timeMs) + "," + (cycle.gap ? kGap : kOk);
+    for (const CatalogEntry* entry : columns) {
+        line += ',';
+        const int64_t value = cycle.gap ? -1 : cycle.values[static_cast<size_t>(entry->row)];
+        if (value < 0)
+            continue;
+        if (entry->kind == ValueKind::Code) {
+            const std::string text = ValueText(*entry, static_cast<uint32_t>(value), basic);
+            line += text.empty() ? std::to_string(value) : Quoted(text);
+        } else {
+            line += std::to_string(value);
+        }
+    }
+    return line + "\n";
+}
+
+bool ReadTrendCsv(std::istream& in, TTrend& trend, std::string& message)
+{
+    message.clear();
+    std::string line;
+    std::vector<std::string> cells;
+    if (!std::getline(in, line) || !SplitCsv(line, cells) || cells.size() < kFixedColumns
+        || cells[0].rfind("kmm-verlauf-", 0) != 0) {
+        message = "Keine Verlaufsaufzeichnung: die erste Zeile nennt nicht das Format \"kmm-verlauf-...\".";
+        return false;
+    }
+    const bool newer = cells[0] != kTrendCsvFormat;
+    std::vector<const CatalogEntry*> columns;
+    std::vector<std::string> unknown;
+    for (size_t i = kFixedColumns; i < cells.size(); ++i) {
+        const CatalogEntry* entry = CatalogKey(cells[i]);
+        bool numeric = false;
+        for (const TrendRow& row : TrendRows()) {
+            if (entry == row.entry)
+                numeric = row.numeric;
+        }
+        const bool known = entry != nullptr && (numeric || entry->kind == ValueKind::Code);
+        columns.push_back(known ? entry : nullptr);
+        if (!known)
+            unknown.push_back(cells[i]);
+    }
+    // The label and unit lines only help people; a label of the BASIC variant says which one recorded.
+    std::string labels;
+    std::string units;
+    if (!std::getline(in, labels) || !std::getline(in, units)) {
+        message = "Die Aufzeichnung endet im Kopf und enthält keine Werte.";
+        return false;
+    }
+    std::vector<std::string> labelCells;
+    SplitCsv(labels, labelCells);
+    for (size_t i = 0; i < columns.size() && i + kFixedColumns < labelCells.size(); ++i) {
+        if (columns[i] != nullptr && columns[i]->basicLabel != nullptr
+            && labelCells[i + kFixedColumns] == columns[i]->basicLabel)
+            trend.SetBasic(true);
+    }
+
+    size_t lineNumber = 3;
+    size_t rows = 0;
+    size_t badLines = 0;
+    size_t firstBad = 0;
+    bool cut = false;
+    while (std::getline(in, line)) {
+        ++lineNumber;
+        if (line.empty() || line == "\r")
+            continue;
+        // A last line without its end is where a recording was cut off.
+        const bool complete = !in.eof();
+        int64_t timeMs = 0;
+        if (!SplitCsv(line, cells) || cells.size() < kFixedColumns || !ParseIsoTime(cells[0], timeMs)
+            || (cells[1] != kOk && cells[1] != kGap) || (!complete && cells.size() != columns.size() + kFixedColumns)) {
+            if (!complete) {
+                cut = true;
+                break;
+            }
+            if (badLines++ == 0)
+                firstBad = lineNumber;
+            continue;
+        }
+        ++rows;
+        if (cells[1] == kGap) {
+            trend.Gap(timeMs);
+            continue;
+        }
+        bool badCell = false;
+        for (size_t i = 0; i < columns.size() && i + kFixedColumns < cells.size(); ++i) {
+            const CatalogEntry* entry = columns[i];
+            const std::string& cell = cells[i + kFixedColumns];
+            if (entry == nullptr || cell.empty())
+                continue;
+            int32_t code = 0;
+            if (entry->kind == ValueKind::Code) {
+                if (StateCode(*entry, cell, code))
+                    trend.AddState(entry->row, timeMs, code);
+                else
+                    badCell = true;
+                continue;
+            }
+            float value = 0;
+            const auto [end, error] = std::from_chars(cell.data(), cell.data() + cell.size(), value);
+            if (error == std::errc() && end == cell.data() + cell.size() && std::isfinite(value))
+                trend.AddValue(entry->row, timeMs, value);
+            else
+                badCell = true;
+        }
+        if (badCell && badLines++ == 0)
+            firstBad = lineNumber;
+    }
+
+    std::vector<std::string> notes;
+    if (cut)
+        notes.push_back("die letzte Zeile (" + std::to_string(lineNumber) + ") ist abgeschnitten");
+    if (badLines > 0)
+        notes.push_back(std::to_string(badLines) + (badLines == 1 ? " Zeile" : " Zeilen")
+            + " ganz oder teilweise unlesbar, zuerst Zeile " + std::to_string(firstBad));
+    if (!unknown.empty()) {
+        std::string list;
+        for (const std::string& key : unknown)
+            list += (list.empty() ? "" : ", ") + key;
+        notes.push_back(std::string(newer ? "aus einer neueren Version; " : "") + "unbekannte Spalten übersprungen: "
+            + list);
+    } else if (newer) {
+        notes.push_back("aus einer neueren Version (" + cells.front() + ")");
+    }
+    if (!notes.empty()) {
+        message = "Aufzeichnung gelesen bis auf: ";
+        for (size_t i = 0; i < notes.size(); ++i)
+            message += (i > 0 ? "; " : "") + notes[i];
+        message += ".";
+    }
+    if (rows == 0) {
+        message = "Die Aufzeichnung enthält keine lesbare Zeile." + (message.empty() ? "" : " " + message);
+        return false;
+    }
+    return true;
+}
+
+TTrendRecorder::~TTrendRecorder()
+{
+    Close();
+}
+
+bool TTrendRecorder::Open(
+    const std::string& filePath, const std::vector<const CatalogEntry*>& fileColumns, bool isBasic, std::string& reason)
+{
+    Close();
+    error.clear();
+    file = std::fopen(filePath.c_str(), "wb");
+    if (file == nullptr) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    path = filePath;
+    columns = fileColumns;
+    basic = isBasic;
+    if (!Put(TrendCsvHeader(columns, basic))) {
+        reason = error;
+        return false;
+    }
+    return true;
+}
+
+bool TTrendRecorder::Put(const std::string& text)
+{
+    if (file == nullptr)
+        return false;
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), file) != text.size() || std::fflush(file) != 0) {
+        error = std::strerror(errno != 0 ? errno : EIO);
+        std::fclose(file);
+        file = nullptr;
+        return false;
+    }
+    return true;
+}
+
+bool TTrendRecorder::Write(const TrendCycle& cycle)
+{
+    return Put(TrendCsvLine(columns, cycle, basic));
+}
+
+void TTrendRecorder::Close()
+{
+    if (file == nullptr)
+        return;
+    if (std::fclose(file) != 0 && error.empty())
+        error = std::strerror(errno);
+    file = nullptr;
+}

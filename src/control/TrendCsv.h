@@ -1,0 +1,52 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <istream>
+#include <string>
+#include <vector>
+
+#include "Catalog.h"
+#include "Trend.h"
+
+// The file of a recording, and the output of "kmm watch --csv": a line of keys (the first cell
+// names the format and its version), a line of labels, a line of units, then one line per cycle:
+// the time (UTC, ISO 8601 with milliseconds), "ok" or "lücke", and a cell per column (a number,
+// a state's text, empty where the cycle did not read the row).
+constexpr const char* kTrendCsvFormat = "kmm-verlauf-1";
+std::string TrendCsvHeader(const std::vector<const CatalogEntry*>& columns, bool basic);
+std::string TrendCsvLine(const std::vector<const CatalogEntry*>& columns, const TrendCycle& cycle, bool basic);
+// "2026-12-16T13:05:00.250Z"
+std::string IsoTimeUtc(int64_t timeMs);
+// Accepts "Z" or an offset "+01:00"; false for anything else.
+bool ParseIsoTime(const std::string& text, int64_t& timeMs);
+
+// Reads a trend file into `trend` up to what is sound. Returns false only when nothing could be
+// read; `message` is empty when everything was read, otherwise one line saying what was left out.
+bool ReadTrendCsv(std::istream& in, TTrend& trend, std::string& message);
+
+// Writes cycles to a file as they come, flushed after every line so that a crash loses at most
+// the line being written. The first failed write (a full disk) closes the file; the reason stays.
+class TTrendRecorder {
+public:
+    ~TTrendRecorder();
+    bool Open(const std::string& path, const std::vector<const CatalogEntry*>& columns, bool basic,
+        std::string& reason);
+    bool Write(const TrendCycle& cycle);
+    void Close();
+    bool IsOpen() const { return file != nullptr; }
+    const std::string& Path() const { return path; }
+    const std::string& Error() const { return error; }
+
+private:
+    bool Put(const std::string& text);
+
+    std::FILE* file = nullptr;
+    std::string path;
+    std::string error;
+    std::vector<const CatalogEntry*> columns;
+    bool basic = false;
+};
+
+// The trend rows that apply to a controller of this variant, in catalog order.
+std::vector<const CatalogEntry*> TrendColumns(bool basic);

@@ -1,0 +1,581 @@
+#include "TrendWindow.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QDateTime>
+#include <QGraphicsLineItem>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QDateTimeAxis>
+#include <QtCharts/QLegend>
+#include <QtCharts/QLegendMarker>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
+#include <algorithm>
+#include <cmath>
+
+#include "Catalog.h"
+#include "SaveFile.h"
+#include "Trend.h"
+#include "TrendCsv.h"
+#include "TrendLanes.h"
+
+namespace {
+
+constexpr int kRefreshMs = 500;
+constexpr int64_t kMinimumSpanMs = 1000;
+constexpr double kZoomStep = 0.8;
+constexpr double kPanStep = 0.1;
+constexpr int kRowRole = Qt::UserRole;
+// Shown when nothing was chosen yet: the currents, the temperature and the states a fault shows in.
+const char* const kDefaultKeys[] = {"charge_current", "smart_input_current", "temperature",
+    "temperature_current_limit", "potentiometer_current", "pp_resistor_current", "fault_state", "plug_state",
+    "charge_state", "switch_unit_state"};
+
+QString Caption(const CatalogEntry& entry, bool basic)
+{
+    return QString::fromUtf8(LabelOf(entry, basic)).remove(QLatin1Char(':')).trimmed();
+}
+
+bool IsNumeric(int row)
+{
+    for (const TrendRow& trendRow : TrendRows()) {
+        if (trendRow.entry->row == row)
+            return trendRow.numeric;
+    }
+    return false;
+}
+
+QColor RowColour(int row)
+{
+    static const QColor colours[] = {QColor(0x1f, 0x77, 0xb4), QColor(0xd6, 0x27, 0x28), QColor(0x2c, 0xa0, 0x2c),
+        QColor(0xff, 0x7f, 0x0e), QColor(0x94, 0x67, 0xbd), QColor(0x8c, 0x56, 0x4b)};
+    return colours[static_cast<size_t>(row) % std::size(colours)];
+}
+
+QString LocalTime(int64_t timeMs)
+{
+    return QDateTime::fromMSecsSinceEpoch(timeMs).toString(QStringLiteral("dd.MM.yyyy HH:mm:ss.zzz"));
+}
+
+} // namespace
+
+TTrendWindow::TTrendWindow(const TTrend& trend, bool growing, QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , trend(trend)
+    , growing(growing)
+{
+    setObjectName(QStringLiteral("TrendWindow"));
+    setWindowTitle(QStringLiteral("Verlauf"));
+    resize(1200, 700);
+
+    liveBox = new QCheckBox(QStringLiteral("Live"), this);
+    liveBox->setObjectName(QStringLiteral("LiveBox"));
+    liveBox->setToolTip(QStringLiteral("Folgt dem neuesten Wert (Ende)"));
+    liveBox->setChecked(growing);
+    liveBox->setEnabled(growing);
+    auto* allButton = new QPushButton(QStringLiteral("Alles zeigen"), this);
+    allButton->setObjectName(QStringLiteral("ShowAllButton"));
+    auto* csvButton = new QPushButton(QStringLiteral("CSV exportieren..."), this);
+    csvButton->setObjectName(QStringLiteral("ExportCsvButton"));
+    auto* pngButton = new QPushButton(QStringLiteral("PNG exportieren..."), this);
+    pngButton->setObjectName(QStringLiteral("ExportPngButton"));
+    auto* hint = new QLabel(
+        QStringLiteral("Mausrad oder +/−: zoomen · Ziehen oder ←/→: verschieben · Pos1: alles · Ende: live"), this);
+    for (QWidget* control : std::initializer_list<QWidget*>{liveBox, allButton, csvButton, pngButton})
+        control->setFocusPolicy(Qt::NoFocus); // the keys belong to the plot
+
+    choiceList = new QListWidget(this);
+    choiceList->setObjectName(QStringLiteral("ChoiceList"));
+    choiceList->setFixedWidth(250);
+    choiceList->setFocusPolicy(Qt::NoFocus);
+
+    chart = new QChart();
+    chart->setAnimationOptions(QChart::NoAnimation);
+    chart->legend()->setAlignment(Qt::AlignTop);
+    timeAxis = new QDateTimeAxis(chart);
+    timeAxis->setFormat(QStringLiteral("HH:mm:ss"));
+    timeAxis->setTickCount(7);
+    chart->addAxis(timeAxis, Qt::AlignBottom);
+    view = new QChartView(chart, this);
+    view->setObjectName(QStringLiteral("TrendChart"));
+    view->setRenderHint(QPainter::Antialiasing, false);
+    view->setMouseTracking(true);
+    view->viewport()->setMouseTracking(true);
+    view->viewport()->installEventFilter(this);
+    cursorLine = new QGraphicsLineItem();
+    cursorLine->setPen(QPen(Qt::darkGray, 1, Qt::DashLine));
+    cursorLine->setZValue(100);
+    cursorLine->hide();
+    chart->scene()->addItem(cursorLine);
+
+    lanes = new TTrendLanes(trend, this);
+    cursorLabel = new QLabel(this);
+    cursorLabel->setObjectName(QStringLiteral("CursorLabel"));
+    cursorLabel->setWordWrap(true);
+    cursorLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    cursorLabel->setText(QStringLiteral("Cursor: Maus über den Verlauf bewegen."));
+
+    auto* top = new QHBoxLayout();
+    top->addWidget(liveBox);
+    top->addWidget(allButton);
+    top->addWidget(csvButton);
+    top->addWidget(pngButton);
+    top->addStretch();
+    top->addWidget(hint);
+    auto* plots = new QVBoxLayout();
+    plots->addWidget(view, 1);
+    plots->addWidget(lanes);
+    plots->addWidget(cursorLabel);
+    auto* body = new QHBoxLayout();
+    body->addWidget(choiceList);
+    body->addLayout(plots, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(body, 1);
+    setFocusPolicy(Qt::StrongFocus);
+
+    chooseSaveFile = SaveFileDialog(this);
+    showError = [this](const QString& message) { QMessageBox::critical(this, windowTitle(), message); };
+
+    connect(liveBox, &QCheckBox::toggled, this, [this](bool on) {
+        SetLive(on);
+    });
+    connect(allButton, &QPushButton::clicked, this, &TTrendWindow::ShowAll);
+    connect(csvButton, &QPushButton::clicked, this, [this] {
+        QString path = QStringLiteral("verlauf.csv");
+        if (chooseSaveFile(path, QStringLiteral("CSV-Dateien (*.csv)")))
+            ExportCsv(path);
+    });
+    connect(pngButton, &QPushButton::clicked, this, [this] {
+        QString path = QStringLiteral("verlauf.png");
+        if (chooseSaveFile(path, QStringLiteral("PNG-Bilder (*.png)")))
+            ExportPng(path);
+    });
+    connect(choiceList, &QListWidget::itemChanged, this, [this] {
+        if (!filling)
+            ChoicesChanged();
+    });
+
+    FillChoices();
+    SetChosenKeys({});
+    if (!growing)
+        ShowAll();
+
+    refreshTimer = new QTimer(this);
+    refreshTimer->setInterval(kRefreshMs);
+    connect(refreshTimer, &QTimer::timeout, this, &TTrendWindow::Refresh);
+}
+
+TTrendWindow::~TTrendWindow() = default;
+
+void TTrendWindow::FillChoices()
+{
+    filling = true;
+    const QStringList chosen = ChosenKeys();
+    shownBasic = trend.Basic();
+    choiceList->clear();
+    for (const TrendRow& row : TrendRows()) {
+        if (!AppliesTo(*row.entry, trend.Basic(), false))
+            continue;
+        auto* item = new QListWidgetItem(
+            (row.numeric ? QString() : QStringLiteral("▭ ")) + Caption(*row.entry, trend.Basic()), choiceList);
+        item->setData(kRowRole, row.entry->row);
+        item->setData(Qt::ToolTipRole, QString::fromLatin1(row.entry->key));
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        item->setCheckState(chosen.contains(QString::fromLatin1(row.entry->key)) ? Qt::Checked : Qt::Unchecked);
+    }
+    filling = false;
+}
+
+QStringList TTrendWindow::ChosenKeys() const
+{
+    QStringList keys;
+    for (int i = 0; i < choiceList->count(); ++i) {
+        const QListWidgetItem* item = choiceList->item(i);
+        if (item->checkState() == Qt::Checked)
+            keys << QString::fromLatin1(CatalogRow(item->data(kRowRole).toInt())->key);
+    }
+    return keys;
+}
+
+void TTrendWindow::SetChosenKeys(const QStringList& wanted)
+{
+    QStringList keys = wanted;
+    if (keys.isEmpty()) {
+        for (const char* key : kDefaultKeys)
+            keys << QString::fromLatin1(key);
+    }
+    filling = true;
+    for (int i = 0; i < choiceList->count(); ++i) {
+        QListWidgetItem* item = choiceList->item(i);
+        const QString key = QString::fromLatin1(CatalogRow(item->data(kRowRole).toInt())->key);
+        item->setCheckState(keys.contains(key) ? Qt::Checked : Qt::Unchecked);
+    }
+    filling = false;
+    ChoicesChanged();
+}
+
+void TTrendWindow::ChoicesChanged()
+{
+    std::vector<int> laneRows;
+    for (int i = 0; i < choiceList->count(); ++i) {
+        const QListWidgetItem* item = choiceList->item(i);
+        const int row = item->data(kRowRole).toInt();
+        if (item->checkState() == Qt::Checked && !IsNumeric(row))
+            laneRows.push_back(row);
+    }
+    lanes->SetRows(laneRows);
+    Redraw();
+}
+
+bool TTrendWindow::IsLive() const
+{
+    return liveBox->isChecked();
+}
+
+void TTrendWindow::SetLive(bool live)
+{
+    live = live && growing;
+    if (liveBox->isChecked() != live)
+        liveBox->setChecked(live); // comes back here through toggled
+    else if (live)
+        Redraw();
+}
+
+void TTrendWindow::SetSpan(int64_t from, int64_t to)
+{
+    if (to - from < kMinimumSpanMs) {
+        const int64_t centre = from + (to - from) / 2;
+        from = centre - kMinimumSpanMs / 2;
+        to = from + kMinimumSpanMs;
+    }
+    fromMs = from;
+    toMs = to;
+    Redraw();
+}
+
+void TTrendWindow::Zoom(double factor, int64_t centreMs)
+{
+    SetLive(false);
+    const double span = static_cast<double>(toMs - fromMs) * factor;
+    const double share = toMs > fromMs ? static_cast<double>(centreMs - fromMs) / static_cast<double>(toMs - fromMs) : 0.5;
+    const auto from = centreMs - static_cast<int64_t>(span * share);
+    SetSpan(from, from + static_cast<int64_t>(span));
+}
+
+void TTrendWindow::Pan(double share)
+{
+    SetLive(false);
+    const auto shift = static_cast<int64_t>(static_cast<double>(toMs - fromMs) * share);
+    SetSpan(fromMs + shift, toMs + shift);
+}
+
+void TTrendWindow::ShowAll()
+{
+    SetLive(false);
+    if (trend.HasSamples())
+        SetSpan(trend.FirstMs(), std::max(trend.LastMs(), trend.FirstMs() + kMinimumSpanMs));
+}
+
+void TTrendWindow::Refresh()
+{
+    if (!dirty)
+        return;
+    dirty = false;
+    if (shownBasic != trend.Basic()) {
+        FillChoices();
+        ChoicesChanged();
+        return;
+    }
+    Redraw();
+}
+
+void TTrendWindow::Redraw()
+{
+    if (IsLive() && trend.HasSamples()) {
+        const int64_t span = toMs - fromMs > 0 ? toMs - fromMs : kDefaultSpanMs;
+        toMs = trend.LastMs();
+        fromMs = toMs - span;
+    }
+    timeAxis->setFormat(toMs - fromMs > 86400000 ? QStringLiteral("dd.MM. HH:mm") : QStringLiteral("HH:mm:ss"));
+    timeAxis->setRange(QDateTime::fromMSecsSinceEpoch(fromMs), QDateTime::fromMSecsSinceEpoch(toMs));
+
+    std::map<QString, std::pair<double, double>> unitRanges;
+    std::map<int, bool> chosenRows;
+    for (int i = 0; i < choiceList->count(); ++i) {
+        const QListWidgetItem* item = choiceList->item(i);
+        const int row = item->data(kRowRole).toInt();
+        if (item->checkState() == Qt::Checked && IsNumeric(row))
+            chosenRows[row] = true;
+    }
+    for (auto it = seriesOfRow.begin(); it != seriesOfRow.end();) {
+        if (chosenRows.count(it->first) == 0) {
+            for (QLineSeries* series : it->second) {
+                chart->removeSeries(series);
+                delete series;
+            }
+            it = seriesOfRow.erase(it);
+        } else {
+            ++it;
+        }
+    }
+
+    const auto columns = static_cast<size_t>(std::max(100.0, chart->plotArea().width()));
+    for (const auto& [row, chosen] : chosenRows) {
+        const CatalogEntry& entry = *CatalogRow(row);
+        const QString unit = QString::fromStdString(TrendUnit(entry, trend.Basic()));
+        QValueAxis*& axis = unitAxes[unit];
+        if (axis == nullptr) {
+            axis = new QValueAxis(chart);
+            axis->setTitleText(unit);
+            axis->setLabelFormat(QStringLiteral("%.0f"));
+            chart->addAxis(axis, unitAxes.size() % 2 == 1 ? Qt::AlignLeft : Qt::AlignRight);
+        }
+        // A gap splits the row into runs, each a line of its own in the row's colour.
+        std::vector<QList<QPointF>> runs(1);
+        for (const TrendPoint& p : trend.Range(row, fromMs, toMs, columns)) {
+            if (std::isnan(p.value)) {
+                if (!runs.back().isEmpty())
+                    runs.emplace_back();
+                continue;
+            }
+            runs.back().append(QPointF(static_cast<double>(p.timeMs), p.value));
+            auto& range = unitRanges.try_emplace(unit, p.value, p.value).first->second;
+            range.first = std::min(range.first, static_cast<double>(p.value));
+            range.second = std::max(range.second, static_cast<double>(p.value));
+        }
+        if (runs.size() > 1 && runs.back().isEmpty())
+            runs.pop_back();
+        std::vector<QLineSeries*>& lines = seriesOfRow[row];
+        while (lines.size() < runs.size()) {
+            auto* series = new QLineSeries();
+            series->setName(Caption(entry, trend.Basic()));
+            series->setPen(QPen(RowColour(row), 1.5));
+            chart->addSeries(series);
+            series->attachAxis(timeAxis);
+            series->attachAxis(axis);
+            if (!lines.empty())
+                chart->legend()->markers(series).value(0)->setVisible(false);
+            lines.push_back(series);
+        }
+        while (lines.size() > runs.size()) {
+            chart->removeSeries(lines.back());
+            delete lines.back();
+            lines.pop_back();
+        }
+        for (size_t k = 0; k < runs.size(); ++k) {
+            lines[k]->setPointsVisible(runs[k].size() == 1);
+            lines[k]->replace(runs[k]);
+        }
+    }
+    for (auto it = unitAxes.begin(); it != unitAxes.end();) {
+        bool used = false;
+        for (const auto& [row, chosen] : chosenRows)
+            used = used || QString::fromStdString(TrendUnit(*CatalogRow(row), trend.Basic())) == it->first;
+        if (!used) {
+            chart->removeAxis(it->second);
+            delete it->second;
+            it = unitAxes.erase(it);
+            continue;
+        }
+        const auto range = unitRanges.find(it->first);
+        double low = range == unitRanges.end() ? 0 : range->second.first;
+        double high = range == unitRanges.end() ? 1 : range->second.second;
+        const double margin = std::max(1.0, (high - low) * 0.05);
+        it->second->setRange(std::floor(low - margin), std::ceil(high + margin));
+        it->second->applyNiceNumbers();
+        ++it;
+    }
+
+    const QRectF plot = chart->plotArea();
+    const QPoint plotLeft = view->mapFromScene(plot.topLeft());
+    const int left = view->mapTo(this, plotLeft).x() - lanes->mapTo(this, QPoint(0, 0)).x();
+    lanes->SetSpan(fromMs, toMs, left, static_cast<int>(plot.width()));
+    if (cursorMs >= 0)
+        CursorAt(cursorMs);
+}
+
+int64_t TTrendWindow::TimeAtX(double x) const
+{
+    const QRectF plot = chart->plotArea();
+    const double sceneX = view->mapToScene(QPoint(static_cast<int>(x), 0)).x();
+    const double share = plot.width() > 0 ? (sceneX - plot.left()) / plot.width() : 0;
+    return fromMs + static_cast<int64_t>(share * static_cast<double>(toMs - fromMs));
+}
+
+QString TTrendWindow::CursorAt(int64_t timeMs)
+{
+    cursorMs = timeMs;
+    const QRectF plot = chart->plotArea();
+    const double x = plot.left() + plot.width() * static_cast<double>(timeMs - fromMs) / static_cast<double>(toMs - fromMs);
+    cursorLine->setLine(x, plot.top(), x, plot.bottom());
+    cursorLine->setVisible(timeMs >= fromMs && timeMs <= toMs);
+    lanes->SetCursor(timeMs);
+    QStringList parts{LocalTime(timeMs)};
+    for (int i = 0; i < choiceList->count(); ++i) {
+        const QListWidgetItem* item = choiceList->item(i);
+        if (item->checkState() != Qt::Checked)
+            continue;
+        const int row = item->data(kRowRole).toInt();
+        const CatalogEntry& entry = *CatalogRow(row);
+        QString value;
+        if (IsNumeric(row)) {
+            float number = 0;
+            value = trend.ValueAt(row, timeMs, number)
+                ? QStringLiteral("%1 %2").arg(number, 0, 'f', 0).arg(QString::fromStdString(TrendUnit(entry, trend.Basic())))
+                : QStringLiteral("—");
+        } else {
+            const int32_t code = trend.StateAt(row, timeMs);
+            value = code == kTrendUnknown ? QStringLiteral("—") : QString::fromStdString(trend.StateText(row, code));
+        }
+        parts << QStringLiteral("%1: %2").arg(Caption(entry, trend.Basic()), value.trimmed());
+    }
+    const QString text = parts.join(QStringLiteral("   "));
+    cursorLabel->setText(text);
+    return text;
+}
+
+bool TTrendWindow::ExportCsv(const QString& path)
+{
+    QString text = QStringLiteral("zeit,schluessel,bezeichnung,einheit,wert,von,nach\n");
+    auto quoted = [](QString cell) { return QLatin1Char('"') + cell.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'); };
+    for (const QString& key : ChosenKeys()) {
+        const CatalogEntry& entry = *CatalogKey(key.toStdString());
+        const QString head = key + QLatin1Char(',') + quoted(Caption(entry, trend.Basic())) + QLatin1Char(',');
+        if (IsNumeric(entry.row)) {
+            const QString unit = QString::fromStdString(TrendUnit(entry, trend.Basic()));
+            for (const TrendPoint& p : trend.Range(entry.row, fromMs, toMs, 0)) {
+                if (p.timeMs < fromMs)
+                    continue;
+                text += QString::fromStdString(IsoTimeUtc(p.timeMs)) + QLatin1Char(',') + head + unit + QLatin1Char(',')
+                    + (std::isnan(p.value) ? QStringLiteral("lücke") : QString::number(static_cast<double>(p.value)))
+                    + QStringLiteral(",,\n");
+            }
+            continue;
+        }
+        for (const TrendEvent& event : trend.Events()) {
+            if (event.row != entry.row || event.timeMs < fromMs || event.timeMs > toMs)
+                continue;
+            text += QString::fromStdString(IsoTimeUtc(event.timeMs)) + QLatin1Char(',') + head + QStringLiteral(",,")
+                + quoted(QString::fromStdString(trend.StateText(entry.row, event.oldValue))) + QLatin1Char(',')
+                + quoted(QString::fromStdString(trend.StateText(entry.row, event.newValue))) + QLatin1Char('\n');
+        }
+    }
+    QString reason;
+    if (SaveFile(path, text.toUtf8(), reason))
+        return true;
+    showError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(path, reason));
+    return false;
+}
+
+bool TTrendWindow::ExportPng(const QString& path)
+{
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        grab().save(&buffer, "PNG");
+    }
+    QString reason;
+    if (!png.isEmpty() && SaveFile(path, png, reason))
+        return true;
+    showError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(path, reason));
+    return false;
+}
+
+void TTrendWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    dirty = true;
+    refreshTimer->start();
+    QTimer::singleShot(0, this, [this] { Redraw(); }); // the plot area is known once laid out
+}
+
+void TTrendWindow::hideEvent(QHideEvent* event)
+{
+    refreshTimer->stop();
+    QWidget::hideEvent(event);
+}
+
+void TTrendWindow::keyPressEvent(QKeyEvent* event)
+{
+    const int64_t centre = fromMs + (toMs - fromMs) / 2;
+    switch (event->key()) {
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        Zoom(kZoomStep, centre);
+        break;
+    case Qt::Key_Minus:
+        Zoom(1 / kZoomStep, centre);
+        break;
+    case Qt::Key_Left:
+        Pan(-kPanStep);
+        break;
+    case Qt::Key_Right:
+        Pan(kPanStep);
+        break;
+    case Qt::Key_Home:
+        ShowAll();
+        break;
+    case Qt::Key_End:
+        SetLive(true);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+bool TTrendWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != view->viewport())
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::Wheel: {
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        if (wheel->angleDelta().y() != 0)
+            Zoom(wheel->angleDelta().y() > 0 ? kZoomStep : 1 / kZoomStep, TimeAtX(wheel->position().x()));
+        return true;
+    }
+    case QEvent::MouseButtonPress: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton) {
+            dragX = static_cast<int>(mouse->position().x());
+            dragFromMs = fromMs;
+            setFocus();
+        }
+        return true;
+    }
+    case QEvent::MouseMove: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const double x = mouse->position().x();
+        if (dragX >= 0 && (mouse->buttons() & Qt::LeftButton)) {
+            const double plotWidth = std::max(1.0, chart->plotArea().width());
+            const auto shift = static_cast<int64_t>((x - dragX) / plotWidth * static_cast<double>(toMs - fromMs));
+            const int64_t span = toMs - fromMs;
+            SetLive(false);
+            SetSpan(dragFromMs - shift, dragFromMs - shift + span);
+        } else {
+            CursorAt(TimeAtX(x));
+        }
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        dragX = -1;
+        return true;
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
+}

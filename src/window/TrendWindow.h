@@ -1,0 +1,101 @@
+#pragma once
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <vector>
+
+class QChart;
+class QChartView;
+class QCheckBox;
+class QDateTimeAxis;
+class QGraphicsLineItem;
+class QLabel;
+class QLineSeries;
+class QListWidget;
+class QTimer;
+class QValueAxis;
+class TTrend;
+class TTrendLanes;
+
+// "Verlauf": the chosen numeric series of a trend over wall-clock time, one axis per unit, the
+// chosen state rows as lanes below; live mode, zoom and pan, a cursor that names every value at
+// one instant, export of the shown span. Live while the trend grows; a recording opened from a
+// file shows the same way without live mode. While shown it redraws at most twice a second.
+class TTrendWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int64_t kDefaultSpanMs = 10 * 60 * 1000;
+
+    TTrendWindow(const TTrend& trend, bool growing, QWidget* parent = nullptr);
+    ~TTrendWindow() override;
+
+    // The save dialog and the error box, replaceable so that tests never block on a modal dialog.
+    std::function<bool(QString& path, const QString& filter)> chooseSaveFile;
+    std::function<void(const QString& message)> showError;
+
+    // New samples arrived; drawn at the next refresh.
+    void TrendChanged() { dirty = true; }
+    // The rows chosen for plot and lanes, by catalog key; unknown keys are left out.
+    QStringList ChosenKeys() const;
+    void SetChosenKeys(const QStringList& keys);
+
+    void SetSpan(int64_t fromMs, int64_t toMs);
+    int64_t SpanFrom() const { return fromMs; }
+    int64_t SpanTo() const { return toMs; }
+    bool IsLive() const;
+    void SetLive(bool live);
+    // Zooms by `factor` (< 1 in) around `centreMs`, pans by a share of the span; both leave live mode.
+    void Zoom(double factor, int64_t centreMs);
+    void Pan(double share);
+    void ShowAll();
+    // Puts the cursor at `timeMs` and returns the text it shows.
+    QString CursorAt(int64_t timeMs);
+
+    // Writes the shown span: every sample and event of the chosen rows as CSV, the window as PNG.
+    bool ExportCsv(const QString& path);
+    bool ExportPng(const QString& path);
+
+    TTrendLanes& Lanes() { return *lanes; }
+    QChart& Chart() { return *chart; }
+
+public slots:
+    void Refresh();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FillChoices();
+    void Redraw();
+    void ChoicesChanged();
+    int64_t TimeAtX(double x) const;
+
+    const TTrend& trend;
+    bool growing;
+    QListWidget* choiceList;
+    QCheckBox* liveBox;
+    QChartView* view;
+    QChart* chart;
+    QDateTimeAxis* timeAxis;
+    std::map<QString, QValueAxis*> unitAxes;
+    std::map<int, std::vector<QLineSeries*>> seriesOfRow;
+    QGraphicsLineItem* cursorLine = nullptr;
+    TTrendLanes* lanes;
+    QLabel* cursorLabel;
+    QTimer* refreshTimer;
+    int64_t fromMs = 0;
+    int64_t toMs = kDefaultSpanMs;
+    int64_t cursorMs = -1;
+    int dragX = -1;
+    int64_t dragFromMs = 0;
+    bool dirty = true;
+    bool filling = false;
+    bool shownBasic = false; // the variant whose rows the choice list offers
+};

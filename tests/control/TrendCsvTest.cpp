@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TrendCsv.h"
+
+namespace {
+
+constexpr int kFaultState = 5;
+constexpr int kTemperature = 10;
+constexpr int kChargeCurrent = 15;
+
+TrendCycle Cycle(int64_t timeMs, int64_t current, int64_t temperature, int64_t fault)
+{
+    TrendCycle cycle;
+    cycle.timeMs = timeMs;
+    cycle.values[kChargeCurrent] = current;
+    cycle.values[kTemperature] = temperature;
+    cycle.values[kFaultState] = fault;
+    return cycle;
+}
+
+TrendCycle GapCycle(int64_t timeMs)
+{
+    TrendCycle cycle;
+    cycle.timeMs = timeMs;
+    cycle.gap = true;
+    return cycle;
+}
+
+std::string Recording(const std::vector<TrendCycle>& cycles, bool basic = false)
+{
+    const std::vector<const CatalogEntry*> columns = TrendColumns(basic);
+    std::string text = TrendCsvHeader(columns, basic);
+    for (const TrendCycle& cycle : cycles)
+        text += TrendCsvLine(columns, cycle, basic);
+    return text;
+}
+
+TEST(TrendCsvTest, TimesRoundTripInUtc)
+{
+    struct Case {
+        const char* text;
+        int64_t ms;
+    };
+    const Case cases[] = {
+        {"1970-01-01T00:00:00.000Z", 0},
+        {"2026-12-16T13:05:00.250Z", 1797426300250},
+        {"2026-12-16T14:05:00.250+01:00", 1797426300250},
+        {"2024-02-29T23:59:59.999Z", 1709251199999},
+    };
+    for (const Case& c : cases) {
+        int64_t ms = -1;
+        EXPECT_TRUE(ParseIsoTime(c.text, ms)) << c.text;
+        EXPECT_EQ(ms, c.ms) << c.text;
+    }
+    EXPECT_EQ(IsoTimeUtc(1797426300250), "2026-12-16T13:05:00.250Z");
+    for (const char* bad : {"", "2026-13-01T00:00:00Z", "2026-12-16 13:05:00Z", "2026-12-16T13:05:00", "gestern"}) {
+        int64_t ms = 0;
+        EXPECT_FALSE(ParseIsoTime(bad, ms)) << bad;
+    }
+}
+
+TEST(TrendCsvTest, HeaderNamesKeyLabelAndUnit)
+{
+    const std::string text = Recording({});
+    std::istringstream in(text);
+    std::string keys, labels, units;
+    std::getline(in, keys);
+    std::getline(in, labels);
+    std::getline(in, units);
+    EXPECT_EQ(keys.rfind("kmm-verlauf-1,status,", 0), 0u);
+    EXPECT_NE(keys.find(",charge_current"), std::string::npos);
+    EXPECT_NE(labels.find("\"Gültiger Ladestrom [mA]:\""), std::string::npos);
+    EXPECT_NE(units.find(",mA"), std::string::npos);
+    EXPECT_NE(units.find(",°C"), std::string::npos);
+}
+
+TEST(TrendCsvTest, RecordingReadsBackWithValuesGapsAndEvents)
+{
+    const std::string path = (std::filesystem::temp_directory_path() / "kmm-trend-roundtrip.csv").string();
+    TTrendRecorder recorder;
+    std::string reason;
+    ASSERT_TRUE(recorder.Open(path, TrendColumns(false), false, reason)) << reason;
+    const std::vector<TrendCycle> cycles
+        = {Cycle(1000, 16000, 31, 0), Cycle(2000, 15500, 33, 3), GapCycle(3000), Cycle(4000, 6000, 40, 0)};
+    for (const TrendCycle& cycle : cycles)
+        ASSERT_TRUE(recorder.Write(cycle));
+    // Flushed as it goes: readable before the recording ends.
+    {
+        std::ifstream in(path);
+        TTrend early;
+        std::string message;
+        ASSERT_TRUE(ReadTrendCsv(in, early, message)) << message;
+        EXPECT_TRUE(message.empty()) << message;
+        EXPECT_EQ(early.LastMs(), 4000);
+    }
+    recorder.Close();
+
+    std::ifstream in(path);
+    TTrend trend;
+    std::string message;
+    const bool read = ReadTrendCsv(in, trend, message);
+    in.close(); // Windows removes no file that is still open
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    ASSERT_TRUE(read) << message;
+    EXPECT_TRUE(message.empty()) << message;
+    float value = 0;
+    ASSERT_TRUE(trend.ValueAt(kChargeCurrent, 2500, value));
+    EXPECT_EQ(value, 15500);
+    EXPECT_FALSE(trend.ValueAt(kChargeCurrent, 3500, value));
+    ASSERT_TRUE(trend.ValueAt(kTemperature, 4000, value));
+    EXPECT_EQ(value, 40);
+    EXPECT_EQ(trend.StateAt(kFaultState, 2000), 3);
+    EXPECT_EQ(trend.StateAt(kFaultState, 3000), kTrendUnknown);
+    EXPECT_EQ(trend.StateText(kFaultState, trend.StateAt(kFaultState, 4000)), "Kein Fehler");
+}
+
+TEST(TrendCsvTest, DamagedFilesAreReadUpToWhatIsSoundWithOneMessage)
+{
+    const std::string good = Recording({Cycle(1000, 16000, 31, 0), Cycle(2000, 15000, 32, 1)});
+    std::string cut = Recording({Cycle(1000, 16000, 31, 0), Cycle(2000, 15000, 32, 1), Cycle(3000, 1, 1, 1)});
+    cut.resize(cut.size() - 20);
+    std::string edited = good;
+    edited += "gestern,ok,1,2,3\n";
+    std::string typo = TrendCsvLine(TrendColumns(false), Cycle(4000, 7000, 30, 0), false);
+    typo.replace(typo.find("Kein Fehler"), std::string("Kein Fehler").size(), "zwölf");
+    edited += typo;
+    std::string newer = good;
+    newer.replace(0, std::string("kmm-verlauf-1").size(), "kmm-verlauf-2");
+    newer.replace(newer.find('\n'), 0, ",grid_frequency");
+
+    struct Case {
+        const char* name;
+        std::string text;
+        bool read;
+        const char* says;
+        int64_t last;
+    };
+    const Case cases[] = {
+        {"whole", good, true, "", 2000},
+        {"cut off", cut, true, "abgeschnitten", 2000},
+        {"edited", edited, true, "2 Zeilen ganz oder teilweise unlesbar, zuerst Zeile 6", 4000},
+        {"newer", newer, true, "neueren Version; unbekannte Spalten übersprungen: grid_frequency", 2000},
+        {"not a recording", "zeit;strom\n1;2\n", false, "Keine Verlaufsaufzeichnung", -1},
+        {"header only", Recording({}), false, "keine lesbare Zeile", -1},
+        {"empty", "", false, "Keine Verlaufsaufzeichnung", -1},
+    };
+    for (const Case& c : cases) {
+        std::istringstream in(c.text);
+        TTrend trend;
+        std::string message;
+        EXPECT_EQ(ReadTrendCsv(in, trend, message), c.read) << c.name;
+        if (*c.says == '\0') {
+            EXPECT_TRUE(message.empty()) << c.name << ": " << message;
+        } else {
+            EXPECT_NE(message.find(c.says), std::string::npos) << c.name << ": " << message;
+        }
+        EXPECT_EQ(message.find('\n'), std::string::npos) << c.name;
+        if (c.read) {
+            EXPECT_EQ(trend.LastMs(), c.last) << c.name;
+        }
+    }
+}
+
+TEST(TrendCsvTest, FullDiskStopsTheRecordingWithAReason)
+{
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full here";
+    TTrendRecorder recorder;
+    std::string reason;
+    // The header may still sit in the C library's buffer; the flush fails at the latest.
+    const bool opened = recorder.Open("/dev/full", TrendColumns(false), false, reason);
+    if (opened) {
+        EXPECT_FALSE(recorder.Write(Cycle(1000, 1, 1, 0)));
+    }
+    EXPECT_FALSE(recorder.IsOpen());
+    EXPECT_NE((opened ? recorder.Error() : reason).find("space"), std::string::npos)
+        << (opened ? recorder.Error() : reason);
+    EXPECT_FALSE(recorder.Write(Cycle(2000, 1, 1, 0)));
+}
+
+} // namespace

@@ -1,0 +1,206 @@
+// kmm watch as a process against the controller simulator: rows per cycle, a link lost and found
+// again, and a clean end on a signal.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTcpServer>
+#include <QThread>
+#include <csignal>
+#include <sstream>
+
+#include "QtApplication.h"
+#include "SimHarness.h"
+#include "TrendCsv.h"
+
+namespace {
+
+constexpr int kWaitMs = 20000;
+
+QString FileText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// Waits until `condition` holds, letting the process's output in meanwhile.
+bool WaitFor(QProcess& process, const std::function<bool()>& condition, int timeoutMs = kWaitMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > timeoutMs || process.state() == QProcess::NotRunning)
+            return condition();
+        process.waitForReadyRead(50);
+    }
+    return true;
+}
+
+uint16_t FreePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+void StartWatch(QProcess& process, uint16_t port, const QStringList& arguments)
+{
+    process.start(QStringLiteral(KMM_PROGRAM),
+        QStringList{QStringLiteral("--tcp"), QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("watch")}
+            + arguments);
+    ASSERT_TRUE(process.waitForStarted());
+}
+
+void Signal(QProcess& process, int number)
+{
+    ::kill(static_cast<pid_t>(process.processId()), number);
+    ASSERT_TRUE(process.waitForFinished(kWaitMs));
+}
+
+// The simulator on a port of the test's choosing, so that it can come back where it was.
+bool StartSimOn(QProcess& sim, uint16_t port)
+{
+    sim.setProcessChannelMode(QProcess::MergedChannels);
+    sim.start(QString::fromLatin1(TSimHarness::kSimulatorPath), {QStringLiteral("--tcp"), QString::number(port)});
+    QByteArray output;
+    QElapsedTimer clock;
+    clock.start();
+    while (!output.contains("listening on") && clock.elapsed() < kWaitMs && sim.state() != QProcess::NotRunning) {
+        sim.waitForReadyRead(50);
+        output += sim.readAll();
+    }
+    return output.contains("listening on");
+}
+
+void StopSim(QProcess& sim)
+{
+    sim.terminate();
+    if (!sim.waitForFinished(kWaitMs))
+        sim.kill();
+    sim.waitForFinished();
+}
+
+class KmmWatchTest : public testing::TestWithParam<int> { };
+
+// Each signal ends the watch with exit 0 and a recording that reads back whole.
+TEST_P(KmmWatchTest, SignalEndsTheWatchCleanlyWithTheFileComplete)
+{
+    TSimHarness sim;
+    QString error;
+    ASSERT_TRUE(sim.Start(TSimHarness::Link::Tcp, {}, error)) << error.toStdString();
+    const QString path = sim.FilePath(QStringLiteral("watch.csv"));
+    QProcess watch;
+    ASSERT_NO_FATAL_FAILURE(StartWatch(watch, sim.Port(), {"charge_current", "fault_state", "--csv", "--out", path}));
+    ASSERT_TRUE(WaitFor(watch, [&] { return FileText(path).count(QLatin1Char('\n')) >= 8; }))
+        << watch.readAllStandardError().toStdString();
+    ASSERT_NO_FATAL_FAILURE(Signal(watch, GetParam()));
+    EXPECT_EQ(watch.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(watch.exitCode(), 0) << watch.readAllStandardError().toStdString();
+
+    const QString text = FileText(path);
+    EXPECT_TRUE(text.endsWith(QLatin1Char('\n')));
+    const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_EQ(lines[0], QStringLiteral("kmm-verlauf-1,status,charge_current,fault_state"));
+    EXPECT_EQ(lines[2], QStringLiteral("UTC,,mA,"));
+    EXPECT_TRUE(lines.last().endsWith(QStringLiteral(",ok,16000,\"Fehler CP-Control\""))) << lines.last().toStdString();
+    std::istringstream in(text.toStdString());
+    TTrend trend;
+    std::string message;
+    EXPECT_TRUE(ReadTrendCsv(in, trend, message));
+    EXPECT_TRUE(message.empty()) << message;
+    // Nothing but reads went to the controller.
+    for (const SimRequest& request : sim.Requests())
+        EXPECT_EQ(request.function, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, KmmWatchTest, testing::Values(SIGTERM, SIGINT),
+    [](const testing::TestParamInfo<int>& info) { return info.param == SIGTERM ? "Sigterm" : "Sigint"; });
+
+TEST(KmmWatchLinkTest, LostLinkIsAGapAndWatchGoesOnWhenTheControllerIsBack)
+{
+    const uint16_t port = FreePort();
+    QProcess sim;
+    ASSERT_TRUE(StartSimOn(sim, port));
+    QProcess watch;
+    ASSERT_NO_FATAL_FAILURE(StartWatch(watch, port, {"temperature", "--json"}));
+    QString out;
+    auto lines = [&] {
+        out += QString::fromUtf8(watch.readAllStandardOutput());
+        return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    };
+    ASSERT_TRUE(WaitFor(watch, [&] { return lines().size() >= 3; }));
+
+    StopSim(sim);
+    auto gapSeen = [&] { return !lines().filter(QStringLiteral("\"gap\":true")).isEmpty(); };
+    ASSERT_TRUE(WaitFor(watch, gapSeen)) << out.toStdString();
+    // Back only after a reconnect failed, so that the retry goes on after a failure.
+    QString messages;
+    ASSERT_TRUE(WaitFor(watch, [&] {
+        messages += QString::fromUtf8(watch.readAllStandardError());
+        return messages.contains(QStringLiteral("Keine Verbindung zu"));
+    })) << messages.toStdString();
+    ASSERT_TRUE(StartSimOn(sim, port));
+    const qsizetype before = lines().size();
+    ASSERT_TRUE(WaitFor(watch, [&] {
+        const QStringList all = lines();
+        return all.size() > before && all.last().contains(QStringLiteral("\"temperature\":31"));
+    })) << out.toStdString();
+    ASSERT_NO_FATAL_FAILURE(Signal(watch, SIGTERM));
+    EXPECT_EQ(watch.exitCode(), 0);
+    StopSim(sim);
+
+    // Values, then only gaps, then values again; every line a JSON object.
+    int phase = 0;
+    for (const QString& line : lines()) {
+        const QJsonObject object = QJsonDocument::fromJson(line.toUtf8()).object();
+        ASSERT_FALSE(object.isEmpty()) << line.toStdString();
+        const bool gap = object.value(QStringLiteral("gap")).toBool();
+        if ((phase == 0 && gap) || (phase == 1 && !gap))
+            ++phase;
+        EXPECT_EQ(gap, phase == 1) << line.toStdString();
+        if (!gap) {
+            EXPECT_EQ(object.value(QStringLiteral("values")).toObject().value(QStringLiteral("temperature")).toInt(), 31);
+        }
+    }
+    EXPECT_EQ(phase, 2);
+    messages += QString::fromUtf8(watch.readAllStandardError());
+    EXPECT_TRUE(messages.contains(QStringLiteral("Verbindung verloren"))) << messages.toStdString();
+    EXPECT_TRUE(messages.contains(QStringLiteral("Verbindung wieder da"))) << messages.toStdString();
+}
+
+TEST(KmmWatchUsageTest, BadArgumentsEndWithUsageErrorBeforeAnythingIsSent)
+{
+    TSimHarness sim;
+    QString error;
+    ASSERT_TRUE(sim.Start(TSimHarness::Link::Tcp, {}, error)) << error.toStdString();
+    const QStringList link = {QStringLiteral("--tcp"), QStringLiteral("127.0.0.1:%1").arg(sim.Port()), "watch"};
+    const struct {
+        QStringList arguments;
+        const char* says;
+    } cases[] = {
+        {{"grid_frequency"}, "Unbekannter Schlüssel"},
+        {{"modbus_current"}, "Unbekannter Schlüssel"}, // a setting, not something reported
+        {{"--interval", "0"}, "--interval"},
+        {{"--seconds", "kurz"}, "--seconds"},
+        {{"--csv", "--json"}, "nur eines"},
+    };
+    for (const auto& c : cases) {
+        QProcess kmm;
+        kmm.start(QStringLiteral(KMM_PROGRAM), link + c.arguments);
+        ASSERT_TRUE(kmm.waitForFinished(kWaitMs));
+        EXPECT_EQ(kmm.exitCode(), 2) << c.arguments.join(' ').toStdString();
+        EXPECT_TRUE(QString::fromUtf8(kmm.readAllStandardError()).contains(QString::fromUtf8(c.says)))
+            << c.arguments.join(' ').toStdString();
+    }
+    EXPECT_TRUE(sim.Requests().empty());
+    // A file that cannot be written: no rows anywhere, exit 2.
+    QProcess kmm;
+    kmm.start(QStringLiteral(KMM_PROGRAM), link + QStringList{"--out", "/nonexistent/watch.csv"});
+    ASSERT_TRUE(kmm.waitForFinished(kWaitMs));
+    EXPECT_EQ(kmm.exitCode(), 2);
+}
+
+} // namespace
