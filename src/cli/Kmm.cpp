@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "Catalog.h"
+#include "ListenCommand.h"
 #include "Session.h"
 #include "SettingsBackup.h"
 #include "Update.h"
@@ -48,6 +49,7 @@ constexpr CommandInfo kCommands[] = {
     {"restore", "Lädt Einstellungen aus einer Datei in die Ladesteuerung.", true, "DATEI"},
     {"reset-fault", "Setzt den Fehler der Ladesteuerung zurück.", true, nullptr},
     {"update", "Spielt eine Firmware ein.", true, "DATEI"},
+    {"listen", "Hört einem Bus mit eigenem Master zu, ohne ein Byte zu senden.", true, nullptr},
 };
 
 const CommandInfo* FindCommand(const QString& name)
@@ -103,7 +105,7 @@ QString GeneralHelp()
 QString CommandOf(const QStringList& arguments)
 {
     static const QStringList withValue = {QStringLiteral("--tcp"), QStringLiteral("--port"), QStringLiteral("--baud"),
-        QStringLiteral("--parity"), QStringLiteral("--unit")};
+        QStringLiteral("--parity"), QStringLiteral("--unit"), QStringLiteral("--seconds"), QStringLiteral("--pcap")};
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& a = arguments[i];
         if (withValue.contains(a)) {
@@ -204,7 +206,7 @@ int TKmm::Run(const QStringList& arguments)
                 QStringLiteral("RATE"), QStringLiteral("57600")});
         options.addOption({QStringLiteral("parity"), QStringLiteral("Format: 8N1, 8E1, 8O1 oder 8N2."),
             QStringLiteral("FORMAT"), QStringLiteral("8N1")});
-        if (command != QLatin1String("scan"))
+        if (command != QLatin1String("scan") && command != QLatin1String("listen"))
             options.addOption({QStringLiteral("unit"), QStringLiteral("Slave-Adresse der Ladesteuerung (Vorgabe 2)."),
                 QStringLiteral("N"), QString::number(kDefaultSlave)});
     }
@@ -214,6 +216,8 @@ int TKmm::Run(const QStringList& arguments)
     }
     if (command == QLatin1String("update"))
         options.addOption({QStringLiteral("json"), QStringLiteral("Fortschritt als JSON-Zeilen.")});
+    if (command == QLatin1String("listen"))
+        TListenCommand::AddOptions(options);
     if (command == QLatin1String("restore")) {
         options.addOption(
             {QStringLiteral("dry-run"), QStringLiteral("Nur die Unterschiede zeigen, nichts schreiben.")});
@@ -251,6 +255,8 @@ int TKmm::Run(const QStringList& arguments)
         return Fail(
             kUsageError, QStringLiteral("Falsche Anzahl Argumente für \"%1\" (\"kmm %1 --help\").").arg(command));
 
+    if (command == QLatin1String("listen"))
+        return TListenCommand::Run(options);
     TSession own;
     session = &own;
     if (command == QLatin1String("ports"))

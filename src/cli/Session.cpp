@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include <cstdio>
 
+#include "ForeignMasterWatch.h"
 #include "Ftdi.h"
 #include "Log.h"
 #include "Manager.h"
@@ -84,6 +86,13 @@ bool TSession::OpenSerial(const QString& port, int baudIndex, int parityIndex, Q
         return false;
     }
     manager->GetPaket().SetAdapterLabel(port.toStdString());
+    foreignWatch = std::make_unique<TForeignMasterWatch>([](const std::string& line) {
+        std::fputs((line + '\n').c_str(), stderr);
+        std::fflush(stderr);
+    });
+    driver->tap = [watch = foreignWatch.get()](const uint8_t* data, size_t n, bool outgoing) {
+        watch->OnBytes(data, n, outgoing, SteadyClockMicros());
+    };
     SerialSettings settings;
     adapter->DefaultSettings(settings);
     settings.baudRate = BaudRateTable[baudIndex];

@@ -27,6 +27,7 @@ struct TrafficEntry {
     uint16_t block = 0; // firmware block n of `blocks`; blocks 0 when not known
     uint16_t blocks = 0;
     ByteArray bytes;
+    std::string meaning; // of a frame heard on the bus; engine frames are named by their job
 };
 
 struct TrafficCounters {

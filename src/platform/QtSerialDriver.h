@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -69,6 +70,10 @@ public:
     static std::vector<ListedPort> Listing(const std::vector<PortEntry>& ports);
     // The port a text of the list opens; any other text is taken as a port name or path.
     static QString Resolve(const std::vector<PortEntry>& ports, const QString& text);
+
+    // Sees every byte written and received on the open ports, including those a purge drops
+    // (outgoing = written by us); empty: nobody.
+    std::function<void(const uint8_t* data, size_t n, bool outgoing)> tap;
 
     OpenFailure LastOpenFailure() const { return lastFailure; }
     QString LastOpenLocation() const { return lastLocation; }

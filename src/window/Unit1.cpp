@@ -25,6 +25,7 @@
 #include "Ausgabe.h"
 #include "Bindings.h"
 #include "Convert.h"
+#include "ForeignMasterWatch.h"
 #include "Ftdi.h"
 #include "Log.h"
 #include "MainMenu.h"
@@ -130,6 +131,12 @@ TForm1::TForm1(IFtdiDriver* injectedDriver, ITcpClient* injectedClient, QWidget*
         logLines->appendPlainText(text);
     });
     adapter = std::make_unique<TFtdi>(*log, *driver);
+    if (serialDriver != nullptr) {
+        foreignWatch = std::make_unique<TForeignMasterWatch>([this](const std::string& line) { log->Write(kLogWindow, line); });
+        serialDriver->tap = [watch = foreignWatch.get()](const uint8_t* data, size_t n, bool outgoing) {
+            watch->OnBytes(data, n, outgoing, SteadyClockMicros());
+        };
+    }
     for (size_t i = 0; i < rgbwCells.size(); ++i)
         rgbwCells[i] = std::make_unique<TRGBW>(
             Child<QLabel>(this, kRgbwCells[i].swatch), Child<QLineEdit>(this, kRgbwCells[i].whiteEdit));
@@ -178,6 +185,8 @@ TForm1::~TForm1()
     binder.reset();
     for (auto& cell : rgbwCells)
         cell.reset();
+    if (serialDriver != nullptr)
+        serialDriver->tap = nullptr;
     adapter.reset();
     // The log's destination is program-wide: stop it from pointing at the dying log list.
     TLog detach{TLog::LineSink{}};
@@ -582,6 +591,8 @@ void TForm1::SpeedButton8Click()
         return;
     }
     manager->GetPaket().SetAdapterLabel(selected.first()->text().toStdString());
+    if (foreignWatch)
+        foreignWatch->Reset();
     if (baud < 0 || baud > 7 || parity < 0 || parity > 3)
         return;
     SerialSettings settings;

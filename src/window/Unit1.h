@@ -19,6 +19,7 @@ class QSettings;
 class QMenuBar;
 class QTimer;
 class TAusgabe;
+class TForeignMasterWatch;
 class TFtdi;
 class TLog;
 class TManager;
@@ -167,4 +168,5 @@ private:
     std::unique_ptr<TTraffic> traffic;
     TTrafficWindow* trafficWindow = nullptr;
     QMenuBar* menuBar = nullptr;
+    std::unique_ptr<TForeignMasterWatch> foreignWatch; // over the own driver only
 };
