@@ -34,8 +34,7 @@ void Err(const QString& line)
 
 int64_t WallMicros()
 {
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-        std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -56,8 +55,8 @@ constexpr LineFormat kFormats[] = {
 
 void TListenCommand::AddOptions(QCommandLineParser& parser)
 {
-    parser.addOption({QStringLiteral("seconds"), QStringLiteral("Nach S Sekunden enden (sonst bis Strg+C)."),
-        QStringLiteral("S")});
+    parser.addOption(
+        {QStringLiteral("seconds"), QStringLiteral("Nach S Sekunden enden (sonst bis Strg+C)."), QStringLiteral("S")});
     parser.addOption({QStringLiteral("json"), QStringLiteral("Eine JSON-Zeile je Rahmen.")});
     parser.addOption({QStringLiteral("pcap"), QStringLiteral("Mitschnitt für Wireshark in DATEI schreiben."),
         QStringLiteral("DATEI")});
@@ -122,8 +121,7 @@ int TListenCommand::Run(const QCommandLineParser& parser)
     const int64_t startWallUs = WallMicros();
     auto now = [&clock] { return clock.nsecsElapsed() / 1000; };
     TListener listener([&](const HeardFrame& frame) {
-        const std::string line
-            = json ? TListener::JsonLine(frame, 0) : TListener::TextLine(frame, 0);
+        const std::string line = json ? TListener::JsonLine(frame, 0) : TListener::TextLine(frame, 0);
         std::fputs((line + '\n').c_str(), stdout);
         std::fflush(stdout);
         const RtuEventType type = frame.event.type;

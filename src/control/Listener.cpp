@@ -182,7 +182,8 @@ std::string TListener::TextLine(const HeardFrame& frame, int64_t startUs)
     if (e.type == RtuEventType::Skipped)
         return line + frame.meaning;
     char range[48];
-    std::snprintf(range, sizeof range, " %5u  %4u  ", static_cast<unsigned>(e.start), static_cast<unsigned>(e.quantity));
+    std::snprintf(
+        range, sizeof range, " %5u  %4u  ", static_cast<unsigned>(e.start), static_cast<unsigned>(e.quantity));
     std::string function = FunctionText(e.function);
     function.resize(std::max<size_t>(function.size(), 24), ' ');
     line += function + range + OutcomeText(e);
@@ -219,7 +220,8 @@ std::string TListener::JsonLine(const HeardFrame& frame, int64_t startUs)
             continue;
         json += (first ? "" : ",") + JsonString(row.entry->key) + ":";
         first = false;
-        const bool number = row.hasValue && row.entry->kind != ValueKind::Serial && row.entry->kind != ValueKind::FirmwareBlock;
+        const bool number
+            = row.hasValue && row.entry->kind != ValueKind::Serial && row.entry->kind != ValueKind::FirmwareBlock;
         json += !row.hasValue ? "null" : number ? std::to_string(row.value) : JsonString(row.text);
     }
     return json + "}}";

@@ -135,6 +135,7 @@ void TTraffic::OnFrame(const FrameRecord& frame)
     entry->quantity = frame.quantity;
     entry->bytes.assign(frame.bytes.begin(), frame.bytes.end());
     entry->meaning.assign(frame.meaning);
+    entry->overTcp = frame.overTcp;
     entry->responseUs = -1;
 
     ++counters.outcomes[static_cast<size_t>(frame.outcome)];

@@ -77,8 +77,7 @@ bool IsMultipleWrite(uint8_t function)
 
 bool KnownShape(uint8_t function)
 {
-    return IsRead(function) || IsSingleWrite(function) || IsMultipleWrite(function)
-        || (function & kExceptionBit) != 0;
+    return IsRead(function) || IsSingleWrite(function) || IsMultipleWrite(function) || (function & kExceptionBit) != 0;
 }
 
 // The exception codes the protocol defines; others are taken for noise.
@@ -282,12 +281,13 @@ void TRtuSplitter::Process(bool ended)
             break;
 
         const uint8_t* f = bytes.data() + head;
-        if (f[0] <= kLastSlave && !KnownShape(f[1]) && f[1] != 0) {
+        if (avail >= 2 && f[0] <= kLastSlave && !KnownShape(f[1]) && f[1] != 0) {
             // A frame of unknown meaning: its CRC must hold and silence or a known frame must follow it.
             bool found = false;
             uint16_t crc = kCrcStart;
             crc = CrcStep(CrcStep(crc, f[0]), f[1]);
-            for (size_t length = kMinFrame; length <= std::min(avail, kMaxFrame); crc = CrcStep(crc, f[length - 2]), ++length) {
+            for (size_t length = kMinFrame; length <= std::min(avail, kMaxFrame);
+                 crc = CrcStep(crc, f[length - 2]), ++length) {
                 if (f[length - 2] != (crc & 0xFF) || f[length - 1] != (crc >> 8))
                     continue;
                 if (length == avail ? ended : TryAt(head + length, ended).match == Match::Found) {
@@ -306,7 +306,8 @@ void TRtuSplitter::Process(bool ended)
         bool wait = false;
         for (size_t k = 0; k < shape.badCrcCount && damaged == 0; ++k) {
             const size_t length = shape.badCrcLengths[k];
-            const Match next = length == avail ? (ended ? Match::Found : Match::NeedMore) : TryAt(head + length, ended).match;
+            const Match next
+                = length == avail ? (ended ? Match::Found : Match::NeedMore) : TryAt(head + length, ended).match;
             if (next == Match::Found)
                 damaged = length;
             wait = wait || next == Match::NeedMore;

@@ -26,6 +26,10 @@ public:
     void Write(const ByteArray& message) override;
     void ReadBytes(ByteArray& out, size_t count) override;
 
+    // Both ends of the connection as IPv4 "address:port" (the peer as resolved), for captures.
+    QString LocalEndpoint() const;
+    QString PeerEndpoint() const;
+
 private:
     void Pull(int waitMs);
     void ConnectionLost();

@@ -51,11 +51,12 @@ bool TSerialListenPort::Open(const QString& port, uint32_t baudRate, Parity pari
         return false;
     }
     const QSerialPort::Parity qtParity = parity == Parity::Even ? QSerialPort::EvenParity
-        : parity == Parity::Odd                                  ? QSerialPort::OddParity
-                                                                 : QSerialPort::NoParity;
+        : parity == Parity::Odd                                 ? QSerialPort::OddParity
+                                                                : QSerialPort::NoParity;
     const bool set = baudRate > 0 && baudRate <= static_cast<uint32_t>(INT32_MAX)
         && serial->setBaudRate(static_cast<qint32>(baudRate)) && serial->setDataBits(QSerialPort::Data8)
-        && serial->setParity(qtParity) && serial->setStopBits(stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop)
+        && serial->setParity(qtParity)
+        && serial->setStopBits(stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop)
         && serial->setFlowControl(QSerialPort::NoFlowControl);
     if (!set) {
         reason = QStringLiteral("%1 nimmt Baudrate oder Format nicht an.").arg(location);

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -169,4 +170,6 @@ private:
     TTrafficWindow* trafficWindow = nullptr;
     QMenuBar* menuBar = nullptr;
     std::unique_ptr<TForeignMasterWatch> foreignWatch; // over the own driver only
+    std::map<std::string, std::pair<QString, QString>> tcpEnds; // local and peer "address:port" by link name
+    std::string connectingTcpLabel;
 };

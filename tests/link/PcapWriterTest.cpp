@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <unistd.h>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "Frames.h"
@@ -66,8 +66,10 @@ TEST(PcapWriter, TcpMessagesDecodeAsModbusTcpOnTheRealPorts)
         + " -e ip.src -e tcp.srcport -e mbtcp.unit_id -e modbus.func_code -e modbus.regval_uint16 -e ip.checksum.status"
         + " -o ip.check_checksum:TRUE");
     std::filesystem::remove(path);
-    EXPECT_EQ(out, "192.168.1.5;40123;2;3;;1\n"
-                   "192.168.1.100;8899;2;3;1,42953,1,101,17750,16685,12336,12336,12336,12337,12851,13365;1\n"); // 1: the IPv4 checksum is good
+    EXPECT_EQ(out,
+        "192.168.1.5;40123;2;3;;1\n"
+        "192.168.1.100;8899;2;3;1,42953,1,101,17750,16685,12336,12336,12336,12337,12851,13365;1\n"); // 1: the IPv4
+                                                                                                     // checksum is good
 }
 
 TEST(PcapWriter, FileThatCannotBeCreatedIsAnError)

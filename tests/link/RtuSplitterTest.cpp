@@ -101,10 +101,13 @@ const Case kCases[] = {
     {"AnswerOfAnotherSlaveIsNotPaired", {{Join({kReadRequest, kAnswer3})}}, {"Q2/3@1+12", "A3/3?", "N2/3"}},
     {"CoilReadOfEightBytesIsAnAnswerWhenAsked", {{Join({kCoils, kCoilsAnswer})}}, {"Q5/1@0+10", "A5/1"}},
     {"UnknownFunctionBeforeSilence", {{kUnknown}, {kReadRequest, kGap}}, {"U2/65", "Q2/3@1+12", "N2/3"}},
-    {"UnknownFunctionBeforeKnownFrame", {{Join({kUnknown, kReadRequest, kReadResponse})}}, {"U2/65", "Q2/3@1+12", "A2/3"}},
+    {"UnknownFunctionBeforeKnownFrame", {{Join({kUnknown, kReadRequest, kReadResponse})}},
+        {"U2/65", "Q2/3@1+12", "A2/3"}},
+    {"LoneByteBeforeSilence", {{{0x02}}, {kRead3, kGap}}, {"S1", "Q3/3@93+1", "N3/3"}},
     {"FrameCutShortThenSilence", {{ByteArray(kReadResponse.begin(), kReadResponse.begin() + 10)}, {kRead3, kGap}},
         {"S10", "Q3/3@93+1", "N3/3"}},
-    {"SilenceSplitsAnswerFromCutRequest", {{ByteArray(kReadRequest.begin(), kReadRequest.begin() + 5)}, {kWriteSingle, kGap}},
+    {"SilenceSplitsAnswerFromCutRequest",
+        {{ByteArray(kReadRequest.begin(), kReadRequest.begin() + 5)}, {kWriteSingle, kGap}},
         {"S5", "Q3/6@93+1", "N3/6"}},
 };
 

@@ -44,7 +44,8 @@ bool TBusHarness::Start(const QStringList& ports, const QStringList& simOptions,
         return false;
     }
     sim.start(QString::fromUtf8(TSimHarness::kSimulatorPath),
-        QStringList{QStringLiteral("--rtu"), Path(QStringLiteral("sim")), QStringLiteral("--baud"), QStringLiteral("9600")}
+        QStringList{
+            QStringLiteral("--rtu"), Path(QStringLiteral("sim")), QStringLiteral("--baud"), QStringLiteral("9600")}
             + simOptions);
     seen.clear();
     if (!WaitForLine(sim, QProcess::StandardOutput, QStringLiteral("listening on"), seen)) {

@@ -149,9 +149,9 @@ TEST(ListenBus, KmmListenDecodesAnotherMastersTrafficAndSendsNothing)
 
     // Every frame of the capture decodes in tshark with the unit, function and registers kmm saw.
     QProcess tshark;
-    tshark.start("tshark", {"-r", capture, "-o", R"x(uat:user_dlts:"User 0 (DLT=147)","mbrtu","0","","0","")x", "-T",
-                               "fields", "-E", "separator=;", "-e", "mbrtu.unit_id", "-e", "modbus.func_code", "-e",
-                               "modbus.regval_uint16"});
+    tshark.start("tshark",
+        {"-r", capture, "-o", R"x(uat:user_dlts:"User 0 (DLT=147)","mbrtu","0","","0","")x", "-T", "fields", "-E",
+            "separator=;", "-e", "mbrtu.unit_id", "-e", "modbus.func_code", "-e", "modbus.regval_uint16"});
     ASSERT_TRUE(tshark.waitForFinished(60000));
     ASSERT_EQ(tshark.exitCode(), 0) << tshark.readAllStandardError().toStdString();
     QStringList decoded = QString::fromUtf8(tshark.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
