@@ -120,14 +120,16 @@ int TListenCommand::Run(const QCommandLineParser& parser)
     clock.start();
     const int64_t startWallUs = WallMicros();
     auto now = [&clock] { return clock.nsecsElapsed() / 1000; };
-    TListener listener([&](const HeardFrame& frame) {
-        const std::string line = json ? TListener::JsonLine(frame, 0) : TListener::TextLine(frame, 0);
-        std::fputs((line + '\n').c_str(), stdout);
-        std::fflush(stdout);
-        const RtuEventType type = frame.event.type;
-        if (pcap.IsOpen() && type != RtuEventType::Skipped && type != RtuEventType::NoAnswer)
-            pcap.WriteRtu(startWallUs + frame.event.timeUs, frame.event.bytes);
-    });
+    TListener listener(
+        [&](const HeardFrame& frame) {
+            const std::string line = json ? TListener::JsonLine(frame, 0) : TListener::TextLine(frame, 0);
+            std::fputs((line + '\n').c_str(), stdout);
+            std::fflush(stdout);
+            const RtuEventType type = frame.event.type;
+            if (pcap.IsOpen() && type != RtuEventType::Skipped && type != RtuEventType::NoAnswer)
+                pcap.WriteRtu(startWallUs + frame.event.timeUs, frame.event.bytes);
+        },
+        TListener::CharacterUs(baud, format->parity != TSerialListenPort::Parity::None, format->stopBits));
 
     stopRequested = 0;
     std::signal(SIGINT, RequestStop);

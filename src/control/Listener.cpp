@@ -68,8 +68,15 @@ std::string Slave(uint8_t slave)
 
 } // namespace
 
-TListener::TListener(Sink frameSink, int64_t silenceUs)
-    : splitter([this](const RtuEvent& event) { Decode(event); }, silenceUs)
+int64_t TListener::CharacterUs(uint32_t baudRate, bool parity, int stopBits)
+{
+    constexpr int64_t kDataBits = 8;
+    const int64_t bits = 1 + kDataBits + (parity ? 1 : 0) + stopBits;
+    return baudRate == 0 ? 0 : bits * 1000000 / baudRate;
+}
+
+TListener::TListener(Sink frameSink, int64_t charUs, int64_t silenceUs)
+    : splitter([this](const RtuEvent& event) { Decode(event); }, silenceUs, charUs)
     , sink(std::move(frameSink))
 { }
 

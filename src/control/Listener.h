@@ -21,7 +21,9 @@ class TListener {
 public:
     using Sink = std::function<void(const HeardFrame&)>;
 
-    explicit TListener(Sink sink, int64_t silenceUs = TRtuSplitter::kDefaultSilenceUs);
+    explicit TListener(Sink sink, int64_t charUs = 0, int64_t silenceUs = TRtuSplitter::kDefaultSilenceUs);
+    // The line time of one character in microseconds: start bit, 8 data bits, parity, stop bits.
+    static int64_t CharacterUs(uint32_t baudRate, bool parity, int stopBits);
 
     void Feed(const uint8_t* data, size_t n, int64_t timeUs) { splitter.Feed(data, n, timeUs); }
     void Idle(int64_t nowUs) { splitter.Idle(nowUs); }

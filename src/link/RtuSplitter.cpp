@@ -119,9 +119,10 @@ bool QuantityFits(uint8_t function, uint16_t quantity)
 
 } // namespace
 
-TRtuSplitter::TRtuSplitter(Sink eventSink, int64_t silence)
+TRtuSplitter::TRtuSplitter(Sink eventSink, int64_t silence, int64_t characterUs)
     : sink(std::move(eventSink))
     , silenceUs(silence)
+    , charUs(characterUs)
 { }
 
 void TRtuSplitter::Reset()
@@ -137,7 +138,7 @@ void TRtuSplitter::Reset()
 
 void TRtuSplitter::Feed(const uint8_t* data, size_t n, int64_t timeUs)
 {
-    if (any && timeUs - lastUs >= silenceUs)
+    if (any && timeUs - lastUs - static_cast<int64_t>(n) * charUs >= silenceUs)
         Process(true);
     any = true;
     lastUs = timeUs;

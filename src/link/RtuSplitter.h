@@ -52,7 +52,9 @@ public:
     using Sink = std::function<void(const RtuEvent&)>;
     static constexpr int64_t kDefaultSilenceUs = 30000; // above a USB adapter's latency plus a poll
 
-    explicit TRtuSplitter(Sink sink, int64_t silenceUs = kDefaultSilenceUs);
+    // `charUs` is the line time of one character (10 or 11 bits); a chunk's own bytes took that
+    // long each on the line, so they do not count as silence before it. 0: not known.
+    explicit TRtuSplitter(Sink sink, int64_t silenceUs = kDefaultSilenceUs, int64_t charUs = 0);
 
     void Feed(const uint8_t* data, size_t n, int64_t timeUs);
     // Ends a frame in progress once the line has been quiet long enough.
@@ -92,6 +94,7 @@ private:
 
     Sink sink;
     int64_t silenceUs;
+    int64_t charUs;
     std::vector<uint8_t> bytes;
     std::vector<int64_t> times;
     size_t head = 0;

@@ -139,10 +139,13 @@ bool TListenBar::Start()
     port = std::move(opened);
     linkName = QStringLiteral("Mithören ") + chosen;
     link = linkName.toStdString();
-    listener = std::make_unique<TListener>([this](const HeardFrame& frame) {
-        if (frame.event.type != RtuEventType::Skipped)
-            traffic.OnFrame(TListener::Record(frame, link));
-    });
+    const uint32_t baud = static_cast<uint32_t>(baudBox->currentText().toUInt());
+    listener = std::make_unique<TListener>(
+        [this](const HeardFrame& frame) {
+            if (frame.event.type != RtuEventType::Skipped)
+                traffic.OnFrame(TListener::Record(frame, link));
+        },
+        TListener::CharacterUs(baud, format.parity != TSerialListenPort::Parity::None, format.stopBits));
     pollTimer->start();
     ShowState();
     return true;

@@ -48,6 +48,26 @@ bool OpenPort(Port& port)
     return symlink(name, port.link.c_str()) == 0;
 }
 
+// Waits a little for a slow reader; one that takes nothing for 50 ms loses the rest, as a
+// receiver that is not listening does on a real bus.
+void Deliver(int fd, const unsigned char* data, size_t n)
+{
+    constexpr int kPatienceMs = 50;
+    while (n > 0) {
+        const ssize_t written = write(fd, data, n);
+        if (written > 0) {
+            data += written;
+            n -= static_cast<size_t>(written);
+            continue;
+        }
+        if (written < 0 && errno != EAGAIN)
+            return;
+        pollfd out{fd, POLLOUT, 0};
+        if (poll(&out, 1, kPatienceMs) <= 0)
+            return;
+    }
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -89,10 +109,9 @@ int main(int argc, char* argv[])
             if (n <= 0)
                 continue;
             ports[i].wrote += static_cast<unsigned long long>(n);
-            // A receiver that cannot take the bytes loses them, as on a real bus.
             for (size_t k = 0; k < ports.size(); ++k) {
                 if (k != i)
-                    (void)!write(ports[k].master, buffer, static_cast<size_t>(n));
+                    Deliver(ports[k].master, buffer, static_cast<size_t>(n));
             }
         }
     }
