@@ -16,6 +16,7 @@
 #include "Catalog.h"
 #include "LineChange.h"
 #include "Manager.h"
+#include "ListenCommand.h"
 #include "Session.h"
 #include "SettingsBackup.h"
 #include "Update.h"
@@ -56,6 +57,7 @@ constexpr CommandInfo kCommands[] = {
     {"reset-fault", "Setzt den Fehler der Ladesteuerung zurück.", true, nullptr},
     {"update", "Spielt eine Firmware ein.", true, "DATEI"},
     {"watch", "Liest den Status fortlaufend und schreibt eine Zeile je Durchlauf.", true, "[SCHLUESSEL...]"},
+    {"listen", "Hört einem Bus mit eigenem Master zu, ohne ein Byte zu senden.", true, nullptr},
 };
 
 const CommandInfo* FindCommand(const QString& name)
@@ -112,7 +114,8 @@ QString CommandOf(const QStringList& arguments)
 {
     static const QStringList withValue = {QStringLiteral("--tcp"), QStringLiteral("--port"), QStringLiteral("--baud"),
         QStringLiteral("--parity"), QStringLiteral("--unit"), QStringLiteral("--timeout-ms"),
-        QStringLiteral("--scan-timeout-ms"), QStringLiteral("--retries")};
+        QStringLiteral("--scan-timeout-ms"), QStringLiteral("--retries"),
+        QStringLiteral("--seconds"), QStringLiteral("--pcap")};
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& a = arguments[i];
         if (withValue.contains(a)) {
@@ -262,7 +265,7 @@ int TKmm::Run(const QStringList& arguments)
                 QStringLiteral("RATE"), QStringLiteral("9600")});
         options.addOption({QStringLiteral("parity"), QStringLiteral("Format: 8N1, 8E1, 8O1 oder 8N2."),
             QStringLiteral("FORMAT"), QStringLiteral("8N1")});
-        if (command != QLatin1String("scan"))
+        if (command != QLatin1String("scan") && command != QLatin1String("listen"))
             options.addOption({QStringLiteral("unit"), QStringLiteral("Slave-Adresse der Ladesteuerung (Vorgabe 2)."),
                 QStringLiteral("N"), QString::number(kDefaultSlave)});
         AddPacingOptions(options, command == QLatin1String("scan"));
@@ -289,6 +292,8 @@ int TKmm::Run(const QStringList& arguments)
         options.addOption({QStringLiteral("out"), QStringLiteral("In DATEI statt auf die Standardausgabe schreiben."),
             QStringLiteral("DATEI")});
     }
+    if (command == QLatin1String("listen"))
+        TListenCommand::AddOptions(options);
     if (command == QLatin1String("restore")) {
         options.addOption(
             {QStringLiteral("dry-run"), QStringLiteral("Nur die Unterschiede zeigen, nichts schreiben.")});
@@ -327,6 +332,8 @@ int TKmm::Run(const QStringList& arguments)
         return Fail(
             kUsageError, QStringLiteral("Falsche Anzahl Argumente für \"%1\" (\"kmm %1 --help\").").arg(command));
 
+    if (command == QLatin1String("listen"))
+        return TListenCommand::Run(options);
     TSession own;
     session = &own;
     if (command == QLatin1String("ports"))

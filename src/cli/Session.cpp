@@ -4,7 +4,9 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
+#include <cstdio>
 
+#include "ForeignMasterWatch.h"
 #include "Ftdi.h"
 #include "Log.h"
 #include "Manager.h"
@@ -101,6 +103,13 @@ bool TSession::OpenSerial(const QString& port, int baudIndex, int parityIndex, Q
     serialPort = port.toStdString();
     serialBaud = baudIndex;
     serialParity = parityIndex;
+    foreignWatch = std::make_unique<TForeignMasterWatch>([](const std::string& line) {
+        std::fputs((line + '\n').c_str(), stderr);
+        std::fflush(stderr);
+    });
+    driver->tap = [watch = foreignWatch.get()](const uint8_t* data, size_t n, bool outgoing) {
+        watch->OnBytes(data, n, outgoing, SteadyClockMicros());
+    };
     SerialSettings settings;
     adapter->DefaultSettings(settings);
     settings.baudRate = BaudRateTable[baudIndex];

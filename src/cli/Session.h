@@ -9,6 +9,7 @@
 #include "Paket.h"
 #include "Register.h"
 
+class TForeignMasterWatch;
 class TFtdi;
 class TLog;
 class TManager;
@@ -76,6 +77,7 @@ private:
     std::unique_ptr<TQtSerialDriver> driver;
     std::unique_ptr<TQtTcpClient> tcp;
     std::unique_ptr<TFtdi> adapter;
+    std::unique_ptr<TForeignMasterWatch> foreignWatch; // warns on stderr when a second master talks
     TRegister registers;
     std::unique_ptr<TManager> manager;
     std::string tickError;

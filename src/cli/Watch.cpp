@@ -21,7 +21,7 @@ constexpr int kGapsBeforeReconnect = 3; // unanswered cycles in a row before the
 
 volatile std::sig_atomic_t stopRequested = 0;
 
-extern "C" void RequestStop(int)
+extern "C" void RequestWatchStop(int)
 {
     stopRequested = 1;
 }
@@ -102,8 +102,8 @@ int TWatch::Run()
     session.Manager().GetPaket().SetFrameObserver(&feed);
 
     stopRequested = 0;
-    auto previousInt = std::signal(SIGINT, RequestStop);
-    auto previousTerm = std::signal(SIGTERM, RequestStop);
+    auto previousInt = std::signal(SIGINT, RequestWatchStop);
+    auto previousTerm = std::signal(SIGTERM, RequestWatchStop);
     startMs = Now();
     QEventLoop loop;
     QTimer tick;

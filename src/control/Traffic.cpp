@@ -132,6 +132,8 @@ void TTraffic::OnFrame(const FrameRecord& frame)
     entry->start = frame.start;
     entry->quantity = frame.quantity;
     entry->bytes.assign(frame.bytes.begin(), frame.bytes.end());
+    entry->meaning.assign(frame.meaning);
+    entry->overTcp = frame.overTcp;
     entry->responseUs = -1;
 
     ++counters.outcomes[static_cast<size_t>(frame.outcome)];
@@ -280,6 +282,8 @@ std::string TTraffic::OutcomeText(FrameOutcome outcome, uint8_t exceptionCode)
 
 std::string TTraffic::MeaningText(const TrafficEntry& entry)
 {
+    if (!entry.meaning.empty())
+        return entry.meaning;
     for (const JobText& t : kJobTexts) {
         if (t.job != entry.job)
             continue;

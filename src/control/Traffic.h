@@ -27,6 +27,8 @@ struct TrafficEntry {
     uint16_t block = 0; // firmware block n of `blocks`; blocks 0 when not known
     uint16_t blocks = 0;
     ByteArray bytes;
+    std::string meaning; // of a frame heard on the bus; engine frames are named by their job
+    bool overTcp = false; // bytes with the MBAP header
 };
 
 struct TrafficCounters {
@@ -83,6 +85,8 @@ public:
     const TrafficEntry* At(uint64_t sequence) const;
     const TrafficCounters& Counters() const { return counters; }
     const std::string& LinkName(uint8_t index) const;
+    // The wall-clock time of an entry, microseconds since the epoch.
+    int64_t WallTimeUs(const TrafficEntry& entry) const { return startWallUs + (entry.timeUs - startUs); }
 
     // Where a firmware update stands: blocks handed out so far and in all; false while none runs.
     std::function<bool(int32_t& sent, int32_t& total)> firmwareProgress;

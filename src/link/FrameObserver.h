@@ -38,6 +38,7 @@ struct FrameRecord {
     uint16_t quantity = 0;
     std::string_view link; // adapter name or host:port
     std::span<const uint8_t> bytes;
+    std::string_view meaning; // set for frames heard on the bus: what they mean for the controller
 };
 
 // Sees every frame the engine sends and every answer it evaluates, from inside Tick:

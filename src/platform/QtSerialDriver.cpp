@@ -257,8 +257,14 @@ IFtdiDriver::Status TQtSerialDriver::Purge(Handle handle, uint32_t mask)
     if (const Status status = Usable(handle, port); status != kOk)
         return status;
     QSerialPort::Directions directions;
-    if (mask & 1)
+    if (mask & 1) {
         directions |= QSerialPort::Input;
+        if (tap) {
+            port->waitForReadyRead(0);
+            const QByteArray dropped = port->readAll();
+            tap(reinterpret_cast<const uint8_t*>(dropped.constData()), static_cast<size_t>(dropped.size()), false);
+        }
+    }
     if (mask & 2)
         directions |= QSerialPort::Output;
     if (directions && !port->clear(directions))
@@ -329,6 +335,8 @@ IFtdiDriver::Status TQtSerialDriver::Read(Handle handle, uint8_t* buffer, uint32
     const qint64 got = port->read(reinterpret_cast<char*>(buffer), n);
     if (got < 0)
         return kIoError;
+    if (tap)
+        tap(buffer, static_cast<size_t>(got), false);
     read = static_cast<uint32_t>(got);
     return kOk;
 }
@@ -344,6 +352,8 @@ IFtdiDriver::Status TQtSerialDriver::Write(Handle handle, const uint8_t* buffer,
     port->flush(); // hand the bytes to the system now; the event loop may not run before the next tick
     if (Broken(*port))
         return kIoError;
+    if (tap)
+        tap(buffer, static_cast<size_t>(accepted), true);
     written = static_cast<uint32_t>(accepted);
     return kOk;
 }

@@ -71,6 +71,10 @@ public:
     // The port a text of the list opens; any other text is taken as a port name or path.
     static QString Resolve(const std::vector<PortEntry>& ports, const QString& text);
 
+    // Sees every byte written and received on the open ports, including those a purge drops
+    // (outgoing = written by us); empty: nobody.
+    std::function<void(const uint8_t* data, size_t n, bool outgoing)> tap;
+
     OpenFailure LastOpenFailure() const { return lastFailure; }
     // Called from the event loop when bytes arrive on an open port (empty: nobody).
     std::function<void()> onArrival;

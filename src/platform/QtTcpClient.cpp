@@ -1,5 +1,7 @@
 #include "QtTcpClient.h"
 
+#include <QHostAddress>
+
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QHostInfo>
@@ -222,4 +224,18 @@ void TQtTcpClient::DeliverNotice()
     noticePending = false;
     if (onDisconnected)
         onDisconnected();
+}
+
+QString TQtTcpClient::LocalEndpoint() const
+{
+    return QStringLiteral("%1:%2")
+        .arg(QHostAddress(socket.localAddress().toIPv4Address()).toString())
+        .arg(socket.localPort());
+}
+
+QString TQtTcpClient::PeerEndpoint() const
+{
+    return QStringLiteral("%1:%2")
+        .arg(QHostAddress(socket.peerAddress().toIPv4Address()).toString())
+        .arg(socket.peerPort());
 }

@@ -28,6 +28,9 @@ public:
 
     // Called when bytes arrive, from the event loop or from inside a read (empty: nobody).
     std::function<void()> onArrival;
+    // Both ends of the connection as IPv4 "address:port" (the peer as resolved), for captures.
+    QString LocalEndpoint() const;
+    QString PeerEndpoint() const;
 
 private:
     void Pull(int waitMs);

@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "ListenBar.h"
+#include "PcapWriter.h"
 #include "SaveFile.h"
 #include "Traffic.h"
 #include "TrafficDelegate.h"
@@ -44,6 +46,20 @@ constexpr ColumnWidth kColumnWidths[] = {
     {TTraffic::ResponseTime, 110},
     {TTraffic::Link, 110},
 };
+
+constexpr uint16_t kUnknownClientPort = 49152; // the first dynamic port
+
+// "192.168.1.5:40123" into an endpoint; a host name leaves the address at 0.0.0.0.
+bool ParseEndpoint(const QString& text, TPcapWriter::Endpoint& endpoint)
+{
+    const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
+    bool ok = false;
+    const uint32_t port = colon < 0 ? 0 : text.mid(colon + 1).toUInt(&ok);
+    if (!ok || port > 65535)
+        return false;
+    endpoint.port = static_cast<uint16_t>(port);
+    return TPcapWriter::ParseIpv4(text.left(colon).toStdString(), endpoint.address);
+}
 
 QString Ms(double us)
 {
@@ -82,6 +98,10 @@ TTrafficWindow::TTrafficWindow(TTraffic& store, QWidget* parent)
     saveTextButton->setObjectName(QStringLiteral("SaveTextButton"));
     auto* saveCsvButton = new QPushButton(QStringLiteral("Als CSV speichern..."), this);
     saveCsvButton->setObjectName(QStringLiteral("SaveCsvButton"));
+    auto* savePcapButton = new QPushButton(QStringLiteral("Als pcap speichern..."), this);
+    savePcapButton->setObjectName(QStringLiteral("SavePcapButton"));
+    savePcapButton->setToolTip(QStringLiteral("Mitschnitt der gezeigten Frames für Wireshark"));
+    listenBar = new TListenBar(store, this);
 
     auto* tools = new QHBoxLayout;
     tools->addWidget(new QLabel(QStringLiteral("Anzeigen:"), this));
@@ -94,6 +114,7 @@ TTrafficWindow::TTrafficWindow(TTraffic& store, QWidget* parent)
     tools->addStretch();
     tools->addWidget(saveTextButton);
     tools->addWidget(saveCsvButton);
+    tools->addWidget(savePcapButton);
 
     table = new QTableView(this);
     table->setObjectName(QStringLiteral("TrafficTable"));
@@ -115,6 +136,7 @@ TTrafficWindow::TTrafficWindow(TTraffic& store, QWidget* parent)
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(tools);
+    layout->addWidget(listenBar);
     layout->addWidget(table, 1);
     layout->addWidget(countersLabel);
 
@@ -130,6 +152,7 @@ TTrafficWindow::TTrafficWindow(TTraffic& store, QWidget* parent)
     connect(clearButton, &QPushButton::clicked, this, &TTrafficWindow::ClearClick);
     connect(saveTextButton, &QPushButton::clicked, this, &TTrafficWindow::SaveTextClick);
     connect(saveCsvButton, &QPushButton::clicked, this, &TTrafficWindow::SaveCsvClick);
+    connect(savePcapButton, &QPushButton::clicked, this, &TTrafficWindow::SavePcapClick);
     connect(followBox, &QCheckBox::toggled, this, [this](bool follow) {
         if (follow)
             table->scrollToBottom();
@@ -137,6 +160,9 @@ TTrafficWindow::TTrafficWindow(TTraffic& store, QWidget* parent)
 
     chooseSaveFile = SaveFileDialog(this);
     showError = [this](const QString& message) { QMessageBox::critical(this, windowTitle(), message); };
+    showInformation = [this](const QString& message) { QMessageBox::information(this, windowTitle(), message); };
+    listenBar->showError = [this](const QString& message) { showError(message); };
+    tcpEndpoints = [](const std::string&, QString&, QString&) { return false; };
     Refresh();
 }
 
@@ -149,6 +175,8 @@ void TTrafficWindow::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (behind)
         model->Rebuild();
+    if (!listenBar->IsListening())
+        listenBar->RefreshPorts();
     behind = false;
     Refresh();
     if (followBox->isChecked())
@@ -223,6 +251,74 @@ void TTrafficWindow::SaveCsvClick()
     QString path = QStringLiteral("datenverkehr.csv");
     if (chooseSaveFile(path, QStringLiteral("CSV-Dateien (*.csv)")))
         SaveCsv(path);
+}
+
+void TTrafficWindow::SavePcapClick()
+{
+    QString path = QStringLiteral("datenverkehr.pcap");
+    if (chooseSaveFile(path, QStringLiteral("pcap-Mitschnitte (*.pcap)")))
+        SavePcap(path);
+}
+
+bool TTrafficWindow::SavePcap(const QString& path)
+{
+    std::vector<const TrafficEntry*> frames;
+    for (uint64_t sequence : model->Sequences()) {
+        const TrafficEntry* entry = traffic.At(sequence);
+        if (entry != nullptr && !entry->bytes.empty())
+            frames.push_back(entry);
+    }
+    if (frames.empty()) {
+        showError(QStringLiteral("Keine Frames mit Bytes zum Speichern."));
+        return false;
+    }
+    // The newest frame decides the kind: it is what the user is looking at.
+    const bool tcp = frames.back()->overTcp;
+    TPcapWriter writer;
+    if (!writer.Open(path.toStdString(), tcp ? TPcapWriter::Kind::Tcp : TPcapWriter::Kind::Rtu)) {
+        showError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2")
+                      .arg(path, QString::fromStdString(writer.Error())));
+        return false;
+    }
+    size_t left = 0;
+    for (const TrafficEntry* entry : frames) {
+        if (entry->overTcp != tcp) {
+            ++left;
+            continue;
+        }
+        const int64_t wallUs = traffic.WallTimeUs(*entry);
+        if (!tcp) {
+            writer.WriteRtu(wallUs, entry->bytes);
+            continue;
+        }
+        QString local;
+        QString peer;
+        TPcapWriter::Endpoint client;
+        TPcapWriter::Endpoint server;
+        const std::string& link = traffic.LinkName(entry->link);
+        if (!tcpEndpoints(link, local, peer) || !ParseEndpoint(local, client) || !ParseEndpoint(peer, server)) {
+            // Without the connection's own ends, the link name's host and port stand in.
+            ParseEndpoint(QString::fromStdString(link), server);
+            client.address = {127, 0, 0, 1};
+            client.port = kUnknownClientPort;
+        }
+        if (entry->direction == FrameDirection::Request)
+            writer.WriteTcp(wallUs, client, server, entry->bytes);
+        else
+            writer.WriteTcp(wallUs, server, client, entry->bytes);
+    }
+    if (!writer.Close()) {
+        showError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2")
+                      .arg(path, QString::fromStdString(writer.Error())));
+        return false;
+    }
+    if (left > 0)
+        showInformation(QStringLiteral("%1 Frames gespeichert; %2 Frames der anderen Verbindungsart (%3) sind nicht in "
+                                       "der Datei, weil ein Mitschnitt nur eine Art enthält.")
+                            .arg(writer.Packets())
+                            .arg(left)
+                            .arg(tcp ? QStringLiteral("RTU") : QStringLiteral("TCP")));
+    return true;
 }
 
 bool TTrafficWindow::SaveText(const QString& path)

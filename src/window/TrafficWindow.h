@@ -13,6 +13,7 @@ class QTableView;
 class QTimer;
 class TTraffic;
 class TTrafficModel;
+class TListenBar;
 
 // "Datenverkehr": every frame to and from the controllers with its outcome, from the
 // store the transaction engine reports to. A window of its own, never modal. While shown
@@ -32,6 +33,16 @@ public:
     // Writes the rows shown, as text or CSV; false (and the error box) when the file cannot be written.
     bool SaveText(const QString& path);
     bool SaveCsv(const QString& path);
+    // Writes the rows shown with bytes as a pcap file for Wireshark: RTU frames as Modbus RTU,
+    // TCP messages in Ethernet/IPv4/TCP. One file holds one kind: those of the other are left
+    // out and said so. False (and the error box) when nothing could be written.
+    bool SavePcap(const QString& path);
+
+    // The two ends ("address:port") of a TCP link by its name in the monitor; false when unknown.
+    std::function<bool(const std::string& link, QString& local, QString& peer)> tcpEndpoints;
+    std::function<void(const QString& message)> showInformation;
+
+    TListenBar& Listen() { return *listenBar; }
 
     TTrafficModel& Model() { return *model; }
     QString CountersText() const;
@@ -43,6 +54,7 @@ public slots:
     void ClearClick();
     void SaveTextClick();
     void SaveCsvClick();
+    void SavePcapClick();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -59,6 +71,7 @@ private:
     QPushButton* pauseButton;
     QCheckBox* followBox;
     QLabel* countersLabel;
+    TListenBar* listenBar;
     QTimer* refreshTimer;
     bool behind = false; // hidden (not just minimised) since the rows were last brought up to date
 };

@@ -28,7 +28,9 @@
 #include "Ausgabe.h"
 #include "Bindings.h"
 #include "Convert.h"
+#include "ForeignMasterWatch.h"
 #include "Ftdi.h"
+#include "ListenBar.h"
 #include "Log.h"
 #include "MainMenu.h"
 #include "Manager.h"
@@ -138,6 +140,13 @@ TForm1::TForm1(IFtdiDriver* injectedDriver, ITcpClient* injectedClient, QWidget*
         logLines->appendPlainText(text);
     });
     adapter = std::make_unique<TFtdi>(*log, *driver);
+    if (serialDriver != nullptr) {
+        foreignWatch
+            = std::make_unique<TForeignMasterWatch>([this](const std::string& line) { log->Write(kLogWindow, line); });
+        serialDriver->tap = [watch = foreignWatch.get()](const uint8_t* data, size_t n, bool outgoing) {
+            watch->OnBytes(data, n, outgoing, SteadyClockMicros());
+        };
+    }
     for (size_t i = 0; i < rgbwCells.size(); ++i)
         rgbwCells[i] = std::make_unique<TRGBW>(
             Child<QLabel>(this, kRgbwCells[i].swatch), Child<QLineEdit>(this, kRgbwCells[i].whiteEdit));
@@ -196,6 +205,8 @@ TForm1::~TForm1()
     binder.reset();
     for (auto& cell : rgbwCells)
         cell.reset();
+    if (serialDriver != nullptr)
+        serialDriver->tap = nullptr;
     adapter.reset();
     // The log's destination is program-wide: stop it from pointing at the dying log list.
     TLog detach{TLog::LineSink{}};
@@ -649,6 +660,8 @@ void TForm1::SpeedButton8Click()
     Remember(QStringLiteral("rtu/adapter"), rememberedAdapter);
     Remember(QStringLiteral("rtu/baud"), baud);
     Remember(QStringLiteral("rtu/parity"), parity);
+    if (foreignWatch)
+        foreignWatch->Reset(); // a new connection: warn again
     if (!adapter->Open(selected.first()->text().toStdString())) {
         ExplainOpenFailure();
         return;
@@ -780,7 +793,8 @@ void TForm1::SpeedButton12Click()
     const int32_t port = StrToIntInRange(ui->Edit15->text().toStdString(), 1, 65535);
     Remember(QStringLiteral("tcp/host"), ui->Edit7->text().trimmed());
     Remember(QStringLiteral("tcp/port"), port);
-    manager->GetPaket().SetTcpLabel(host + ":" + std::to_string(port));
+    connectingTcpLabel = host + ":" + std::to_string(port);
+    manager->GetPaket().SetTcpLabel(connectingTcpLabel);
     IdTCPClient1->Connect(host, static_cast<uint16_t>(port), kConnectTimeoutMs);
 }
 
@@ -798,6 +812,8 @@ void TForm1::TabSheet2Show()
 void TForm1::IdTCPClient1Connected()
 {
     SetTcpState(QStringLiteral("Vebunden!"));
+    if (auto* client = dynamic_cast<TQtTcpClient*>(IdTCPClient1))
+        tcpEnds[connectingTcpLabel] = {client->LocalEndpoint(), client->PeerEndpoint()};
     manager->GetPaket().AttachTcp(IdTCPClient1);
 }
 
@@ -838,6 +854,29 @@ void TForm1::MenuTrafficClick()
     if (trafficWindow == nullptr) {
         trafficWindow = new TTrafficWindow(*traffic, this);
         trafficWindow->installEventFilter(this);
+        trafficWindow->tcpEndpoints = [this](const std::string& link, QString& local, QString& peer) {
+            const auto found = tcpEnds.find(link);
+            if (found == tcpEnds.end())
+                return false;
+            local = found->second.first;
+            peer = found->second.second;
+            return true;
+        };
+        TListenBar& listen = trafficWindow->Listen();
+        listen.ports = [this] {
+            std::vector<std::string> listed;
+            adapter->Enumerate(listed);
+            QStringList names;
+            for (const std::string& name : listed)
+                names << QString::fromStdString(name);
+            for (const QString& path : extraPorts) {
+                if (!names.contains(path))
+                    names << path;
+            }
+            return names;
+        };
+        listen.ownPort = [this] { return adapter->IsOpen() ? rememberedAdapter : QString(); };
+        listen.RefreshPorts();
         if (choices) {
             trafficWindow->restoreGeometry(choices->value(QStringLiteral("monitor/geometry")).toByteArray());
             bool ok = false;

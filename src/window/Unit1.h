@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -20,6 +21,7 @@ class QSettings;
 class QMenuBar;
 class QTimer;
 class TAusgabe;
+class TForeignMasterWatch;
 class TFtdi;
 class TLog;
 class TManager;
@@ -196,4 +198,7 @@ private:
     TTrendWindow* trendWindow = nullptr;
     QMenuBar* menuBar = nullptr;
     QAction* updateRetriesEntry = nullptr; // checked: an update repeats failed steps
+    std::unique_ptr<TForeignMasterWatch> foreignWatch; // over the own driver only
+    std::map<std::string, std::pair<QString, QString>> tcpEnds; // local and peer "address:port" by link name
+    std::string connectingTcpLabel;
 };

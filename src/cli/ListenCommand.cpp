@@ -1,0 +1,172 @@
+#include "ListenCommand.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <vector>
+
+#include "Listener.h"
+#include "PcapWriter.h"
+#include "SerialListenPort.h"
+
+namespace {
+
+constexpr int kPollMs = 10;
+constexpr uint32_t kLowestBaud = 50;
+constexpr uint32_t kHighestBaud = 4000000;
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+extern "C" void RequestListenStop(int)
+{
+    stopRequested = 1;
+}
+
+void Err(const QString& line)
+{
+    std::fputs((line + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
+}
+
+int64_t WallMicros()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+struct LineFormat {
+    const char* text;
+    TSerialListenPort::Parity parity;
+    int stopBits;
+};
+
+constexpr LineFormat kFormats[] = {
+    {"8N1", TSerialListenPort::Parity::None, 1},
+    {"8E1", TSerialListenPort::Parity::Even, 1},
+    {"8O1", TSerialListenPort::Parity::Odd, 1},
+    {"8N2", TSerialListenPort::Parity::None, 2},
+};
+
+} // namespace
+
+void TListenCommand::AddOptions(QCommandLineParser& parser)
+{
+    parser.addOption(
+        {QStringLiteral("seconds"), QStringLiteral("Nach S Sekunden enden (sonst bis Strg+C)."), QStringLiteral("S")});
+    parser.addOption({QStringLiteral("json"), QStringLiteral("Eine JSON-Zeile je Rahmen.")});
+    parser.addOption({QStringLiteral("pcap"), QStringLiteral("Mitschnitt für Wireshark in DATEI schreiben."),
+        QStringLiteral("DATEI")});
+}
+
+int TListenCommand::Run(const QCommandLineParser& parser)
+{
+    constexpr int kDone = 0;
+    constexpr int kPortError = 1;
+    constexpr int kUsageError = 2;
+    if (parser.isSet(QStringLiteral("tcp")) || !parser.isSet(QStringLiteral("port"))) {
+        Err(QStringLiteral("Mithören geht nur an einer seriellen Schnittstelle: --port SCHNITTSTELLE angeben."));
+        return kUsageError;
+    }
+    bool ok = false;
+    const uint32_t baud = parser.value(QStringLiteral("baud")).toUInt(&ok);
+    if (!ok || baud < kLowestBaud || baud > kHighestBaud) {
+        Err(QStringLiteral("Ungültige Baudrate \"%1\".").arg(parser.value(QStringLiteral("baud"))));
+        return kUsageError;
+    }
+    const LineFormat* format = nullptr;
+    for (const LineFormat& f : kFormats) {
+        if (parser.value(QStringLiteral("parity")).compare(QLatin1String(f.text), Qt::CaseInsensitive) == 0)
+            format = &f;
+    }
+    if (format == nullptr) {
+        Err(QStringLiteral("Ungültiges Format \"%1\" (8N1, 8E1, 8O1 oder 8N2).")
+                .arg(parser.value(QStringLiteral("parity"))));
+        return kUsageError;
+    }
+    double seconds = 0;
+    if (parser.isSet(QStringLiteral("seconds"))) {
+        seconds = parser.value(QStringLiteral("seconds")).toDouble(&ok);
+        if (!ok || !(seconds > 0) || seconds > 1e7) {
+            Err(QStringLiteral("Ungültige Dauer \"%1\" (Sekunden, größer als 0).")
+                    .arg(parser.value(QStringLiteral("seconds"))));
+            return kUsageError;
+        }
+    }
+    const bool json = parser.isSet(QStringLiteral("json"));
+
+    TPcapWriter pcap;
+    if (parser.isSet(QStringLiteral("pcap"))
+        && !pcap.Open(parser.value(QStringLiteral("pcap")).toStdString(), TPcapWriter::Kind::Rtu)) {
+        Err(QStringLiteral("%1 lässt sich nicht schreiben: %2")
+                .arg(parser.value(QStringLiteral("pcap")), QString::fromStdString(pcap.Error())));
+        return kUsageError;
+    }
+    TSerialListenPort port;
+    QString reason;
+    if (!port.Open(parser.value(QStringLiteral("port")), baud, format->parity, format->stopBits, reason)) {
+        Err(reason);
+        return kPortError;
+    }
+
+    Err(QStringLiteral("Höre mit an %1, %2 Baud, %3; nichts wird gesendet (Strg+C beendet).")
+            .arg(port.Location())
+            .arg(baud)
+            .arg(QLatin1String(format->text)));
+    QElapsedTimer clock;
+    clock.start();
+    const int64_t startWallUs = WallMicros();
+    auto now = [&clock] { return clock.nsecsElapsed() / 1000; };
+    TListener listener(
+        [&](const HeardFrame& frame) {
+            const std::string line = json ? TListener::JsonLine(frame, 0) : TListener::TextLine(frame, 0);
+            std::fputs((line + '\n').c_str(), stdout);
+            std::fflush(stdout);
+            const RtuEventType type = frame.event.type;
+            if (pcap.IsOpen() && type != RtuEventType::Skipped && type != RtuEventType::NoAnswer)
+                pcap.WriteRtu(startWallUs + frame.event.timeUs, frame.event.bytes);
+        },
+        TListener::CharacterUs(baud, format->parity != TSerialListenPort::Parity::None, format->stopBits));
+
+    stopRequested = 0;
+    std::signal(SIGINT, RequestListenStop);
+    std::signal(SIGTERM, RequestListenStop);
+    int code = kDone;
+    std::vector<uint8_t> chunk;
+    QTimer poll;
+    poll.setTimerType(Qt::PreciseTimer);
+    poll.setInterval(kPollMs);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        chunk.clear();
+        const bool alive = port.Poll(chunk);
+        const int64_t at = now();
+        if (!chunk.empty())
+            listener.Feed(chunk.data(), chunk.size(), at);
+        else
+            listener.Idle(at);
+        if (!alive) {
+            Err(QStringLiteral("Die Schnittstelle %1 ist nicht mehr erreichbar.").arg(port.Location()));
+            code = kPortError;
+        }
+        if (!alive || stopRequested != 0 || (seconds > 0 && static_cast<double>(at) >= seconds * 1e6))
+            QCoreApplication::exit(0);
+    });
+    poll.start();
+    QCoreApplication::exec();
+    poll.stop();
+    port.Close();
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    listener.Finish(now());
+    if (pcap.IsOpen() && !pcap.Close()) {
+        Err(QStringLiteral("Mitschnitt unvollständig geschrieben: %1").arg(QString::fromStdString(pcap.Error())));
+        code = code == kDone ? kUsageError : code;
+    }
+    Err(QStringLiteral("Mitgehört %1 s: %2")
+            .arg(static_cast<double>(now()) / 1e6, 0, 'f', 1)
+            .arg(QString::fromStdString(TListener::SummaryText(listener.Counters()))));
+    return code;
+}

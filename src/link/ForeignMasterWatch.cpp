@@ -1,0 +1,54 @@
+#include "ForeignMasterWatch.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr size_t kRememberedRequests = 4;
+
+} // namespace
+
+TForeignMasterWatch::TForeignMasterWatch(Warning warn)
+    : warning(std::move(warn))
+    , splitter([this](const RtuEvent& event) { OnEvent(event); })
+{ }
+
+void TForeignMasterWatch::Reset()
+{
+    splitter.Reset();
+    sent.clear();
+    warned = false;
+    foreign = 0;
+}
+
+// Our own requests go through the splitter too, so that the answers to them pair up and are
+// not mistaken for requests.
+void TForeignMasterWatch::OnBytes(const uint8_t* data, size_t n, bool outgoing, int64_t timeUs)
+{
+    if (n == 0)
+        return;
+    if (outgoing) {
+        sent.emplace_back(data, data + n);
+        if (sent.size() > kRememberedRequests)
+            sent.pop_front();
+    }
+    splitter.Feed(data, n, timeUs);
+}
+
+void TForeignMasterWatch::OnEvent(const RtuEvent& event)
+{
+    if (event.type != RtuEventType::Request)
+        return;
+    const bool ours = std::any_of(sent.begin(), sent.end(), [&](const std::vector<uint8_t>& request) {
+        return std::equal(request.begin(), request.end(), event.bytes.begin(), event.bytes.end());
+    });
+    if (ours)
+        return;
+    ++foreign;
+    if (warned)
+        return;
+    warned = true;
+    warning("Ein zweiter Master sendet auf dem Bus (Anfrage an Slave " + std::to_string(event.slave) + ", Funktion "
+        + std::to_string(event.function) + "); Antworten können gestört sein. \"Mithören\" im Datenverkehr zeigt, was "
+        + "auf dem Bus geschieht.");
+}

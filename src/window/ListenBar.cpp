@@ -1,0 +1,200 @@
+#include "ListenBar.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+#include "Listener.h"
+#include "SerialListenPort.h"
+#include "Traffic.h"
+
+namespace {
+
+constexpr int kPollMs = 10;
+constexpr int kPollsPerState = 25; // the counters line is renewed four times a second
+constexpr int kDefaultBaud = 5; // 57600, as in the window's own choice
+constexpr int kBaudRates[] = {2400, 4800, 9600, 19200, 38400, 57600, 75000, 115200};
+
+struct LineFormat {
+    const char* text;
+    TSerialListenPort::Parity parity;
+    int stopBits;
+};
+constexpr LineFormat kFormats[] = {
+    {"8N1", TSerialListenPort::Parity::None, 1},
+    {"8N2", TSerialListenPort::Parity::None, 2},
+    {"8E1", TSerialListenPort::Parity::Even, 1},
+    {"8O1", TSerialListenPort::Parity::Odd, 1},
+};
+
+int64_t MonotonicMicros()
+{
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return clock.nsecsElapsed() / 1000;
+}
+
+} // namespace
+
+TListenBar::TListenBar(TTraffic& store, QWidget* parent)
+    : QWidget(parent)
+    , traffic(store)
+{
+    setObjectName(QStringLiteral("ListenBar"));
+    portBox = new QComboBox(this);
+    portBox->setObjectName(QStringLiteral("ListenPortBox"));
+    portBox->setMinimumContentsLength(18);
+    portBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    baudBox = new QComboBox(this);
+    baudBox->setObjectName(QStringLiteral("ListenBaudBox"));
+    for (int rate : kBaudRates)
+        baudBox->addItem(QString::number(rate));
+    baudBox->setCurrentIndex(kDefaultBaud);
+    formatBox = new QComboBox(this);
+    formatBox->setObjectName(QStringLiteral("ListenFormatBox"));
+    for (const LineFormat& f : kFormats)
+        formatBox->addItem(QString::fromLatin1(f.text));
+    startButton = new QPushButton(QStringLiteral("Mithören starten"), this);
+    startButton->setObjectName(QStringLiteral("ListenButton"));
+    startButton->setToolTip(QStringLiteral("Öffnet die Schnittstelle nur zum Lesen: es wird kein Byte gesendet."));
+    stateLabel = new QLabel(this);
+    stateLabel->setObjectName(QStringLiteral("ListenStateLabel"));
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new QLabel(QStringLiteral("Mithören an:"), this));
+    layout->addWidget(portBox);
+    layout->addWidget(baudBox);
+    layout->addWidget(formatBox);
+    layout->addWidget(startButton);
+    layout->addWidget(stateLabel, 1);
+
+    pollTimer = new QTimer(this);
+    pollTimer->setTimerType(Qt::PreciseTimer);
+    pollTimer->setInterval(kPollMs);
+    connect(pollTimer, &QTimer::timeout, this, &TListenBar::Poll);
+    connect(startButton, &QPushButton::clicked, this, &TListenBar::StartStopClick);
+    ports = [] { return QStringList(); };
+    ownPort = [] { return QString(); };
+    showError = [](const QString&) {};
+    ShowState();
+}
+
+TListenBar::~TListenBar()
+{
+    Stop();
+}
+
+bool TListenBar::IsListening() const
+{
+    return port != nullptr;
+}
+
+void TListenBar::RefreshPorts()
+{
+    const QString chosen = portBox->currentText();
+    portBox->clear();
+    portBox->addItems(ports());
+    const int at = portBox->findText(chosen);
+    if (at >= 0)
+        portBox->setCurrentIndex(at);
+}
+
+void TListenBar::StartStopClick()
+{
+    if (IsListening())
+        Stop();
+    else
+        Start();
+}
+
+bool TListenBar::Start()
+{
+    if (IsListening())
+        return true;
+    const QString chosen = portBox->currentText();
+    if (chosen.isEmpty()) {
+        showError(QStringLiteral("Bitte eine Schnittstelle zum Mithören wählen."));
+        return false;
+    }
+    const QString own = ownPort();
+    if (!own.isEmpty() && TSerialListenPort::Resolve(own) == TSerialListenPort::Resolve(chosen)) {
+        showError(QStringLiteral("Die Schnittstelle %1 gehört der eigenen RTU-Verbindung. Zum Mithören eine zweite "
+                                 "Schnittstelle am selben Bus wählen.")
+                      .arg(chosen));
+        return false;
+    }
+    const LineFormat& format = kFormats[std::max(0, formatBox->currentIndex())];
+    auto opened = std::make_unique<TSerialListenPort>();
+    QString reason;
+    if (!opened->Open(
+            chosen, static_cast<uint32_t>(baudBox->currentText().toUInt()), format.parity, format.stopBits, reason)) {
+        showError(reason);
+        return false;
+    }
+    port = std::move(opened);
+    linkName = QStringLiteral("Mithören ") + chosen;
+    link = linkName.toStdString();
+    const uint32_t baud = static_cast<uint32_t>(baudBox->currentText().toUInt());
+    listener = std::make_unique<TListener>(
+        [this](const HeardFrame& frame) {
+            if (frame.event.type != RtuEventType::Skipped)
+                traffic.OnFrame(TListener::Record(frame, link));
+        },
+        TListener::CharacterUs(baud, format.parity != TSerialListenPort::Parity::None, format.stopBits));
+    pollTimer->start();
+    ShowState();
+    return true;
+}
+
+void TListenBar::Stop()
+{
+    if (!IsListening())
+        return;
+    pollTimer->stop();
+    port->Close();
+    listener->Finish(MonotonicMicros());
+    port.reset();
+    ShowState();
+}
+
+void TListenBar::Poll()
+{
+    chunk.clear();
+    const bool alive = port->Poll(chunk);
+    const int64_t now = MonotonicMicros();
+    if (!chunk.empty())
+        listener->Feed(chunk.data(), chunk.size(), now);
+    else
+        listener->Idle(now);
+    if (!alive) {
+        const QString gone = port->Location();
+        Stop();
+        showError(QStringLiteral("Die Schnittstelle %1 ist nicht mehr erreichbar; Mithören beendet.").arg(gone));
+    }
+    if (++polls % kPollsPerState == 0)
+        ShowState();
+}
+
+void TListenBar::ShowState()
+{
+    const bool on = IsListening();
+    startButton->setText(on ? QStringLiteral("Mithören beenden") : QStringLiteral("Mithören starten"));
+    portBox->setEnabled(!on);
+    baudBox->setEnabled(!on);
+    formatBox->setEnabled(!on);
+    if (listener == nullptr) {
+        stateLabel->setText(QStringLiteral("Nur lesend: es wird kein Byte gesendet."));
+        return;
+    }
+    const RtuCounters& c = listener->Counters();
+    stateLabel->setText(QStringLiteral("%1: %2 Rahmen, %3 CRC-Fehler, %4 Bytes übersprungen")
+                            .arg(on ? QStringLiteral("Höre mit") : QStringLiteral("Beendet"))
+                            .arg(c.Frames())
+                            .arg(c.crcErrors)
+                            .arg(c.skippedBytes));
+}

@@ -1,0 +1,32 @@
+#pragma once
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <map>
+
+// A simulated RS485 bus (rs485-bus) with ports named in a temporary folder and the controller
+// simulator on the port "sim". The destructor stops both.
+class TBusHarness {
+public:
+    TBusHarness() = default;
+    ~TBusHarness();
+    TBusHarness(const TBusHarness&) = delete;
+    TBusHarness& operator=(const TBusHarness&) = delete;
+
+    // Starts the bus with the port "sim" and `ports`, then the simulator with `simOptions`
+    // (e.g. {"--slave", "3"}) at 9600 baud; false with `error` when anything failed.
+    bool Start(const QStringList& ports, const QStringList& simOptions, QString& error);
+    QString Path(const QString& port) const { return dir.filePath(port); }
+    // Stops the simulator and the bus; the bytes each port put onto the bus.
+    std::map<QString, unsigned long long> Stop();
+
+private:
+    QTemporaryDir dir;
+    QProcess bus;
+    QProcess sim;
+};
+
+// Starts kmm with `arguments` and waits for `line` on its stderr, which goes to `seen`; false when
+// it did not come within 5 s.
+bool StartKmm(QProcess& kmm, const QStringList& arguments, const QString& line, QString& seen);

@@ -1,0 +1,202 @@
+// Listening on a simulated RS485 bus: the controller simulator answers a libmodbus master of
+// reads and writes of any start and quantity; kmm listens on a third port, sends nothing, and
+// its capture decodes in tshark. kmm as a second master warns of the first.
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <atomic>
+#include <modbus/modbus.h>
+#include <thread>
+
+#include "BusHarness.h"
+#include "QtApplication.h"
+
+namespace {
+
+constexpr int kBaud = 9600;
+
+// A master of our own choosing on the bus: libmodbus, which reads and writes what we tell it.
+class LibModbusMaster {
+public:
+    explicit LibModbusMaster(const QString& path)
+        : context(modbus_new_rtu(path.toLocal8Bit().constData(), kBaud, 'N', 8, 1))
+    {
+        if (context != nullptr) {
+            modbus_set_response_timeout(context, 0, 300000);
+            connected = modbus_connect(context) == 0;
+        }
+    }
+    ~LibModbusMaster()
+    {
+        if (context != nullptr) {
+            modbus_close(context);
+            modbus_free(context);
+        }
+    }
+    bool Connected() const { return connected; }
+    int Read(int slave, int start, int quantity, uint16_t* values)
+    {
+        modbus_set_slave(context, slave);
+        return modbus_read_registers(context, start, quantity, values);
+    }
+    int WriteOne(int slave, int address, uint16_t value)
+    {
+        modbus_set_slave(context, slave);
+        return modbus_write_register(context, address, value);
+    }
+    int WriteMany(int slave, int start, int quantity, const uint16_t* values)
+    {
+        modbus_set_slave(context, slave);
+        return modbus_write_registers(context, start, quantity, values);
+    }
+
+private:
+    modbus_t* context = nullptr;
+    bool connected = false;
+};
+
+std::vector<QJsonObject> JsonLines(const QByteArray& out)
+{
+    std::vector<QJsonObject> objects;
+    for (const QByteArray& line : out.split('\n')) {
+        if (!line.trimmed().isEmpty())
+            objects.push_back(QJsonDocument::fromJson(line).object());
+    }
+    return objects;
+}
+
+const QJsonObject* Find(const std::vector<QJsonObject>& frames, const QString& type, int slave, int function, int start)
+{
+    for (const QJsonObject& f : frames) {
+        if (f.value("type").toString() == type && f.value("slave").toInt() == slave
+            && f.value("function").toInt() == function && f.value("start").toInt() == start)
+            return &f;
+    }
+    return nullptr;
+}
+
+void StopWithSigterm(QProcess& process)
+{
+    process.terminate();
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished();
+    }
+}
+
+TEST(ListenBus, KmmListenDecodesAnotherMastersTrafficAndSendsNothing)
+{
+    TBusHarness bus;
+    QString error;
+    ASSERT_TRUE(bus.Start({"master", "listen"}, {"--slave", "3", "--slave", "4"}, error)) << error.toStdString();
+    const QString capture = bus.Path("capture.pcap");
+    QProcess kmm;
+    QString err;
+    ASSERT_TRUE(StartKmm(kmm,
+        {"--port", bus.Path("listen"), "--baud", QString::number(kBaud), "listen", "--json", "--pcap", capture},
+        "Höre mit", err))
+        << err.toStdString();
+
+    LibModbusMaster master(bus.Path("master"));
+    ASSERT_TRUE(master.Connected());
+    uint16_t values[16] = {};
+    EXPECT_EQ(master.WriteOne(3, 93, 16000), 1); // the current, as a load manager writes it
+    EXPECT_EQ(master.Read(3, 93, 1, values), 1);
+    const uint16_t pair[] = {1, 0};
+    EXPECT_EQ(master.WriteMany(4, 85, 2, pair), 2);
+    EXPECT_EQ(master.Read(4, 1, 12, values), 12);
+    EXPECT_EQ(master.Read(3, 9, 2, values), -1); // part of the serial number: the controller refuses
+    EXPECT_EQ(master.Read(9, 1, 1, values), -1); // nobody at 9
+    EXPECT_EQ(master.Read(3, 93, 1, values), 1);
+
+    StopWithSigterm(kmm);
+    err += QString::fromUtf8(kmm.readAllStandardError());
+    EXPECT_EQ(kmm.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(kmm.exitCode(), 0) << err.toStdString();
+    EXPECT_TRUE(err.contains("Mitgehört")) << err.toStdString();
+    const std::vector<QJsonObject> frames = JsonLines(kmm.readAllStandardOutput());
+
+    const QJsonObject* written = Find(frames, "request", 3, 6, 93);
+    ASSERT_NE(written, nullptr);
+    EXPECT_EQ(written->value("meaning").toString(), "Modbus Ladestrom [mA]: 16000 geschrieben an Slave 3");
+    EXPECT_EQ(written->value("rows").toObject().value("modbus_current").toInt(), 16000);
+    const QJsonObject* readBack = Find(frames, "answer", 3, 3, 93);
+    ASSERT_NE(readBack, nullptr);
+    EXPECT_EQ(readBack->value("rows").toObject().value("modbus_current").toInt(), 16000);
+    EXPECT_GE(readBack->value("response_ms").toDouble(), 0.0);
+    const QJsonObject* pairWritten = Find(frames, "request", 4, 16, 85);
+    ASSERT_NE(pairWritten, nullptr);
+    EXPECT_EQ(pairWritten->value("rows").toObject().value("external_button").toInt(), 1);
+    EXPECT_EQ(pairWritten->value("rows").toObject().value("simplified_pilot").toInt(), 0);
+    const QJsonObject* identity = Find(frames, "answer", 4, 3, 1);
+    ASSERT_NE(identity, nullptr);
+    EXPECT_EQ(identity->value("rows").toObject().value("identification").toInt(), 0xA7C9);
+    const QJsonObject* partial = Find(frames, "request", 3, 3, 9);
+    ASSERT_NE(partial, nullptr);
+    EXPECT_TRUE(partial->value("meaning").toString().contains("nur teilweise"))
+        << partial->value("meaning").toString().toStdString();
+    const QJsonObject* refused = Find(frames, "answer", 3, 3, 9);
+    ASSERT_NE(refused, nullptr);
+    EXPECT_EQ(refused->value("exception").toInt(), 2);
+    EXPECT_NE(Find(frames, "no_answer", 9, 3, 1), nullptr);
+
+    const auto wrote = bus.Stop();
+    ASSERT_EQ(wrote.count("listen"), 1u);
+    EXPECT_EQ(wrote.at("listen"), 0u) << "the listener put bytes onto the bus";
+    EXPECT_GT(wrote.at("master"), 0u);
+
+    // Every frame of the capture decodes in tshark with the unit, function and registers kmm saw.
+    QProcess tshark;
+    tshark.start("tshark",
+        {"-r", capture, "-o", R"x(uat:user_dlts:"User 0 (DLT=147)","mbrtu","0","","0","")x", "-T", "fields", "-E",
+            "separator=;", "-e", "mbrtu.unit_id", "-e", "modbus.func_code", "-e", "modbus.regval_uint16"});
+    ASSERT_TRUE(tshark.waitForFinished(60000));
+    ASSERT_EQ(tshark.exitCode(), 0) << tshark.readAllStandardError().toStdString();
+    QStringList decoded = QString::fromUtf8(tshark.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    std::vector<const QJsonObject*> heard;
+    for (const QJsonObject& f : frames) {
+        if (f.value("type") == "request" || f.value("type") == "answer")
+            heard.push_back(&f);
+    }
+    ASSERT_EQ(static_cast<size_t>(decoded.size()), heard.size());
+    for (size_t i = 0; i < heard.size(); ++i) {
+        const QStringList fields = decoded[static_cast<qsizetype>(i)].split(';');
+        ASSERT_GE(fields.size(), 3);
+        EXPECT_EQ(fields[0].toInt(), heard[i]->value("slave").toInt()) << i;
+        EXPECT_EQ(fields[1].toInt() & 0x7F, heard[i]->value("function").toInt()) << i;
+    }
+    // tshark leaves a single write undecoded (request and echo look alike); the read back shows the value.
+    const qsizetype readAt = std::find(heard.begin(), heard.end(), readBack) - heard.begin();
+    EXPECT_EQ(decoded[readAt].split(';')[2], "16000");
+    const qsizetype pairAt = std::find(heard.begin(), heard.end(), pairWritten) - heard.begin();
+    EXPECT_EQ(decoded[pairAt].split(';')[2], "1,0");
+}
+
+TEST(ListenBus, KmmAsSecondMasterWarnsOfTheFirst)
+{
+    TBusHarness bus;
+    QString error;
+    ASSERT_TRUE(bus.Start({"master", "kmm"}, {"--slave", "3", "--slave", "4"}, error)) << error.toStdString();
+    std::atomic<bool> stop{false};
+    std::thread polling([&] {
+        LibModbusMaster master(bus.Path("master"));
+        uint16_t value = 0;
+        while (!stop && master.Connected()) {
+            master.Read(4, 93, 1, &value);
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+    });
+    QProcess kmm;
+    kmm.start(KMM_PROGRAM, {"--port", bus.Path("kmm"), "--baud", QString::number(kBaud), "--unit", "3", "read"});
+    const bool finished = kmm.waitForFinished(60000);
+    stop = true;
+    polling.join();
+    ASSERT_TRUE(finished);
+    const QString err = QString::fromUtf8(kmm.readAllStandardError());
+    EXPECT_EQ(err.count("zweiter Master"), 1) << err.toStdString();
+    EXPECT_TRUE(err.contains("Mithören")) << err.toStdString();
+}
+
+} // namespace

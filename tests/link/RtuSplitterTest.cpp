@@ -1,0 +1,186 @@
+#include "RtuSplitter.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Frames.h"
+
+namespace {
+
+// Frames written out byte by byte (CRC appended by WithCrc where not given).
+const ByteArray kWriteSingle = WithCrc({0x03, 0x06, 0x00, 0x5D, 0x3E, 0x80}); // slave 3: 16000 into address 93
+const ByteArray kIllegalFunction = WithCrc({0x03, 0x86, 0x01});
+const ByteArray kRead3 = WithCrc({0x03, 0x03, 0x00, 0x5D, 0x00, 0x01});
+const ByteArray kAnswer3 = WithCrc({0x03, 0x03, 0x02, 0x3E, 0x80});
+const ByteArray kCoils = WithCrc({0x05, 0x01, 0x00, 0x00, 0x00, 0x0A});
+const ByteArray kCoilsAnswer = WithCrc({0x05, 0x01, 0x02, 0xFF, 0x03});
+const ByteArray kUnknown = WithCrc({0x02, 0x41, 0x10, 0x20, 0x30});
+
+ByteArray Join(std::initializer_list<ByteArray> parts)
+{
+    ByteArray all;
+    for (const ByteArray& p : parts)
+        all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+// One bit flipped in the CRC: the fields still make sense, the frame does not check.
+ByteArray Broken(ByteArray frame)
+{
+    frame.back() ^= 0x01;
+    return frame;
+}
+
+std::string Describe(const RtuEvent& e)
+{
+    auto id = std::to_string(e.slave) + "/" + std::to_string(e.function);
+    switch (e.type) {
+    case RtuEventType::Request:
+        return "Q" + id + "@" + std::to_string(e.start) + "+" + std::to_string(e.quantity);
+    case RtuEventType::Answer:
+        return "A" + id + (e.paired ? "" : "?") + (e.exceptionCode != 0 ? " e" + std::to_string(e.exceptionCode) : "");
+    case RtuEventType::NoAnswer:
+        return "N" + id;
+    case RtuEventType::Unknown:
+        return "U" + id;
+    case RtuEventType::CrcError:
+        return "C" + id;
+    case RtuEventType::Skipped:
+        return "S" + std::to_string(e.skipped);
+    }
+    return "";
+}
+
+// A piece of the stream: bytes arriving in one chunk, after `gapUs` of silence.
+struct Piece {
+    ByteArray bytes;
+    int64_t gapUs = 0;
+};
+
+struct Case {
+    const char* name;
+    std::vector<Piece> pieces;
+    std::vector<std::string> expected;
+};
+
+std::vector<std::string> Split(const std::vector<Piece>& pieces, size_t chunk = 0)
+{
+    std::vector<std::string> seen;
+    TRtuSplitter splitter([&](const RtuEvent& e) { seen.push_back(Describe(e)); });
+    int64_t now = 1000;
+    for (const Piece& piece : pieces) {
+        now += piece.gapUs;
+        const size_t step = chunk == 0 ? piece.bytes.size() : chunk;
+        for (size_t at = 0; at < piece.bytes.size(); at += step) {
+            splitter.Feed(piece.bytes.data() + at, std::min(step, piece.bytes.size() - at), now);
+            now += 100;
+        }
+    }
+    splitter.Finish(now + TRtuSplitter::kDefaultSilenceUs);
+    return seen;
+}
+
+constexpr int64_t kGap = 50000;
+
+const Case kCases[] = {
+    {"BackToBack", {{Join({kReadRequest, kReadResponse, kWriteRequest, kWriteResponse})}},
+        {"Q2/3@1+12", "A2/3", "Q2/16@113+1", "A2/16"}},
+    {"GarbageBetween", {{Join({kReadRequest, {0xFF, 0x00, 0xFE}, kReadResponse})}}, {"Q2/3@1+12", "S3", "A2/3"}},
+    {"NoiseBeforeAndAfter", {{Join({{0x07, 0x99, 0x13, 0x37}, kWriteSingle, {0xAA}})}, {kIllegalFunction, kGap}},
+        {"S4", "Q3/6@93+1", "S1", "A3/6 e1"}},
+    {"CrcErrorFollowedByFrame", {{Join({Broken(kReadRequest), kRead3})}}, {"C2/3", "Q3/3@93+1", "N3/3"}},
+    {"CrcErrorBeforeSilence", {{Broken(kReadResponse)}, {kRead3, kGap}}, {"C2/3", "Q3/3@93+1", "N3/3"}},
+    {"ExceptionAnswersSingleWrite", {{Join({kWriteSingle, kIllegalFunction})}}, {"Q3/6@93+1", "A3/6 e1"}},
+    {"EchoOfSingleWrite", {{Join({kWriteSingle, kWriteSingle})}}, {"Q3/6@93+1", "A3/6"}},
+    {"UnansweredRequest", {{Join({kReadRequest, kRead3, kAnswer3})}}, {"Q2/3@1+12", "N2/3", "Q3/3@93+1", "A3/3"}},
+    {"TwoSlavesInterleaved", {{Join({kReadRequest, kReadResponse, kRead3, kAnswer3, kReadRequest, kReadResponse})}},
+        {"Q2/3@1+12", "A2/3", "Q3/3@93+1", "A3/3", "Q2/3@1+12", "A2/3"}},
+    {"AnswerOfAnotherSlaveIsNotPaired", {{Join({kReadRequest, kAnswer3})}}, {"Q2/3@1+12", "A3/3?", "N2/3"}},
+    {"CoilReadOfEightBytesIsAnAnswerWhenAsked", {{Join({kCoils, kCoilsAnswer})}}, {"Q5/1@0+10", "A5/1"}},
+    {"UnknownFunctionBeforeSilence", {{kUnknown}, {kReadRequest, kGap}}, {"U2/65", "Q2/3@1+12", "N2/3"}},
+    {"UnknownFunctionBeforeKnownFrame", {{Join({kUnknown, kReadRequest, kReadResponse})}},
+        {"U2/65", "Q2/3@1+12", "A2/3"}},
+    {"LoneByteBeforeSilence", {{{0x02}}, {kRead3, kGap}}, {"S1", "Q3/3@93+1", "N3/3"}},
+    {"FrameCutShortThenSilence", {{ByteArray(kReadResponse.begin(), kReadResponse.begin() + 10)}, {kRead3, kGap}},
+        {"S10", "Q3/3@93+1", "N3/3"}},
+    {"SilenceSplitsAnswerFromCutRequest",
+        {{ByteArray(kReadRequest.begin(), kReadRequest.begin() + 5)}, {kWriteSingle, kGap}},
+        {"S5", "Q3/6@93+1", "N3/6"}},
+};
+
+class RtuSplitterCase : public testing::TestWithParam<Case> { };
+
+TEST_P(RtuSplitterCase, FindsTheFrames)
+{
+    EXPECT_EQ(Split(GetParam().pieces), GetParam().expected);
+}
+
+TEST_P(RtuSplitterCase, FindsTheSameFramesInChunksOfAnySize)
+{
+    for (size_t chunk : {1, 2, 3, 4, 7, 13, 64, 4096})
+        EXPECT_EQ(Split(GetParam().pieces, chunk), GetParam().expected) << "chunks of " << chunk;
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, RtuSplitterCase, testing::ValuesIn(kCases),
+    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+TEST(RtuSplitter, PairsAnAnswerWithItsRequestAndTimesIt)
+{
+    std::vector<RtuEvent> answers;
+    std::vector<uint8_t> request;
+    TRtuSplitter splitter([&](const RtuEvent& e) {
+        if (e.type == RtuEventType::Answer) {
+            answers.push_back(e);
+            request.assign(e.request.begin(), e.request.end());
+        }
+    });
+    splitter.Feed(kReadRequest.data(), kReadRequest.size(), 10000);
+    splitter.Feed(kReadResponse.data(), kReadResponse.size(), 27000);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_TRUE(answers[0].paired);
+    EXPECT_EQ(answers[0].responseUs, 17000);
+    EXPECT_EQ(answers[0].start, 1);
+    EXPECT_EQ(answers[0].quantity, 12);
+    EXPECT_EQ(request, std::vector<uint8_t>(kReadRequest.begin(), kReadRequest.end()));
+}
+
+TEST(RtuSplitter, IdleEndsAFrameOnlyAfterSilence)
+{
+    std::vector<std::string> seen;
+    TRtuSplitter splitter([&](const RtuEvent& e) { seen.push_back(Describe(e)); });
+    splitter.Feed(kUnknown.data(), kUnknown.size(), 0);
+    splitter.Idle(TRtuSplitter::kDefaultSilenceUs - 1);
+    EXPECT_TRUE(seen.empty());
+    splitter.Idle(TRtuSplitter::kDefaultSilenceUs);
+    EXPECT_EQ(seen, std::vector<std::string>{"U2/65"});
+}
+
+// Random bytes at any chunk size: counted as skipped, never a frame, and never more held than the bound.
+TEST(RtuSplitter, RandomBytesInventNoFramesAndStayBounded)
+{
+    std::mt19937 random(23);
+    size_t most = 0;
+    TRtuSplitter splitter([](const RtuEvent&) {});
+    ByteArray noise(4096);
+    int64_t now = 0;
+    for (int round = 0; round < 64; ++round) {
+        for (uint8_t& b : noise)
+            b = static_cast<uint8_t>(random());
+        const size_t chunk = 1 + random() % noise.size();
+        for (size_t at = 0; at < noise.size(); at += chunk) {
+            splitter.Feed(noise.data() + at, std::min(chunk, noise.size() - at), now += 1000);
+            most = std::max(most, splitter.Pending());
+        }
+    }
+    splitter.Finish(now + TRtuSplitter::kDefaultSilenceUs);
+    const RtuCounters& counters = splitter.Counters();
+    EXPECT_LE(most, TRtuSplitter::kMaxPending);
+    EXPECT_EQ(counters.Frames(), 0u);
+    EXPECT_EQ(counters.crcErrors, 0u);
+    EXPECT_EQ(counters.skippedBytes, 64u * noise.size());
+}
+
+} // namespace
