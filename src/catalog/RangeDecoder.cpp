@@ -29,7 +29,7 @@ std::vector<DecodedRow> DecodeRange(uint16_t start, uint16_t quantity, std::span
     std::vector<DecodedRow> rows;
     const uint32_t begin = start;
     const uint32_t end = begin + 2u * quantity;
-    const bool withData = data.size() == 2u * quantity;
+    const bool withData = data.size() == size_t{2} * quantity;
     const RegisterTableType& table = RegisterTable();
     uint32_t at = begin;
     while (at < end) {

@@ -212,7 +212,7 @@ void TWatch::OnCycle(const TrendCycle& cycle)
     if (outage) {
         Note(QStringLiteral("%1 Verbindung wieder da nach %2 s.")
                 .arg(QString::fromStdString(IsoTimeUtc(cycle.timeMs)))
-                .arg((cycle.timeMs - outageSinceMs) / 1000.0, 0, 'f', 1));
+                .arg(static_cast<double>(cycle.timeMs - outageSinceMs) / 1000.0, 0, 'f', 1));
         outage = false;
     }
     failedCycles = 0;

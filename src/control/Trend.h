@@ -41,8 +41,8 @@ std::string TrendUnit(const CatalogEntry& entry, bool basic);
 class TTrend {
 public:
     struct Limits {
-        int64_t recentMs = 3600 * 1000; // full resolution for this long behind the newest sample
-        std::vector<int64_t> bucketMs = {1000, 60 * 1000}; // widths of the coarser levels
+        int64_t recentMs = int64_t{3600} * 1000; // full resolution for this long behind the newest sample
+        std::vector<int64_t> bucketMs = {1000, int64_t{60} * 1000}; // widths of the coarser levels
         std::vector<size_t> bucketCount = {86400, 43200}; // buckets a level keeps before folding on
         size_t eventCount = 200000;
     };

@@ -172,7 +172,7 @@ bool ParseIsoTime(const std::string& text, int64_t& timeMs)
     } else {
         return false;
     }
-    timeMs = DaysFromCivil(y, mo, d) * kMsPerDay + (int64_t{h} * 3600 + mi * 60 + s) * 1000 + ms - offsetMs;
+    timeMs = DaysFromCivil(y, mo, d) * kMsPerDay + (int64_t{h} * 3600 + int64_t{mi} * 60 + s) * 1000 + ms - offsetMs;
     return true;
 }
 

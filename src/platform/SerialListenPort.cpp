@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr qint64 kReadBufferBytes = 64 * 1024; // a second of a 115200 baud line, four times over
+constexpr qint64 kReadBufferBytes = qint64{64} * 1024; // a second of a 115200 baud line, four times over
 
 } // namespace
 

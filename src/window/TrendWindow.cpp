@@ -441,7 +441,7 @@ QString TTrendWindow::CursorAt(int64_t timeMs)
         }
         parts << QStringLiteral("%1: %2").arg(Caption(entry, trend.Basic()), value.trimmed());
     }
-    const QString text = parts.join(QStringLiteral("   "));
+    QString text = parts.join(QStringLiteral("   "));
     cursorLabel->setText(text);
     return text;
 }

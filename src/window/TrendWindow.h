@@ -28,7 +28,7 @@ class TTrendWindow : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int64_t kDefaultSpanMs = 10 * 60 * 1000;
+    static constexpr int64_t kDefaultSpanMs = int64_t{10} * 60 * 1000;
 
     TTrendWindow(const TTrend& trend, bool growing, QWidget* parent = nullptr);
     ~TTrendWindow() override;
