@@ -33,6 +33,9 @@ std::string TempPath(const char* name)
 
 TEST(PcapWriter, RtuFramesDecodeAsModbusRtu)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "tshark is checked on the Linux build";
+#endif
     const std::string path = TempPath("rtu.pcap");
     TPcapWriter writer;
     ASSERT_TRUE(writer.Open(path, TPcapWriter::Kind::Rtu));
@@ -50,6 +53,9 @@ TEST(PcapWriter, RtuFramesDecodeAsModbusRtu)
 
 TEST(PcapWriter, TcpMessagesDecodeAsModbusTcpOnTheRealPorts)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "tshark is checked on the Linux build";
+#endif
     // The window's read of rows 0 to 4 over TCP and its answer, MBAP header included.
     const ByteArray request{0x00, 0x01, 0x00, 0x00, 0x00, 0x06, 0x02, 0x03, 0x00, 0x01, 0x00, 0x0C};
     ByteArray answer{0x00, 0x01, 0x00, 0x00, 0x00, 0x1B};
