@@ -38,19 +38,6 @@ int64_t WallMicros()
         .count();
 }
 
-struct LineFormat {
-    const char* text;
-    TSerialListenPort::Parity parity;
-    int stopBits;
-};
-
-constexpr LineFormat kFormats[] = {
-    {"8N1", TSerialListenPort::Parity::None, 1},
-    {"8E1", TSerialListenPort::Parity::Even, 1},
-    {"8O1", TSerialListenPort::Parity::Odd, 1},
-    {"8N2", TSerialListenPort::Parity::None, 2},
-};
-
 } // namespace
 
 void TListenCommand::AddOptions(QCommandLineParser& parser)
@@ -77,8 +64,8 @@ int TListenCommand::Run(const QCommandLineParser& parser)
         Err(QStringLiteral("Ungültige Baudrate \"%1\".").arg(parser.value(QStringLiteral("baud"))));
         return kUsageError;
     }
-    const LineFormat* format = nullptr;
-    for (const LineFormat& f : kFormats) {
+    const ListenLineFormat* format = nullptr;
+    for (const ListenLineFormat& f : kListenLineFormats) {
         if (parser.value(QStringLiteral("parity")).compare(QLatin1String(f.text), Qt::CaseInsensitive) == 0)
             format = &f;
     }

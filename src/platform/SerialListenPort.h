@@ -35,3 +35,16 @@ private:
     std::unique_ptr<QSerialPort> serial;
     QString location;
 };
+
+// The line formats a listener can be set to, in the order of the window's format box.
+struct ListenLineFormat {
+    const char* text;
+    TSerialListenPort::Parity parity;
+    int stopBits;
+};
+inline constexpr ListenLineFormat kListenLineFormats[] = {
+    {"8N1", TSerialListenPort::Parity::None, 1},
+    {"8N2", TSerialListenPort::Parity::None, 2},
+    {"8E1", TSerialListenPort::Parity::Even, 1},
+    {"8O1", TSerialListenPort::Parity::Odd, 1},
+};

@@ -18,18 +18,6 @@ constexpr int kPollsPerState = 25; // the counters line is renewed four times a 
 constexpr int kDefaultBaud = 5; // 57600, as in the window's own choice
 constexpr int kBaudRates[] = {2400, 4800, 9600, 19200, 38400, 57600, 75000, 115200};
 
-struct LineFormat {
-    const char* text;
-    TSerialListenPort::Parity parity;
-    int stopBits;
-};
-constexpr LineFormat kFormats[] = {
-    {"8N1", TSerialListenPort::Parity::None, 1},
-    {"8N2", TSerialListenPort::Parity::None, 2},
-    {"8E1", TSerialListenPort::Parity::Even, 1},
-    {"8O1", TSerialListenPort::Parity::Odd, 1},
-};
-
 int64_t MonotonicMicros()
 {
     static QElapsedTimer clock;
@@ -56,7 +44,7 @@ TListenBar::TListenBar(TTraffic& store, QWidget* parent)
     baudBox->setCurrentIndex(kDefaultBaud);
     formatBox = new QComboBox(this);
     formatBox->setObjectName(QStringLiteral("ListenFormatBox"));
-    for (const LineFormat& f : kFormats)
+    for (const ListenLineFormat& f : kListenLineFormats)
         formatBox->addItem(QString::fromLatin1(f.text));
     startButton = new QPushButton(QStringLiteral("Mithören starten"), this);
     startButton->setObjectName(QStringLiteral("ListenButton"));
@@ -128,7 +116,7 @@ bool TListenBar::Start()
                       .arg(chosen));
         return false;
     }
-    const LineFormat& format = kFormats[std::max(0, formatBox->currentIndex())];
+    const ListenLineFormat& format = kListenLineFormats[std::max(0, formatBox->currentIndex())];
     auto opened = std::make_unique<TSerialListenPort>();
     QString reason;
     if (!opened->Open(
