@@ -130,6 +130,7 @@ void TRtuSplitter::Reset()
     bytes.clear();
     times.clear();
     head = 0;
+    gapAt = kNoGap;
     any = false;
     skipped = 0;
     open.clear();
@@ -138,8 +139,14 @@ void TRtuSplitter::Reset()
 
 void TRtuSplitter::Feed(const uint8_t* data, size_t n, int64_t timeUs)
 {
-    if (any && timeUs - lastUs - static_cast<int64_t>(n) * charUs >= silenceUs)
-        Process(true);
+    if (any && timeUs - lastUs - static_cast<int64_t>(n) * charUs >= silenceUs) {
+        // A frame begun before the gap may still be made whole by what follows: the gap may lie
+        // in the adapter or a stalled reader, not on the line. The CRC decides (ResolveGap).
+        if (gapAt == kNoGap && PartialAtHead())
+            gapAt = bytes.size();
+        else if (gapAt == kNoGap)
+            Process(true);
+    }
     any = true;
     lastUs = timeUs;
     for (size_t done = 0; done < n;) {
@@ -153,8 +160,43 @@ void TRtuSplitter::Feed(const uint8_t* data, size_t n, int64_t timeUs)
 
 void TRtuSplitter::Idle(int64_t nowUs)
 {
-    if (any && nowUs - lastUs >= silenceUs && (Pending() > 0 || skipped > 0))
+    if (!any || (Pending() == 0 && skipped == 0))
+        return;
+    const int64_t quiet = nowUs - lastUs;
+    // A frame begun but not whole is kept a while longer: a stalled reader or an adapter that
+    // holds its buffer makes a gap that the line never had, and the rest may still come.
+    if (quiet >= (PartialAtHead() ? kPartialHoldUs : silenceUs))
         Process(true);
+}
+
+bool TRtuSplitter::PartialAtHead() const
+{
+    return Pending() > 0 && TryAt(head, false).match == Match::NeedMore;
+}
+
+// Decides a gap inside a begun frame: a sound frame across it means the gap was not on the
+// line; anything else ends what came before the gap as if the gap had been silence.
+bool TRtuSplitter::ResolveGap(bool ended)
+{
+    if (head >= gapAt) {
+        gapAt = kNoGap;
+        return true;
+    }
+    const Match match = TryAt(head, ended).match;
+    if (match == Match::Found)
+        return true;
+    if (match == Match::NeedMore && Pending() < kMaxPending)
+        return false;
+    const auto at = static_cast<std::ptrdiff_t>(gapAt);
+    const std::vector<uint8_t> laterBytes(bytes.begin() + at, bytes.end());
+    const std::vector<int64_t> laterTimes(times.begin() + at, times.end());
+    bytes.resize(gapAt);
+    times.resize(gapAt);
+    gapAt = kNoGap;
+    Process(true);
+    bytes.insert(bytes.end(), laterBytes.begin(), laterBytes.end());
+    times.insert(times.end(), laterTimes.begin(), laterTimes.end());
+    return true;
 }
 
 void TRtuSplitter::Finish(int64_t nowUs)
@@ -272,6 +314,8 @@ bool TRtuSplitter::AnswersOpen(const uint8_t* f, size_t length) const
 void TRtuSplitter::Process(bool ended)
 {
     while (head < bytes.size()) {
+        if (gapAt != kNoGap && (!ResolveGap(ended) || head >= bytes.size()))
+            break;
         const size_t avail = bytes.size() - head;
         const Shape shape = TryAt(head, ended);
         if (shape.match == Match::Found) {
@@ -437,5 +481,7 @@ void TRtuSplitter::Compact()
         return;
     bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(head));
     times.erase(times.begin(), times.begin() + static_cast<std::ptrdiff_t>(head));
+    if (gapAt != kNoGap)
+        gapAt = gapAt > head ? gapAt - head : kNoGap;
     head = 0;
 }

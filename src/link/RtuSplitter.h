@@ -45,12 +45,15 @@ struct RtuCounters {
 
 // Splits a received Modbus RTU byte stream, fed in chunks of any size with their arrival
 // times, into frames, tells requests from answers and pairs them. A gap of at least
-// `silenceUs` between chunks ends a frame; inside a chunk the function code's length rules
-// propose boundaries and the CRC decides. Holds at most a few hundred bytes whatever arrives.
+// `silenceUs` between chunks ends a frame, unless a frame begun before it is made whole with a
+// sound CRC by the bytes after it (a stalled reader or adapter makes gaps the line never had);
+// inside a chunk the function code's length rules propose boundaries and the CRC decides.
+// Holds at most a few hundred bytes whatever arrives.
 class TRtuSplitter {
 public:
     using Sink = std::function<void(const RtuEvent&)>;
     static constexpr int64_t kDefaultSilenceUs = 30000; // above a USB adapter's latency plus a poll
+    static constexpr int64_t kPartialHoldUs = 1000000; // quiet time after which a partial frame is given up
 
     // `charUs` is the line time of one character (10 or 11 bits); a chunk's own bytes took that
     // long each on the line, so they do not count as silence before it. 0: not known.
@@ -82,6 +85,8 @@ private:
     };
 
     void Process(bool ended);
+    bool PartialAtHead() const;
+    bool ResolveGap(bool ended);
     Shape TryAt(size_t at, bool ended) const;
     bool Plausible(const uint8_t* f, size_t length, bool request) const;
     bool AnswersOpen(const uint8_t* f, size_t length) const;
@@ -98,6 +103,8 @@ private:
     std::vector<uint8_t> bytes;
     std::vector<int64_t> times;
     size_t head = 0;
+    static constexpr size_t kNoGap = SIZE_MAX;
+    size_t gapAt = kNoGap; // where bytes after a gap inside a begun frame start
     int64_t lastUs = 0;
     bool any = false;
     size_t skipped = 0;

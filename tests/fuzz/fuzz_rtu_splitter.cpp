@@ -27,7 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t size)
     uint64_t fed = 0;
     std::vector<uint8_t> chunk;
     while (!source.Empty()) {
-        now += (source.Byte() & 0x0F) * 5000;
+        const uint8_t gap = source.Byte();
+        now += (gap & 0x0F) * 5000 + ((gap & 0x10) != 0 ? TRtuSplitter::kPartialHoldUs : 0);
+        if ((gap & 0x20) != 0)
+            splitter.Idle(now);
         chunk.clear();
         source.Next([&](uint8_t b) { chunk.push_back(b); });
         splitter.Feed(chunk.data(), chunk.size(), now);

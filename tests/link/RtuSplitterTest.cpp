@@ -106,6 +106,10 @@ const Case kCases[] = {
     {"LoneByteBeforeSilence", {{{0x02}}, {kRead3, kGap}}, {"S1", "Q3/3@93+1", "N3/3"}},
     {"FrameCutShortThenSilence", {{ByteArray(kReadResponse.begin(), kReadResponse.begin() + 10)}, {kRead3, kGap}},
         {"S10", "Q3/3@93+1", "N3/3"}},
+    {"GapInTheReaderDoesNotCutAWholeFrame",
+        {{Join({kReadRequest, ByteArray(kReadResponse.begin(), kReadResponse.begin() + 10)})},
+            {ByteArray(kReadResponse.begin() + 10, kReadResponse.end()), kGap}},
+        {"Q2/3@1+12", "A2/3"}},
     {"SilenceSplitsAnswerFromCutRequest",
         {{ByteArray(kReadRequest.begin(), kReadRequest.begin() + 5)}, {kWriteSingle, kGap}},
         {"S5", "Q3/6@93+1", "N3/6"}},
@@ -156,6 +160,20 @@ TEST(RtuSplitter, IdleEndsAFrameOnlyAfterSilence)
     EXPECT_TRUE(seen.empty());
     splitter.Idle(TRtuSplitter::kDefaultSilenceUs);
     EXPECT_EQ(seen, std::vector<std::string>{"U2/65"});
+}
+
+// A frame begun but not whole waits out the silence (its rest may still be in the reader's
+// way) and is given up as skipped bytes only after the longer hold.
+TEST(RtuSplitter, IdleGivesUpAPartialFrameOnlyAfterTheHold)
+{
+    std::vector<std::string> seen;
+    TRtuSplitter splitter([&](const RtuEvent& e) { seen.push_back(Describe(e)); });
+    splitter.Feed(kReadResponse.data(), 10, 0);
+    splitter.Idle(TRtuSplitter::kDefaultSilenceUs);
+    splitter.Idle(TRtuSplitter::kPartialHoldUs - 1);
+    EXPECT_TRUE(seen.empty());
+    splitter.Idle(TRtuSplitter::kPartialHoldUs);
+    EXPECT_EQ(seen, std::vector<std::string>{"S10"});
 }
 
 // Random bytes at any chunk size: counted as skipped, never a frame, and never more held than the bound.
