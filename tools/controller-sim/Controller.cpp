@@ -39,6 +39,9 @@ enum RowIndex : int {
     BlockNumber = 74,
 };
 
+constexpr uint16_t kFaultCpControl = 2;
+constexpr uint16_t kChargeStateCpFault = 5;
+
 struct RowRange {
     int first;
     int last;
@@ -58,10 +61,10 @@ struct InitialValue {
 // A standard controller at rest with a fault that "Fehler zurücksetzen" can clear:
 // small codes that every value text list of both variants knows.
 constexpr InitialValue kInitialValues[] = {
-    {Identification, 0xA7C9}, {Fault, 2}, // fault in CP control
+    {Identification, 0xA7C9}, {Fault, kFaultCpControl},
     {6, 1}, // plug connected to the vehicle
     {7, 1}, // last charge ended normally
-    {ChargeState, 5}, // fault in CP control
+    {ChargeState, kChargeStateCpFault},
     {9, 1}, // normal charging
     {10, 31}, // temperature in deg C
     {11, 0}, // mains disconnected
@@ -109,6 +112,8 @@ size_t EndOfMap()
 TController::TController(const Settings& settings, NoteSink noteSink, ImageSink image)
     : slaveAddress(settings.slaveAddress)
     , frozenBlockNumber(settings.frozenBlockNumber)
+    , faultCycleMs(settings.faultCycleMs)
+    , cycleStart(std::chrono::steady_clock::now())
     , memory(EndOfMap(), 0)
     , notes(std::move(noteSink))
     , imageSink(std::move(image))
@@ -163,6 +168,27 @@ bool TController::RowExists(int row) const
     if (IsBootloaderMode())
         return InRanges(kBootloaderRows, std::size(kBootloaderRows), row);
     return InRanges(kFirmwareRows, std::size(kFirmwareRows), row);
+}
+
+void TController::Tick(std::chrono::steady_clock::time_point now)
+{
+    if (faultCycleMs == 0)
+        return;
+    const int64_t phase
+        = std::chrono::duration_cast<std::chrono::milliseconds>(now - cycleStart).count() / int64_t{faultCycleMs};
+    if (phase == faultPhase)
+        return;
+    faultPhase = phase;
+    const std::string slave = "slave " + std::to_string(slaveAddress) + ": ";
+    if (phase % 2 == 0) {
+        SetRow(Fault, kFaultCpControl);
+        SetRow(ChargeState, kChargeStateCpFault);
+        notes(slave + "fault in CP control comes");
+    } else {
+        SetRow(Fault, 0);
+        SetRow(ChargeState, 0);
+        notes(slave + "fault in CP control goes");
+    }
 }
 
 bool TController::Read(uint16_t start, uint16_t quantity, ByteArray& data, uint8_t& exception) const

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -16,6 +17,7 @@ public:
         uint16_t version = 4;
         bool bootloader = false; // start in the bootloader instead of the firmware
         bool frozenBlockNumber = false; // a bootloader whose block number row does not count
+        uint32_t faultCycleMs = 0; // the CP-control fault goes and comes back every so often; 0: never
     };
     using NoteSink = std::function<void(const std::string&)>;
     using ImageSink = std::function<void(const ByteArray&)>;
@@ -42,6 +44,9 @@ public:
     // among them. Call only after CheckWrite has accepted the same range.
     void Write(uint16_t start, uint16_t quantity, const uint8_t* data);
 
+    // Lets the fault come and go by the clock (with a fault cycle); call before serving a request.
+    void Tick(std::chrono::steady_clock::time_point now);
+
 private:
     bool FindRows(uint16_t start, uint16_t quantity, int& first, int& last) const;
     bool RowExists(int row) const;
@@ -51,6 +56,9 @@ private:
 
     uint8_t slaveAddress;
     bool frozenBlockNumber;
+    uint32_t faultCycleMs;
+    std::chrono::steady_clock::time_point cycleStart;
+    int64_t faultPhase = 0; // even: the fault is there (as at the start), odd: it is gone
     ByteArray memory;
     ByteArray image;
     NoteSink notes;

@@ -11,7 +11,7 @@ const char* const TOptions::kUsage
       "                      [--silent-after N] [--bad-crc-every N] [--exception-every N]\n"
       "                      [--delay-ms D] [--split-ms D] [--answer-as N] [--flood-ms D] [--log FILE]\n"
       "                      [--exception-at N] [--mute-every N] [--drop-every N] [--frozen-block-number]\n"
-      "                      [--reopen]\n";
+      "                      [--reopen] [--fault-cycle-ms D]\n";
 
 namespace {
 
@@ -44,6 +44,7 @@ const NumberOption kNumberOptions[] = {
     {"--exception-at", 1, INT32_MAX, [](TOptions& o, int32_t v) { o.faults.exceptionAt = static_cast<uint32_t>(v); }},
     {"--mute-every", 1, INT32_MAX, [](TOptions& o, int32_t v) { o.faults.muteEvery = static_cast<uint32_t>(v); }},
     {"--drop-every", 1, INT32_MAX, [](TOptions& o, int32_t v) { o.faults.dropEvery = static_cast<uint32_t>(v); }},
+    {"--fault-cycle-ms", 1, 86400000, [](TOptions& o, int32_t v) { o.faultCycleMs = static_cast<uint32_t>(v); }},
 };
 
 struct TextOption {

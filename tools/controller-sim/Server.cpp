@@ -393,6 +393,7 @@ bool TServer::Parse(const ByteArray& request, uint8_t slave, uint8_t* adu, int& 
 
 ByteArray TServer::Reply(TController& controller, const uint8_t* adu, int length, bool busy)
 {
+    controller.Tick(std::chrono::steady_clock::now());
     const int header = modbus_get_header_length(parser);
     const uint8_t function = adu[header];
     const uint16_t start = BigEndian(adu + header + 1);

@@ -75,6 +75,7 @@ int main(int argc, char** argv)
         settings.version = options.version;
         settings.bootloader = options.bootloader;
         settings.frozenBlockNumber = options.frozenBlockNumber;
+        settings.faultCycleMs = options.faultCycleMs;
         controllers.emplace_back(
             settings, [&log](const std::string& note) { log.Note(note); },
             [&log, &options](const ByteArray& image) { WriteImage(log, options.imageOut, image); });

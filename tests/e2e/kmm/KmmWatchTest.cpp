@@ -119,6 +119,53 @@ TEST_P(KmmWatchTest, SignalEndsTheWatchCleanlyWithTheFileComplete)
 INSTANTIATE_TEST_SUITE_P(Signals, KmmWatchTest, testing::Values(SIGTERM, SIGINT),
     [](const testing::TestParamInfo<int>& info) { return info.param == SIGTERM ? "Sigterm" : "Sigint"; });
 
+// The changes of the fault state a watch reported, as "from → to": stderr lines beside CSV rows,
+// objects of their own among the JSON rows.
+QStringList FaultChanges(const QString& output, bool json)
+{
+    QStringList changes;
+    for (const QString& line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (!json) {
+            if (line.contains(QStringLiteral(" Fehlerzustand: ")))
+                changes << line.section(QStringLiteral(" Fehlerzustand: "), 1);
+            continue;
+        }
+        const QJsonObject object = QJsonDocument::fromJson(line.toUtf8()).object();
+        if (object.value(QStringLiteral("event")) == QStringLiteral("fault_state")
+            && object.value(QStringLiteral("label")) == QStringLiteral("Fehlerzustand:"))
+            changes << object.value(QStringLiteral("from")).toString() + QStringLiteral(" → ")
+                    + object.value(QStringLiteral("to")).toString();
+    }
+    return changes;
+}
+
+// A fault that comes and goes in the controller is an event at each change, in both formats.
+TEST(KmmWatchEventTest, StateChangesAreEventsOnStderrOrAsJsonObjects)
+{
+    TSimHarness sim;
+    QString error;
+    ASSERT_TRUE(sim.Start(TSimHarness::Link::Tcp, {"--fault-cycle-ms", "700"}, error)) << error.toStdString();
+    const QStringList expected{QStringLiteral("Fehler CP-Control → Kein Fehler"),
+        QStringLiteral("Kein Fehler → Fehler CP-Control")};
+    for (const bool json : {false, true}) {
+        QProcess watch;
+        ASSERT_NO_FATAL_FAILURE(StartWatch(watch, sim.Port(), {"fault_state", json ? "--json" : "--csv"}));
+        QString seen;
+        const bool both = WaitFor(watch, [&] {
+            seen += QString::fromUtf8(json ? watch.readAllStandardOutput() : watch.readAllStandardError());
+            const QStringList changes = FaultChanges(seen, json);
+            return changes.contains(expected[0]) && changes.contains(expected[1]);
+        });
+        for (const QString& change : FaultChanges(seen, json))
+            EXPECT_TRUE(expected.contains(change)) << change.toStdString();
+        ASSERT_NO_FATAL_FAILURE(Signal(watch, SIGTERM));
+        EXPECT_TRUE(both) << (json ? "json" : "csv") << ": " << FaultChanges(seen, json).join('|').toStdString();
+        EXPECT_EQ(watch.exitCode(), 0);
+    }
+    for (const SimRequest& request : sim.Requests())
+        EXPECT_EQ(request.function, 3);
+}
+
 TEST(KmmWatchLinkTest, LostLinkIsAGapAndWatchGoesOnWhenTheControllerIsBack)
 {
     const uint16_t port = FreePort();

@@ -38,7 +38,7 @@ protected:
     void SetUp() override
     {
         QString error;
-        ASSERT_TRUE(sim.Start(TSimHarness::Link::Tcp, {}, error)) << error.toStdString();
+        ASSERT_TRUE(sim.Start(TSimHarness::Link::Tcp, simOptions, error)) << error.toStdString();
         settings = std::make_shared<QSettings>(sim.FilePath("choices.conf"), QSettings::IniFormat);
         form = std::make_unique<TForm1>();
         form->RememberChoicesIn(settings);
@@ -73,6 +73,7 @@ protected:
     void Trigger(const char* action) { form->findChild<QAction*>(QString::fromLatin1(action))->trigger(); }
     int32_t FaultNow() { return form->Trend().StateAt(kFaultState, form->Trend().LastMs()); }
 
+    QStringList simOptions;
     TSimHarness sim;
     std::shared_ptr<QSettings> settings;
     std::unique_ptr<TForm1> form;
@@ -158,6 +159,32 @@ TEST_F(TrendWindowSimTest, FaultSetAndClearedShowsAsASegmentAndInTheRecording)
     for (const SimRequest& request : sim.Requests())
         writes += request.function == 16 ? 1 : 0;
     EXPECT_EQ(writes, 1);
+}
+
+// A fault that comes and goes on its own, as on site: the simulator raises and clears it by the clock.
+class TrendWindowFaultCycleTest : public TrendWindowSimTest {
+protected:
+    TrendWindowFaultCycleTest() { simOptions = {"--fault-cycle-ms", "1500"}; }
+};
+
+TEST_F(TrendWindowFaultCycleTest, FaultComingAndGoingInTheControllerShowsAsSegments)
+{
+    Trigger("ActionTrend");
+    TTrendWindow* window = form->TrendWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return FaultNow() == kFaultCpControl; }));
+    ASSERT_TRUE(WaitFor([&] { return FaultNow() == kNoFault; }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return FaultNow() == kFaultCpControl; }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return window->Lanes().Segments(kFaultState).size() >= 3; }));
+    const std::vector<TTrendLanes::Segment> segments = window->Lanes().Segments(kFaultState);
+    EXPECT_EQ(segments[0].text, QStringLiteral("Fehler CP-Control"));
+    EXPECT_EQ(segments[1].text, QStringLiteral("Kein Fehler"));
+    EXPECT_EQ(segments[2].text, QStringLiteral("Fehler CP-Control"));
+    EXPECT_EQ(segments[0].toMs, segments[1].fromMs);
+    EXPECT_EQ(segments[1].toMs, segments[2].fromMs);
+    EXPECT_GT(segments[1].toMs, segments[1].fromMs);
+    for (const SimRequest& request : sim.Requests())
+        EXPECT_NE(request.function, 16) << "the trend wrote to the controller";
 }
 
 TEST_F(TrendWindowSimTest, ChosenRowsAndPlaceAreRememberedAndAFullDiskStopsOnlyTheRecording)

@@ -1,0 +1,364 @@
+// "Mithören" in the real window's "Datenverkehr" (offscreen) on a simulated RS485 bus.
+//
+//   bench_listen_window busy [--seconds N]   back-to-back frames at about 11.5 kB/s, the rate of a
+//                                            115200 baud line that is never quiet, written in random
+//                                            chunks of 1 to 4096 bytes: frames written and found, the
+//                                            window's CPU share (the writer's own CPU left out), and
+//                                            the resident memory once a minute
+//   bench_listen_window shot PATH            a picture of the window listening to a master that
+//                                            polls and writes two simulated controllers
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QThread>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <fstream>
+#include <random>
+#include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "ListenBar.h"
+#include "StartOptions.h"
+#include "Traffic.h"
+#include "TrafficWindow.h"
+#include "Unit1.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Bytes = std::vector<uint8_t>;
+
+constexpr double kBusyBytesPerSecond = 11520.0; // 115200 baud, 10 bits a character
+constexpr size_t kMaxChunk = 4096;
+
+Bytes WithCrc(Bytes frame)
+{
+    uint16_t crc = 0xFFFF;
+    for (uint8_t b : frame) {
+        crc ^= b;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1) != 0 ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : static_cast<uint16_t>(crc >> 1);
+    }
+    frame.push_back(static_cast<uint8_t>(crc & 0xFF));
+    frame.push_back(static_cast<uint8_t>(crc >> 8));
+    return frame;
+}
+
+// What a load manager does to ten controllers: reads of several blocks, the current written
+// with function 6 and 16, and the exception of a controller that does not know function 6.
+std::vector<Bytes> BusyFrames()
+{
+    std::mt19937 random(25);
+    std::vector<Bytes> frames;
+    for (uint8_t slave = 2; slave < 12; ++slave) {
+        for (auto [start, quantity] : {std::pair{1, 12}, {25, 24}, {93, 1}, {85, 2}, {9, 3}}) {
+            frames.push_back(WithCrc({slave, 3, 0, static_cast<uint8_t>(start), 0, static_cast<uint8_t>(quantity)}));
+            Bytes answer{slave, 3, static_cast<uint8_t>(2 * quantity)};
+            for (int i = 0; i < 2 * quantity; ++i)
+                answer.push_back(static_cast<uint8_t>(random()));
+            frames.push_back(WithCrc(answer));
+        }
+        frames.push_back(WithCrc({slave, 6, 0, 93, 0x3E, 0x80}));
+        frames.push_back(WithCrc({slave, 6, 0, 93, 0x3E, 0x80}));
+        frames.push_back(WithCrc({slave, 16, 0, 85, 0, 2, 4, 0, 1, 0, 0}));
+        frames.push_back(WithCrc({slave, 16, 0, 85, 0, 2}));
+        frames.push_back(WithCrc({slave, 6, 0, 95, 0, 1}));
+        frames.push_back(WithCrc({slave, 0x86, 1}));
+    }
+    return frames;
+}
+
+double CpuSeconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+long ResidentKb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    long value = 0;
+    while (status >> key) {
+        if (key == "VmRSS:") {
+            status >> value;
+            return value;
+        }
+        status.ignore(1 << 16, '\n');
+    }
+    return 0;
+}
+
+void RunFor(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+}
+
+std::string LoadAverage()
+{
+    std::ifstream load("/proc/loadavg");
+    std::string a, b, c;
+    load >> a >> b >> c;
+    return a + " " + b + " " + c;
+}
+
+// The bus, its ports in a temporary folder, and the controller simulator on "sim" when asked.
+class TBus {
+public:
+    ~TBus()
+    {
+        for (QProcess* process : {&sim, &bus}) {
+            if (process->state() != QProcess::NotRunning) {
+                process->terminate();
+                process->waitForFinished(3000);
+            }
+        }
+    }
+    bool Start(const QStringList& ports)
+    {
+        QStringList paths;
+        for (const QString& port : ports)
+            paths << Path(port);
+        bus.start(QStringLiteral(KMM_RS485_BUS), paths);
+        return WaitFor(bus, QStringLiteral("bus ready"));
+    }
+    bool StartSimulator(const QStringList& options)
+    {
+        sim.start(QStringLiteral(KMM_CONTROLLER_SIM),
+            QStringList{QStringLiteral("--rtu"), Path(QStringLiteral("sim")), QStringLiteral("--baud"),
+                QStringLiteral("9600")}
+                + options);
+        return WaitFor(sim, QStringLiteral("listening on"));
+    }
+    QString Path(const QString& port) const { return dir.filePath(port); }
+
+private:
+    static bool WaitFor(QProcess& process, const QString& line)
+    {
+        QString seen;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 5000 && process.state() != QProcess::NotRunning) {
+            process.waitForReadyRead(50);
+            seen += QString::fromUtf8(process.readAllStandardOutput());
+            if (seen.contains(line))
+                return true;
+        }
+        std::fprintf(stderr, "%s did not start: %s\n", qPrintable(process.program()), qPrintable(seen));
+        return false;
+    }
+
+    QTemporaryDir dir;
+    QProcess bus;
+    QProcess sim;
+};
+
+TTrafficWindow* ListenOn(TForm1& form, const QString& path, int baud)
+{
+    form.MenuTrafficClick();
+    TTrafficWindow* monitor = form.TrafficWindow();
+    TListenBar& bar = monitor->Listen();
+    bar.RefreshPorts();
+    auto* ports = bar.findChild<QComboBox*>(QStringLiteral("ListenPortBox"));
+    ports->setCurrentIndex(ports->findText(path));
+    bar.findChild<QComboBox*>(QStringLiteral("ListenBaudBox"))->setCurrentText(QString::number(baud));
+    return bar.Start() ? monitor : nullptr;
+}
+
+// Frames heard whole (requests and answers, exceptions included) since `from`.
+uint64_t FoundSince(TTraffic& traffic, uint64_t& from)
+{
+    uint64_t found = 0;
+    from = std::max(from, traffic.FirstSequence());
+    for (; from < traffic.EndSequence(); ++from) {
+        const TrafficEntry* e = traffic.At(from);
+        if (e != nullptr && !e->bytes.empty()
+            && (e->outcome == FrameOutcome::Sent || e->outcome == FrameOutcome::Ok
+                || e->outcome == FrameOutcome::Exception))
+            ++found;
+    }
+    return found;
+}
+
+int ModeBusy(int seconds)
+{
+    TBus bus;
+    if (!bus.Start({QStringLiteral("feed"), QStringLiteral("listen")}))
+        return 2;
+    TForm1 form;
+    TStartOptions options;
+    options.ports << bus.Path(QStringLiteral("listen"));
+    form.ApplyStartOptions(options);
+    form.show();
+    TTrafficWindow* monitor = ListenOn(form, bus.Path(QStringLiteral("listen")), 115200);
+    if (monitor == nullptr) {
+        std::fprintf(stderr, "listening did not start\n");
+        return 2;
+    }
+    RunFor(1000);
+
+    std::atomic<bool> writing{true};
+    uint64_t framesWritten = 0;
+    uint64_t bytesWritten = 0;
+    double writerCpu = 0;
+    std::thread writer([&] {
+        const int fd = open(bus.Path(QStringLiteral("feed")).toLocal8Bit().constData(), O_WRONLY | O_NOCTTY);
+        if (fd < 0) {
+            writing = false;
+            return;
+        }
+        const std::vector<Bytes> frames = BusyFrames();
+        std::mt19937 random(23);
+        Bytes pending;
+        std::vector<size_t> frameEnds; // cumulative end offsets of the frames queued
+        uint64_t queued = 0;
+        size_t next = 0;
+        const auto start = Clock::now();
+        const auto end = start + std::chrono::seconds(seconds);
+        while (Clock::now() < end) {
+            while (pending.size() < kMaxChunk) {
+                const Bytes& frame = frames[next++ % frames.size()];
+                pending.insert(pending.end(), frame.begin(), frame.end());
+                queued += frame.size();
+                frameEnds.push_back(queued);
+            }
+            const size_t n = 1 + random() % kMaxChunk;
+            const auto due = start
+                + std::chrono::microseconds(static_cast<int64_t>(1e6 * static_cast<double>(bytesWritten + n)
+                    / kBusyBytesPerSecond));
+            std::this_thread::sleep_until(due);
+            if (write(fd, pending.data(), n) != static_cast<ssize_t>(n))
+                break;
+            bytesWritten += n;
+            pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(n));
+        }
+        for (size_t endAt : frameEnds)
+            framesWritten += endAt <= bytesWritten ? 1 : 0; // a frame begun but not finished is not counted
+        writerCpu = CpuSeconds(RUSAGE_THREAD);
+        close(fd);
+        writing = false;
+    });
+
+    TTraffic& traffic = form.Traffic();
+    uint64_t cursor = 0;
+    uint64_t found = 0;
+    const long rss0 = ResidentKb();
+    const double cpu0 = CpuSeconds(RUSAGE_SELF);
+    const auto t0 = Clock::now();
+    int minute = 0;
+    while (writing) {
+        RunFor(250);
+        found += FoundSince(traffic, cursor);
+        const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - t0).count();
+        if (elapsed >= 60 * (minute + 1)) {
+            ++minute;
+            std::printf("minute %d: resident %ld kB (%+ld kB), %llu frames found\n", minute, ResidentKb(),
+                ResidentKb() - rss0, static_cast<unsigned long long>(found));
+            std::fflush(stdout);
+        }
+    }
+    writer.join();
+    RunFor(2000);
+    found += FoundSince(traffic, cursor);
+    const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+    const double cpu = CpuSeconds(RUSAGE_SELF) - cpu0 - writerCpu;
+    std::printf("written: %llu frames, %llu bytes in %d s\n", static_cast<unsigned long long>(framesWritten),
+        static_cast<unsigned long long>(bytesWritten), seconds);
+    std::printf("found:   %llu frames (%.2f %%)\n", static_cast<unsigned long long>(found),
+        framesWritten == 0 ? 0.0 : 100.0 * static_cast<double>(found) / static_cast<double>(framesWritten));
+    std::printf("window with Datenverkehr listening: CPU %.2f %% of one core, resident %ld -> %ld kB\n",
+        100.0 * cpu / wall, rss0, ResidentKb());
+    return found == framesWritten ? 0 : 1;
+}
+
+// A load manager as a master: it polls and writes slaves 3 and 4 every 200 ms.
+int ModeShot(const QString& path)
+{
+    TBus bus;
+    if (!bus.Start({QStringLiteral("sim"), QStringLiteral("master"), QStringLiteral("listen")})
+        || !bus.StartSimulator({QStringLiteral("--slave"), QStringLiteral("3"), QStringLiteral("--slave"),
+            QStringLiteral("4")}))
+        return 2;
+    TForm1 form;
+    TStartOptions options;
+    options.ports << bus.Path(QStringLiteral("listen"));
+    form.ApplyStartOptions(options);
+    form.show();
+    TTrafficWindow* monitor = ListenOn(form, bus.Path(QStringLiteral("listen")), 9600);
+    if (monitor == nullptr) {
+        std::fprintf(stderr, "listening did not start\n");
+        return 2;
+    }
+    monitor->resize(1400, 560);
+    std::atomic<bool> stop{false};
+    std::thread master([&] {
+        const int fd = open(bus.Path(QStringLiteral("master")).toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (fd < 0)
+            return;
+        const std::vector<Bytes> polls{WithCrc({3, 3, 0, 91, 0, 2}), WithCrc({3, 6, 0, 93, 0x3E, 0x80}),
+            WithCrc({4, 3, 0, 91, 0, 2}), WithCrc({4, 6, 0, 93, 0x1F, 0x40}), WithCrc({4, 3, 0, 5, 0, 1}),
+            WithCrc({7, 3, 0, 15, 0, 2})};
+        uint8_t drain[512];
+        for (size_t i = 0; !stop; ++i) {
+            const Bytes& request = polls[i % polls.size()];
+            if (write(fd, request.data(), request.size()) < 0)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            while (read(fd, drain, sizeof drain) > 0 && !stop) { }
+        }
+        close(fd);
+    });
+    RunFor(6000);
+    stop = true;
+    monitor->Refresh();
+    QCoreApplication::processEvents();
+    const bool saved = monitor->grab().save(path);
+    master.join();
+    if (!saved) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return 2;
+    }
+    std::printf("saved %s\n", qPrintable(path));
+    return 0;
+}
+
+int Option(int argc, char** argv, const char* name, int fallback)
+{
+    for (int i = 2; i + 1 < argc; ++i)
+        if (std::string(argv[i]) == name)
+            return std::atoi(argv[i + 1]);
+    return fallback;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const std::string mode = argc > 1 ? argv[1] : "";
+    std::printf("load average before: %s\n", LoadAverage().c_str());
+    int result = 2;
+    if (mode == "busy")
+        result = ModeBusy(Option(argc, argv, "--seconds", 60));
+    else if (mode == "shot" && argc > 2)
+        result = ModeShot(QString::fromLocal8Bit(argv[2]));
+    else
+        std::fprintf(stderr, "usage: bench_listen_window busy [--seconds N] | shot PATH\n");
+    std::printf("load average after: %s\n", LoadAverage().c_str());
+    return result;
+}
