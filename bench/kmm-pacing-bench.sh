@@ -6,7 +6,8 @@
 #   3. the same through the latency relay (wire time at 115200 baud, chip latency 1 ms): time per
 #      block (slope between a 4 and a 16 KiB update) against the wire's own time per block
 #   4. kmm read over TCP from start to exit against three mbpoll calls of the same reads
-#   5. 64 kmm updates side by side against one alone, by the wire and with --paced
+#   5. 64 kmm updates side by side against one alone, by the wire and with --paced, and by the wire
+#      against controllers that answer 5 ms late (as writing a block to flash takes time)
 #
 # usage: bench/kmm-pacing-bench.sh [BUILD_DIR] [OUT_DIR]
 #   BUILD_DIR  with kmm, controller-sim and latency_relay built (default build)
@@ -147,15 +148,16 @@ echo "read_three_mbpoll_ms_median = $poll_ms"
 check "kmm read <= 0.5 x three mbpoll calls" "$(ratio "$read_ms" "$poll_ms")" 0.5
 
 # 5. 64 updates of 16 KiB side by side against one alone, by the wire and with --paced.
-depot() { # label, extra kmm options...
-  local label=$1
-  shift
-  start_sim "$label-alone" --tcp 0 --image-out "$out/$label-alone.bin"
+depot() { # label, simulator options (one word, split on blanks), extra kmm options...
+  local label=$1 simopts
+  read -r -a simopts <<<"$2"
+  shift 2
+  start_sim "$label-alone" --tcp 0 --image-out "$out/$label-alone.bin" "${simopts[@]}"
   local alone
   alone=$(timed_ms "$kmm" --tcp "127.0.0.1:$(cat "$out/$label-alone.port")" "$@" update "$out/fw16.bin")
   local hosts=() i
   for i in $(seq 64); do
-    start_sim "$label$i" --tcp 0 --image-out "$out/$label$i.bin"
+    start_sim "$label$i" --tcp 0 --image-out "$out/$label$i.bin" "${simopts[@]}"
     hosts+=("127.0.0.1:$(cat "$out/$label$i.port")")
   done
   local t0 all same=0
@@ -171,9 +173,12 @@ depot() { # label, extra kmm options...
   for i in $(seq 65); do kill "${pids[-1]}" 2>/dev/null || true; unset 'pids[-1]'; done
 }
 last_ratio=0
-depot wire
+depot wire ""
 check "64 by the wire side by side <= 1.15 x one" "$last_ratio" 1.15
-depot paced --paced
+depot paced "" --paced
 check "64 with --paced side by side <= 1.15 x one" "$last_ratio" 1.15
+# Controllers that take their time: each answer 5 ms late, about what writing a block to flash costs.
+depot flash "--delay-ms 5"
+check "64 by the wire against controllers answering in 5 ms side by side <= 1.15 x one" "$last_ratio" 1.15
 
 echo "uptime after: $(uptime)"
