@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
+#include <malloc.h>
 #include <random>
 #include <sys/resource.h>
 #include <thread>
@@ -267,8 +268,8 @@ int ModeBusy(int seconds)
         const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - t0).count();
         if (elapsed >= 60 * (minute + 1)) {
             ++minute;
-            std::printf("minute %d: resident %ld kB (%+ld kB), %llu frames found\n", minute, ResidentKb(),
-                ResidentKb() - rss0, static_cast<unsigned long long>(found));
+            std::printf("minute %d: resident %ld kB (%+ld kB), heap in use %zu kB, %llu frames found\n", minute,
+                ResidentKb(), ResidentKb() - rss0, mallinfo2().uordblks / 1024, static_cast<unsigned long long>(found));
             std::fflush(stdout);
         }
     }

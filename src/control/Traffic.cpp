@@ -86,6 +86,17 @@ std::string CsvField(const std::string& text)
     return quoted + '"';
 }
 
+// A reused slot keeps no more room than its frame needs: otherwise every slot grows to the longest
+// frame it ever held, and a full ring creeps towards that length times the ring's size.
+template <typename Container, typename Source> void AssignFitted(Container& to, const Source& from)
+{
+    constexpr size_t kSlack = 32;
+    if (to.capacity() > 2 * from.size() + kSlack)
+        Container(from.begin(), from.end()).swap(to);
+    else
+        to.assign(from.begin(), from.end());
+}
+
 } // namespace
 
 uint64_t TrafficCounters::OtherErrors() const
@@ -131,8 +142,8 @@ void TTraffic::OnFrame(const FrameRecord& frame)
     entry->function = frame.function;
     entry->start = frame.start;
     entry->quantity = frame.quantity;
-    entry->bytes.assign(frame.bytes.begin(), frame.bytes.end());
-    entry->meaning.assign(frame.meaning);
+    AssignFitted(entry->bytes, frame.bytes);
+    AssignFitted(entry->meaning, frame.meaning);
     entry->overTcp = frame.overTcp;
     entry->responseUs = -1;
 

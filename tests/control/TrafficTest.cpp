@@ -110,6 +110,30 @@ TEST_F(TrafficTest, AFullRingDropsTheOldestFramesAndCountsThem)
     EXPECT_EQ(traffic.Text(Last(), TTraffic::Time), "0.000") << "a new start after clearing";
 }
 
+// A slot reused by a short frame gives back the room a long one took, so a full ring's memory
+// follows what it holds and does not creep towards the longest frames ever heard.
+TEST_F(TrafficTest, AReusedSlotKeepsOnlyTheRoomItsFrameNeeds)
+{
+    FrameRecord f;
+    const ByteArray longBytes(250, 0x55);
+    const std::string longMeaning(2000, 'x');
+    f.bytes = longBytes;
+    f.meaning = longMeaning;
+    for (int i = 0; i < 5; ++i)
+        traffic.OnFrame(f);
+    const ByteArray shortBytes(8, 0x11);
+    f.bytes = shortBytes;
+    f.meaning = "Modbus Ladestrom [mA]: 16000";
+    for (int i = 0; i < 5; ++i)
+        traffic.OnFrame(f);
+    for (uint64_t s = traffic.FirstSequence(); s < traffic.EndSequence(); ++s) {
+        EXPECT_EQ(traffic.At(s)->meaning, f.meaning);
+        EXPECT_EQ(traffic.At(s)->bytes, shortBytes);
+        EXPECT_LT(traffic.At(s)->meaning.capacity(), 200u);
+        EXPECT_LT(traffic.At(s)->bytes.capacity(), 100u);
+    }
+}
+
 TEST_F(TrafficTest, CountsOutcomesAndResponseTimesOfAnsweredRequests)
 {
     Request(0, 3, 1, 12, {});
