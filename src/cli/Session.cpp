@@ -19,6 +19,7 @@ namespace {
 
 constexpr int kTickMs = 10;
 constexpr int kWireTickMs = 1; // wire pacing: time-outs and the RTU gap between arrivals
+constexpr int kWireIdleTickMs = 10; // wire pacing while only an answer or its time-out can come
 constexpr int kConnectTimeoutMs = 2000;
 constexpr int kReadTimeoutMs = 5000;
 constexpr int kChainAnswers = 3; // transactions of the longest chain a command waits for
@@ -163,8 +164,8 @@ QString TSession::FailureSince(size_t lines) const
     return QString::fromStdString(dash == std::string::npos ? line : line.substr(dash + 3));
 }
 
-// The tick runs from a precise timer, 10 ms as in the window or 1 ms by the wire, where
-// arriving bytes tick at once as well; an error raised inside a tick (the TCP connection
+// The tick runs from a precise timer, 10 ms as in the window or by the wire every 1 ms (up to
+// 10 ms while only an answer or its time-out can come), where arriving bytes tick at once as well; an error raised inside a tick (the TCP connection
 // broke) ends the wait.
 bool TSession::RunUntil(const std::function<bool()>& done, int timeoutMs, QString& reason)
 {
@@ -199,6 +200,12 @@ bool TSession::RunUntil(const std::function<bool()>& done, int timeoutMs, QStrin
         if (done()) {
             finished = true;
             loop.quit();
+            return;
+        }
+        // Waiting for an answer, arrivals tick the engine: the timer need only catch the time-out.
+        if (pacing.byWire) {
+            const int64_t wakeMs = (manager->GetPaket().WakeInUs() + 999) / 1000;
+            tick.setInterval(static_cast<int>(std::clamp<int64_t>(wakeMs, kWireTickMs, kWireIdleTickMs)));
         }
     };
     QObject::connect(&tick, &QTimer::timeout, &loop, step);

@@ -460,6 +460,13 @@ void TPaket::Reset()
     state = PaketState::Idle;
 }
 
+int64_t TPaket::WakeInUs() const
+{
+    if (state != PaketState::Awaiting || !rxBuffer.empty())
+        return 0; // a partial answer is judged on the quiet that follows it
+    return std::max<int64_t>(0, (sendPending ? gapEndUs : deadlineUs) - clock());
+}
+
 bool TPaket::IsBusy() const
 {
     return state == PaketState::Awaiting;

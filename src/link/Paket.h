@@ -38,6 +38,10 @@ public:
     void Tick();
     void Reset();
     bool IsBusy() const;
+    // Wire pacing: how soon, in microseconds, the engine must be ticked again even when no byte
+    // arrives (a request waiting out the RTU gap, a partial answer, the time-out); arrivals tick
+    // it anyway. 0 when it should be ticked at once.
+    int64_t WakeInUs() const;
     bool IsDone() const;
     void Acknowledge();
     PaketState State() const { return state; }
