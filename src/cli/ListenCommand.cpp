@@ -5,26 +5,20 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <chrono>
-#include <csignal>
+#include <optional>
 #include <cstdio>
 #include <vector>
 
 #include "Listener.h"
 #include "PcapWriter.h"
 #include "SerialListenPort.h"
+#include "StopSignals.h"
 
 namespace {
 
 constexpr int kPollMs = 10;
 constexpr uint32_t kLowestBaud = 50;
 constexpr uint32_t kHighestBaud = 4000000;
-
-volatile std::sig_atomic_t stopRequested = 0;
-
-extern "C" void RequestListenStop(int)
-{
-    stopRequested = 1;
-}
 
 void Err(const QString& line)
 {
@@ -118,9 +112,7 @@ int TListenCommand::Run(const QCommandLineParser& parser)
         },
         TListener::CharacterUs(baud, format->parity != TSerialListenPort::Parity::None, format->stopBits));
 
-    stopRequested = 0;
-    std::signal(SIGINT, RequestListenStop);
-    std::signal(SIGTERM, RequestListenStop);
+    std::optional<TStopSignals> stopSignals(std::in_place);
     int code = kDone;
     std::vector<uint8_t> chunk;
     QTimer poll;
@@ -138,15 +130,14 @@ int TListenCommand::Run(const QCommandLineParser& parser)
             Err(QStringLiteral("Die Schnittstelle %1 ist nicht mehr erreichbar.").arg(port.Location()));
             code = kPortError;
         }
-        if (!alive || stopRequested != 0 || (seconds > 0 && static_cast<double>(at) >= seconds * 1e6))
+        if (!alive || TStopSignals::Requested() || (seconds > 0 && static_cast<double>(at) >= seconds * 1e6))
             QCoreApplication::exit(0);
     });
     poll.start();
     QCoreApplication::exec();
     poll.stop();
     port.Close();
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
+    stopSignals.reset();
     listener.Finish(now());
     if (pcap.IsOpen() && !pcap.Close()) {
         Err(QStringLiteral("Mitschnitt unvollständig geschrieben: %1").arg(QString::fromStdString(pcap.Error())));

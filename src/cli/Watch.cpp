@@ -7,24 +7,18 @@
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
+#include <optional>
 #include <cstring>
 
 #include "Manager.h"
 #include "Session.h"
+#include "StopSignals.h"
 #include "TrendCsv.h"
 
 namespace {
 
 constexpr int kTickMs = 10;
 constexpr int kGapsBeforeReconnect = 3; // unanswered cycles in a row before the link is opened anew
-
-volatile std::sig_atomic_t stopRequested = 0;
-
-extern "C" void RequestWatchStop(int)
-{
-    stopRequested = 1;
-}
 
 void Note(const QString& line)
 {
@@ -101,9 +95,7 @@ int TWatch::Run()
     feed.onCycle = [this](const TrendCycle& cycle) { OnCycle(cycle); };
     session.Manager().GetPaket().SetFrameObserver(&feed);
 
-    stopRequested = 0;
-    auto previousInt = std::signal(SIGINT, RequestWatchStop);
-    auto previousTerm = std::signal(SIGTERM, RequestWatchStop);
+    std::optional<TStopSignals> stopSignals(std::in_place);
     startMs = Now();
     QEventLoop loop;
     QTimer tick;
@@ -117,8 +109,7 @@ int TWatch::Run()
     tick.start();
     loop.exec();
     tick.stop();
-    std::signal(SIGINT, previousInt);
-    std::signal(SIGTERM, previousTerm);
+    stopSignals.reset();
     session.Manager().GetPaket().SetFrameObserver(nullptr);
 
     if (out != stdout) {
@@ -137,7 +128,7 @@ void TWatch::Tick()
     if (inReconnect)
         return; // a reconnect runs the event loop of its own
     const int64_t now = Now();
-    if (stopRequested != 0 || outFailed || (options.durationMs > 0 && now - startMs >= options.durationMs)) {
+    if (TStopSignals::Requested() || outFailed || (options.durationMs > 0 && now - startMs >= options.durationMs)) {
         stop = true;
         return;
     }
