@@ -4,7 +4,9 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "ForeignMasterWatch.h"
 #include "Ftdi.h"
@@ -185,6 +187,13 @@ bool TSession::RunUntil(const std::function<bool()>& done, int timeoutMs, QStrin
         ticking = true;
         try {
             manager->Tick();
+            // The RTU gap before the next request (0.3 ms at 115200 baud) or a time-out due within
+            // the timer's millisecond is waited out here rather than on the next timer tick.
+            const int64_t wakeUs = pacing.byWire ? manager->GetPaket().WakeInUs() : 0;
+            if (wakeUs > 0 && wakeUs < int64_t{kWireTickMs} * 1000) {
+                std::this_thread::sleep_for(std::chrono::microseconds(wakeUs));
+                manager->Tick();
+            }
         } catch (const std::exception& error) {
             tickError = error.what();
             // A retrying update takes the broken send as a failed step and brings the link back.
