@@ -169,8 +169,13 @@ private:
     QProcess sim;
 };
 
+// Shows the window with `path` in its adapter list and starts "Mithören" on it; null when refused.
 TTrafficWindow* ListenOn(TForm1& form, const QString& path, int baud)
 {
+    TStartOptions options;
+    options.ports << path;
+    form.ApplyStartOptions(options);
+    form.show();
     form.MenuTrafficClick();
     TTrafficWindow* monitor = form.TrafficWindow();
     TListenBar& bar = monitor->Listen();
@@ -178,7 +183,10 @@ TTrafficWindow* ListenOn(TForm1& form, const QString& path, int baud)
     auto* ports = bar.findChild<QComboBox*>(QStringLiteral("ListenPortBox"));
     ports->setCurrentIndex(ports->findText(path));
     bar.findChild<QComboBox*>(QStringLiteral("ListenBaudBox"))->setCurrentText(QString::number(baud));
-    return bar.Start() ? monitor : nullptr;
+    if (bar.Start())
+        return monitor;
+    std::fprintf(stderr, "listening did not start\n");
+    return nullptr;
 }
 
 // Frames heard whole (requests and answers, exceptions included) since `from`.
@@ -202,15 +210,9 @@ int ModeBusy(int seconds)
     if (!bus.Start({QStringLiteral("feed"), QStringLiteral("listen")}))
         return 2;
     TForm1 form;
-    TStartOptions options;
-    options.ports << bus.Path(QStringLiteral("listen"));
-    form.ApplyStartOptions(options);
-    form.show();
     TTrafficWindow* monitor = ListenOn(form, bus.Path(QStringLiteral("listen")), 115200);
-    if (monitor == nullptr) {
-        std::fprintf(stderr, "listening did not start\n");
+    if (monitor == nullptr)
         return 2;
-    }
     RunFor(1000);
 
     std::atomic<bool> writing{true};
@@ -296,15 +298,9 @@ int ModeShot(const QString& path)
             QStringLiteral("4")}))
         return 2;
     TForm1 form;
-    TStartOptions options;
-    options.ports << bus.Path(QStringLiteral("listen"));
-    form.ApplyStartOptions(options);
-    form.show();
     TTrafficWindow* monitor = ListenOn(form, bus.Path(QStringLiteral("listen")), 9600);
-    if (monitor == nullptr) {
-        std::fprintf(stderr, "listening did not start\n");
+    if (monitor == nullptr)
         return 2;
-    }
     monitor->resize(1400, 560);
     std::atomic<bool> stop{false};
     std::thread master([&] {
