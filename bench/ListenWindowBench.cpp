@@ -1,6 +1,7 @@
 // "Mithören" in the real window's "Datenverkehr" (offscreen) on a simulated RS485 bus.
 //
-//   bench_listen_window busy [--seconds N]   back-to-back frames at about 11.5 kB/s, the rate of a
+//   bench_listen_window busy [--seconds N] [--hidden 1]   (hidden: the table stands still, the store fills)
+//                                            back-to-back frames at about 11.5 kB/s, the rate of a
 //                                            115200 baud line that is never quiet, written in random
 //                                            chunks of 1 to 4096 bytes: frames written and found, the
 //                                            window's CPU share (the writer's own CPU left out), and
@@ -204,7 +205,7 @@ uint64_t FoundSince(TTraffic& traffic, uint64_t& from)
     return found;
 }
 
-int ModeBusy(int seconds)
+int ModeBusy(int seconds, bool hidden)
 {
     TBus bus;
     if (!bus.Start({QStringLiteral("feed"), QStringLiteral("listen")}))
@@ -213,6 +214,8 @@ int ModeBusy(int seconds)
     TTrafficWindow* monitor = ListenOn(form, bus.Path(QStringLiteral("listen")), 115200);
     if (monitor == nullptr)
         return 2;
+    if (hidden)
+        monitor->hide(); // listening goes on into the store; only the table stands still
     RunFor(1000);
 
     std::atomic<bool> writing{true};
@@ -351,11 +354,11 @@ int main(int argc, char** argv)
     std::printf("load average before: %s\n", LoadAverage().c_str());
     int result = 2;
     if (mode == "busy")
-        result = ModeBusy(Option(argc, argv, "--seconds", 60));
+        result = ModeBusy(Option(argc, argv, "--seconds", 60), Option(argc, argv, "--hidden", 0) != 0);
     else if (mode == "shot" && argc > 2)
         result = ModeShot(QString::fromLocal8Bit(argv[2]));
     else
-        std::fprintf(stderr, "usage: bench_listen_window busy [--seconds N] | shot PATH\n");
+        std::fprintf(stderr, "usage: bench_listen_window busy [--seconds N] [--hidden 1] | shot PATH\n");
     std::printf("load average after: %s\n", LoadAverage().c_str());
     return result;
 }
