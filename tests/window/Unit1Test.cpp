@@ -33,6 +33,7 @@
 
 #include "FakeTcpClient.h"
 #include "InMemoryController.h"
+#include "LogLines.h"
 #include "Manager.h"
 #include "QtApplication.h"
 #include "Register.h"
@@ -65,11 +66,7 @@ protected:
     }
     void Click(const char* button) { W<QPushButton>(button)->click(); }
     QString Status() { return W<QStatusBar>("StatusBar1")->currentMessage(); }
-    QStringList LogLines()
-    {
-        const QString text = W<QPlainTextEdit>("LogMemo")->toPlainText();
-        return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
-    }
+    QStringList LogLines() { return ::LogLines(form.get()); }
     bool AutoRefreshOn()
     {
         return W<QCheckBox>("CheckBox1")->isChecked() && form->findChild<QTimer*>("Timer2")->isActive();
