@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -540,7 +541,10 @@ TEST_F(WindowTest, StartsWithTheDesignedTextsEmptyListsAndRunningTimers)
     EXPECT_EQ(W<QListWidget>("ListBox1")->count(), 0);
     EXPECT_EQ(W<QListWidget>("ListBox2")->count(), 0);
     EXPECT_TRUE(LogLines().isEmpty());
-    EXPECT_TRUE(W<QPlainTextEdit>("LogMemo")->isReadOnly());
+    auto* logList = W<QAbstractItemView>("LogMemo");
+    EXPECT_EQ(logList->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_EQ(logList->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(logList->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_TRUE(W<QCheckBox>("CheckBox1")->isChecked());
     auto* progress = W<QProgressBar>("ProgressBar1");
     EXPECT_EQ(progress->minimum(), 0);

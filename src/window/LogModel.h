@@ -1,0 +1,45 @@
+#pragma once
+#include <QAbstractListModel>
+#include <QByteArray>
+#include <QByteArrayView>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The log list's lines with the time each came, held compactly: one UTF-8 buffer with the end
+// of every row and the time as milliseconds since the epoch. The same store feeds the view and
+// the saved file. A line with line breaks shows as several rows, as a text box would show it.
+class TLogModel : public QAbstractListModel {
+    Q_OBJECT
+
+public:
+    explicit TLogModel(QObject* parent = nullptr);
+
+    // Appends one log line that came at `atMs` (milliseconds since the epoch).
+    void Append(std::string_view line, int64_t atMs);
+    // Forgets every line and gives the memory back.
+    void Clear();
+
+    // The text of one row, UTF-8; empty for a row out of range.
+    QByteArrayView Row(int row) const;
+    // The saved file: one line per log line, "yyyy-MM-dd HH:mm:ss.zzz  " (local time) before its
+    // text, each ended by a line feed; the rows a line was broken into stay together behind one time.
+    QByteArray SaveText() const;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    struct Entry {
+        uint64_t end; // one past the row's last byte in `text`
+        int64_t atMs; // kContinued: the row goes on the log line above
+    };
+    static constexpr int64_t kContinued = INT64_MIN;
+
+    void AppendRow(std::string_view row, int64_t atMs);
+
+    std::string text;
+    std::vector<Entry> entries;
+};
