@@ -988,14 +988,15 @@ int ModeLogLines(int lines)
         {kLogWindow, "Ungültiger Wert: \"16a00\" ist keine Zahl."},
         {kLogWindow, "Bootloader-Start fehlgeschlagen. Ist die Firmware aktiv?"},
     };
+    // Mostly the device's missing answer, the others now and then, as a bad line gives them.
+    auto lineAt = [&texts](int i) -> const auto& { return texts[i % 10 < 6 ? 0 : 1 + i % 4]; };
     const long rss0 = StatusKb("VmRSS");
     constexpr int kSegment = 20000;
     constexpr int kBatch = 100; // lines between two passes of the event loop (painting included)
     std::vector<double> segmentMs;
     auto segmentStart = Clock::now();
     for (int i = 0; i < lines; ++i) {
-        // Mostly the device's missing answer, the others now and then, as a bad line gives them.
-        const auto& line = texts[i % 10 < 6 ? 0 : 1 + i % 4];
+        const auto& line = lineAt(i);
         log.Write(line.level, line.text);
         if ((i + 1) % kBatch == 0)
             QCoreApplication::processEvents();
@@ -1021,14 +1022,18 @@ int ModeLogLines(int lines)
     const bool saved = bench.form.SaveLog(path);
     const double saveMs = Ms(Clock::now() - saveStart);
     const long hwmSave = StatusKb("VmHWM");
-    const QStringList shown = LogLines(&bench.form);
     bench.Click("SpeedButton9");
     RunFor(200);
     const long rssCleared = StatusKb("VmRSS");
 
+    // Checked from the file, so that no copy of the lines in the bench weighs on the figures above.
+    QFile file(path);
+    const QByteArray written = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    const auto& lastLine = lineAt(lines - 1);
+    const QByteArray lastText = QByteArray::fromStdString(TLog::Format(lastLine.level, lastLine.text) + "\n");
     const double growthMiB = static_cast<double>(rss1 - rss0) / 1024.0;
     const double peakMiB = static_cast<double>(hwm1 - rss0) / 1024.0;
-    Figure("lines in the log", shown.size());
+    Figure("lines saved", static_cast<double>(written.count('\n')));
     Figure("last / first 20000", ratio);
     Figure("VmRSS empty log", static_cast<double>(rss0) / 1024.0, "MiB");
     Figure("VmRSS growth, lines shown", growthMiB, "MiB");
@@ -1038,7 +1043,7 @@ int ModeLogLines(int lines)
     Figure("saved file", static_cast<double>(QFileInfo(path).size()) / (1024.0 * 1024.0), "MiB");
     Figure("VmHWM above empty, saved", static_cast<double>(hwmSave - rss0) / 1024.0, "MiB");
     Figure("VmRSS after clearing", static_cast<double>(rssCleared) / 1024.0, "MiB");
-    Target("every line in the log and saved", shown.size() == lines && saved);
+    Target("every line saved, the newest last", saved && written.count('\n') == lines && written.endsWith(lastText));
     Target("log cost per line flat (last/first <= 1.5)", ratio <= 1.5);
     Target("log list with the lines <= 60 MiB (RSS growth)", growthMiB <= 60.0);
     Target("log list with the lines <= 60 MiB (peak)", peakMiB <= 60.0);

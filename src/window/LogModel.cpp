@@ -77,7 +77,9 @@ QByteArrayView TLogModel::Row(int row) const
 QByteArray TLogModel::SaveText() const
 {
     QByteArray out;
-    out.reserve(static_cast<qsizetype>(text.size() + entries.size() * 26));
+    constexpr size_t kAroundText = 26; // "yyyy-MM-dd HH:mm:ss.zzz  " before, the line feed after
+    const size_t expected = text.size() + entries.size() * kAroundText;
+    out.reserve(static_cast<qsizetype>(expected));
     int64_t second = INT64_MIN; // the second `stamp` holds, formatted once for all its lines
     QByteArray stamp;
     for (size_t k = 0; k < entries.size(); ++k) {
