@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -53,15 +54,20 @@ void TLogModel::Append(std::string_view line, int64_t atMs)
 
 void TLogModel::AppendRow(std::string_view row, int64_t atMs)
 {
-    text.append(row);
-    entries.push_back({text.size(), atMs});
+    if (text.empty() || (!text.back().empty() && text.back().size() + row.size() > kBlockBytes)) {
+        text.emplace_back();
+        text.back().reserve(std::max(kBlockBytes, row.size()));
+    }
+    std::string& block = text.back();
+    block.append(row);
+    entries.push_back({atMs, static_cast<uint32_t>(text.size() - 1), static_cast<uint32_t>(block.size())});
 }
 
 void TLogModel::Clear()
 {
     beginResetModel();
-    std::string().swap(text);
-    std::vector<Entry>().swap(entries);
+    std::vector<std::string>().swap(text);
+    std::deque<Entry>().swap(entries);
     endResetModel();
 }
 
@@ -69,16 +75,19 @@ QByteArrayView TLogModel::Row(int row) const
 {
     if (row < 0 || static_cast<size_t>(row) >= entries.size())
         return {};
-    const uint64_t begin = row == 0 ? 0 : entries[static_cast<size_t>(row) - 1].end;
-    const uint64_t end = entries[static_cast<size_t>(row)].end;
-    return {text.data() + begin, static_cast<qsizetype>(end - begin)};
+    const Entry& entry = entries[static_cast<size_t>(row)];
+    const bool follows = row > 0 && entries[static_cast<size_t>(row) - 1].block == entry.block;
+    const uint32_t begin = follows ? entries[static_cast<size_t>(row) - 1].end : 0;
+    return {text[entry.block].data() + begin, static_cast<qsizetype>(entry.end - begin)};
 }
 
 QByteArray TLogModel::SaveText() const
 {
     QByteArray out;
     constexpr size_t kAroundText = 26; // "yyyy-MM-dd HH:mm:ss.zzz  " before, the line feed after
-    const size_t expected = text.size() + entries.size() * kAroundText;
+    size_t expected = entries.size() * kAroundText;
+    for (const std::string& block : text)
+        expected += block.size();
     out.reserve(static_cast<qsizetype>(expected));
     int64_t second = INT64_MIN; // the second `stamp` holds, formatted once for all its lines
     QByteArray stamp;

@@ -3,13 +3,15 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// The log list's lines with the time each came, held compactly: one UTF-8 buffer with the end
-// of every row and the time as milliseconds since the epoch. The same store feeds the view and
-// the saved file. A line with line breaks shows as several rows, as a text box would show it.
+// The log list's lines with the time each came, held compactly: the UTF-8 text in blocks of
+// 1 MiB, and per row where it ends and the time as milliseconds since the epoch. Nothing already
+// stored is ever copied again as the log grows. The same store feeds the view and the saved
+// file. A line with line breaks shows as several rows, as a text box would show it.
 class TLogModel : public QAbstractListModel {
     Q_OBJECT
 
@@ -33,13 +35,15 @@ public:
 
 private:
     struct Entry {
-        uint64_t end; // one past the row's last byte in `text`
         int64_t atMs; // kContinued: the row goes on the log line above
+        uint32_t block; // the block of `text` that holds the row
+        uint32_t end; // one past the row's last byte in its block
     };
     static constexpr int64_t kContinued = INT64_MIN;
+    static constexpr size_t kBlockBytes = size_t{1} << 20;
 
     void AppendRow(std::string_view row, int64_t atMs);
 
-    std::string text;
-    std::vector<Entry> entries;
+    std::vector<std::string> text; // a row longer than a block has one of its own
+    std::deque<Entry> entries;
 };

@@ -121,6 +121,22 @@ TEST(LogModelTest, ClearForgetsEveryLineAndTheNextLineIsTheFirstAgain)
     EXPECT_EQ(model.SaveText(), "2026-01-02 03:04:05.006  four\n");
 }
 
+TEST(LogModelTest, LongLinesKeepTheirTextAcrossTheStoresBlocks)
+{
+    // Lines that fill the store's 1 MiB blocks unevenly, one longer than a block, one empty.
+    const size_t lengths[] = {300000, 400000, 348576, 1, 3u << 20, 0, 700000, 700000, 5};
+    TLogModel model;
+    std::vector<std::string> lines;
+    for (size_t k = 0; k < std::size(lengths); ++k) {
+        lines.emplace_back(lengths[k], static_cast<char>('a' + k));
+        model.Append(lines.back(), static_cast<int64_t>(k));
+    }
+    ASSERT_EQ(model.rowCount(), static_cast<int>(lines.size()));
+    for (size_t k = 0; k < lines.size(); ++k)
+        EXPECT_EQ(model.Row(static_cast<int>(k)), QByteArrayView(lines[k].data(), static_cast<qsizetype>(lines[k].size())))
+            << k;
+}
+
 TEST(LogModelTest, TwoHundredThousandLinesKeepTheirOrderTextAndTimes)
 {
     constexpr int kLines = 200000;
