@@ -1,5 +1,6 @@
 #include "LogModel.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QString>
 #include <algorithm>
@@ -81,14 +82,11 @@ QByteArrayView TLogModel::Row(int row) const
     return {text[entry.block].data() + begin, static_cast<qsizetype>(entry.end - begin)};
 }
 
-QByteArray TLogModel::SaveText() const
+bool TLogModel::Write(QIODevice& device) const
 {
+    constexpr qsizetype kPiece = qsizetype{1} << 20; // written whenever this much has been formatted
     QByteArray out;
-    constexpr size_t kAroundText = 26; // "yyyy-MM-dd HH:mm:ss.zzz  " before, the line feed after
-    size_t expected = entries.size() * kAroundText;
-    for (const std::string& block : text)
-        expected += block.size();
-    out.reserve(static_cast<qsizetype>(expected));
+    out.reserve(kPiece + kPiece / 8);
     int64_t second = INT64_MIN; // the second `stamp` holds, formatted once for all its lines
     QByteArray stamp;
     for (size_t k = 0; k < entries.size(); ++k) {
@@ -109,10 +107,24 @@ QByteArray TLogModel::SaveText() const
             out += millis;
         }
         out.append(Row(static_cast<int>(k)));
+        if (out.size() >= kPiece) {
+            if (device.write(out) != out.size())
+                return false;
+            out.resize(0);
+        }
     }
     if (!entries.empty())
         out += '\n';
-    return out;
+    return device.write(out) == out.size();
+}
+
+QByteArray TLogModel::SaveText() const
+{
+    QByteArray text;
+    QBuffer buffer(&text);
+    buffer.open(QIODevice::WriteOnly);
+    Write(buffer);
+    return text;
 }
 
 int TLogModel::rowCount(const QModelIndex& parent) const

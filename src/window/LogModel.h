@@ -2,6 +2,7 @@
 #include <QAbstractListModel>
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QIODevice>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -25,8 +26,11 @@ public:
 
     // The text of one row, UTF-8; empty for a row out of range.
     QByteArrayView Row(int row) const;
-    // The saved file: one line per log line, "yyyy-MM-dd HH:mm:ss.zzz  " (local time) before its
-    // text, each ended by a line feed; the rows a line was broken into stay together behind one time.
+    // Writes the saved file to `device` a piece at a time: one line per log line, "yyyy-MM-dd
+    // HH:mm:ss.zzz  " (local time) before its text, each ended by a line feed; the rows a line was
+    // broken into stay together behind one time. False when the device took less than it was given.
+    bool Write(QIODevice& device) const;
+    // The same file as one block of bytes.
     QByteArray SaveText() const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -831,7 +831,7 @@ void TForm1::MenuSaveLogClick()
 bool TForm1::SaveLog(const QString& path)
 {
     QString reason;
-    if (SaveFile(path, ui->LogMemo->Model().SaveText(), reason))
+    if (SaveFile(path, [this](QIODevice& file) { return ui->LogMemo->Model().Write(file); }, reason))
         return true;
     showError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(path, reason));
     return false;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -119,6 +120,20 @@ TEST(LogModelTest, ClearForgetsEveryLineAndTheNextLineIsTheFirstAgain)
     model.Append("four", At(2026, 1, 2, 3, 4, 5, 6));
     EXPECT_EQ(Rows(model), QStringList{"four"});
     EXPECT_EQ(model.SaveText(), "2026-01-02 03:04:05.006  four\n");
+}
+
+TEST(LogModelTest, WriteFailsWhenTheDeviceTakesNothing)
+{
+    TLogModel model;
+    model.Append("one", 1);
+    QByteArray bytes;
+    QBuffer readOnly(&bytes);
+    ASSERT_TRUE(readOnly.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(model.Write(readOnly));
+    QBuffer writable(&bytes);
+    ASSERT_TRUE(writable.open(QIODevice::WriteOnly));
+    EXPECT_TRUE(model.Write(writable));
+    EXPECT_EQ(bytes, model.SaveText());
 }
 
 TEST(LogModelTest, LongLinesKeepTheirTextAcrossTheStoresBlocks)
