@@ -9,7 +9,8 @@
 //   bench_window scan-rtu [--baud B]         RTU scan through a socat pseudo-terminal pair
 //   bench_window poll     [--seconds S] [--reference 1] [--monitor 1]   polling over TCP: reads/s, CPU,
 //                                            peak memory; --monitor 1 with "Datenverkehr" open and following
-//   bench_window log      [--lines N]        appending lines to the log list
+//   bench_window loglines [--lines N]        the window's log list filled through its sink: time per
+//                                            line, memory, save and clear ("log" is the same mode)
 //   bench_window monitor  [--frames N]       traffic monitor: capture cost per frame, memory of a
 //                                            full ring, opening "Datenverkehr" with a full ring
 //   bench_window monitor-shot FILE           no measurement: a picture of "Datenverkehr" while the
@@ -31,11 +32,11 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPixmap>
-#include <QPlainTextEdit>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -60,6 +61,7 @@
 
 #include "Crc16.h"
 #include "Log.h"
+#include "LogLines.h"
 #include "Manager.h"
 #include "QtTcpClient.h"
 #include "TcpClient.h"
@@ -948,7 +950,7 @@ int ModeRtuLatency(int baud, int latencyMs, int kib, int seconds, bool wire)
         blocks * 100 + 20000);
     if (!ended) {
         std::fprintf(stderr, "update did not finish (status \"%s\", log:\n%s)\n", qPrintable(bench.Status()),
-            qPrintable(bench.W<QPlainTextEdit>("LogMemo")->toPlainText()));
+            qPrintable(LogLines(&bench.form).join(QLatin1Char('\n'))));
         return 2;
     }
     relay.terminate();
@@ -966,19 +968,36 @@ int ModeRtuLatency(int baud, int latencyMs, int kib, int seconds, bool wire)
     return 0;
 }
 
-int ModeLog(int lines)
+// Fills the window's own log list through its sink with lines as the program writes them: time per
+// line (a pass of the event loop, painting included, every 100 lines), memory above the empty log,
+// the save of it all, and what "Log löschen" gives back.
+int ModeLogLines(int lines)
 {
+    // Made before the window, whose own TLog then takes the program's one destination: this one
+    // writes into the window's log list exactly as the device logic does.
+    TLog log{TLog::LineSink{}};
     TBench bench;
-    QPlainTextEdit* memo = bench.W<QPlainTextEdit>("LogMemo");
-    // The window's own sink, rebuilt here: TLog writes to the one destination last set.
-    TLog log([memo](const std::string& line) { memo->appendPlainText(QString::fromStdString(line)); });
     RunFor(200);
+    const struct {
+        int level;
+        std::string text;
+    } texts[] = {
+        {kLogDevice, "Keine oder fehlerhafte Antwort vom Gerät."},
+        {kLogAdapter, "ERR: Read FT_Read"},
+        {kLogDevice, "Wiederholung 3 von 5: Block 812 von 1024, keine Antwort; Block erneut senden."},
+        {kLogWindow, "Ungültiger Wert: \"16a00\" ist keine Zahl."},
+        {kLogWindow, "Bootloader-Start fehlgeschlagen. Ist die Firmware aktiv?"},
+    };
+    // Mostly the device's missing answer, the others now and then, as a bad line gives them.
+    auto lineAt = [&texts](int i) -> const auto& { return texts[i % 10 < 6 ? 0 : 1 + i % 4]; };
+    const long rss0 = StatusKb("VmRSS");
     constexpr int kSegment = 20000;
     constexpr int kBatch = 100; // lines between two passes of the event loop (painting included)
     std::vector<double> segmentMs;
     auto segmentStart = Clock::now();
     for (int i = 0; i < lines; ++i) {
-        log.Write(2, "Keine oder fehlerhafte Antwort vom Gerät. #" + std::to_string(i));
+        const auto& line = lineAt(i);
+        log.Write(line.level, line.text);
         if ((i + 1) % kBatch == 0)
             QCoreApplication::processEvents();
         if ((i + 1) % kSegment == 0) {
@@ -987,16 +1006,47 @@ int ModeLog(int lines)
             segmentStart = now;
         }
     }
+    RunFor(200);
+    const long rss1 = StatusKb("VmRSS");
+    const long hwm1 = StatusKb("VmHWM");
     if (segmentMs.size() < 2)
         return 2;
     for (size_t k = 0; k < segmentMs.size(); ++k)
         std::printf("lines %6zu..%6zu: %8.1f ms, %6.2f us/line\n", k * kSegment + 1, (k + 1) * kSegment, segmentMs[k],
             1000.0 * segmentMs[k] / kSegment);
     const double ratio = segmentMs.back() / segmentMs.front();
-    Figure("lines in the log", memo->blockCount());
+
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/log.txt");
+    const auto saveStart = Clock::now();
+    const bool saved = bench.form.SaveLog(path);
+    const double saveMs = Ms(Clock::now() - saveStart);
+    const long hwmSave = StatusKb("VmHWM");
+    bench.Click("SpeedButton9");
+    RunFor(200);
+    const long rssCleared = StatusKb("VmRSS");
+
+    // Checked from the file, so that no copy of the lines in the bench weighs on the figures above.
+    QFile file(path);
+    const QByteArray written = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    const auto& lastLine = lineAt(lines - 1);
+    const QByteArray lastText = QByteArray::fromStdString(TLog::Format(lastLine.level, lastLine.text) + "\n");
+    const double growthMiB = static_cast<double>(rss1 - rss0) / 1024.0;
+    const double peakMiB = static_cast<double>(hwm1 - rss0) / 1024.0;
+    Figure("lines saved", static_cast<double>(written.count('\n')));
     Figure("last / first 20000", ratio);
-    Figure("VmHWM", static_cast<double>(StatusKb("VmHWM")) / 1024.0, "MiB");
+    Figure("VmRSS empty log", static_cast<double>(rss0) / 1024.0, "MiB");
+    Figure("VmRSS growth, lines shown", growthMiB, "MiB");
+    Figure("VmHWM above the empty log", peakMiB, "MiB");
+    Figure("bytes per line (RSS growth)", 1024.0 * static_cast<double>(rss1 - rss0) / lines);
+    Figure("save", saveMs, "ms");
+    Figure("saved file", static_cast<double>(QFileInfo(path).size()) / (1024.0 * 1024.0), "MiB");
+    Figure("VmHWM above empty, saved", static_cast<double>(hwmSave - rss0) / 1024.0, "MiB");
+    Figure("VmRSS after clearing", static_cast<double>(rssCleared) / 1024.0, "MiB");
+    Target("every line saved, the newest last", saved && written.count('\n') == lines && written.endsWith(lastText));
     Target("log cost per line flat (last/first <= 1.5)", ratio <= 1.5);
+    Target("log list with the lines <= 60 MiB (RSS growth)", growthMiB <= 60.0);
+    Target("log list with the lines <= 60 MiB (peak)", peakMiB <= 60.0);
     return 0;
 }
 
@@ -1314,8 +1364,8 @@ int main(int argc, char** argv)
     else if (mode == "rtu-latency")
         result = ModeRtuLatency(Option(argc, argv, "--baud", 115200), Option(argc, argv, "--latency-ms", 16),
             Option(argc, argv, "--kib", 16), Option(argc, argv, "--seconds", 20), Option(argc, argv, "--wire", 1) != 0);
-    else if (mode == "log")
-        result = ModeLog(Option(argc, argv, "--lines", 200000));
+    else if (mode == "log" || mode == "loglines")
+        result = ModeLogLines(Option(argc, argv, "--lines", 200000));
     else if (mode == "monitor")
         result = ModeMonitor(Option(argc, argv, "--frames", 100000));
     else if (mode == "monitor-shot" && argc > 2)
@@ -1325,7 +1375,7 @@ int main(int argc, char** argv)
     else
         std::fprintf(stderr,
             "usage: bench_window "
-            "ticks|idle-cpu|update|scan-tcp|scan-rtu|poll|log|flood-tcp|flood-rtu|rtu-latency|monitor|monitor-shot|"
+            "ticks|idle-cpu|update|scan-tcp|scan-rtu|poll|log|loglines|flood-tcp|flood-rtu|rtu-latency|monitor|monitor-shot|"
             "window-shot|trend|trend-shot [options]\n");
     std::printf("load average after: %s\n", LoadAverage().c_str());
     if (result != 0)

@@ -11,7 +11,6 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -23,6 +22,7 @@
 #include <map>
 #include <string>
 
+#include "LogLines.h"
 #include "Manager.h"
 #include "Unit1.h"
 
@@ -178,7 +178,6 @@ int main(int argc, char** argv)
     Child<QPushButton>(&form, "ButtonUseDevice")->click();
     sinceRead.start();
 
-    auto* logMemo = Child<QPlainTextEdit>(&form, "LogMemo");
     auto* clearLog = Child<QPushButton>(&form, "SpeedButton9");
     std::map<QString, long> logCounts;
     long logLines = 0;
@@ -193,13 +192,13 @@ int main(int argc, char** argv)
     const qint64 warmUpMs = std::min<qint64>(60000, soakMs / 4);
     QTimer sampler;
     QObject::connect(&sampler, &QTimer::timeout, [&] {
-        const QString text = logMemo->toPlainText();
-        if (!text.isEmpty()) {
-            for (const QString& line : text.split(QLatin1Char('\n'))) {
+        const QStringList lines = LogLines(&form);
+        if (!lines.isEmpty()) {
+            for (const QString& line : lines) {
                 ++logCounts[line];
                 ++logLines;
             }
-            logBytes += text.toUtf8().size();
+            logBytes += lines.join(QLatin1Char('\n')).toUtf8().size();
             clearLog->click();
         }
         lastRss = ResidentKiB();

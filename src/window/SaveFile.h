@@ -17,6 +17,17 @@ inline bool SaveFile(const QString& path, const QByteArray& content, QString& re
     return false;
 }
 
+// The same for content that `write` puts into the file itself (false when a write failed), so that
+// a large file need not be built in memory first.
+inline bool SaveFile(const QString& path, const std::function<bool(QIODevice& file)>& write, QString& reason)
+{
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && write(file) && file.commit())
+        return true;
+    reason = file.errorString();
+    return false;
+}
+
 // The save dialog behind a window's replaceable chooseSaveFile hook: in, the proposed path;
 // out, the chosen one; false when the user cancels.
 inline std::function<bool(QString& path, const QString& filter)> SaveFileDialog(QWidget* parent)

@@ -32,6 +32,7 @@
 #include "Ftdi.h"
 #include "ListenBar.h"
 #include "Log.h"
+#include "LogList.h"
 #include "MainMenu.h"
 #include "Manager.h"
 #include "QtSerialDriver.h"
@@ -133,12 +134,9 @@ TForm1::TForm1(IFtdiDriver* injectedDriver, ITcpClient* injectedClient, QWidget*
     Timer2->setInterval(kRefreshMs);
     Timer2->start(); // the automatic refresh is on from the start
 
-    QPlainTextEdit* logLines = ui->LogMemo;
-    log = std::make_unique<TLog>([this, logLines](const std::string& line) {
-        const QString text = QString::fromStdString(line);
-        loggedLines.push_back({QDateTime::currentDateTime(), text});
-        logLines->appendPlainText(text);
-    });
+    TLogModel* logLines = &ui->LogMemo->Model();
+    log = std::make_unique<TLog>(
+        [logLines](const std::string& line) { logLines->Append(line, QDateTime::currentMSecsSinceEpoch()); });
     adapter = std::make_unique<TFtdi>(*log, *driver);
     if (serialDriver != nullptr) {
         foreignWatch
@@ -781,8 +779,7 @@ void TForm1::SpeedButton2Click()
 
 void TForm1::SpeedButton9Click()
 {
-    ui->LogMemo->clear();
-    loggedLines.clear();
+    ui->LogMemo->Model().Clear();
 }
 
 void TForm1::SpeedButton12Click()
@@ -833,12 +830,8 @@ void TForm1::MenuSaveLogClick()
 
 bool TForm1::SaveLog(const QString& path)
 {
-    QString text;
-    for (const LoggedLine& line : loggedLines)
-        text += line.at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) + QStringLiteral("  ") + line.text
-            + QLatin1Char('\n');
     QString reason;
-    if (SaveFile(path, text.toUtf8(), reason))
+    if (SaveFile(path, [this](QIODevice& file) { return ui->LogMemo->Model().Write(file); }, reason))
         return true;
     showError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(path, reason));
     return false;

@@ -185,11 +185,6 @@ private:
     bool scanProgressShown = false;
     int progressMaximum = 0; // the bar's maximum before a scan took it over
 
-    struct LoggedLine {
-        QDateTime at;
-        QString text;
-    };
-    std::vector<LoggedLine> loggedLines; // the log list's lines with the time each came
     std::unique_ptr<TTraffic> traffic;
     TTrafficWindow* trafficWindow = nullptr;
     std::unique_ptr<TTrend> trend;

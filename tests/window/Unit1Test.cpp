@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -33,6 +34,7 @@
 
 #include "FakeTcpClient.h"
 #include "InMemoryController.h"
+#include "LogLines.h"
 #include "Manager.h"
 #include "QtApplication.h"
 #include "Register.h"
@@ -65,11 +67,7 @@ protected:
     }
     void Click(const char* button) { W<QPushButton>(button)->click(); }
     QString Status() { return W<QStatusBar>("StatusBar1")->currentMessage(); }
-    QStringList LogLines()
-    {
-        const QString text = W<QPlainTextEdit>("LogMemo")->toPlainText();
-        return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
-    }
+    QStringList LogLines() { return ::LogLines(form.get()); }
     bool AutoRefreshOn()
     {
         return W<QCheckBox>("CheckBox1")->isChecked() && form->findChild<QTimer*>("Timer2")->isActive();
@@ -543,7 +541,10 @@ TEST_F(WindowTest, StartsWithTheDesignedTextsEmptyListsAndRunningTimers)
     EXPECT_EQ(W<QListWidget>("ListBox1")->count(), 0);
     EXPECT_EQ(W<QListWidget>("ListBox2")->count(), 0);
     EXPECT_TRUE(LogLines().isEmpty());
-    EXPECT_TRUE(W<QPlainTextEdit>("LogMemo")->isReadOnly());
+    auto* logList = W<QAbstractItemView>("LogMemo");
+    EXPECT_EQ(logList->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_EQ(logList->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(logList->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_TRUE(W<QCheckBox>("CheckBox1")->isChecked());
     auto* progress = W<QProgressBar>("ProgressBar1");
     EXPECT_EQ(progress->minimum(), 0);

@@ -5,7 +5,6 @@
 
 #include <QComboBox>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <atomic>
@@ -14,6 +13,7 @@
 
 #include "BusHarness.h"
 #include "ListenBar.h"
+#include "LogLines.h"
 #include "QtApplication.h"
 #include "SimHarness.h"
 #include "StartOptions.h"
@@ -75,11 +75,7 @@ protected:
         bar.findChild<QComboBox*>("ListenBaudBox")->setCurrentText(QString::number(kBaud));
     }
 
-    QStringList LogLines()
-    {
-        const QString text = form->findChild<QPlainTextEdit*>("LogMemo")->toPlainText();
-        return text.isEmpty() ? QStringList() : text.split('\n');
-    }
+    QStringList LogLines() { return ::LogLines(form.get()); }
 
     TBusHarness bus;
     std::unique_ptr<TForm1> form;

@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSerialPort>
@@ -28,6 +27,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "LogLines.h"
 #include "Manager.h"
 #include "Paket.h"
 #include "QtApplication.h"
@@ -138,11 +138,7 @@ protected:
     void Click(const char* button) { W<QPushButton>(button)->click(); }
     QString Status() { return W<QStatusBar>("StatusBar1")->currentMessage(); }
     QString TcpState() { return W<QLabel>("Label83")->text(); }
-    QStringList LogLines()
-    {
-        const QString text = W<QPlainTextEdit>("LogMemo")->toPlainText();
-        return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
-    }
+    QStringList LogLines() { return ::LogLines(form.get()); }
     bool AutoRefreshOn() { return W<QCheckBox>("CheckBox1")->isChecked() && W<QTimer>("Timer2")->isActive(); }
     void SetAutoRefresh(bool on) { W<QCheckBox>("CheckBox1")->setChecked(on); }
 
@@ -550,7 +546,7 @@ TEST_F(FaultTest, FirmwareFilesThatCannotBeSentAreRefusedWithoutWritingAndTheWin
         SCOPED_TRACE(cases[k].name);
         const Case& c = cases[k];
         SetAutoRefresh(true);
-        W<QPlainTextEdit>("LogMemo")->clear();
+        Click("SpeedButton9"); // "Log löschen"
         errors.clear();
         const size_t before = Exchanges().size();
         W<QLineEdit>("Edit1")->setText(QString::fromStdString(paths[k]));
@@ -612,7 +608,7 @@ TEST_F(FaultTest, PortThatCannotBeOpenedIsExplainedInTheLogAndTheWindowWorksAfte
     auto* adapters = W<QListWidget>("ListBox2");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        W<QPlainTextEdit>("LogMemo")->clear();
+        Click("SpeedButton9"); // "Log löschen"
         const QList<QListWidgetItem*> items = adapters->findItems(c.port, Qt::MatchExactly);
         ASSERT_EQ(items.size(), 1);
         adapters->setCurrentItem(items[0]);
@@ -632,7 +628,7 @@ TEST_F(FaultTest, PortThatCannotBeOpenedIsExplainedInTheLogAndTheWindowWorksAfte
     }
 
     adapters->setCurrentItem(adapters->findItems(path, Qt::MatchExactly).first());
-    W<QPlainTextEdit>("LogMemo")->clear();
+    Click("SpeedButton9"); // "Log löschen"
     Click("SpeedButton8");
     auto* devices = W<QListWidget>("ListBox1");
     ASSERT_TRUE(RunUntil([devices] { return devices->count() > 0; }, 5000));

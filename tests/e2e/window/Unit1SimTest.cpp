@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
@@ -24,6 +23,7 @@
 #include <memory>
 #include <vector>
 
+#include "LogLines.h"
 #include "Manager.h"
 #include "Paket.h"
 #include "QtApplication.h"
@@ -60,11 +60,7 @@ protected:
     }
     QString Text(const char* label) { return W<QLabel>(label)->text(); }
     QString Status() { return W<QStatusBar>("StatusBar1")->currentMessage(); }
-    QStringList LogLines()
-    {
-        const QString text = W<QPlainTextEdit>("LogMemo")->toPlainText();
-        return text.isEmpty() ? QStringList() : text.split('\n');
-    }
+    QStringList LogLines() { return ::LogLines(form.get()); }
     void Click(const char* button) { QTest::mouseClick(W(button), Qt::LeftButton); }
 
     // Lets the window's own timers run until `done` or `timeoutMs`.
