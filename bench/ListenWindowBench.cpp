@@ -17,6 +17,7 @@
 #include <QThread>
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
@@ -231,7 +232,7 @@ int ModeBusy(int seconds, bool hidden)
         const std::vector<Bytes> frames = BusyFrames();
         std::mt19937 random(23);
         Bytes pending;
-        std::vector<size_t> frameEnds; // cumulative end offsets of the frames queued
+        std::deque<uint64_t> frameEnds; // where the frames queued and not yet written whole end
         uint64_t queued = 0;
         size_t next = 0;
         const auto start = Clock::now();
@@ -252,9 +253,9 @@ int ModeBusy(int seconds, bool hidden)
                 break;
             bytesWritten += n;
             pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(n));
+            for (; !frameEnds.empty() && frameEnds.front() <= bytesWritten; frameEnds.pop_front())
+                ++framesWritten; // a frame begun but not finished is not counted
         }
-        for (size_t endAt : frameEnds)
-            framesWritten += endAt <= bytesWritten ? 1 : 0; // a frame begun but not finished is not counted
         writerCpu = CpuSeconds(RUSAGE_THREAD);
         close(fd);
         writing = false;
@@ -273,8 +274,14 @@ int ModeBusy(int seconds, bool hidden)
         const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - t0).count();
         if (elapsed >= 60 * (minute + 1)) {
             ++minute;
-            std::printf("minute %d: resident %ld kB (%+ld kB), heap in use %zu kB, %llu frames found\n", minute,
-                ResidentKb(), ResidentKb() - rss0, mallinfo2().uordblks / 1024, static_cast<unsigned long long>(found));
+            const struct mallinfo2 heap = mallinfo2();
+            std::printf("minute %d: resident %ld kB (%+ld kB), heap in use %zu kB of %zu kB held, %llu frames found\n",
+                minute, ResidentKb(), ResidentKb() - rss0, (heap.uordblks + heap.hblkhd) / 1024,
+                (heap.arena + heap.hblkhd) / 1024, static_cast<unsigned long long>(found));
+            if (std::getenv("KMM_BENCH_TRIM") != nullptr) {
+                malloc_trim(0);
+                std::printf("          after malloc_trim: resident %ld kB\n", ResidentKb());
+            }
             std::fflush(stdout);
         }
     }
