@@ -6,7 +6,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -15,8 +14,10 @@
 
 #include "Catalog.h"
 #include "LineChange.h"
+#include "LineSettings.h"
 #include "Manager.h"
 #include "ListenCommand.h"
+#include "SaveFile.h"
 #include "Session.h"
 #include "SettingsBackup.h"
 #include "Update.h"
@@ -36,9 +37,43 @@ constexpr int kMaxRetries = 1000;
 // What one retry may add to an update's time: a block's time-out and a new TCP connection (ms).
 constexpr int kRetryMs = 4000;
 
-// The rates and line formats of the window's choice boxes, in their order.
-constexpr int kBaudRates[] = {2400, 4800, 9600, 19200, 38400, 57600, 75000, 115200};
-constexpr const char* kParities[] = {"8N1", "8N2", "8E1", "8O1"};
+QString BaudRateList()
+{
+    QStringList rates;
+    for (const LineSpeed& speed : kLineSpeeds)
+        rates << QString::number(speed.baudRate);
+    return rates.join(QLatin1Char(' '));
+}
+
+QString LineFormatList()
+{
+    QStringList names;
+    for (const LineFormat& format : kLineFormats)
+        names << QString::fromLatin1(format.name);
+    const QString last = names.takeLast();
+    return names.join(QStringLiteral(", ")) + QStringLiteral(" oder ") + last;
+}
+
+// The row of the line table whose rate or name the option gives, -1 for none.
+int LineSpeedOf(const QString& text)
+{
+    bool ok = false;
+    const uint32_t rate = text.toUInt(&ok);
+    for (int k = 0; ok && k < kLineSpeedCount; ++k) {
+        if (kLineSpeeds[k].baudRate == rate)
+            return k;
+    }
+    return -1;
+}
+
+int LineFormatOf(const QString& text)
+{
+    for (int k = 0; k < kLineFormatCount; ++k) {
+        if (text.compare(QLatin1String(kLineFormats[k].name), Qt::CaseInsensitive) == 0)
+            return k;
+    }
+    return -1;
+}
 
 struct CommandInfo {
     const char* name;
@@ -168,12 +203,6 @@ bool ParseValue(const CatalogEntry& entry, const QString& text, bool basic, uint
     return false;
 }
 
-bool StoreValue(TRegister& registers, const CatalogEntry& entry, uint32_t value)
-{
-    return entry.kind == ValueKind::Colour ? registers.SetU32(entry.row, value)
-                                           : registers.SetU16(entry.row, static_cast<uint16_t>(value));
-}
-
 // Pacing by the wire is the default; the window's tick pacing stays available for a
 // controller that needs its pauses.
 void AddPacingOptions(QCommandLineParser& options, bool scan)
@@ -260,11 +289,12 @@ int TKmm::Run(const QStringList& arguments)
             QStringLiteral("HOST[:PORT]")});
         options.addOption({QStringLiteral("port"),
             QStringLiteral("Serielle Schnittstelle (USB-Seriennummer oder Pfad)."), QStringLiteral("SCHNITTSTELLE")});
-        options.addOption(
-            {QStringLiteral("baud"), QStringLiteral("Baudrate: 2400 4800 9600 19200 38400 57600 75000 115200 (wie das Fenster: 9600)."),
-                QStringLiteral("RATE"), QStringLiteral("9600")});
-        options.addOption({QStringLiteral("parity"), QStringLiteral("Format: 8N1, 8E1, 8O1 oder 8N2."),
-            QStringLiteral("FORMAT"), QStringLiteral("8N1")});
+        const QString defaultBaud = QString::number(kLineSpeeds[kDefaultLineSpeed].baudRate);
+        options.addOption({QStringLiteral("baud"),
+            QStringLiteral("Baudrate: %1 (wie das Fenster: %2).").arg(BaudRateList(), defaultBaud),
+            QStringLiteral("RATE"), defaultBaud});
+        options.addOption({QStringLiteral("parity"), QStringLiteral("Format: %1.").arg(LineFormatList()),
+            QStringLiteral("FORMAT"), QString::fromLatin1(kLineFormats[kDefaultLineFormat].name)});
         if (command != QLatin1String("scan") && command != QLatin1String("listen"))
             options.addOption({QStringLiteral("unit"), QStringLiteral("Slave-Adresse der Ladesteuerung (Vorgabe 2)."),
                 QStringLiteral("N"), QString::number(kDefaultSlave)});
@@ -381,21 +411,14 @@ int TKmm::OpenLink()
             return Fail(kUsageError, QStringLiteral("Kein Host angegeben."));
         return session->OpenTcp(host, port, reason) ? kDone : Fail(kDeviceError, reason);
     }
-    const int baud = static_cast<int>(
-        std::find(std::begin(kBaudRates), std::end(kBaudRates), parser->value(QStringLiteral("baud")).toInt())
-        - std::begin(kBaudRates));
-    if (baud >= static_cast<int>(std::size(kBaudRates)))
+    const int baud = LineSpeedOf(parser->value(QStringLiteral("baud")));
+    if (baud < 0)
         return Fail(
             kUsageError, QStringLiteral("Ungültige Baudrate \"%1\".").arg(parser->value(QStringLiteral("baud"))));
-    int parity = -1;
-    for (int k = 0; k < static_cast<int>(std::size(kParities)); ++k) {
-        if (parser->value(QStringLiteral("parity")).compare(QLatin1String(kParities[k]), Qt::CaseInsensitive) == 0)
-            parity = k;
-    }
+    const int parity = LineFormatOf(parser->value(QStringLiteral("parity")));
     if (parity < 0)
         return Fail(kUsageError,
-            QStringLiteral("Ungültiges Format \"%1\" (8N1, 8E1, 8O1 oder 8N2).")
-                .arg(parser->value(QStringLiteral("parity"))));
+            QStringLiteral("Ungültiges Format \"%1\" (%2).").arg(parser->value(QStringLiteral("parity")), LineFormatList()));
     return session->OpenSerial(parser->value(QStringLiteral("port")), baud, parity, reason)
         ? kDone
         : Fail(kDeviceError, reason);
@@ -538,29 +561,30 @@ int TKmm::Set()
                 QStringLiteral("Ungültiger Wert \"%1\" für \"%2\".").arg(text, QString::fromStdString(key)));
         wanted[key] = value;
     }
-    return WriteAndVerify(wanted);
+    SettingsPlan plan;
+    if (PlanValues(wanted, session->Registers(), plan) != SettingsPlan::Result::Planned)
+        return Fail(kUsageError,
+            QStringLiteral("Einstellung \"%1\" lässt sich bei dieser Ladesteuerung nicht setzen.")
+                .arg(plan.offending != nullptr ? QString::fromLatin1(plan.offending->key) : QString()));
+    return WriteAndVerify(plan);
 }
 
 // Only the writes that carry a changed value run: the settings chain of "Änderungen übernehmen"
 // (from its second transaction when only extended settings changed) and the RS485 save.
-int TKmm::WriteAndVerify(const std::map<std::string, uint32_t>& wanted)
+int TKmm::WriteAndVerify(const SettingsPlan& plan)
 {
     TRegister& registers = session->Registers();
-    bool settings = false;
-    bool extended = false;
-    bool rs485 = false;
+    std::map<std::string, uint32_t> wanted;
     std::map<std::string, uint32_t> changed;
-    for (const auto& [key, value] : wanted) {
-        const CatalogEntry& entry = *CatalogKey(key);
-        uint32_t now = 0;
-        if (RawValue(registers, entry, now) && now == value)
-            continue;
-        changed[key] = value;
-        StoreValue(registers, entry, value);
-        settings = settings || entry.write == WriteCarrier::Settings;
-        extended = extended || entry.write == WriteCarrier::ExtendedSettings;
-        rs485 = rs485 || entry.write == WriteCarrier::Rs485;
+    for (const PlannedSetting& setting : plan.settings) {
+        wanted[setting.entry->key] = setting.value;
+        if (setting.Changes())
+            changed[setting.entry->key] = setting.value;
     }
+    ApplyPlan(plan, registers);
+    const bool settings = plan.Carries(WriteCarrier::Settings);
+    const bool extended = plan.Carries(WriteCarrier::ExtendedSettings);
+    const bool rs485 = plan.Carries(WriteCarrier::Rs485);
     if (!settings && !extended && !rs485) {
         Err(QStringLiteral("Keine Änderungen."));
         return kDone;
@@ -630,10 +654,10 @@ void TKmm::NewLine(const std::map<std::string, uint32_t>& wanted, uint8_t& addre
     change.port = parser->value(QStringLiteral("port"));
     change.oldBaud = parser->value(QStringLiteral("baud")).toInt();
     change.oldFormat = parser->value(QStringLiteral("parity"));
-    const uint32_t baud = value("rs485_baud", static_cast<uint32_t>(std::size(kBaudRates)));
-    const uint32_t format = value("rs485_parity", static_cast<uint32_t>(std::size(kParities)));
-    change.newBaud = baud < std::size(kBaudRates) ? kBaudRates[baud] : change.oldBaud;
-    change.newFormat = format < std::size(kParities) ? QString::fromLatin1(kParities[format]) : change.oldFormat;
+    const uint32_t baud = value("rs485_baud", kLineSpeedCount);
+    const uint32_t format = value("rs485_parity", kLineFormatCount);
+    change.newBaud = baud < kLineSpeedCount ? static_cast<int>(kLineSpeeds[baud].baudRate) : change.oldBaud;
+    change.newFormat = format < kLineFormatCount ? QString::fromLatin1(kLineFormats[format].name) : change.oldFormat;
     change.oldAddress = session->Slave();
     change.newAddress = address;
     advice = LineChangeAdvice(change);
@@ -674,11 +698,9 @@ int TKmm::Backup()
     TSettingsBackup backup;
     if (!TakeBackup(session->Registers(), session->Slave(), QStringLiteral(KMM_VERSION), backup))
         return Fail(kDeviceError, QStringLiteral("Einstellungen konnten nicht gelesen werden."));
-    QSaveFile file(path);
-    const QByteArray json = BackupToJson(backup);
-    if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size() || !file.commit())
-        return Fail(kUsageError,
-            QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(path, file.errorString()));
+    QString reason;
+    if (!SaveFile(path, BackupToJson(backup), reason))
+        return Fail(kUsageError, QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(path, reason));
     Err(QStringLiteral("%1 Einstellungen gesichert in %2.").arg(backup.settings.size()).arg(path));
     return kDone;
 }
@@ -699,39 +721,39 @@ int TKmm::Restore()
     if (const int code = CheckFirmware(); code != kDone)
         return code;
     const TRegister& registers = session->Registers();
-    uint16_t type = 0;
-    registers.GetU16(kProductTypeRow, type);
-    const bool force = parser->isSet(QStringLiteral("force"));
-    if (type != backup.productType && !force)
+    PlanOptions options;
+    options.includeRs485 = parser->isSet(QStringLiteral("include-rs485"));
+    options.anyProduct = parser->isSet(QStringLiteral("force"));
+    options.skipUnread = true;
+    SettingsPlan plan;
+    switch (PlanBackup(backup, registers, options, plan)) {
+    case SettingsPlan::Result::Planned:
+        break;
+    case SettingsPlan::Result::OtherProduct: {
+        uint16_t type = 0;
+        registers.GetU16(kProductTypeRow, type);
         return Fail(kUsageError,
             QStringLiteral("Die Datei gehört zu einer Ladesteuerung der Variante \"%1\", verbunden ist \"%2\" "
                            "(--force lädt trotzdem).")
                 .arg(backup.variant, VariantName(type)));
+    }
+    case SettingsPlan::Result::ValueNotAllowed:
+        return Fail(kUsageError,
+            QStringLiteral("Ungültiger Wert für \"%1\" bei dieser Ladesteuerung.")
+                .arg(QString::fromLatin1(plan.offending->key)));
+    default:
+        return Fail(kDeviceError, QStringLiteral("Keine Ladesteuerung gelesen."));
+    }
     const bool basic = session->IsBasic();
-    const bool includeRs485 = parser->isSet(QStringLiteral("include-rs485"));
-    std::map<std::string, uint32_t> wanted;
-    int differences = 0;
-    for (const auto& [key, value] : backup.settings) {
-        const CatalogEntry& entry = *CatalogKey(key);
-        if ((entry.write == WriteCarrier::Rs485 && !includeRs485) || !AppliesTo(entry, basic, false))
-            continue;
-        if (!ValueAllowed(entry, value, basic))
-            return Fail(kUsageError,
-                QStringLiteral("Ungültiger Wert für \"%1\" bei dieser Ladesteuerung.")
-                    .arg(QString::fromStdString(key)));
-        uint32_t now = 0;
-        if (!RawValue(registers, entry, now))
-            continue;
-        wanted[key] = value;
-        if (now != value) {
-            ++differences;
+    const int differences = plan.ChangeCount();
+    for (const PlannedSetting& setting : plan.settings) {
+        if (setting.Changes())
             Out(QStringLiteral("%1: %2 -> %3 (%4 -> %5)\n")
-                    .arg(QString::fromLatin1(entry.key))
-                    .arg(now)
-                    .arg(value)
-                    .arg(QString::fromStdString(ValueText(entry, now, basic)),
-                        QString::fromStdString(ValueText(entry, value, basic))));
-        }
+                    .arg(QString::fromLatin1(setting.entry->key))
+                    .arg(setting.now)
+                    .arg(setting.value)
+                    .arg(QString::fromStdString(ValueText(*setting.entry, setting.now, basic)),
+                        QString::fromStdString(ValueText(*setting.entry, setting.value, basic))));
     }
     if (differences == 0) {
         Err(QStringLiteral("Keine Unterschiede, nichts geschrieben."));
@@ -741,7 +763,7 @@ int TKmm::Restore()
         Err(QStringLiteral("%1 Unterschiede, nichts geschrieben (--dry-run).").arg(differences));
         return kDone;
     }
-    return WriteAndVerify(wanted);
+    return WriteAndVerify(plan);
 }
 
 int TKmm::ResetFault()

@@ -112,10 +112,7 @@ bool TSession::OpenSerial(const QString& port, int baudIndex, int parityIndex, Q
     };
     SerialSettings settings;
     adapter->DefaultSettings(settings);
-    settings.baudRate = BaudRateTable[baudIndex];
-    settings.parity = static_cast<uint8_t>(ParityStopTable[parityIndex][0]);
-    settings.stopBits = static_cast<uint8_t>(ParityStopTable[parityIndex][1]);
-    if (!adapter->ApplySettings(settings)) {
+    if (!SelectLine(settings, baudIndex, parityIndex) || !adapter->ApplySettings(settings)) {
         reason = QStringLiteral("Schnittstelle %1: Baudrate oder Parität nicht einstellbar.").arg(port);
         return false;
     }
@@ -357,8 +354,6 @@ void TSession::Relink(bool answered)
         return;
     SerialSettings settings;
     adapter->DefaultSettings(settings);
-    settings.baudRate = BaudRateTable[serialBaud];
-    settings.parity = static_cast<uint8_t>(ParityStopTable[serialParity][0]);
-    settings.stopBits = static_cast<uint8_t>(ParityStopTable[serialParity][1]);
-    adapter->ApplySettings(settings);
+    if (SelectLine(settings, serialBaud, serialParity))
+        adapter->ApplySettings(settings);
 }

@@ -5,20 +5,8 @@
 #include <vector>
 
 #include "FtdiDriver.h"
+#include "LineSettings.h"
 #include "Log.h"
-
-// Line settings passed unchanged to the driver (D2XX codes).
-struct SerialSettings {
-    uint32_t baudRate = 57600;
-    uint8_t wordLength = 8;
-    uint8_t stopBits = 0; // 0 one stop bit, 2 two stop bits
-    uint8_t parity = 0; // 0 none, 1 odd, 2 even
-    uint8_t flowControl = 0; // 0 none
-};
-
-// Selected by the position of the window's baud and parity choice boxes.
-extern const uint32_t BaudRateTable[8];
-extern const uint32_t ParityStopTable[4][2]; // {parity, stop bits}
 
 // The USB-RS485 adapter. Every failed driver call logs "ERR: ..." at level 0 and
 // closes the adapter; callers only see false and an adapter that is no longer open.

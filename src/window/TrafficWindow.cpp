@@ -17,6 +17,7 @@
 #include "ListenBar.h"
 #include "PcapWriter.h"
 #include "SaveFile.h"
+#include "SaveFileDialog.h"
 #include "Traffic.h"
 #include "TrafficDelegate.h"
 #include "TrafficModel.h"

@@ -38,6 +38,7 @@
 #include "QtTcpClient.h"
 #include "Rgbw.h"
 #include "SaveFile.h"
+#include "SaveFileDialog.h"
 #include "SettingsBackup.h"
 #include "StartOptions.h"
 #include "Traffic.h"
@@ -667,13 +668,10 @@ void TForm1::SpeedButton8Click()
         return;
     }
     manager->GetPaket().SetAdapterLabel(selected.first()->text().toStdString());
-    if (baud < 0 || baud > 7 || parity < 0 || parity > 3)
-        return;
     SerialSettings settings;
     adapter->DefaultSettings(settings);
-    settings.baudRate = BaudRateTable[baud];
-    settings.parity = static_cast<uint8_t>(ParityStopTable[parity][0]);
-    settings.stopBits = static_cast<uint8_t>(ParityStopTable[parity][1]);
+    if (!SelectLine(settings, baud, parity))
+        return;
     // A scan at line settings the adapter refused would only find nothing.
     if (!adapter->ApplySettings(settings)) {
         SetStatus(QStringLiteral("Baudrate und Parität lassen sich nicht einstellen. Scan nicht gestartet."));
@@ -938,12 +936,21 @@ void TForm1::MenuLoadSettingsClick()
         showError(reason);
         return;
     }
-    if (!ApplyBackup(backup, deviceRegisters)) {
+    SettingsPlan plan;
+    switch (PlanBackup(backup, deviceRegisters, PlanOptions{}, plan)) {
+    case SettingsPlan::Result::Planned:
+        break;
+    case SettingsPlan::Result::ValueNotAllowed:
+        showError(QStringLiteral("Ungültiger Wert für \"%1\" bei dieser Ladesteuerung.")
+                      .arg(QString::fromLatin1(plan.offending->key)));
+        return;
+    default:
         showError(QStringLiteral("Die Datei gehört zu einer anderen Ladesteuerung (Variante \"%1\") "
                                  "oder es ist noch keine Ladesteuerung gelesen.")
                       .arg(backup.variant));
         return;
     }
+    ApplyPlan(plan, deviceRegisters);
     // The reads still under way store into the table but leave the loaded inputs alone.
     StopAutoRefresh();
     binder->Release();

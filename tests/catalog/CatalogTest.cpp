@@ -192,4 +192,42 @@ TEST(CatalogTest, DisplayTextOfReadRows)
     EXPECT_EQ(value, 4u);
 }
 
+TEST(CatalogTest, StoreValueWritesWhatRawValueReadsBack)
+{
+    TRegister registers;
+    // Valid flags come from a read only: read the colour row and a setting row first.
+    ASSERT_TRUE(registers.StoreReadData({0, 0, 0, 0}, registers.AddressOf(CatalogKey("led2_colour")->row)));
+    ASSERT_TRUE(registers.StoreReadData({0, 0}, registers.AddressOf(CatalogKey("modbus_current")->row)));
+    const struct {
+        const char* key;
+        uint32_t stored;
+        uint32_t read;
+    } cases[] = {
+        {"led2_colour", 0xFF804020u, 0xFF804020u}, // all 32 bits
+        {"modbus_current", 16000, 16000},
+        {"modbus_current", 0x12345, 0x2345}, // a 16-bit row keeps the low half
+    };
+    for (const auto& c : cases) {
+        const CatalogEntry& entry = *CatalogKey(c.key);
+        EXPECT_TRUE(StoreValue(registers, entry, c.stored)) << c.key;
+        uint32_t value = 0;
+        ASSERT_TRUE(RawValue(registers, entry, value)) << c.key;
+        EXPECT_EQ(value, c.read) << c.key;
+    }
+    EXPECT_FALSE(StoreValue(registers, *CatalogKey("serial_number"), 1));
+}
+
+// The binder's writable column: every setting, and the bootloader's three status rows that the
+// window binds to labels.
+TEST(CatalogTest, WindowWritableRowsAreTheSettingsAndTheBootloaderStatusRows)
+{
+    for (const CatalogEntry& entry : Catalog()) {
+        const bool bootloaderStatus = entry.row >= kBootloaderStateRow && entry.row <= kBlockNumberRow;
+        EXPECT_EQ(IsWindowWritable(entry), IsSetting(entry) || bootloaderStatus) << entry.key;
+        if (bootloaderStatus) {
+            EXPECT_FALSE(IsSetting(entry)) << entry.key;
+        }
+    }
+}
+
 } // namespace

@@ -151,7 +151,7 @@ protected:
 
 TEST_F(QtSerialDriverTest, EngineReadsRowsAndWritesARowOverAPseudoTerminal)
 {
-    OpenAdapter(BaudRateTable[6]); // 75000 baud
+    OpenAdapter(kLineSpeeds[6].baudRate); // 75000 baud
     ASSERT_TRUE(paket.ReadRange(&registers, 100, 0, 4));
     EXPECT_GT(Run(kReadRequest, kReadResponse), 0);
     ASSERT_TRUE(paket.IsDone());
@@ -178,7 +178,7 @@ TEST_F(QtSerialDriverTest, FarEndClosingMidTransactionClosesTheAdapterWithItsLog
         SCOPED_TRACE(closeAfterTicks);
         lines.clear();
         ASSERT_TRUE(pty.Start());
-        OpenAdapter(BaudRateTable[2]);
+        OpenAdapter(kLineSpeeds[2].baudRate);
         ASSERT_TRUE(paket.ReadRange(&registers, 40, 0, 4));
         const ByteArray firstPart(kReadResponse.begin(), kReadResponse.begin() + 10);
         const int endTick = Run(kReadRequest, firstPart, [&](int ticksSinceAnswer) {
@@ -198,18 +198,18 @@ TEST_F(QtSerialDriverTest, FarEndClosingMidTransactionClosesTheAdapterWithItsLog
 TEST_F(QtSerialDriverTest, AcceptsTheLineSettingsOfTheTablesThatAPtyCanTake)
 {
     OpenAdapter(9600);
-    for (uint32_t baudRate : BaudRateTable) {
+    for (const LineSpeed& speed : kLineSpeeds) {
         SerialSettings settings;
         adapter.DefaultSettings(settings);
-        settings.baudRate = baudRate;
-        EXPECT_TRUE(adapter.ApplySettings(settings)) << baudRate;
+        settings.baudRate = speed.baudRate;
+        EXPECT_TRUE(adapter.ApplySettings(settings)) << speed.baudRate;
     }
     // Even parity is refused by a pseudo-terminal itself, so only the other rows are tried here.
     for (int row : {0, 1, 3}) {
         SerialSettings settings;
         adapter.DefaultSettings(settings);
-        settings.parity = static_cast<uint8_t>(ParityStopTable[row][0]);
-        settings.stopBits = static_cast<uint8_t>(ParityStopTable[row][1]);
+        settings.parity = kLineFormats[row].parity;
+        settings.stopBits = kLineFormats[row].stopBits;
         EXPECT_TRUE(adapter.ApplySettings(settings)) << "row " << row;
     }
     EXPECT_TRUE(lines.empty());
@@ -217,7 +217,7 @@ TEST_F(QtSerialDriverTest, AcceptsTheLineSettingsOfTheTablesThatAPtyCanTake)
 
 TEST_F(QtSerialDriverTest, QueueCountAndReadWorkWithoutTheEventLoop)
 {
-    OpenAdapter(BaudRateTable[5]);
+    OpenAdapter(kLineSpeeds[5].baudRate);
     pty.Send({1, 2, 3, 4, 5});
     uint32_t count = 0;
     QElapsedTimer clock;

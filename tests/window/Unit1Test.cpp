@@ -33,6 +33,7 @@
 
 #include "FakeTcpClient.h"
 #include "InMemoryController.h"
+#include "LineSettings.h"
 #include "Manager.h"
 #include "QtApplication.h"
 #include "Register.h"
@@ -482,6 +483,16 @@ TEST_F(WindowTest, ChoiceBoxesOfferTheirEntriesAndStartSelections)
             QString::fromUtf8("1: Keine Parität / 2 Stop-Bits"), QString::fromUtf8("2: Grade Parität / 1 Stop-Bit"),
             QString::fromUtf8("3: Ungerade Parität / 1 Stop-Bit")}));
     EXPECT_EQ(W<QComboBox>("ComboBox2")->currentIndex(), 0);
+    // The design's entries and start selections are the link's line tables, numbered.
+    ASSERT_EQ(W<QComboBox>("ComboBox1")->count(), kLineSpeedCount);
+    for (int i = 0; i < kLineSpeedCount; ++i)
+        EXPECT_EQ(W<QComboBox>("ComboBox1")->itemText(i), QStringLiteral("%1: %2").arg(i).arg(QString::fromUtf8(kLineSpeeds[i].text)));
+    ASSERT_EQ(W<QComboBox>("ComboBox2")->count(), kLineFormatCount);
+    for (int i = 0; i < kLineFormatCount; ++i)
+        EXPECT_EQ(W<QComboBox>("ComboBox2")->itemText(i),
+            QStringLiteral("%1: %2").arg(i).arg(QString::fromUtf8(kLineFormats[i].text)));
+    EXPECT_EQ(W<QComboBox>("ComboBox1")->currentIndex(), kDefaultLineSpeed);
+    EXPECT_EQ(W<QComboBox>("ComboBox2")->currentIndex(), kDefaultLineFormat);
     EXPECT_EQ(entries(W<QComboBox>("ComboBox12")), QStringList({""}));
     EXPECT_EQ(W<QComboBox>("ComboBox12")->currentIndex(), -1) << "nothing selected, so a save keeps the parity";
 

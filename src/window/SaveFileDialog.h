@@ -1,21 +1,8 @@
 #pragma once
-#include <QByteArray>
 #include <QFileDialog>
-#include <QSaveFile>
 #include <QString>
 #include <QWidget>
 #include <functional>
-
-// Writes `content` to `path` through a temporary file, so that a failed save leaves an
-// earlier file of that name as it was; false with the reason when it cannot be written.
-inline bool SaveFile(const QString& path, const QByteArray& content, QString& reason)
-{
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.commit())
-        return true;
-    reason = file.errorString();
-    return false;
-}
 
 // The save dialog behind a window's replaceable chooseSaveFile hook: in, the proposed path;
 // out, the chosen one; false when the user cancels.
