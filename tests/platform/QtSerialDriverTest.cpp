@@ -12,6 +12,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "EngineFixture.h"
 #include "Frames.h"
 #include "Ftdi.h"
 #include "Paket.h"
@@ -97,12 +98,11 @@ void Pace(QElapsedTimer& clock, int tick)
         std::this_thread::sleep_for(std::chrono::milliseconds(due));
 }
 
-class QtSerialDriverTest : public ::testing::Test {
+class QtSerialDriverTest : public EngineFixture<TQtSerialDriver> {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(pty.Start()) << "socat did not make a pseudo-terminal pair";
-        registers.SetSlaveAddress(2);
         registers.InvalidateAll();
     }
 
@@ -140,13 +140,10 @@ protected:
         return -1;
     }
 
+    // The adapter lets go of the pseudo-terminal before socat ends.
+    void TearDown() override { adapter.Close(); }
+
     PtyPair pty;
-    std::vector<std::string> lines;
-    TLog log{[this](const std::string& line) { lines.push_back(line); }};
-    TQtSerialDriver driver;
-    TFtdi adapter{log, driver};
-    TPaket paket{adapter};
-    TRegister registers;
 };
 
 TEST_F(QtSerialDriverTest, EngineReadsRowsAndWritesARowOverAPseudoTerminal)

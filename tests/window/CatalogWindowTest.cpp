@@ -7,18 +7,10 @@
 #include "Ausgabe.h"
 #include "Bindings.h"
 #include "Catalog.h"
+#include "QtApplication.h"
 #include "Unit1.h"
 
 namespace {
-
-void EnsureApp()
-{
-    static int argc = 1;
-    static char name[] = "catalog-window-test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv); // kept until the end, never destroyed
-    Q_UNUSED(app);
-}
 
 // The caption label of the window beside each row's control.
 struct Caption {
@@ -104,10 +96,7 @@ void StoreFirmwareRows(TRegister& registers, uint16_t productType, uint16_t code
     ASSERT_TRUE(registers.StoreReadData(rest, 25));
 }
 
-class CatalogWindowTest : public ::testing::TestWithParam<bool> {
-protected:
-    CatalogWindowTest() { EnsureApp(); }
-};
+class CatalogWindowTest : public ::testing::TestWithParam<bool> { };
 
 // Every caption, choice box and status text of the window is the catalog's for the variant.
 TEST_P(CatalogWindowTest, CaptionsChoicesAndTextsAreTheCatalogs)

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "FormDriver.h"
 #include "QtApplication.h"
 #include "Traffic.h"
 #include "TrafficModel.h"
@@ -23,7 +24,10 @@
 
 namespace {
 
-class TrafficWindowTest : public ::testing::Test {
+class TrafficWindowTest : public ::testing::Test, protected FormDriver {
+protected:
+    QObject* Root() const override { return window.get(); }
+
 protected:
     void SetUp() override
     {
@@ -58,12 +62,6 @@ protected:
         f.bytes = answer;
         traffic.OnFrame(f);
         now += 40000;
-    }
-    template <typename T> T* W(const char* name)
-    {
-        T* widget = window->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
     }
     int Rows() { return window->Model().rowCount(); }
     QString Cell(int row, int column) { return window->Model().data(window->Model().index(row, column)).toString(); }

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "FakeTcpClient.h"
+#include "FormDriver.h"
 #include "InMemoryController.h"
 #include "LineSettings.h"
 #include "Manager.h"
@@ -49,8 +50,10 @@ constexpr uint8_t kControllerSlave = 5; // the address the scan finds
 
 // The real window over an adapter driver with a controller behind it; error boxes and
 // dialogs are recorded instead of shown.
-class WindowTest : public ::testing::Test {
+class WindowTest : public ::testing::Test, protected FormDriver {
 protected:
+    QObject* Root() const override { return form.get(); }
+
     void SetUp() override
     {
         controller.SetIdentity(1, 1, 4, 0x10);
@@ -58,19 +61,7 @@ protected:
         form->showError = [this](const QString& message) { errors.push_back(message); };
     }
 
-    template <typename T = QWidget> T* W(const char* name)
-    {
-        T* widget = form->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
-    }
-    void Click(const char* button) { W<QPushButton>(button)->click(); }
     QString Status() { return W<QStatusBar>("StatusBar1")->currentMessage(); }
-    QStringList LogLines()
-    {
-        const QString text = W<QPlainTextEdit>("LogMemo")->toPlainText();
-        return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
-    }
     bool AutoRefreshOn()
     {
         return W<QCheckBox>("CheckBox1")->isChecked() && form->findChild<QTimer*>("Timer2")->isActive();

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "BusHarness.h"
+#include "FormDriver.h"
 #include "ListenBar.h"
 #include "QtApplication.h"
 #include "SimHarness.h"
@@ -43,8 +44,10 @@ void Free(modbus_t* context)
     modbus_free(context);
 }
 
-class ListenWindowTest : public testing::Test {
+class ListenWindowTest : public testing::Test, protected FormDriver {
 protected:
+    QObject* Root() const override { return form.get(); }
+
     void Open(const QStringList& ports)
     {
         QString error;
@@ -75,11 +78,6 @@ protected:
         bar.findChild<QComboBox*>("ListenBaudBox")->setCurrentText(QString::number(kBaud));
     }
 
-    QStringList LogLines()
-    {
-        const QString text = form->findChild<QPlainTextEdit*>("LogMemo")->toPlainText();
-        return text.isEmpty() ? QStringList() : text.split('\n');
-    }
 
     TBusHarness bus;
     std::unique_ptr<TForm1> form;

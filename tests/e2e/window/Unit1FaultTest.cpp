@@ -28,6 +28,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "FormDriver.h"
 #include "Manager.h"
 #include "Paket.h"
 #include "QtApplication.h"
@@ -92,8 +93,10 @@ private:
     uid_t previous;
 };
 
-class FaultTest : public ::testing::Test {
+class FaultTest : public ::testing::Test, protected FormDriver {
 protected:
+    QObject* Root() const override { return form.get(); }
+
     void SetUp() override
     {
         form = std::make_unique<TForm1>();
@@ -129,20 +132,8 @@ protected:
             std::cerr << "simulator traffic:\n" << file.readAll().right(6000).toStdString();
     }
 
-    template <typename T = QWidget> T* W(const char* name)
-    {
-        T* widget = form->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
-    }
-    void Click(const char* button) { W<QPushButton>(button)->click(); }
     QString Status() { return W<QStatusBar>("StatusBar1")->currentMessage(); }
     QString TcpState() { return W<QLabel>("Label83")->text(); }
-    QStringList LogLines()
-    {
-        const QString text = W<QPlainTextEdit>("LogMemo")->toPlainText();
-        return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
-    }
     bool AutoRefreshOn() { return W<QCheckBox>("CheckBox1")->isChecked() && W<QTimer>("Timer2")->isActive(); }
     void SetAutoRefresh(bool on) { W<QCheckBox>("CheckBox1")->setChecked(on); }
 

@@ -24,6 +24,7 @@
 #include <memory>
 #include <vector>
 
+#include "FormDriver.h"
 #include "Manager.h"
 #include "Paket.h"
 #include "QtApplication.h"
@@ -37,8 +38,10 @@ namespace {
 
 constexpr int kSlave = 2; // probed first, so the scan finds it at once
 
-class WindowSimTest : public testing::Test {
+class WindowSimTest : public testing::Test, protected FormDriver {
 protected:
+    QObject* Root() const override { return form.get(); }
+
     // Starts the simulator with `options` and opens the window on the TCP tab.
     void Start(const QStringList& options)
     {
@@ -52,19 +55,8 @@ protected:
         W<QTabWidget>("PageControl2")->setCurrentWidget(W("TabSheet4"));
     }
 
-    template <typename T = QWidget> T* W(const char* name)
-    {
-        T* widget = form->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
-    }
     QString Text(const char* label) { return W<QLabel>(label)->text(); }
     QString Status() { return W<QStatusBar>("StatusBar1")->currentMessage(); }
-    QStringList LogLines()
-    {
-        const QString text = W<QPlainTextEdit>("LogMemo")->toPlainText();
-        return text.isEmpty() ? QStringList() : text.split('\n');
-    }
     void Click(const char* button) { QTest::mouseClick(W(button), Qt::LeftButton); }
 
     // Lets the window's own timers run until `done` or `timeoutMs`.
