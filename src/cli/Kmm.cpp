@@ -15,8 +15,8 @@
 #include "Catalog.h"
 #include "LineChange.h"
 #include "LineSettings.h"
-#include "Manager.h"
 #include "ListenCommand.h"
+#include "Manager.h"
 #include "SaveFile.h"
 #include "Session.h"
 #include "SettingsBackup.h"
@@ -418,7 +418,8 @@ int TKmm::OpenLink()
     const int parity = LineFormatOf(parser->value(QStringLiteral("parity")));
     if (parity < 0)
         return Fail(kUsageError,
-            QStringLiteral("Ungültiges Format \"%1\" (%2).").arg(parser->value(QStringLiteral("parity")), LineFormatList()));
+            QStringLiteral("Ungültiges Format \"%1\" (%2).")
+                .arg(parser->value(QStringLiteral("parity")), LineFormatList()));
     return session->OpenSerial(parser->value(QStringLiteral("port")), baud, parity, reason)
         ? kDone
         : Fail(kDeviceError, reason);
@@ -700,7 +701,8 @@ int TKmm::Backup()
         return Fail(kDeviceError, QStringLiteral("Einstellungen konnten nicht gelesen werden."));
     QString reason;
     if (!SaveFile(path, BackupToJson(backup), reason))
-        return Fail(kUsageError, QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(path, reason));
+        return Fail(
+            kUsageError, QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(path, reason));
     Err(QStringLiteral("%1 Einstellungen gesichert in %2.").arg(backup.settings.size()).arg(path));
     return kDone;
 }

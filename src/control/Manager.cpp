@@ -21,25 +21,9 @@ constexpr const char* kUnfinished = "Firmware-Update nicht beendet: Die Ladesteu
 // A step that could not even be sent waits this long before the link is brought back (ticks).
 constexpr uint32_t kRelinkPauseTicks = 50;
 
-enum class Mode { Firmware, Bootloader };
-enum class Variant { Any, Standard, StandardV4, Basic };
-enum class Direction { Read, Write };
-
-// One transaction of a job: in which mode and for which product variant it applies, which
-// rows it moves, whether the window's edits are collected first and which command value is
-// set just before the write (row -1: none).
-struct Transfer {
-    JobCode job;
-    Mode mode;
-    Variant variant;
-    Direction direction;
-    int first;
-    int last;
-    uint32_t timeout;
-    bool collectEdits;
-    int commandRow;
-    uint16_t commandValue;
-};
+using Mode = Transfer::Mode;
+using Variant = Transfer::Variant;
+using Direction = Transfer::Direction;
 
 constexpr Transfer kTransfers[] = {
     {ReadStatus, Mode::Firmware, Variant::Any, Direction::Read, 5, 43, kBlockTicks, false, -1, 0},
@@ -568,6 +552,11 @@ void TManager::ReportRetry(const std::string& cause, const std::string& action)
             + ".");
     if (retryListener)
         retryListener(retry);
+}
+
+std::span<const Transfer> Transfers()
+{
+    return kTransfers;
 }
 
 JobCode JobOfTransfer(bool write, int first, int last, uint16_t command)

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 
 #include "Ftdi.h"
@@ -130,6 +131,29 @@ private:
     std::function<void(const UpdateRetry&)> retryListener;
     std::function<void(bool)> relink;
 };
+
+// One transaction of a job: in which mode and for which product variant it applies, which
+// rows it moves, whether the window's edits are collected first and which command value is
+// set just before the write (row -1: none).
+struct Transfer {
+    enum class Mode { Firmware, Bootloader };
+    enum class Variant { Any, Standard, StandardV4, Basic };
+    enum class Direction { Read, Write };
+
+    JobCode job;
+    Mode mode;
+    Variant variant;
+    Direction direction;
+    int first;
+    int last;
+    uint32_t timeout;
+    bool collectEdits;
+    int commandRow;
+    uint16_t commandValue;
+};
+
+// The manager's table of transactions, one row per job, mode and variant.
+std::span<const Transfer> Transfers();
 
 // The job whose transaction moves exactly rows first..last (written when `write`), for the
 // traffic monitor; a command write must carry its job's command value in `command`. The

@@ -24,9 +24,9 @@ struct LineFormat {
     uint8_t stopBits; // driver code: 0 one, 2 two
     const char* text; // the controller's value text (UTF-8)
 };
-inline constexpr LineSpeed kLineSpeeds[] = {{2400, "2400 Baud"}, {4800, "4800 Baud"}, {9600, "9600 Baud"},
-    {19200, "19200 Baud"}, {38400, "38400 Baud"}, {57600, "57600 Baud"}, {75000, "75000 Baud"},
-    {115200, "115200 Baud"}};
+inline constexpr LineSpeed kLineSpeeds[]
+    = {{2400, "2400 Baud"}, {4800, "4800 Baud"}, {9600, "9600 Baud"}, {19200, "19200 Baud"}, {38400, "38400 Baud"},
+        {57600, "57600 Baud"}, {75000, "75000 Baud"}, {115200, "115200 Baud"}};
 inline constexpr LineFormat kLineFormats[] = {
     {"8N1", 0, 0, "Keine Parität / 1 Stop-Bit"},
     {"8N2", 0, 2, "Keine Parität / 2 Stop-Bits"},

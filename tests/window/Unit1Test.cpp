@@ -477,7 +477,8 @@ TEST_F(WindowTest, ChoiceBoxesOfferTheirEntriesAndStartSelections)
     // The design's entries and start selections are the link's line tables, numbered.
     ASSERT_EQ(W<QComboBox>("ComboBox1")->count(), kLineSpeedCount);
     for (int i = 0; i < kLineSpeedCount; ++i)
-        EXPECT_EQ(W<QComboBox>("ComboBox1")->itemText(i), QStringLiteral("%1: %2").arg(i).arg(QString::fromUtf8(kLineSpeeds[i].text)));
+        EXPECT_EQ(W<QComboBox>("ComboBox1")->itemText(i),
+            QStringLiteral("%1: %2").arg(i).arg(QString::fromUtf8(kLineSpeeds[i].text)));
     ASSERT_EQ(W<QComboBox>("ComboBox2")->count(), kLineFormatCount);
     for (int i = 0; i < kLineFormatCount; ++i)
         EXPECT_EQ(W<QComboBox>("ComboBox2")->itemText(i),

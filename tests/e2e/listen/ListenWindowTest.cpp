@@ -78,7 +78,6 @@ protected:
         bar.findChild<QComboBox*>("ListenBaudBox")->setCurrentText(QString::number(kBaud));
     }
 
-
     TBusHarness bus;
     std::unique_ptr<TForm1> form;
     std::vector<QString> errors;
