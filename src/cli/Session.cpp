@@ -10,6 +10,7 @@
 #include "Ftdi.h"
 #include "Log.h"
 #include "Manager.h"
+#include "PortHints.h"
 #include "QtSerialDriver.h"
 #include "QtTcpClient.h"
 #include "TcpClient.h"
@@ -26,7 +27,7 @@ constexpr int kChainAnswers = 3; // transactions of the longest chain a command 
 } // namespace
 
 TSession::TSession()
-    : log(std::make_unique<TLog>([this](const std::string& line) { logLines.push_back(line); }))
+    : log(std::make_unique<TLog>([](const std::string&) { })) // failures come typed, from the manager
     , driver(std::make_unique<TQtSerialDriver>())
     , tcp(std::make_unique<TQtTcpClient>())
     , adapter(std::make_unique<TFtdi>(*log, *driver))
@@ -78,25 +79,16 @@ bool TSession::OpenTcp(const QString& host, uint16_t port, QString& reason)
 
 bool TSession::OpenSerial(const QString& port, int baudIndex, int parityIndex, QString& reason)
 {
-    const size_t before = logLines.size();
+    adapter->ClearFailure();
     if (!adapter->Open(port.toStdString())) {
-        QString hint;
-        switch (driver->LastOpenFailure()) {
-        case TQtSerialDriver::OpenFailure::Permission:
-            hint = QStringLiteral(": keine Berechtigung (Gruppe dialout?)");
-            break;
-        case TQtSerialDriver::OpenFailure::Busy:
-            hint = QStringLiteral(": wird von einem anderen Programm benutzt");
-            break;
-        case TQtSerialDriver::OpenFailure::Missing:
-            hint = QStringLiteral(": nicht vorhanden");
-            break;
-        default:
-            hint = logLines.size() > before ? QStringLiteral(" (%1)").arg(QString::fromStdString(logLines.back()))
-                                            : QString();
-            break;
-        }
-        reason = QStringLiteral("Schnittstelle %1 kann nicht geöffnet werden%2.").arg(port, hint);
+        const QString location = driver->LastOpenLocation().isEmpty() ? port : driver->LastOpenLocation();
+        const QString hint = PortOpenHint(driver->LastOpenFailure(), location, HintReader::CommandLine);
+        const QString failure = QString::fromStdString(adapter->Failure());
+        if (!hint.isEmpty())
+            reason = QStringLiteral("Schnittstelle %1 kann nicht geöffnet werden. %2").arg(port, hint);
+        else
+            reason = QStringLiteral("Schnittstelle %1 kann nicht geöffnet werden%2.")
+                         .arg(port, failure.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(failure));
         return false;
     }
     manager->GetPaket().SetAdapterLabel(port.toStdString());
@@ -146,18 +138,9 @@ uint8_t TSession::Slave() const
     return manager->SlaveAddress();
 }
 
-QString TSession::FailureSince(size_t lines) const
+QString TSession::Failure() const
 {
-    if (lines >= logLines.size())
-        return QString();
-    // The first line written since: levels are right-aligned in two places, the text follows " - ".
-    while (lines < logLines.size() && std::find(retryLines.begin(), retryLines.end(), lines) != retryLines.end())
-        ++lines;
-    if (lines >= logLines.size())
-        return QString();
-    const std::string& line = logLines[lines];
-    const size_t dash = line.find(" - ");
-    return QString::fromStdString(dash == std::string::npos ? line : line.substr(dash + 3));
+    return QString::fromStdString(manager->Failure().text);
 }
 
 // The tick runs from a precise timer, 10 ms as in the window or 1 ms by the wire, where
@@ -222,7 +205,7 @@ bool TSession::RunUntil(const std::function<bool()>& done, int timeoutMs, QStrin
 bool TSession::Connect(uint8_t slave, QString& reason)
 {
     manager->Connect(slave);
-    const size_t before = logLines.size();
+    manager->ClearFailure();
     bool started = false;
     const bool ended = RunUntil(
         [&] {
@@ -235,9 +218,9 @@ bool TSession::Connect(uint8_t slave, QString& reason)
             reason = QStringLiteral("Keine Antwort vom Gerät an Adresse %1.").arg(slave);
         return false;
     }
-    if (!FailureSince(before).isEmpty() || !registers.IsKnownDevice()) {
+    if (!Failure().isEmpty() || !registers.IsKnownDevice()) {
         reason = registers.IsKnownDevice()
-            ? FailureSince(before)
+            ? Failure()
             : QStringLiteral("Gerät an Adresse %1 ist keine bekannte Ladesteuerung.").arg(slave);
         return false;
     }
@@ -246,7 +229,7 @@ bool TSession::Connect(uint8_t slave, QString& reason)
 
 bool TSession::RunJob(JobCode job, int timeoutMs, QString& reason)
 {
-    const size_t before = logLines.size();
+    manager->ClearFailure();
     manager->RequestJob(job);
     lastJob = job;
     if (!RunUntil(
@@ -257,7 +240,7 @@ bool TSession::RunJob(JobCode job, int timeoutMs, QString& reason)
             },
             timeoutMs, reason))
         return false;
-    reason = FailureSince(before);
+    reason = Failure();
     return reason.isEmpty();
 }
 
@@ -282,7 +265,7 @@ bool TSession::Scan(
 
 bool TSession::Update(TUpdate& image, int timeoutMs, QString& reason)
 {
-    const size_t before = logLines.size();
+    manager->ClearFailure();
     if (!manager->StartUpdate(&image)) {
         reason = QStringLiteral("Firmware-Update Start fehlgeschlagen.");
         return false;
@@ -293,10 +276,9 @@ bool TSession::Update(TUpdate& image, int timeoutMs, QString& reason)
     toleratesTickErrors = false;
     if (!ended && manager->UpdateRetries() == 0)
         return false;
-    // What went wrong before the last retry was dealt with by it.
-    const size_t since = retryLines.empty() ? before : std::max(before, retryLines.back() + 1);
-    if (!ended || manager->IsUpdating() || !FailureSince(since).isEmpty()) {
-        QString cause = FailureSince(since);
+    // What went wrong before the last retry was dealt with by it (each retry clears the failure).
+    if (!ended || manager->IsUpdating() || !Failure().isEmpty()) {
+        QString cause = Failure();
         if (!ended)
             cause = reason;
         reason = QStringLiteral("Firmware-Update abgebrochen bei Block %1 von %2: %3")
@@ -319,8 +301,7 @@ void TSession::SetUpdateRetries(int budget, std::function<void(const UpdateRetry
 {
     manager->SetUpdateRetries(budget);
     manager->SetRetryListener([this, onRetry = std::move(onRetry)](const UpdateRetry& retry) {
-        if (!logLines.empty())
-            retryLines.push_back(logLines.size() - 1);
+        manager->ClearFailure();
         if (onRetry)
             onRetry(retry);
     });

@@ -211,7 +211,7 @@ bool TManager::CollectEdits()
     try {
         binder.collectEdits();
     } catch (const EConvertError& error) {
-        log.Write(kLogWindow, "Ungültiger Wert: " + error.Text());
+        Fail(JobFailure::Kind::BadInput, kLogWindow, "Ungültiger Wert: " + error.Text());
         job = NoJob;
         return false;
     }
@@ -307,7 +307,7 @@ void TManager::EvaluateJob()
         }
         if (RetryUpdateStep())
             return;
-        log.Write(kLogDevice, kNoAnswer);
+        Fail(JobFailure::Kind::NoAnswer, kLogDevice, kNoAnswer);
         if (image != nullptr && deviceRegisters.IsBootloaderMode())
             log.Write(kLogWindow, kUnfinished);
         job = NoJob;
@@ -534,6 +534,29 @@ std::string TManager::FailureCause() const
     default:
         return "keine oder fehlerhafte Antwort";
     }
+}
+
+void TManager::Fail(JobFailure::Kind kind, int level, const std::string& text)
+{
+    log.Write(level, text);
+    if (failure.kind != JobFailure::Kind::None)
+        return;
+    // An adapter failure logged before this one is where the trouble began.
+    failure = adapter.Failure().empty() ? JobFailure{kind, job, text}
+                                        : JobFailure{JobFailure::Kind::Adapter, job, adapter.Failure()};
+}
+
+JobFailure TManager::Failure() const
+{
+    if (failure.kind == JobFailure::Kind::None && !adapter.Failure().empty())
+        return JobFailure{JobFailure::Kind::Adapter, JobCode::NoJob, adapter.Failure()};
+    return failure;
+}
+
+void TManager::ClearFailure()
+{
+    failure = JobFailure{};
+    adapter.ClearFailure();
 }
 
 int32_t TManager::BlockNow() const

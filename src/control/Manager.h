@@ -28,6 +28,20 @@ struct UpdateRetry {
     std::string action;
 };
 
+// Why a job chain ended early: the first failure the manager or its adapter logged since
+// TManager::ClearFailure, typed, with the text of its log line (without the level).
+struct JobFailure {
+    enum class Kind {
+        None,
+        Adapter, // a driver call of the adapter failed ("ERR: ...")
+        NoAnswer, // the controller's answer was missing or broken
+        BadInput, // an input held a value the register cannot take
+    };
+    Kind kind = Kind::None;
+    JobCode job = JobCode::NoJob; // the job that failed (NoJob for an adapter failure outside one)
+    std::string text;
+};
+
 // The device manager: owns the transaction engine and, tick by tick, runs the bus
 // scan, opens a device connection or evaluates the current job and starts the next.
 // Nothing here waits for the controller; the window only records requests.
@@ -63,6 +77,9 @@ public:
     // failed step could not be sent or got no answer at all.
     void SetRelink(std::function<void(bool answered)> hook) { relink = std::move(hook); }
     TPaket& GetPaket() { return paket; }
+    // The first failure since ClearFailure (Kind::None when none); the log has it as well.
+    JobFailure Failure() const;
+    void ClearFailure();
 
     LinkState LinkStateNow() const { return linkState; }
     JobCode Job() const { return job; }
@@ -88,6 +105,8 @@ private:
     void BeginAgain();
     void ReportRetry(const std::string& cause, const std::string& action);
     std::string FailureCause() const;
+    // Logs a failure of the current job and keeps it, unless an earlier one is kept.
+    void Fail(JobFailure::Kind kind, int level, const std::string& text);
     int32_t BlockNow() const;
 
     TLog& log;
@@ -130,6 +149,7 @@ private:
     uint32_t pauseTicks = 0;
     std::function<void(const UpdateRetry&)> retryListener;
     std::function<void(bool)> relink;
+    JobFailure failure;
 };
 
 // One transaction of a job: in which mode and for which product variant it applies, which

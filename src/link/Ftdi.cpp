@@ -175,6 +175,9 @@ bool TFtdi::Write(const uint8_t* buffer, uint32_t n)
 
 void TFtdi::Fail(const std::string& message)
 {
-    log.Write(kLogAdapter, "ERR: " + message);
+    const std::string text = "ERR: " + message;
+    log.Write(kLogAdapter, text);
+    if (failure.empty())
+        failure = text;
     Close();
 }

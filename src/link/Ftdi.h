@@ -29,6 +29,9 @@ public:
     bool RxCount(uint32_t& count);
     bool Read(uint8_t* buffer, uint32_t n);
     bool Write(const uint8_t* buffer, uint32_t n);
+    // The first failure since ClearFailure, as logged ("ERR: ..."); empty for none.
+    const std::string& Failure() const { return failure; }
+    void ClearFailure() { failure.clear(); }
 
 private:
     void Fail(const std::string& message);
@@ -37,4 +40,5 @@ private:
     TLog& log;
     IFtdiDriver& driver;
     IFtdiDriver::Handle handle = 0;
+    std::string failure;
 };

@@ -34,6 +34,7 @@
 #include "Log.h"
 #include "MainMenu.h"
 #include "Manager.h"
+#include "PortHints.h"
 #include "QtSerialDriver.h"
 #include "QtTcpClient.h"
 #include "Rgbw.h"
@@ -623,25 +624,10 @@ void TForm1::ExplainOpenFailure()
 {
     if (!serialDriver)
         return;
-    const QString port = serialDriver->LastOpenLocation();
-    QString hint;
-    switch (serialDriver->LastOpenFailure()) {
-    case TQtSerialDriver::OpenFailure::Permission:
-        hint = QStringLiteral("Keine Berechtigung für %1: Benutzer in die Gruppe dialout aufnehmen und neu anmelden, "
-                              "oder die udev-Regel des Programms installieren.")
-                   .arg(port);
-        break;
-    case TQtSerialDriver::OpenFailure::Busy:
-        hint = QStringLiteral(
-            "%1 wird von einem anderen Programm benutzt: dieses Programm beenden und erneut versuchen.")
-                   .arg(port);
-        break;
-    case TQtSerialDriver::OpenFailure::Missing:
-        hint = QStringLiteral("%1 ist nicht vorhanden: Adapter einstecken und \"1. Aktualisieren\" klicken.").arg(port);
-        break;
-    default:
+    const QString hint
+        = PortOpenHint(serialDriver->LastOpenFailure(), serialDriver->LastOpenLocation(), HintReader::Window);
+    if (hint.isEmpty())
         return;
-    }
     log->Write(kLogWindow, hint.toStdString());
 }
 

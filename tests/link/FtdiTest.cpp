@@ -97,11 +97,14 @@ TEST_F(FtdiTest, EachFailingDriverCallLogsItsTextOnceAndClosesTheAdapter)
         lines.clear();
         driver = FakeFtdiDriver{};
         ASSERT_TRUE(adapter.Open("FT1234"));
+        adapter.ClearFailure();
         c.script(driver);
         if (c.failing != C::CallCount)
             driver.status[c.failing] = C::kFailure;
         EXPECT_FALSE(c.operation(adapter));
         EXPECT_EQ(lines, c.expectedLines);
+        // The first failure is kept for the caller, as its line says it.
+        EXPECT_EQ(" 0 - " + adapter.Failure(), c.expectedLines.front());
         EXPECT_FALSE(adapter.IsOpen());
         EXPECT_EQ(driver.openHandles, 0);
     }
