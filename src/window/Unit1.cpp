@@ -17,9 +17,9 @@
 #include <QMouseEvent>
 #include <QRegularExpressionValidator>
 #include <QSettings>
-#include <QSpinBox>
 #include <QTimer>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -549,10 +549,10 @@ void TForm1::RememberMonitor()
 {
     if (!choices || trafficWindow == nullptr)
         return;
-    Remember(QStringLiteral("monitor/geometry"), trafficWindow->saveGeometry());
-    Remember(QStringLiteral("monitor/filter"),
-        trafficWindow->findChild<QComboBox*>(QStringLiteral("FilterBox"))->currentIndex());
-    Remember(QStringLiteral("monitor/slave"), trafficWindow->findChild<QSpinBox*>(QStringLiteral("SlaveBox"))->value());
+    const TTrafficWindow::State state = trafficWindow->SaveState();
+    Remember(QStringLiteral("monitor/geometry"), state.geometry);
+    Remember(QStringLiteral("monitor/filter"), state.filter.value_or(0));
+    Remember(QStringLiteral("monitor/slave"), state.slave.value_or(0));
 }
 
 void TForm1::ApplyStartOptions(const TStartOptions& options)
@@ -862,16 +862,14 @@ void TForm1::MenuTrafficClick()
         listen.ownPort = [this] { return adapter->IsOpen() ? rememberedAdapter : QString(); };
         listen.RefreshPorts();
         if (choices) {
-            trafficWindow->restoreGeometry(choices->value(QStringLiteral("monitor/geometry")).toByteArray());
-            bool ok = false;
-            const int slave = choices->value(QStringLiteral("monitor/slave")).toInt(&ok);
-            auto* slaveBox = trafficWindow->findChild<QSpinBox*>(QStringLiteral("SlaveBox"));
-            if (ok && slave >= slaveBox->minimum() && slave <= slaveBox->maximum())
-                slaveBox->setValue(slave);
-            auto* filterBox = trafficWindow->findChild<QComboBox*>(QStringLiteral("FilterBox"));
-            const int filter = choices->value(QStringLiteral("monitor/filter")).toInt(&ok);
-            if (ok && filter >= 0 && filter < filterBox->count())
-                filterBox->setCurrentIndex(filter);
+            const auto number = [this](const char* key) -> std::optional<int> {
+                bool ok = false;
+                const int value = choices->value(QLatin1String(key)).toInt(&ok);
+                return ok ? std::optional<int>(value) : std::nullopt;
+            };
+            trafficWindow->RestoreState(
+                {choices->value(QStringLiteral("monitor/geometry")).toByteArray(), number("monitor/filter"),
+                    number("monitor/slave")});
         }
     }
     trafficWindow->show();
