@@ -75,35 +75,6 @@ int LineFormatOf(const QString& text)
     return -1;
 }
 
-struct CommandInfo {
-    const char* name;
-    const char* description;
-    bool link;
-    const char* arguments; // syntax of the positional arguments, nullptr for none
-};
-
-constexpr CommandInfo kCommands[] = {
-    {"ports", "Listet die Schnittstellen, die auch das Fenster anbietet.", false, nullptr},
-    {"scan", "Sucht Ladesteuerungen an den Adressen 2 bis 99.", true, nullptr},
-    {"read", "Liest Identität, Status und Einstellungen.", true, nullptr},
-    {"set", "Ändert einzelne Einstellungen und liest sie zurück.", true, "SCHLUESSEL=WERT..."},
-    {"backup", "Sichert die Einstellungen in eine Datei.", true, "DATEI"},
-    {"restore", "Lädt Einstellungen aus einer Datei in die Ladesteuerung.", true, "DATEI"},
-    {"reset-fault", "Setzt den Fehler der Ladesteuerung zurück.", true, nullptr},
-    {"update", "Spielt eine Firmware ein.", true, "DATEI"},
-    {"watch", "Liest den Status fortlaufend und schreibt eine Zeile je Durchlauf.", true, "[SCHLUESSEL...]"},
-    {"listen", "Hört einem Bus mit eigenem Master zu, ohne ein Byte zu senden.", true, nullptr},
-};
-
-const CommandInfo* FindCommand(const QString& name)
-{
-    for (const CommandInfo& info : kCommands) {
-        if (name == QLatin1String(info.name))
-            return &info;
-    }
-    return nullptr;
-}
-
 void Err(const QString& line)
 {
     std::fputs((line + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
@@ -129,19 +100,6 @@ void DrawBar(const QString& title, int done, int total)
     const QString bar = QString(filled, QLatin1Char('#')) + QString(width - filled, QLatin1Char('.'));
     std::fprintf(stderr, "\r%s [%s] %d/%d", title.toLocal8Bit().constData(), bar.toLatin1().constData(), done, total);
     std::fflush(stderr);
-}
-
-QString GeneralHelp()
-{
-    QString text
-        = QStringLiteral("Aufruf: kmm [--tcp HOST[:PORT] | --port SCHNITTSTELLE] [--unit N] BEFEHL ...\n\nBefehle:\n");
-    for (const CommandInfo& info : kCommands)
-        text += QStringLiteral("  %1%2\n")
-                    .arg(QString::fromLatin1(info.name).leftJustified(14), QString::fromUtf8(info.description));
-    text += QStringLiteral("\n\"kmm BEFEHL --help\" zeigt die Optionen eines Befehls.\n"
-                           "Ende: 0 erledigt, 1 Verbindungs- oder Gerätefehler, 2 Aufruf- oder Dateifehler, "
-                           "3 Rücklesen weicht ab.\n");
-    return text;
 }
 
 // The first argument that is neither an option nor the value of one.
@@ -236,6 +194,54 @@ bool ParseTimeout(const QCommandLineParser& options, const QString& name, uint32
 
 } // namespace
 
+// One row per command: what the help says of it, whether it takes a link and a session, the
+// syntax of its arguments (nullptr for none) and the member that runs it.
+struct TKmm::Command {
+    const char* name;
+    const char* description;
+    bool link;
+    bool session;
+    const char* arguments;
+    int (TKmm::*run)();
+};
+
+const TKmm::Command TKmm::kCommandTable[] = {
+    {"ports", "Listet die Schnittstellen, die auch das Fenster anbietet.", false, true, nullptr, &TKmm::Ports},
+    {"scan", "Sucht Ladesteuerungen an den Adressen 2 bis 99.", true, true, nullptr, &TKmm::Scan},
+    {"read", "Liest Identität, Status und Einstellungen.", true, true, nullptr, &TKmm::Read},
+    {"set", "Ändert einzelne Einstellungen und liest sie zurück.", true, true, "SCHLUESSEL=WERT...", &TKmm::Set},
+    {"backup", "Sichert die Einstellungen in eine Datei.", true, true, "DATEI", &TKmm::Backup},
+    {"restore", "Lädt Einstellungen aus einer Datei in die Ladesteuerung.", true, true, "DATEI", &TKmm::Restore},
+    {"reset-fault", "Setzt den Fehler der Ladesteuerung zurück.", true, true, nullptr, &TKmm::ResetFault},
+    {"update", "Spielt eine Firmware ein.", true, true, "DATEI", &TKmm::Update},
+    {"watch", "Liest den Status fortlaufend und schreibt eine Zeile je Durchlauf.", true, true, "[SCHLUESSEL...]",
+        &TKmm::Watch},
+    // Listening opens its port read-only, without the session's link.
+    {"listen", "Hört einem Bus mit eigenem Master zu, ohne ein Byte zu senden.", true, false, nullptr, &TKmm::Listen},
+};
+
+const TKmm::Command* TKmm::FindCommand(const QString& name)
+{
+    for (const Command& info : kCommandTable) {
+        if (name == QLatin1String(info.name))
+            return &info;
+    }
+    return nullptr;
+}
+
+QString TKmm::GeneralHelp()
+{
+    QString text
+        = QStringLiteral("Aufruf: kmm [--tcp HOST[:PORT] | --port SCHNITTSTELLE] [--unit N] BEFEHL ...\n\nBefehle:\n");
+    for (const Command& info : kCommandTable)
+        text += QStringLiteral("  %1%2\n")
+                    .arg(QString::fromLatin1(info.name).leftJustified(14), QString::fromUtf8(info.description));
+    text += QStringLiteral("\n\"kmm BEFEHL --help\" zeigt die Optionen eines Befehls.\n"
+                           "Ende: 0 erledigt, 1 Verbindungs- oder Gerätefehler, 2 Aufruf- oder Dateifehler, "
+                           "3 Rücklesen weicht ab.\n");
+    return text;
+}
+
 int TKmm::ApplyPacing()
 {
     uint32_t timeoutMs = 0;
@@ -274,7 +280,7 @@ int TKmm::Run(const QStringList& arguments)
         }
         return Fail(kUsageError, QStringLiteral("Kein Befehl angegeben (\"kmm --help\" zeigt die Befehle)."));
     }
-    const CommandInfo* info = FindCommand(command);
+    const Command* info = FindCommand(command);
     if (info == nullptr)
         return Fail(
             kUsageError, QStringLiteral("Unbekannter Befehl \"%1\" (\"kmm --help\" zeigt die Befehle).").arg(command));
@@ -362,27 +368,16 @@ int TKmm::Run(const QStringList& arguments)
         return Fail(
             kUsageError, QStringLiteral("Falsche Anzahl Argumente für \"%1\" (\"kmm %1 --help\").").arg(command));
 
-    if (command == QLatin1String("listen"))
-        return TListenCommand::Run(options);
+    if (!info->session)
+        return (this->*info->run)();
     TSession own;
     session = &own;
-    if (command == QLatin1String("ports"))
-        return Ports();
-    if (command == QLatin1String("scan"))
-        return Scan();
-    if (command == QLatin1String("read"))
-        return Read();
-    if (command == QLatin1String("set"))
-        return Set();
-    if (command == QLatin1String("backup"))
-        return Backup();
-    if (command == QLatin1String("restore"))
-        return Restore();
-    if (command == QLatin1String("reset-fault"))
-        return ResetFault();
-    if (command == QLatin1String("watch"))
-        return Watch();
-    return Update();
+    return (this->*info->run)();
+}
+
+int TKmm::Listen()
+{
+    return TListenCommand::Run(*parser);
 }
 
 int TKmm::OpenLink()

@@ -24,6 +24,11 @@ public:
     int Run(const QStringList& arguments);
 
 private:
+    struct Command;
+    static const Command kCommandTable[];
+    static const Command* FindCommand(const QString& name);
+    static QString GeneralHelp();
+
     int Ports();
     int Scan();
     int Read();
@@ -33,6 +38,7 @@ private:
     int ResetFault();
     int Update();
     int Watch();
+    int Listen();
 
     // Each gives kDone when it worked, otherwise the exit code after its message.
     int OpenLink();
