@@ -76,9 +76,9 @@ int ModeTrendShot(const QString& path)
     bench.form.findChild<QAction*>(QStringLiteral("ActionTrend"))->trigger();
     TTrendWindow* window = bench.form.TrendWindow();
     window->resize(1300, 640);
-    window->SetChosenKeys({QStringLiteral("charge_current"), QStringLiteral("temperature"),
-        QStringLiteral("temperature_current_limit"), QStringLiteral("fault_state"), QStringLiteral("charge_state"),
-        QStringLiteral("plug_state")});
+    window->SetChosenKeys(
+        {QStringLiteral("charge_current"), QStringLiteral("temperature"), QStringLiteral("temperature_current_limit"),
+            QStringLiteral("fault_state"), QStringLiteral("charge_state"), QStringLiteral("plug_state")});
     auto resetFault = [&bench] {
         RunFor(4000);
         bench.Click("SpeedButton3");

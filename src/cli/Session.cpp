@@ -27,7 +27,7 @@ constexpr int kChainAnswers = 3; // transactions of the longest chain a command 
 } // namespace
 
 TSession::TSession()
-    : log(std::make_unique<TLog>([](const std::string&) { })) // failures come typed, from the manager
+    : log(std::make_unique<TLog>([](const std::string&) {})) // failures come typed, from the manager
     , driver(std::make_unique<TQtSerialDriver>())
     , tcp(std::make_unique<TQtTcpClient>())
     , adapter(std::make_unique<TFtdi>(*log, *driver))

@@ -8,7 +8,8 @@ QString PortOpenHint(TQtSerialDriver::OpenFailure failure, const QString& port, 
                               "oder die udev-Regel des Programms installieren.")
             .arg(port);
     case TQtSerialDriver::OpenFailure::Busy:
-        return QStringLiteral("%1 wird von einem anderen Programm benutzt: dieses Programm beenden und erneut versuchen.")
+        return QStringLiteral(
+            "%1 wird von einem anderen Programm benutzt: dieses Programm beenden und erneut versuchen.")
             .arg(port);
     case TQtSerialDriver::OpenFailure::Missing:
         return reader == HintReader::Window

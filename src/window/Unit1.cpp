@@ -721,4 +721,3 @@ void TForm1::IdTCPClient1Disconnected()
     trend->Gap(WallClockMillis());
     manager->GetPaket().DetachTcp();
 }
-

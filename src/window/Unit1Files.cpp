@@ -105,8 +105,9 @@ void TForm1::TrendCycleArrived(const TrendCycle& cycle)
     if (!recorder->IsOpen() || recorder->Write(cycle))
         return;
     // Called from inside a tick: the box opens once the tick is over, and polling goes on.
-    const QString message = QStringLiteral("Aufzeichnung beendet: \"%1\" kann nicht weiter geschrieben werden: %2")
-                                .arg(QString::fromStdString(recorder->Path()), QString::fromLocal8Bit(recorder->Error().c_str()));
+    const QString message
+        = QStringLiteral("Aufzeichnung beendet: \"%1\" kann nicht weiter geschrieben werden: %2")
+              .arg(QString::fromStdString(recorder->Path()), QString::fromLocal8Bit(recorder->Error().c_str()));
     ShowRecordingState();
     QTimer::singleShot(0, this, [this, message] { showError(message); });
 }

@@ -88,9 +88,8 @@ void TForm1::MenuTrafficClick()
                 const int value = choices->value(QLatin1String(key)).toInt(&ok);
                 return ok ? std::optional<int>(value) : std::nullopt;
             };
-            trafficWindow->RestoreState(
-                {choices->value(QStringLiteral("monitor/geometry")).toByteArray(), number("monitor/filter"),
-                    number("monitor/slave")});
+            trafficWindow->RestoreState({choices->value(QStringLiteral("monitor/geometry")).toByteArray(),
+                number("monitor/filter"), number("monitor/slave")});
         }
     }
     trafficWindow->show();
