@@ -71,19 +71,17 @@
 #include "Trend.h"
 #include "TrendWindow.h"
 #include "Unit1.h"
+#include "WindowBenchKit.h"
 
 using enum JobCode;
 
 #ifndef KMM_LATENCY_RELAY
 #define KMM_LATENCY_RELAY "latency_relay"
 #endif
-#ifndef KMM_CONTROLLER_SIM
-#define KMM_CONTROLLER_SIM "controller-sim"
-#endif
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace windowbench;
 constexpr double kTickMs = 10.0;
 
 double Ms(Clock::duration d)
@@ -161,59 +159,6 @@ PeriodStats Periods(const std::vector<Clock::time_point>& stamps, size_t from, s
     return s;
 }
 
-// Time stamps of Timer1's timeout signal, taken as the signal is emitted (before the
-// window's slot does the tick's work), and the end of each tick's work. onTick runs right
-// after the work and may look at the window in that moment.
-class TTickRecorder {
-public:
-    TTickRecorder(QTimer* timer, TForm1& form)
-    {
-        stamps.reserve(1 << 20);
-        workEnds.reserve(1 << 20);
-        // The window connected its slot first; put the stamp in front of it.
-        QObject::disconnect(timer, &QTimer::timeout, &form, &TForm1::Timer1Timer);
-        QObject::connect(timer, &QTimer::timeout, [this] { stamps.push_back(Clock::now()); });
-        QObject::connect(timer, &QTimer::timeout, &form, &TForm1::Timer1Timer);
-        QObject::connect(timer, &QTimer::timeout, [this] {
-            workEnds.push_back(Clock::now());
-            if (onTick)
-                onTick();
-        });
-    }
-    size_t Count() const { return stamps.size(); }
-
-    std::vector<Clock::time_point> stamps;
-    std::vector<Clock::time_point> workEnds;
-    std::function<void()> onTick;
-};
-
-// A bare 10 ms precise QTimer on a thread of its own: what the machine gives any timer at
-// the same moment, to tell the window's own delays from the machine's load.
-class TReferenceTimer : public QThread {
-public:
-    ~TReferenceTimer() override { Stop(); }
-    void Stop()
-    {
-        if (isRunning()) {
-            quit();
-            wait();
-        }
-    }
-    std::vector<Clock::time_point> stamps;
-
-protected:
-    void run() override
-    {
-        stamps.reserve(1 << 20);
-        QTimer timer;
-        timer.setTimerType(Qt::PreciseTimer);
-        timer.setInterval(10);
-        QObject::connect(&timer, &QTimer::timeout, [this] { stamps.push_back(Clock::now()); });
-        timer.start();
-        exec();
-    }
-};
-
 // Time the calling thread spent runnable but waiting for a CPU (ms), from the scheduler.
 double RunQueueWaitMs()
 {
@@ -221,28 +166,6 @@ double RunQueueWaitMs()
     unsigned long long running = 0, waiting = 0;
     in >> running >> waiting;
     return static_cast<double>(waiting) / 1e6;
-}
-
-// Runs the event loop until `done` holds at the end of a tick, or for timeoutMs.
-bool RunUntil(TTickRecorder& ticks, const std::function<bool()>& done, int timeoutMs)
-{
-    QEventLoop loop;
-    ticks.onTick = [&] {
-        if (done())
-            loop.quit();
-    };
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    if (!done())
-        loop.exec();
-    ticks.onTick = nullptr;
-    return done();
-}
-
-void RunFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 // The real TCP client with a count of the responses taken from it (one per completed
@@ -287,48 +210,6 @@ private:
     TQtTcpClient inner;
 };
 
-// The controller simulator as a child process; Where() is "127.0.0.1:port" or the device.
-class TSimulator {
-public:
-    ~TSimulator()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.terminate();
-            if (!process.waitForFinished(3000))
-                process.kill();
-            process.waitForFinished(1000);
-        }
-    }
-    bool Start(const QStringList& args)
-    {
-        QString program = qEnvironmentVariable("KMM_CONTROLLER_SIM", QStringLiteral(KMM_CONTROLLER_SIM));
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(program, args);
-        if (!process.waitForStarted(5000)) {
-            std::fprintf(stderr, "cannot start %s\n", qPrintable(program));
-            return false;
-        }
-        const auto until = Clock::now() + std::chrono::seconds(5);
-        while (Clock::now() < until) {
-            while (process.canReadLine()) {
-                const QString line = QString::fromUtf8(process.readLine()).trimmed();
-                if (line.startsWith(QStringLiteral("listening on "))) {
-                    where = line.mid(13);
-                    return true;
-                }
-            }
-            process.waitForReadyRead(100);
-        }
-        std::fprintf(stderr, "simulator did not report its port\n");
-        return false;
-    }
-    uint16_t Port() const { return static_cast<uint16_t>(where.section(QLatin1Char(':'), -1).toUInt()); }
-
-private:
-    QProcess process;
-    QString where;
-};
-
 // A socat pseudo-terminal pair: Master() for the window, Slave() for the simulator.
 class TPtyPair {
 public:
@@ -361,57 +242,6 @@ public:
 private:
     QTemporaryDir dir;
     QProcess process;
-};
-
-// The window, shown offscreen as the user would see it, with helpers for its controls.
-class TBench {
-public:
-    // withReference starts the bare reference timer next to the window (not for CPU figures).
-    explicit TBench(ITcpClient* client = nullptr, bool withReference = false)
-        : form(nullptr, client)
-    {
-        form.show();
-        ticks = std::make_unique<TTickRecorder>(form.findChild<QTimer*>(QStringLiteral("Timer1")), form);
-        if (withReference)
-            reference.start();
-    }
-
-    template <typename T> T* W(const char* name)
-    {
-        T* widget = form.findChild<T*>(QString::fromLatin1(name));
-        if (!widget) {
-            std::fprintf(stderr, "no control %s\n", name);
-            std::exit(2);
-        }
-        return widget;
-    }
-    QString Status() { return W<QStatusBar>("StatusBar1")->currentMessage(); }
-    void Click(const char* name) { W<QPushButton>(name)->click(); }
-
-    bool ConnectTcp(uint16_t port)
-    {
-        W<QTabWidget>("PageControl2")->setCurrentWidget(W<QWidget>("TabSheet4"));
-        W<QLineEdit>("Edit7")->setText(QStringLiteral("127.0.0.1"));
-        W<QLineEdit>("Edit15")->setText(QString::number(port));
-        Click("SpeedButton12");
-        return W<QLabel>("Label83")->text() == QStringLiteral("Vebunden!");
-    }
-
-    // Picks the controller as if the scan had listed it and waits for the first identity read.
-    bool ConnectDevice(int address)
-    {
-        QListWidget* devices = W<QListWidget>("ListBox1");
-        devices->clear();
-        devices->addItem(QString::number(address));
-        devices->setCurrentRow(0);
-        Click("ButtonUseDevice");
-        return RunUntil(
-            *ticks, [this] { return Status() == QStringLiteral("Verbunden mit Firmware."); }, 5000);
-    }
-
-    TForm1 form;
-    std::unique_ptr<TTickRecorder> ticks;
-    TReferenceTimer reference;
 };
 
 // A point in a run: the number of ticks so far and the main thread's run-queue wait.
@@ -1169,50 +999,6 @@ int ModeMonitor(int frames)
     return 0;
 }
 
-int ModeMonitorShot(const QString& path)
-{
-    TSimulator sim;
-    if (!sim.Start(
-            {QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--exception-every"), QStringLiteral("5")}))
-        return 2;
-    TBench bench;
-    if (!bench.ConnectTcp(sim.Port()) || !bench.ConnectDevice(2)) {
-        std::fprintf(stderr, "no connection to the simulator\n");
-        return 2;
-    }
-    bench.form.findChild<QAction*>(QStringLiteral("ActionTraffic"))->trigger();
-    TTrafficWindow* monitor = bench.form.TrafficWindow();
-    monitor->resize(1400, 560);
-    RunFor(3000);
-    monitor->Refresh();
-    QCoreApplication::processEvents();
-    if (!monitor->grab().save(path)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        return 2;
-    }
-    std::printf("saved %s\n", qPrintable(path));
-    return 0;
-}
-
-int ModeWindowShot(const QString& path)
-{
-    TSimulator sim;
-    if (!sim.Start({QStringLiteral("--tcp"), QStringLiteral("0")}))
-        return 2;
-    TBench bench;
-    if (!bench.ConnectTcp(sim.Port()) || !bench.ConnectDevice(2)) {
-        std::fprintf(stderr, "no connection to the simulator\n");
-        return 2;
-    }
-    RunFor(2000);
-    if (!bench.form.grab().save(path)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        return 2;
-    }
-    std::printf("saved %s\n", qPrintable(path));
-    return 0;
-}
-
 // A trend as the window builds it over `hours` of polling (a cycle every 80 ms): the currents
 // wander and peak now and then, a fault comes every ten minutes and goes after one.
 int ModeTrend(int hours)
@@ -1268,57 +1054,6 @@ int ModeTrend(int hours)
     Figure("zoom and draw", Ms(Clock::now() - redraw0), "ms");
     Target("trend store of the span <= 100 MiB", storeMiB <= 100.0 && !drawn.isNull());
     Target("first draw of the whole span <= 200 ms", firstDraw <= 200.0);
-    return 0;
-}
-
-// "Verlauf" over a fault that comes and goes: the simulator starts with a fault, the window resets
-// it; the simulator is then started anew on the same port (with its fault), the window connects
-// again and resets it once more.
-int ModeTrendShot(const QString& path)
-{
-    auto sim = std::make_unique<TSimulator>();
-    if (!sim->Start({QStringLiteral("--tcp"), QStringLiteral("0")}))
-        return 2;
-    const uint16_t port = sim->Port();
-    TBench bench;
-    if (!bench.ConnectTcp(port) || !bench.ConnectDevice(2)) {
-        std::fprintf(stderr, "no connection to the simulator\n");
-        return 2;
-    }
-    bench.form.findChild<QAction*>(QStringLiteral("ActionTrend"))->trigger();
-    TTrendWindow* window = bench.form.TrendWindow();
-    window->resize(1300, 640);
-    window->SetChosenKeys({QStringLiteral("charge_current"), QStringLiteral("temperature"),
-        QStringLiteral("temperature_current_limit"), QStringLiteral("fault_state"), QStringLiteral("charge_state"),
-        QStringLiteral("plug_state")});
-    auto resetFault = [&bench] {
-        RunFor(4000);
-        bench.Click("SpeedButton3");
-        RunFor(500);
-        bench.W<QCheckBox>("CheckBox1")->setChecked(true);
-        RunFor(4000);
-    };
-    resetFault();
-    sim.reset();
-    RunFor(2000);
-    TSimulator again;
-    if (!again.Start({QStringLiteral("--tcp"), QString::number(port)}) || !bench.ConnectTcp(port)
-        || !bench.ConnectDevice(2)) {
-        std::fprintf(stderr, "no second connection to the simulator\n");
-        return 2;
-    }
-    bench.W<QCheckBox>("CheckBox1")->setChecked(true);
-    resetFault();
-    window->TrendChanged();
-    window->Refresh();
-    window->ShowAll();
-    window->CursorAt(bench.form.Trend().FirstMs() + 2000);
-    QCoreApplication::processEvents();
-    if (!window->grab().save(path)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        return 2;
-    }
-    std::printf("saved %s\n", qPrintable(path));
     return 0;
 }
 

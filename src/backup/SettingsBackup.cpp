@@ -29,7 +29,7 @@ bool TakeBackup(const TRegister& registers, uint8_t slave, const QString& progra
     result.productType = type;
     result.variant = VariantName(type);
     result.softwareVersion = version;
-    result.serialNumber = QString::fromStdString(DisplayText(registers, *CatalogRow(4), false));
+    result.serialNumber = QString::fromStdString(DisplayText(registers, *CatalogRow(kSerialNumberRow), false));
     result.slave = slave;
     result.savedAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
     result.programVersion = programVersion;
@@ -174,20 +174,84 @@ bool BackupFromJson(const QByteArray& json, TSettingsBackup& backup, QString& re
     return true;
 }
 
-bool ApplyBackup(const TSettingsBackup& backup, TRegister& registers)
+bool SettingsPlan::Carries(WriteCarrier carrier) const
 {
-    uint16_t type = 0;
-    if (!registers.IsKnownDevice() || !registers.GetU16(kProductTypeRow, type) || type != backup.productType)
-        return false;
-    const bool basic = backup.IsBasic();
-    for (const auto& [key, value] : backup.settings) {
-        const CatalogEntry* entry = CatalogKey(key);
-        if (entry == nullptr || !AppliesTo(*entry, basic, false) || !ValueAllowed(*entry, value, basic))
-            continue;
-        if (entry->kind == ValueKind::Colour)
-            registers.SetU32(entry->row, value);
-        else
-            registers.SetU16(entry->row, static_cast<uint16_t>(value));
+    for (const PlannedSetting& setting : settings) {
+        if (setting.Changes() && setting.entry->write == carrier)
+            return true;
     }
-    return true;
+    return false;
+}
+
+int SettingsPlan::ChangeCount() const
+{
+    int count = 0;
+    for (const PlannedSetting& setting : settings)
+        count += setting.Changes() ? 1 : 0;
+    return count;
+}
+
+namespace {
+
+// Plans each value in key order; stops at the first the controller cannot take.
+SettingsPlan::Result Plan(const std::map<std::string, uint32_t>& values, const TRegister& registers,
+    const PlanOptions& options, bool strictVariant, SettingsPlan& plan)
+{
+    plan = SettingsPlan{};
+    const bool basic = registers.IsBasic();
+    SettingsPlan result;
+    for (const auto& [key, value] : values) {
+        const CatalogEntry* entry = CatalogKey(key);
+        if (entry == nullptr || !IsSetting(*entry) || !AppliesTo(*entry, basic, false)) {
+            if (strictVariant) {
+                plan.offending = entry;
+                return SettingsPlan::Result::NotForVariant;
+            }
+            continue;
+        }
+        if (entry->write == WriteCarrier::Rs485 && !options.includeRs485)
+            continue;
+        if (!ValueAllowed(*entry, value, basic)) {
+            plan.offending = entry;
+            return SettingsPlan::Result::ValueNotAllowed;
+        }
+        PlannedSetting setting{entry, value, false, 0};
+        setting.read = RawValue(registers, *entry, setting.now);
+        if (!setting.read && options.skipUnread)
+            continue;
+        result.settings.push_back(setting);
+    }
+    plan = std::move(result);
+    return SettingsPlan::Result::Planned;
+}
+
+} // namespace
+
+SettingsPlan::Result PlanBackup(
+    const TSettingsBackup& backup, const TRegister& registers, const PlanOptions& options, SettingsPlan& plan)
+{
+    plan = SettingsPlan{};
+    uint16_t type = 0;
+    if (!registers.IsKnownDevice() || !registers.GetU16(kProductTypeRow, type))
+        return SettingsPlan::Result::NoDevice;
+    if (type != backup.productType && !options.anyProduct)
+        return SettingsPlan::Result::OtherProduct;
+    return Plan(backup.settings, registers, options, false, plan);
+}
+
+SettingsPlan::Result PlanValues(
+    const std::map<std::string, uint32_t>& values, const TRegister& registers, SettingsPlan& plan)
+{
+    plan = SettingsPlan{};
+    if (!registers.IsKnownDevice())
+        return SettingsPlan::Result::NoDevice;
+    return Plan(values, registers, PlanOptions{}, true, plan);
+}
+
+void ApplyPlan(const SettingsPlan& plan, TRegister& registers)
+{
+    for (const PlannedSetting& setting : plan.settings) {
+        if (setting.Changes())
+            StoreValue(registers, *setting.entry, setting.value);
+    }
 }

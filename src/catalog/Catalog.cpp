@@ -125,10 +125,10 @@ constexpr CatalogEntry kCatalog[kRegisterCount] = {
     {70, "bootloader_command", "", nullptr, Cmd, nullptr, nullptr, Bl, None, RO, 0, kU16},
     {71, "firmware_block", "", nullptr, ValueKind::FirmwareBlock, nullptr, nullptr, Bl, None, RO, 0, 0},
     {72, "bootloader_state", "Bootloader Status:", nullptr, Code, &BootloaderStateTexts, &BootloaderStateTexts, Bl,
-        Both, RO, 0, 0},
+        Both, RO, 0, 0, true},
     {73, "firmware_state", "Firmware Status:", nullptr, Code, &FirmwareStateTexts, &FirmwareStateTexts, Bl, Both, RO, 0,
-        0},
-    {74, "bootloader_block", "Bootloader-Block:", nullptr, Num, nullptr, nullptr, Bl, Both, RO, 0, kU16},
+        0, true},
+    {74, "bootloader_block", "Bootloader-Block:", nullptr, Num, nullptr, nullptr, Bl, Both, RO, 0, kU16, true},
 };
 
 std::string Hex(const char* format, unsigned value)
@@ -170,6 +170,11 @@ bool IsSetting(const CatalogEntry& entry)
     return entry.write != WriteCarrier::None;
 }
 
+bool IsWindowWritable(const CatalogEntry& entry)
+{
+    return IsSetting(entry) || entry.windowWritable;
+}
+
 const char* LabelOf(const CatalogEntry& entry, bool basic)
 {
     return basic && entry.basicLabel != nullptr ? entry.basicLabel : entry.label;
@@ -192,6 +197,12 @@ bool RawValue(const TRegister& registers, const CatalogEntry& entry, uint32_t& v
         return true;
     }
     return registers.GetU32(entry.row, value);
+}
+
+bool StoreValue(TRegister& registers, const CatalogEntry& entry, uint32_t value)
+{
+    return entry.kind == ValueKind::Colour ? registers.SetU32(entry.row, value)
+                                           : registers.SetU16(entry.row, static_cast<uint16_t>(value));
 }
 
 std::string ValueText(const CatalogEntry& entry, uint32_t value, bool basic)

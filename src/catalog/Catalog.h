@@ -46,6 +46,9 @@ struct CatalogEntry {
     WriteCarrier write;
     uint32_t minimum; // smallest value a setting may take
     uint32_t maximum; // largest value a setting may take (for a Code row: its last text)
+    // The window's binder counts the row writable although no write carries it (the bootloader's
+    // status rows; their controls are labels, which it never collects).
+    bool windowWritable = false;
 };
 
 // All 75 rows in row order; Catalog()[i].row == i.
@@ -58,12 +61,18 @@ const CatalogEntry* CatalogKey(std::string_view key);
 // Whether the entry applies to a controller of this variant in this mode.
 bool AppliesTo(const CatalogEntry& entry, bool basic, bool bootloader);
 bool IsSetting(const CatalogEntry& entry);
+// Whether the window's binder may collect the row's control into the table: every setting, and
+// the rows marked windowWritable.
+bool IsWindowWritable(const CatalogEntry& entry);
 const char* LabelOf(const CatalogEntry& entry, bool basic);
 // The value text list of a Code row for the variant, nullptr for other kinds.
 const TextList* TextsOf(const CatalogEntry& entry, bool basic);
 
 // The row's value as a number (U16 and U32 rows); false for a row that is not valid or holds bytes.
 bool RawValue(const TRegister& registers, const CatalogEntry& entry, uint32_t& value);
+// Stores a number into the row as RawValue reads it back: 32 bits for a colour, else the low 16
+// bits. False for a row that holds bytes.
+bool StoreValue(TRegister& registers, const CatalogEntry& entry, uint32_t value);
 // The row's value as the window would show it (decimal, hex, the code's text, hex bytes);
 // empty for a row that is not valid or a code without a text.
 std::string DisplayText(const TRegister& registers, const CatalogEntry& entry, bool basic);

@@ -1,12 +1,21 @@
 #include "ValueTexts.h"
 
+#include <array>
 #include <cstddef>
+#include <iterator>
+
+#include "LineSettings.h"
 
 namespace {
 
 template <std::size_t N> constexpr TextList ListOf(const char* const (&texts)[N])
 {
     return TextList{texts, static_cast<int32_t>(N)};
+}
+
+template <std::size_t N> constexpr TextList ListOf(const std::array<const char*, N>& texts)
+{
+    return TextList{texts.data(), static_cast<int32_t>(N)};
 }
 
 constexpr const char* kActiveSoftware[] = {
@@ -265,22 +274,19 @@ constexpr const char* kPhaseModeDominant[] = {
     "3-Phasig",
     "3-Phasig (dominant)",
 };
-constexpr const char* kBaud[] = {
-    "2400 Baud",
-    "4800 Baud",
-    "9600 Baud",
-    "19200 Baud",
-    "38400 Baud",
-    "57600 Baud",
-    "75000 Baud",
-    "115200 Baud",
-};
-constexpr const char* kParityStop[] = {
-    "Keine Parität / 1 Stop-Bit",
-    "Keine Parität / 2 Stop-Bits",
-    "Grade Parität / 1 Stop-Bit",
-    "Ungerade Parität / 1 Stop-Bit",
-};
+// The RS485 codes count along the link's line tables; their texts live there.
+constexpr auto kBaud = [] {
+    std::array<const char*, std::size(kLineSpeeds)> texts{};
+    for (size_t i = 0; i < texts.size(); ++i)
+        texts[i] = kLineSpeeds[i].text;
+    return texts;
+}();
+constexpr auto kParityStop = [] {
+    std::array<const char*, std::size(kLineFormats)> texts{};
+    for (size_t i = 0; i < texts.size(); ++i)
+        texts[i] = kLineFormats[i].text;
+    return texts;
+}();
 
 } // namespace
 

@@ -6,7 +6,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -15,8 +14,10 @@
 
 #include "Catalog.h"
 #include "LineChange.h"
-#include "Manager.h"
+#include "LineSettings.h"
 #include "ListenCommand.h"
+#include "Manager.h"
+#include "SaveFile.h"
 #include "Session.h"
 #include "SettingsBackup.h"
 #include "Update.h"
@@ -36,37 +37,42 @@ constexpr int kMaxRetries = 1000;
 // What one retry may add to an update's time: a block's time-out and a new TCP connection (ms).
 constexpr int kRetryMs = 4000;
 
-// The rates and line formats of the window's choice boxes, in their order.
-constexpr int kBaudRates[] = {2400, 4800, 9600, 19200, 38400, 57600, 75000, 115200};
-constexpr const char* kParities[] = {"8N1", "8N2", "8E1", "8O1"};
-
-struct CommandInfo {
-    const char* name;
-    const char* description;
-    bool link;
-    const char* arguments; // syntax of the positional arguments, nullptr for none
-};
-
-constexpr CommandInfo kCommands[] = {
-    {"ports", "Listet die Schnittstellen, die auch das Fenster anbietet.", false, nullptr},
-    {"scan", "Sucht Ladesteuerungen an den Adressen 2 bis 99.", true, nullptr},
-    {"read", "Liest Identität, Status und Einstellungen.", true, nullptr},
-    {"set", "Ändert einzelne Einstellungen und liest sie zurück.", true, "SCHLUESSEL=WERT..."},
-    {"backup", "Sichert die Einstellungen in eine Datei.", true, "DATEI"},
-    {"restore", "Lädt Einstellungen aus einer Datei in die Ladesteuerung.", true, "DATEI"},
-    {"reset-fault", "Setzt den Fehler der Ladesteuerung zurück.", true, nullptr},
-    {"update", "Spielt eine Firmware ein.", true, "DATEI"},
-    {"watch", "Liest den Status fortlaufend und schreibt eine Zeile je Durchlauf.", true, "[SCHLUESSEL...]"},
-    {"listen", "Hört einem Bus mit eigenem Master zu, ohne ein Byte zu senden.", true, nullptr},
-};
-
-const CommandInfo* FindCommand(const QString& name)
+QString BaudRateList()
 {
-    for (const CommandInfo& info : kCommands) {
-        if (name == QLatin1String(info.name))
-            return &info;
+    QStringList rates;
+    for (const LineSpeed& speed : kLineSpeeds)
+        rates << QString::number(speed.baudRate);
+    return rates.join(QLatin1Char(' '));
+}
+
+QString LineFormatList()
+{
+    QStringList names;
+    for (const LineFormat& format : kLineFormats)
+        names << QString::fromLatin1(format.name);
+    const QString last = names.takeLast();
+    return names.join(QStringLiteral(", ")) + QStringLiteral(" oder ") + last;
+}
+
+// The row of the line table whose rate or name the option gives, -1 for none.
+int LineSpeedOf(const QString& text)
+{
+    bool ok = false;
+    const uint32_t rate = text.toUInt(&ok);
+    for (int k = 0; ok && k < kLineSpeedCount; ++k) {
+        if (kLineSpeeds[k].baudRate == rate)
+            return k;
     }
-    return nullptr;
+    return -1;
+}
+
+int LineFormatOf(const QString& text)
+{
+    for (int k = 0; k < kLineFormatCount; ++k) {
+        if (text.compare(QLatin1String(kLineFormats[k].name), Qt::CaseInsensitive) == 0)
+            return k;
+    }
+    return -1;
 }
 
 void Err(const QString& line)
@@ -94,19 +100,6 @@ void DrawBar(const QString& title, int done, int total)
     const QString bar = QString(filled, QLatin1Char('#')) + QString(width - filled, QLatin1Char('.'));
     std::fprintf(stderr, "\r%s [%s] %d/%d", title.toLocal8Bit().constData(), bar.toLatin1().constData(), done, total);
     std::fflush(stderr);
-}
-
-QString GeneralHelp()
-{
-    QString text
-        = QStringLiteral("Aufruf: kmm [--tcp HOST[:PORT] | --port SCHNITTSTELLE] [--unit N] BEFEHL ...\n\nBefehle:\n");
-    for (const CommandInfo& info : kCommands)
-        text += QStringLiteral("  %1%2\n")
-                    .arg(QString::fromLatin1(info.name).leftJustified(14), QString::fromUtf8(info.description));
-    text += QStringLiteral("\n\"kmm BEFEHL --help\" zeigt die Optionen eines Befehls.\n"
-                           "Ende: 0 erledigt, 1 Verbindungs- oder Gerätefehler, 2 Aufruf- oder Dateifehler, "
-                           "3 Rücklesen weicht ab.\n");
-    return text;
 }
 
 // The first argument that is neither an option nor the value of one.
@@ -168,12 +161,6 @@ bool ParseValue(const CatalogEntry& entry, const QString& text, bool basic, uint
     return false;
 }
 
-bool StoreValue(TRegister& registers, const CatalogEntry& entry, uint32_t value)
-{
-    return entry.kind == ValueKind::Colour ? registers.SetU32(entry.row, value)
-                                           : registers.SetU16(entry.row, static_cast<uint16_t>(value));
-}
-
 // Pacing by the wire is the default; the window's tick pacing stays available for a
 // controller that needs its pauses.
 void AddPacingOptions(QCommandLineParser& options, bool scan)
@@ -206,6 +193,54 @@ bool ParseTimeout(const QCommandLineParser& options, const QString& name, uint32
 }
 
 } // namespace
+
+// One row per command: what the help says of it, whether it takes a link and a session, the
+// syntax of its arguments (nullptr for none) and the member that runs it.
+struct TKmm::Command {
+    const char* name;
+    const char* description;
+    bool link;
+    bool session;
+    const char* arguments;
+    int (TKmm::*run)();
+};
+
+const TKmm::Command TKmm::kCommandTable[] = {
+    {"ports", "Listet die Schnittstellen, die auch das Fenster anbietet.", false, true, nullptr, &TKmm::Ports},
+    {"scan", "Sucht Ladesteuerungen an den Adressen 2 bis 99.", true, true, nullptr, &TKmm::Scan},
+    {"read", "Liest Identität, Status und Einstellungen.", true, true, nullptr, &TKmm::Read},
+    {"set", "Ändert einzelne Einstellungen und liest sie zurück.", true, true, "SCHLUESSEL=WERT...", &TKmm::Set},
+    {"backup", "Sichert die Einstellungen in eine Datei.", true, true, "DATEI", &TKmm::Backup},
+    {"restore", "Lädt Einstellungen aus einer Datei in die Ladesteuerung.", true, true, "DATEI", &TKmm::Restore},
+    {"reset-fault", "Setzt den Fehler der Ladesteuerung zurück.", true, true, nullptr, &TKmm::ResetFault},
+    {"update", "Spielt eine Firmware ein.", true, true, "DATEI", &TKmm::Update},
+    {"watch", "Liest den Status fortlaufend und schreibt eine Zeile je Durchlauf.", true, true, "[SCHLUESSEL...]",
+        &TKmm::Watch},
+    // Listening opens its port read-only, without the session's link.
+    {"listen", "Hört einem Bus mit eigenem Master zu, ohne ein Byte zu senden.", true, false, nullptr, &TKmm::Listen},
+};
+
+const TKmm::Command* TKmm::FindCommand(const QString& name)
+{
+    for (const Command& info : kCommandTable) {
+        if (name == QLatin1String(info.name))
+            return &info;
+    }
+    return nullptr;
+}
+
+QString TKmm::GeneralHelp()
+{
+    QString text
+        = QStringLiteral("Aufruf: kmm [--tcp HOST[:PORT] | --port SCHNITTSTELLE] [--unit N] BEFEHL ...\n\nBefehle:\n");
+    for (const Command& info : kCommandTable)
+        text += QStringLiteral("  %1%2\n")
+                    .arg(QString::fromLatin1(info.name).leftJustified(14), QString::fromUtf8(info.description));
+    text += QStringLiteral("\n\"kmm BEFEHL --help\" zeigt die Optionen eines Befehls.\n"
+                           "Ende: 0 erledigt, 1 Verbindungs- oder Gerätefehler, 2 Aufruf- oder Dateifehler, "
+                           "3 Rücklesen weicht ab.\n");
+    return text;
+}
 
 int TKmm::ApplyPacing()
 {
@@ -245,7 +280,7 @@ int TKmm::Run(const QStringList& arguments)
         }
         return Fail(kUsageError, QStringLiteral("Kein Befehl angegeben (\"kmm --help\" zeigt die Befehle)."));
     }
-    const CommandInfo* info = FindCommand(command);
+    const Command* info = FindCommand(command);
     if (info == nullptr)
         return Fail(
             kUsageError, QStringLiteral("Unbekannter Befehl \"%1\" (\"kmm --help\" zeigt die Befehle).").arg(command));
@@ -260,11 +295,12 @@ int TKmm::Run(const QStringList& arguments)
             QStringLiteral("HOST[:PORT]")});
         options.addOption({QStringLiteral("port"),
             QStringLiteral("Serielle Schnittstelle (USB-Seriennummer oder Pfad)."), QStringLiteral("SCHNITTSTELLE")});
-        options.addOption(
-            {QStringLiteral("baud"), QStringLiteral("Baudrate: 2400 4800 9600 19200 38400 57600 75000 115200 (wie das Fenster: 9600)."),
-                QStringLiteral("RATE"), QStringLiteral("9600")});
-        options.addOption({QStringLiteral("parity"), QStringLiteral("Format: 8N1, 8E1, 8O1 oder 8N2."),
-            QStringLiteral("FORMAT"), QStringLiteral("8N1")});
+        const QString defaultBaud = QString::number(kLineSpeeds[kDefaultLineSpeed].baudRate);
+        options.addOption({QStringLiteral("baud"),
+            QStringLiteral("Baudrate: %1 (wie das Fenster: %2).").arg(BaudRateList(), defaultBaud),
+            QStringLiteral("RATE"), defaultBaud});
+        options.addOption({QStringLiteral("parity"), QStringLiteral("Format: %1.").arg(LineFormatList()),
+            QStringLiteral("FORMAT"), QString::fromLatin1(kLineFormats[kDefaultLineFormat].name)});
         if (command != QLatin1String("scan") && command != QLatin1String("listen"))
             options.addOption({QStringLiteral("unit"), QStringLiteral("Slave-Adresse der Ladesteuerung (Vorgabe 2)."),
                 QStringLiteral("N"), QString::number(kDefaultSlave)});
@@ -332,27 +368,16 @@ int TKmm::Run(const QStringList& arguments)
         return Fail(
             kUsageError, QStringLiteral("Falsche Anzahl Argumente für \"%1\" (\"kmm %1 --help\").").arg(command));
 
-    if (command == QLatin1String("listen"))
-        return TListenCommand::Run(options);
+    if (!info->session)
+        return (this->*info->run)();
     TSession own;
     session = &own;
-    if (command == QLatin1String("ports"))
-        return Ports();
-    if (command == QLatin1String("scan"))
-        return Scan();
-    if (command == QLatin1String("read"))
-        return Read();
-    if (command == QLatin1String("set"))
-        return Set();
-    if (command == QLatin1String("backup"))
-        return Backup();
-    if (command == QLatin1String("restore"))
-        return Restore();
-    if (command == QLatin1String("reset-fault"))
-        return ResetFault();
-    if (command == QLatin1String("watch"))
-        return Watch();
-    return Update();
+    return (this->*info->run)();
+}
+
+int TKmm::Listen()
+{
+    return TListenCommand::Run(*parser);
 }
 
 int TKmm::OpenLink()
@@ -381,21 +406,15 @@ int TKmm::OpenLink()
             return Fail(kUsageError, QStringLiteral("Kein Host angegeben."));
         return session->OpenTcp(host, port, reason) ? kDone : Fail(kDeviceError, reason);
     }
-    const int baud = static_cast<int>(
-        std::find(std::begin(kBaudRates), std::end(kBaudRates), parser->value(QStringLiteral("baud")).toInt())
-        - std::begin(kBaudRates));
-    if (baud >= static_cast<int>(std::size(kBaudRates)))
+    const int baud = LineSpeedOf(parser->value(QStringLiteral("baud")));
+    if (baud < 0)
         return Fail(
             kUsageError, QStringLiteral("Ungültige Baudrate \"%1\".").arg(parser->value(QStringLiteral("baud"))));
-    int parity = -1;
-    for (int k = 0; k < static_cast<int>(std::size(kParities)); ++k) {
-        if (parser->value(QStringLiteral("parity")).compare(QLatin1String(kParities[k]), Qt::CaseInsensitive) == 0)
-            parity = k;
-    }
+    const int parity = LineFormatOf(parser->value(QStringLiteral("parity")));
     if (parity < 0)
         return Fail(kUsageError,
-            QStringLiteral("Ungültiges Format \"%1\" (8N1, 8E1, 8O1 oder 8N2).")
-                .arg(parser->value(QStringLiteral("parity"))));
+            QStringLiteral("Ungültiges Format \"%1\" (%2).")
+                .arg(parser->value(QStringLiteral("parity")), LineFormatList()));
     return session->OpenSerial(parser->value(QStringLiteral("port")), baud, parity, reason)
         ? kDone
         : Fail(kDeviceError, reason);
@@ -538,29 +557,30 @@ int TKmm::Set()
                 QStringLiteral("Ungültiger Wert \"%1\" für \"%2\".").arg(text, QString::fromStdString(key)));
         wanted[key] = value;
     }
-    return WriteAndVerify(wanted);
+    SettingsPlan plan;
+    if (PlanValues(wanted, session->Registers(), plan) != SettingsPlan::Result::Planned)
+        return Fail(kUsageError,
+            QStringLiteral("Einstellung \"%1\" lässt sich bei dieser Ladesteuerung nicht setzen.")
+                .arg(plan.offending != nullptr ? QString::fromLatin1(plan.offending->key) : QString()));
+    return WriteAndVerify(plan);
 }
 
 // Only the writes that carry a changed value run: the settings chain of "Änderungen übernehmen"
 // (from its second transaction when only extended settings changed) and the RS485 save.
-int TKmm::WriteAndVerify(const std::map<std::string, uint32_t>& wanted)
+int TKmm::WriteAndVerify(const SettingsPlan& plan)
 {
     TRegister& registers = session->Registers();
-    bool settings = false;
-    bool extended = false;
-    bool rs485 = false;
+    std::map<std::string, uint32_t> wanted;
     std::map<std::string, uint32_t> changed;
-    for (const auto& [key, value] : wanted) {
-        const CatalogEntry& entry = *CatalogKey(key);
-        uint32_t now = 0;
-        if (RawValue(registers, entry, now) && now == value)
-            continue;
-        changed[key] = value;
-        StoreValue(registers, entry, value);
-        settings = settings || entry.write == WriteCarrier::Settings;
-        extended = extended || entry.write == WriteCarrier::ExtendedSettings;
-        rs485 = rs485 || entry.write == WriteCarrier::Rs485;
+    for (const PlannedSetting& setting : plan.settings) {
+        wanted[setting.entry->key] = setting.value;
+        if (setting.Changes())
+            changed[setting.entry->key] = setting.value;
     }
+    ApplyPlan(plan, registers);
+    const bool settings = plan.Carries(WriteCarrier::Settings);
+    const bool extended = plan.Carries(WriteCarrier::ExtendedSettings);
+    const bool rs485 = plan.Carries(WriteCarrier::Rs485);
     if (!settings && !extended && !rs485) {
         Err(QStringLiteral("Keine Änderungen."));
         return kDone;
@@ -630,10 +650,10 @@ void TKmm::NewLine(const std::map<std::string, uint32_t>& wanted, uint8_t& addre
     change.port = parser->value(QStringLiteral("port"));
     change.oldBaud = parser->value(QStringLiteral("baud")).toInt();
     change.oldFormat = parser->value(QStringLiteral("parity"));
-    const uint32_t baud = value("rs485_baud", static_cast<uint32_t>(std::size(kBaudRates)));
-    const uint32_t format = value("rs485_parity", static_cast<uint32_t>(std::size(kParities)));
-    change.newBaud = baud < std::size(kBaudRates) ? kBaudRates[baud] : change.oldBaud;
-    change.newFormat = format < std::size(kParities) ? QString::fromLatin1(kParities[format]) : change.oldFormat;
+    const uint32_t baud = value("rs485_baud", kLineSpeedCount);
+    const uint32_t format = value("rs485_parity", kLineFormatCount);
+    change.newBaud = baud < kLineSpeedCount ? static_cast<int>(kLineSpeeds[baud].baudRate) : change.oldBaud;
+    change.newFormat = format < kLineFormatCount ? QString::fromLatin1(kLineFormats[format].name) : change.oldFormat;
     change.oldAddress = session->Slave();
     change.newAddress = address;
     advice = LineChangeAdvice(change);
@@ -674,11 +694,10 @@ int TKmm::Backup()
     TSettingsBackup backup;
     if (!TakeBackup(session->Registers(), session->Slave(), QStringLiteral(KMM_VERSION), backup))
         return Fail(kDeviceError, QStringLiteral("Einstellungen konnten nicht gelesen werden."));
-    QSaveFile file(path);
-    const QByteArray json = BackupToJson(backup);
-    if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size() || !file.commit())
-        return Fail(kUsageError,
-            QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(path, file.errorString()));
+    QString reason;
+    if (!SaveFile(path, BackupToJson(backup), reason))
+        return Fail(
+            kUsageError, QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(path, reason));
     Err(QStringLiteral("%1 Einstellungen gesichert in %2.").arg(backup.settings.size()).arg(path));
     return kDone;
 }
@@ -699,39 +718,39 @@ int TKmm::Restore()
     if (const int code = CheckFirmware(); code != kDone)
         return code;
     const TRegister& registers = session->Registers();
-    uint16_t type = 0;
-    registers.GetU16(kProductTypeRow, type);
-    const bool force = parser->isSet(QStringLiteral("force"));
-    if (type != backup.productType && !force)
+    PlanOptions options;
+    options.includeRs485 = parser->isSet(QStringLiteral("include-rs485"));
+    options.anyProduct = parser->isSet(QStringLiteral("force"));
+    options.skipUnread = true;
+    SettingsPlan plan;
+    switch (PlanBackup(backup, registers, options, plan)) {
+    case SettingsPlan::Result::Planned:
+        break;
+    case SettingsPlan::Result::OtherProduct: {
+        uint16_t type = 0;
+        registers.GetU16(kProductTypeRow, type);
         return Fail(kUsageError,
             QStringLiteral("Die Datei gehört zu einer Ladesteuerung der Variante \"%1\", verbunden ist \"%2\" "
                            "(--force lädt trotzdem).")
                 .arg(backup.variant, VariantName(type)));
+    }
+    case SettingsPlan::Result::ValueNotAllowed:
+        return Fail(kUsageError,
+            QStringLiteral("Ungültiger Wert für \"%1\" bei dieser Ladesteuerung.")
+                .arg(QString::fromLatin1(plan.offending->key)));
+    default:
+        return Fail(kDeviceError, QStringLiteral("Keine Ladesteuerung gelesen."));
+    }
     const bool basic = session->IsBasic();
-    const bool includeRs485 = parser->isSet(QStringLiteral("include-rs485"));
-    std::map<std::string, uint32_t> wanted;
-    int differences = 0;
-    for (const auto& [key, value] : backup.settings) {
-        const CatalogEntry& entry = *CatalogKey(key);
-        if ((entry.write == WriteCarrier::Rs485 && !includeRs485) || !AppliesTo(entry, basic, false))
-            continue;
-        if (!ValueAllowed(entry, value, basic))
-            return Fail(kUsageError,
-                QStringLiteral("Ungültiger Wert für \"%1\" bei dieser Ladesteuerung.")
-                    .arg(QString::fromStdString(key)));
-        uint32_t now = 0;
-        if (!RawValue(registers, entry, now))
-            continue;
-        wanted[key] = value;
-        if (now != value) {
-            ++differences;
+    const int differences = plan.ChangeCount();
+    for (const PlannedSetting& setting : plan.settings) {
+        if (setting.Changes())
             Out(QStringLiteral("%1: %2 -> %3 (%4 -> %5)\n")
-                    .arg(QString::fromLatin1(entry.key))
-                    .arg(now)
-                    .arg(value)
-                    .arg(QString::fromStdString(ValueText(entry, now, basic)),
-                        QString::fromStdString(ValueText(entry, value, basic))));
-        }
+                    .arg(QString::fromLatin1(setting.entry->key))
+                    .arg(setting.now)
+                    .arg(setting.value)
+                    .arg(QString::fromStdString(ValueText(*setting.entry, setting.now, basic)),
+                        QString::fromStdString(ValueText(*setting.entry, setting.value, basic))));
     }
     if (differences == 0) {
         Err(QStringLiteral("Keine Unterschiede, nichts geschrieben."));
@@ -741,7 +760,7 @@ int TKmm::Restore()
         Err(QStringLiteral("%1 Unterschiede, nichts geschrieben (--dry-run).").arg(differences));
         return kDone;
     }
-    return WriteAndVerify(wanted);
+    return WriteAndVerify(plan);
 }
 
 int TKmm::ResetFault()

@@ -7,6 +7,7 @@
 #include <string>
 
 class TSession;
+struct SettingsPlan;
 class QCommandLineParser;
 
 // The kmm program: one command against one controller. Run returns the exit code: 0 done,
@@ -23,6 +24,11 @@ public:
     int Run(const QStringList& arguments);
 
 private:
+    struct Command;
+    static const Command kCommandTable[];
+    static const Command* FindCommand(const QString& name);
+    static QString GeneralHelp();
+
     int Ports();
     int Scan();
     int Read();
@@ -32,6 +38,7 @@ private:
     int ResetFault();
     int Update();
     int Watch();
+    int Listen();
 
     // Each gives kDone when it worked, otherwise the exit code after its message.
     int OpenLink();
@@ -40,8 +47,8 @@ private:
     int CheckFirmware();
     // Checks KEY=VALUE arguments against the catalog before anything is sent.
     int ParseAssignments(std::map<std::string, QString>& assignments);
-    // Writes the changed settings through the window's jobs, reads back and compares.
-    int WriteAndVerify(const std::map<std::string, uint32_t>& wanted);
+    // Writes the plan's changed settings through the window's jobs, reads back and compares.
+    int WriteAndVerify(const SettingsPlan& plan);
     // After a write broke off: which of the changed settings `wanted` the controller has (read back where it still
     // answers, otherwise as far as its answers confirmed the writes) and which not; exit 1.
     int ReportPartialWrite(

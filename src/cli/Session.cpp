@@ -12,6 +12,7 @@
 #include "Ftdi.h"
 #include "Log.h"
 #include "Manager.h"
+#include "PortHints.h"
 #include "QtSerialDriver.h"
 #include "QtTcpClient.h"
 #include "TcpClient.h"
@@ -29,7 +30,7 @@ constexpr int kChainAnswers = 3; // transactions of the longest chain a command 
 } // namespace
 
 TSession::TSession()
-    : log(std::make_unique<TLog>([this](const std::string& line) { logLines.push_back(line); }))
+    : log(std::make_unique<TLog>([](const std::string&) {})) // failures come typed, from the manager
     , driver(std::make_unique<TQtSerialDriver>())
     , tcp(std::make_unique<TQtTcpClient>())
     , adapter(std::make_unique<TFtdi>(*log, *driver))
@@ -81,25 +82,16 @@ bool TSession::OpenTcp(const QString& host, uint16_t port, QString& reason)
 
 bool TSession::OpenSerial(const QString& port, int baudIndex, int parityIndex, QString& reason)
 {
-    const size_t before = logLines.size();
+    adapter->ClearFailure();
     if (!adapter->Open(port.toStdString())) {
-        QString hint;
-        switch (driver->LastOpenFailure()) {
-        case TQtSerialDriver::OpenFailure::Permission:
-            hint = QStringLiteral(": keine Berechtigung (Gruppe dialout?)");
-            break;
-        case TQtSerialDriver::OpenFailure::Busy:
-            hint = QStringLiteral(": wird von einem anderen Programm benutzt");
-            break;
-        case TQtSerialDriver::OpenFailure::Missing:
-            hint = QStringLiteral(": nicht vorhanden");
-            break;
-        default:
-            hint = logLines.size() > before ? QStringLiteral(" (%1)").arg(QString::fromStdString(logLines.back()))
-                                            : QString();
-            break;
-        }
-        reason = QStringLiteral("Schnittstelle %1 kann nicht geöffnet werden%2.").arg(port, hint);
+        const QString location = driver->LastOpenLocation().isEmpty() ? port : driver->LastOpenLocation();
+        const QString hint = PortOpenHint(driver->LastOpenFailure(), location, HintReader::CommandLine);
+        const QString failure = QString::fromStdString(adapter->Failure());
+        if (!hint.isEmpty())
+            reason = QStringLiteral("Schnittstelle %1 kann nicht geöffnet werden. %2").arg(port, hint);
+        else
+            reason = QStringLiteral("Schnittstelle %1 kann nicht geöffnet werden%2.")
+                         .arg(port, failure.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(failure));
         return false;
     }
     manager->GetPaket().SetAdapterLabel(port.toStdString());
@@ -115,10 +107,7 @@ bool TSession::OpenSerial(const QString& port, int baudIndex, int parityIndex, Q
     };
     SerialSettings settings;
     adapter->DefaultSettings(settings);
-    settings.baudRate = BaudRateTable[baudIndex];
-    settings.parity = static_cast<uint8_t>(ParityStopTable[parityIndex][0]);
-    settings.stopBits = static_cast<uint8_t>(ParityStopTable[parityIndex][1]);
-    if (!adapter->ApplySettings(settings)) {
+    if (!SelectLine(settings, baudIndex, parityIndex) || !adapter->ApplySettings(settings)) {
         reason = QStringLiteral("Schnittstelle %1: Baudrate oder Parität nicht einstellbar.").arg(port);
         return false;
     }
@@ -152,18 +141,9 @@ uint8_t TSession::Slave() const
     return manager->SlaveAddress();
 }
 
-QString TSession::FailureSince(size_t lines) const
+QString TSession::Failure() const
 {
-    if (lines >= logLines.size())
-        return QString();
-    // The first line written since: levels are right-aligned in two places, the text follows " - ".
-    while (lines < logLines.size() && std::find(retryLines.begin(), retryLines.end(), lines) != retryLines.end())
-        ++lines;
-    if (lines >= logLines.size())
-        return QString();
-    const std::string& line = logLines[lines];
-    const size_t dash = line.find(" - ");
-    return QString::fromStdString(dash == std::string::npos ? line : line.substr(dash + 3));
+    return QString::fromStdString(manager->Failure().text);
 }
 
 // The tick runs from a precise timer, 10 ms as in the window or by the wire every 1 ms (up to
@@ -241,7 +221,7 @@ bool TSession::RunUntil(const std::function<bool()>& done, int timeoutMs, QStrin
 bool TSession::Connect(uint8_t slave, QString& reason)
 {
     manager->Connect(slave);
-    const size_t before = logLines.size();
+    manager->ClearFailure();
     bool started = false;
     const bool ended = RunUntil(
         [&] {
@@ -254,9 +234,9 @@ bool TSession::Connect(uint8_t slave, QString& reason)
             reason = QStringLiteral("Keine Antwort vom Gerät an Adresse %1.").arg(slave);
         return false;
     }
-    if (!FailureSince(before).isEmpty() || !registers.IsKnownDevice()) {
+    if (!Failure().isEmpty() || !registers.IsKnownDevice()) {
         reason = registers.IsKnownDevice()
-            ? FailureSince(before)
+            ? Failure()
             : QStringLiteral("Gerät an Adresse %1 ist keine bekannte Ladesteuerung.").arg(slave);
         return false;
     }
@@ -265,7 +245,7 @@ bool TSession::Connect(uint8_t slave, QString& reason)
 
 bool TSession::RunJob(JobCode job, int timeoutMs, QString& reason)
 {
-    const size_t before = logLines.size();
+    manager->ClearFailure();
     manager->RequestJob(job);
     lastJob = job;
     if (!RunUntil(
@@ -276,7 +256,7 @@ bool TSession::RunJob(JobCode job, int timeoutMs, QString& reason)
             },
             timeoutMs, reason))
         return false;
-    reason = FailureSince(before);
+    reason = Failure();
     return reason.isEmpty();
 }
 
@@ -301,7 +281,7 @@ bool TSession::Scan(
 
 bool TSession::Update(TUpdate& image, int timeoutMs, QString& reason)
 {
-    const size_t before = logLines.size();
+    manager->ClearFailure();
     if (!manager->StartUpdate(&image)) {
         reason = QStringLiteral("Firmware-Update Start fehlgeschlagen.");
         return false;
@@ -312,10 +292,9 @@ bool TSession::Update(TUpdate& image, int timeoutMs, QString& reason)
     toleratesTickErrors = false;
     if (!ended && manager->UpdateRetries() == 0)
         return false;
-    // What went wrong before the last retry was dealt with by it.
-    const size_t since = retryLines.empty() ? before : std::max(before, retryLines.back() + 1);
-    if (!ended || manager->IsUpdating() || !FailureSince(since).isEmpty()) {
-        QString cause = FailureSince(since);
+    // What went wrong before the last retry was dealt with by it (each retry clears the failure).
+    if (!ended || manager->IsUpdating() || !Failure().isEmpty()) {
+        QString cause = Failure();
         if (!ended)
             cause = reason;
         reason = QStringLiteral("Firmware-Update abgebrochen bei Block %1 von %2: %3")
@@ -338,8 +317,7 @@ void TSession::SetUpdateRetries(int budget, std::function<void(const UpdateRetry
 {
     manager->SetUpdateRetries(budget);
     manager->SetRetryListener([this, onRetry = std::move(onRetry)](const UpdateRetry& retry) {
-        if (!logLines.empty())
-            retryLines.push_back(logLines.size() - 1);
+        manager->ClearFailure();
         if (onRetry)
             onRetry(retry);
     });
@@ -373,8 +351,6 @@ void TSession::Relink(bool answered)
         return;
     SerialSettings settings;
     adapter->DefaultSettings(settings);
-    settings.baudRate = BaudRateTable[serialBaud];
-    settings.parity = static_cast<uint8_t>(ParityStopTable[serialParity][0]);
-    settings.stopBits = static_cast<uint8_t>(ParityStopTable[serialParity][1]);
-    adapter->ApplySettings(settings);
+    if (SelectLine(settings, serialBaud, serialParity))
+        adapter->ApplySettings(settings);
 }

@@ -69,10 +69,10 @@ public:
 
 private:
     bool RunUntil(const std::function<bool()>& done, int timeoutMs, QString& reason);
-    QString FailureSince(size_t lines) const;
+    // The first failure since the manager's ClearFailure, as the log line says it; empty for none.
+    QString Failure() const;
     void Relink(bool answered);
 
-    std::vector<std::string> logLines;
     std::unique_ptr<TLog> log;
     std::unique_ptr<TQtSerialDriver> driver;
     std::unique_ptr<TQtTcpClient> tcp;
@@ -90,7 +90,6 @@ private:
     std::string serialPort;
     int serialBaud = 0;
     int serialParity = 0;
-    std::vector<size_t> retryLines; // log lines that tell of a retry, not of a failure
     bool toleratesTickErrors = false;
     JobCode lastJob = JobCode::NoJob;
 };

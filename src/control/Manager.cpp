@@ -21,25 +21,9 @@ constexpr const char* kUnfinished = "Firmware-Update nicht beendet: Die Ladesteu
 // A step that could not even be sent waits this long before the link is brought back (ticks).
 constexpr uint32_t kRelinkPauseTicks = 50;
 
-enum class Mode { Firmware, Bootloader };
-enum class Variant { Any, Standard, StandardV4, Basic };
-enum class Direction { Read, Write };
-
-// One transaction of a job: in which mode and for which product variant it applies, which
-// rows it moves, whether the window's edits are collected first and which command value is
-// set just before the write (row -1: none).
-struct Transfer {
-    JobCode job;
-    Mode mode;
-    Variant variant;
-    Direction direction;
-    int first;
-    int last;
-    uint32_t timeout;
-    bool collectEdits;
-    int commandRow;
-    uint16_t commandValue;
-};
+using Mode = Transfer::Mode;
+using Variant = Transfer::Variant;
+using Direction = Transfer::Direction;
 
 constexpr Transfer kTransfers[] = {
     {ReadStatus, Mode::Firmware, Variant::Any, Direction::Read, 5, 43, kBlockTicks, false, -1, 0},
@@ -227,7 +211,7 @@ bool TManager::CollectEdits()
     try {
         binder.collectEdits();
     } catch (const EConvertError& error) {
-        log.Write(kLogWindow, "Ungültiger Wert: " + error.Text());
+        Fail(JobFailure::Kind::BadInput, kLogWindow, "Ungültiger Wert: " + error.Text());
         job = NoJob;
         return false;
     }
@@ -323,7 +307,7 @@ void TManager::EvaluateJob()
         }
         if (RetryUpdateStep())
             return;
-        log.Write(kLogDevice, kNoAnswer);
+        Fail(JobFailure::Kind::NoAnswer, kLogDevice, kNoAnswer);
         if (image != nullptr && deviceRegisters.IsBootloaderMode())
             log.Write(kLogWindow, kUnfinished);
         job = NoJob;
@@ -552,6 +536,29 @@ std::string TManager::FailureCause() const
     }
 }
 
+void TManager::Fail(JobFailure::Kind kind, int level, const std::string& text)
+{
+    log.Write(level, text);
+    if (failure.kind != JobFailure::Kind::None)
+        return;
+    // An adapter failure logged before this one is where the trouble began.
+    failure = adapter.Failure().empty() ? JobFailure{kind, job, text}
+                                        : JobFailure{JobFailure::Kind::Adapter, job, adapter.Failure()};
+}
+
+JobFailure TManager::Failure() const
+{
+    if (failure.kind == JobFailure::Kind::None && !adapter.Failure().empty())
+        return JobFailure{JobFailure::Kind::Adapter, JobCode::NoJob, adapter.Failure()};
+    return failure;
+}
+
+void TManager::ClearFailure()
+{
+    failure = JobFailure{};
+    adapter.ClearFailure();
+}
+
 int32_t TManager::BlockNow() const
 {
     if (retryJob == SendBlock || (retryJob == CheckBlockNumber && checkPurpose == CheckPurpose::AfterFailedBlock))
@@ -568,6 +575,11 @@ void TManager::ReportRetry(const std::string& cause, const std::string& action)
             + ".");
     if (retryListener)
         retryListener(retry);
+}
+
+std::span<const Transfer> Transfers()
+{
+    return kTransfers;
 }
 
 JobCode JobOfTransfer(bool write, int first, int last, uint16_t command)

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 
 #include "Ftdi.h"
@@ -25,6 +26,20 @@ struct UpdateRetry {
     int budget;
     std::string cause;
     std::string action;
+};
+
+// Why a job chain ended early: the first failure the manager or its adapter logged since
+// TManager::ClearFailure, typed, with the text of its log line (without the level).
+struct JobFailure {
+    enum class Kind {
+        None,
+        Adapter, // a driver call of the adapter failed ("ERR: ...")
+        NoAnswer, // the controller's answer was missing or broken
+        BadInput, // an input held a value the register cannot take
+    };
+    Kind kind = Kind::None;
+    JobCode job = JobCode::NoJob; // the job that failed (NoJob for an adapter failure outside one)
+    std::string text;
 };
 
 // The device manager: owns the transaction engine and, tick by tick, runs the bus
@@ -62,6 +77,9 @@ public:
     // failed step could not be sent or got no answer at all.
     void SetRelink(std::function<void(bool answered)> hook) { relink = std::move(hook); }
     TPaket& GetPaket() { return paket; }
+    // The first failure since ClearFailure (Kind::None when none); the log has it as well.
+    JobFailure Failure() const;
+    void ClearFailure();
 
     LinkState LinkStateNow() const { return linkState; }
     JobCode Job() const { return job; }
@@ -87,6 +105,8 @@ private:
     void BeginAgain();
     void ReportRetry(const std::string& cause, const std::string& action);
     std::string FailureCause() const;
+    // Logs a failure of the current job and keeps it, unless an earlier one is kept.
+    void Fail(JobFailure::Kind kind, int level, const std::string& text);
     int32_t BlockNow() const;
 
     TLog& log;
@@ -129,7 +149,31 @@ private:
     uint32_t pauseTicks = 0;
     std::function<void(const UpdateRetry&)> retryListener;
     std::function<void(bool)> relink;
+    JobFailure failure;
 };
+
+// One transaction of a job: in which mode and for which product variant it applies, which
+// rows it moves, whether the window's edits are collected first and which command value is
+// set just before the write (row -1: none).
+struct Transfer {
+    enum class Mode { Firmware, Bootloader };
+    enum class Variant { Any, Standard, StandardV4, Basic };
+    enum class Direction { Read, Write };
+
+    JobCode job;
+    Mode mode;
+    Variant variant;
+    Direction direction;
+    int first;
+    int last;
+    uint32_t timeout;
+    bool collectEdits;
+    int commandRow;
+    uint16_t commandValue;
+};
+
+// The manager's table of transactions, one row per job, mode and variant.
+std::span<const Transfer> Transfers();
 
 // The job whose transaction moves exactly rows first..last (written when `write`), for the
 // traffic monitor; a command write must carry its job's command value in `command`. The

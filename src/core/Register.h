@@ -26,6 +26,7 @@ constexpr int kModeRow = 0; // 0 bootloader, 1 firmware
 constexpr int kIdentificationRow = 1; // kIdentificationValue on every controller of the family
 constexpr int kProductTypeRow = 2; // kStandardProduct or kBasicProduct
 constexpr int kVersionRow = 3; // software version
+constexpr int kSerialNumberRow = 4; // the serial number, bytes
 constexpr int kFirmwareBlockRow = 71; // one 64-byte block of a firmware image
 constexpr int kBootloaderStateRow = 72; // first of the bootloader's status rows
 constexpr int kBlockNumberRow = 74; // blocks the bootloader has taken since the update began

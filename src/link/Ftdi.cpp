@@ -2,12 +2,6 @@
 
 #include <algorithm>
 
-const uint32_t BaudRateTable[8] = {2400, 4800, 9600, 19200, 38400, 57600, 75000, 115200};
-
-// Rows in the order of the window's parity choice box; values are driver codes
-// (parity 0 none, 1 odd, 2 even; stop bits 0 one, 2 two).
-const uint32_t ParityStopTable[4][2] = {{0, 0}, {0, 2}, {2, 0}, {1, 0}};
-
 namespace {
 constexpr size_t kSerialBufferSize = 64; // at most 63 characters reach the driver, always terminated
 
@@ -181,6 +175,9 @@ bool TFtdi::Write(const uint8_t* buffer, uint32_t n)
 
 void TFtdi::Fail(const std::string& message)
 {
-    log.Write(kLogAdapter, "ERR: " + message);
+    const std::string text = "ERR: " + message;
+    log.Write(kLogAdapter, text);
+    if (failure.empty())
+        failure = text;
     Close();
 }

@@ -5,20 +5,8 @@
 #include <vector>
 
 #include "FtdiDriver.h"
+#include "LineSettings.h"
 #include "Log.h"
-
-// Line settings passed unchanged to the driver (D2XX codes).
-struct SerialSettings {
-    uint32_t baudRate = 57600;
-    uint8_t wordLength = 8;
-    uint8_t stopBits = 0; // 0 one stop bit, 2 two stop bits
-    uint8_t parity = 0; // 0 none, 1 odd, 2 even
-    uint8_t flowControl = 0; // 0 none
-};
-
-// Selected by the position of the window's baud and parity choice boxes.
-extern const uint32_t BaudRateTable[8];
-extern const uint32_t ParityStopTable[4][2]; // {parity, stop bits}
 
 // The USB-RS485 adapter. Every failed driver call logs "ERR: ..." at level 0 and
 // closes the adapter; callers only see false and an adapter that is no longer open.
@@ -41,6 +29,9 @@ public:
     bool RxCount(uint32_t& count);
     bool Read(uint8_t* buffer, uint32_t n);
     bool Write(const uint8_t* buffer, uint32_t n);
+    // The first failure since ClearFailure, as logged ("ERR: ..."); empty for none.
+    const std::string& Failure() const { return failure; }
+    void ClearFailure() { failure.clear(); }
 
 private:
     void Fail(const std::string& message);
@@ -49,4 +40,5 @@ private:
     TLog& log;
     IFtdiDriver& driver;
     IFtdiDriver::Handle handle = 0;
+    std::string failure;
 };

@@ -7,88 +7,12 @@
 #include <QWidget>
 #include <utility>
 
+#include "Bindings.h"
 #include "Catalog.h"
 #include "Convert.h"
 #include "Rgbw.h"
 
 namespace {
-
-// The register each row of the binder shows, in row order; everything else about a row
-// comes from the catalog. Row order matters: a register is found by its first row, and a row
-// that does not apply keeps a shared label that an earlier row with a valid register filled.
-// The comment names the control the window binds.
-constexpr std::array<int32_t, TAusgabe::kRowCount> BindingOrder{{
-    0, // Label52
-    1, // Label54
-    2, // Label56
-    3, // Label58
-    4, // Label59
-    5, // Label19
-    6, // Label21
-    7, // Label23
-    8, // Label25
-    9, // Label27
-    10, // Label29
-    11, // Label31
-    12, // Label46
-    13, // Label48
-    14, // Label50
-    15, // Label33
-    16, // Label77
-    17, // Label79
-    23, // ComboBox15
-    18, // Edit10
-    19, // Edit11
-    20, // Edit12
-    21, // Edit13
-    22, // Edit14
-    24, // ComboBox3
-    25, // ComboBox9
-    26, // ComboBox10
-    27, // Label34 + Edit2
-    28, // Label36 + Edit3
-    29, // Label37 + Edit4
-    30, // Label38 + Edit5
-    31, // ComboBox7
-    32, // ComboBox4
-    33, // ComboBox5
-    34, // ComboBox8
-    38, // ComboBox6
-    37, // ComboBox13
-    35, // Edit8
-    36, // Edit9
-    39, // ComboBox14
-    40, // ComboBox16
-    41, // ComboBox11
-    42, // ComboBox12
-    43, // Edit6
-    47, // Label87
-    48, // Label91
-    49, // Label89
-    50, // Label93
-    51, // ComboBox25
-    52, // ComboBox24
-    53, // ComboBox19
-    54, // ComboBox20
-    55, // ComboBox21
-    56, // ComboBox22
-    57, // ComboBox23
-    59, // ComboBox18
-    58, // ComboBox17
-    60, // Label95
-    61, // Label97
-    62, // Label46
-    63, // Label87
-    64, // Label89
-    65, // Label91
-    66, // Label108
-    67, // Label106
-    68, // Label104
-    69, // Label31
-    72, // Label62
-    73, // Label75
-    74, // Label73
-}};
 
 // How the window shows a register of each kind: a setting's code is a choice box, any other
 // code a label text.
@@ -106,18 +30,6 @@ DisplayKind DisplayOf(const CatalogEntry& entry)
     default:
         return DisplayKind::Decimal;
     }
-}
-
-uint32_t ModesOf(const CatalogEntry& entry)
-{
-    return ((entry.modes & kCatalogFirmware) != 0 ? kModeFirmware : 0u)
-        | ((entry.modes & kCatalogBootloader) != 0 ? kModeBootloader : 0u);
-}
-
-uint32_t VariantsOf(const CatalogEntry& entry)
-{
-    return ((entry.variants & kCatalogStandard) != 0 ? kVariantStandard : 0u)
-        | ((entry.variants & kCatalogBasic) != 0 ? kVariantBasic : 0u);
 }
 
 // A caption label of the window and the rows it names on each variant (-1: left empty).
@@ -182,11 +94,12 @@ TAusgabe::TAusgabe(TRegister& registers, std::function<void()> relabelStandard, 
 {
     // Each binder works on its own copy of the table, so a binder never sees the
     // controls another one bound.
+    static_assert(kBindingNames.size() == kRowCount);
     for (int i = 0; i < kRowCount; ++i) {
-        const CatalogEntry& entry = *CatalogRow(BindingOrder[i]);
+        const CatalogEntry& entry = *CatalogRow(kBindingNames[i].registerIndex);
         const TextList* texts = TextsOf(entry, false);
-        rows[i] = ControlBinding{ModesOf(entry), IsSetting(entry), VariantsOf(entry), entry.row, DisplayOf(entry),
-            nullptr, nullptr, texts ? texts->texts : nullptr, texts ? texts->count : 0};
+        rows[i] = ControlBinding{&entry, entry.row, DisplayOf(entry), nullptr, nullptr, texts ? texts->texts : nullptr,
+            texts ? texts->count : 0};
     }
 }
 
@@ -240,7 +153,7 @@ void TAusgabe::Refresh()
 void TAusgabe::CollectEdits()
 {
     for (const ControlBinding& row : rows) {
-        if (IsApplicable(row) && row.writable)
+        if (IsApplicable(row) && IsWindowWritable(*row.entry))
             CollectRow(row);
     }
 }
@@ -249,15 +162,18 @@ void TAusgabe::Keep(const QWidget* control)
 {
     for (int i = 0; i < kRowCount; ++i) {
         const ControlBinding& row = rows[i];
-        if (row.writable && (row.control == control || (row.cell != nullptr && row.cell->Owns(control))))
+        if (IsWindowWritable(*row.entry)
+            && (row.control == control || (row.cell != nullptr && row.cell->Owns(control))))
             kept[i] = true;
     }
 }
 
 void TAusgabe::KeepAll()
 {
+    // A writable row bound to a label holds nothing the user entered.
     for (int i = 0; i < kRowCount; ++i)
-        kept[i] = rows[i].writable && IsApplicable(rows[i]);
+        kept[i] = IsWindowWritable(*rows[i].entry) && IsApplicable(rows[i])
+            && qobject_cast<const QLabel*>(rows[i].control) == nullptr;
 }
 
 void TAusgabe::Release()
@@ -299,12 +215,10 @@ int TAusgabe::FindRow(int registerIndex) const
 
 bool TAusgabe::IsApplicable(const ControlBinding& row) const
 {
-    const bool mode = (registers.IsBootloaderMode() && (row.modes & kModeBootloader) != 0)
-        || (registers.IsFirmwareMode() && (row.modes & kModeFirmware) != 0);
-    const bool basic = registers.IsBasic();
-    const bool variant
-        = (basic && (row.variants & kVariantBasic) != 0) || (!basic && (row.variants & kVariantStandard) != 0);
-    return mode && variant;
+    // A table that holds neither mode applies no row.
+    if (!registers.IsBootloaderMode() && !registers.IsFirmwareMode())
+        return false;
+    return AppliesTo(*row.entry, registers.IsBasic(), registers.IsBootloaderMode());
 }
 
 bool TAusgabe::ShownByEarlierRow(int rowNumber) const

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "Catalog.h"
 #include "Register.h"
 #include "ValueTexts.h"
 
@@ -22,19 +23,11 @@ enum class DisplayKind : int32_t {
     Colour = 5, // an RGBW cell
 };
 
-// ModeMask bits: in which device mode a row applies.
-constexpr uint32_t kModeFirmware = 1;
-constexpr uint32_t kModeBootloader = 2;
-// VariantMask bits: for which product a row applies.
-constexpr uint32_t kVariantStandard = 1;
-constexpr uint32_t kVariantBasic = 2;
-
 // One row of the binder's table. `control` is a QLabel, QLineEdit or QComboBox
-// (any other widget is left alone); rows of kind Colour use `cell` instead.
+// (any other widget is left alone); rows of kind Colour use `cell` instead. In which modes and
+// variants the row applies, and whether it is writable, is the catalog entry's to say.
 struct ControlBinding {
-    uint32_t modes;
-    bool writable;
-    uint32_t variants;
+    const CatalogEntry* entry;
     int32_t registerIndex;
     DisplayKind kind;
     QWidget* control;

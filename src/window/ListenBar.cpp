@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "LineSettings.h"
 #include "Listener.h"
 #include "SerialListenPort.h"
 #include "Traffic.h"
@@ -15,8 +16,6 @@ namespace {
 
 constexpr int kPollMs = 10;
 constexpr int kPollsPerState = 25; // the counters line is renewed four times a second
-constexpr int kDefaultBaud = 5; // 57600, as in the window's own choice
-constexpr int kBaudRates[] = {2400, 4800, 9600, 19200, 38400, 57600, 75000, 115200};
 
 int64_t MonotonicMicros()
 {
@@ -39,9 +38,9 @@ TListenBar::TListenBar(TTraffic& store, QWidget* parent)
     portBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     baudBox = new QComboBox(this);
     baudBox->setObjectName(QStringLiteral("ListenBaudBox"));
-    for (int rate : kBaudRates)
-        baudBox->addItem(QString::number(rate));
-    baudBox->setCurrentIndex(kDefaultBaud);
+    for (const LineSpeed& speed : kLineSpeeds)
+        baudBox->addItem(QString::number(speed.baudRate));
+    baudBox->setCurrentIndex(kDefaultLineSpeed);
     formatBox = new QComboBox(this);
     formatBox->setObjectName(QStringLiteral("ListenFormatBox"));
     for (const ListenLineFormat& f : kListenLineFormats)

@@ -17,6 +17,7 @@
 #include "ListenBar.h"
 #include "PcapWriter.h"
 #include "SaveFile.h"
+#include "SaveFileDialog.h"
 #include "Traffic.h"
 #include "TrafficDelegate.h"
 #include "TrafficModel.h"
@@ -338,4 +339,18 @@ bool TTrafficWindow::Save(const QString& path, const std::string& content)
         return true;
     showError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(path, reason));
     return false;
+}
+
+TTrafficWindow::State TTrafficWindow::SaveState() const
+{
+    return State{saveGeometry(), filterBox->currentIndex(), slaveBox->value()};
+}
+
+void TTrafficWindow::RestoreState(const State& state)
+{
+    restoreGeometry(state.geometry);
+    if (state.slave && *state.slave >= slaveBox->minimum() && *state.slave <= slaveBox->maximum())
+        slaveBox->setValue(*state.slave);
+    if (state.filter && *state.filter >= 0 && *state.filter < filterBox->count())
+        filterBox->setCurrentIndex(*state.filter);
 }

@@ -1,7 +1,9 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <string>
 
 class QCheckBox;
@@ -46,6 +48,16 @@ public:
 
     TTrafficModel& Model() { return *model; }
     QString CountersText() const;
+
+    // What the monitor keeps between runs: its place on the screen, the filter and the slave shown.
+    struct State {
+        QByteArray geometry;
+        std::optional<int> filter;
+        std::optional<int> slave;
+    };
+    State SaveState() const;
+    // Takes what fits; a filter or slave the boxes do not offer leaves that box as it is.
+    void RestoreState(const State& state);
 
 public slots:
     // Takes the new frames into the table (unless paused) and renews the counters.

@@ -26,6 +26,7 @@
 
 #include "Catalog.h"
 #include "SaveFile.h"
+#include "SaveFileDialog.h"
 #include "Trend.h"
 #include "TrendCsv.h"
 #include "TrendLanes.h"

@@ -17,9 +17,9 @@
 #include <QMouseEvent>
 #include <QRegularExpressionValidator>
 #include <QSettings>
-#include <QSpinBox>
 #include <QTimer>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -35,10 +35,12 @@
 #include "LogList.h"
 #include "MainMenu.h"
 #include "Manager.h"
+#include "PortHints.h"
 #include "QtSerialDriver.h"
 #include "QtTcpClient.h"
 #include "Rgbw.h"
 #include "SaveFile.h"
+#include "SaveFileDialog.h"
 #include "SettingsBackup.h"
 #include "StartOptions.h"
 #include "Traffic.h"
@@ -57,8 +59,6 @@ namespace {
 constexpr const char* kTcpPortEdit = "Edit15";
 
 constexpr int kTickMs = 10;
-// Retries of a firmware update when the menu entry is checked, for the whole update.
-constexpr int kWindowUpdateRetries = 5;
 // The automatic refresh only renews a request that the next tick takes up, so renewing it
 // once per tick keeps the polling back to back. A 1 ms timer here really fires 1000 times
 // a second (a message timer fires at most at the system clock) and keeps the idle window
@@ -320,43 +320,6 @@ void TForm1::WireEvents()
     showAbout = [this](const QString& text) { QMessageBox::about(this, QString::fromUtf8("Über"), text); };
 }
 
-// The main menu sits above the designed client area. A new entry is one more line here.
-void TForm1::BuildMenu()
-{
-    // Like the buttons, an entry shows an error its handler raises in the error box.
-    auto guarded = [this](void (TForm1::*handler)()) {
-        return [this, handler] { Guarded([this, handler] { (this->*handler)(); }); };
-    };
-    const std::vector<MenuEntry> entries = {
-        {"Datei", "Einstellungen sichern...", "ActionSaveSettings", {}, guarded(&TForm1::MenuSaveSettingsClick)},
-        {"Datei", "Einstellungen laden...", "ActionLoadSettings", {}, guarded(&TForm1::MenuLoadSettingsClick)},
-        {"Datei", nullptr, "", {}, {}},
-        {"Datei", "Aufzeichnung starten...", "ActionRecordStart", {}, guarded(&TForm1::MenuRecordStartClick)},
-        {"Datei", "Aufzeichnung beenden", "ActionRecordStop", {}, guarded(&TForm1::MenuRecordStopClick)},
-        {"Datei", "Aufzeichnung öffnen...", "ActionRecordOpen", {}, guarded(&TForm1::MenuRecordOpenClick)},
-        {"Datei", nullptr, "", {}, {}},
-        {"Datei", "Log speichern...", "ActionSaveLog", {}, guarded(&TForm1::MenuSaveLogClick)},
-        {"Datei", nullptr, "", {}, {}},
-        {"Datei", "Beenden", "ActionQuit", {}, guarded(&TForm1::MenuQuitClick)},
-        {"Ansicht", "Datenverkehr...", "ActionTraffic", QKeySequence(Qt::Key_F12), guarded(&TForm1::MenuTrafficClick)},
-        {"Ansicht", "Verlauf...", "ActionTrend", {}, guarded(&TForm1::MenuTrendClick)},
-        {"Optionen", "Update-Pakete bei Fehler wiederholen (bis zu 5-mal)", "ActionUpdateRetries", {},
-            guarded(&TForm1::MenuUpdateRetriesClick)},
-        {"Hilfe", "Über...", "ActionAbout", {}, guarded(&TForm1::MenuAboutClick)},
-    };
-    menuBar = InstallMainMenu(this, entries);
-    findChild<QAction*>(QStringLiteral("ActionRecordStop"))->setEnabled(false);
-    updateRetriesEntry = findChild<QAction*>(QStringLiteral("ActionUpdateRetries"));
-    updateRetriesEntry->setCheckable(true);
-}
-
-void TForm1::MenuUpdateRetriesClick()
-{
-    const bool on = updateRetriesEntry->isChecked();
-    manager->SetUpdateRetries(on ? kWindowUpdateRetries : 0);
-    Remember(QStringLiteral("update/retries"), on);
-}
-
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
@@ -504,53 +467,6 @@ void TForm1::ShowScanProgress()
     bar->setMaximum(progressMaximum);
 }
 
-void TForm1::RememberChoicesIn(std::shared_ptr<QSettings> settings)
-{
-    choices = std::move(settings);
-    if (!choices)
-        return;
-    // Each value only where it is one the control can take; anything else keeps the design's.
-    const QString host = choices->value(QStringLiteral("tcp/host")).toString().trimmed();
-    if (!host.isEmpty())
-        ui->Edit7->setText(host);
-    bool ok = false;
-    const uint port = choices->value(QStringLiteral("tcp/port")).toString().toUInt(&ok);
-    if (ok && port >= 1 && port <= 65535)
-        ui->Edit15->setText(QString::number(port));
-    const std::pair<QComboBox*, const char*> boxes[] = {{ui->ComboBox1, "rtu/baud"}, {ui->ComboBox2, "rtu/parity"}};
-    for (const auto& [box, key] : boxes) {
-        const int index = choices->value(QString::fromLatin1(key)).toString().toInt(&ok);
-        if (ok && index >= 0 && index < box->count())
-            box->setCurrentIndex(index);
-    }
-    rememberedAdapter = choices->value(QStringLiteral("rtu/adapter")).toString();
-    const bool retries = choices->value(QStringLiteral("update/retries")).toBool();
-    updateRetriesEntry->setChecked(retries);
-    manager->SetUpdateRetries(retries ? kWindowUpdateRetries : 0);
-}
-
-QString TForm1::RememberedFolder(const QString& key) const
-{
-    return choices ? choices->value(key).toString() : QString();
-}
-
-void TForm1::Remember(const QString& key, const QVariant& value)
-{
-    if (choices)
-        choices->setValue(key, value);
-}
-
-// The traffic monitor's place and filter, kept whenever it is hidden or the window closes.
-void TForm1::RememberMonitor()
-{
-    if (!choices || trafficWindow == nullptr)
-        return;
-    Remember(QStringLiteral("monitor/geometry"), trafficWindow->saveGeometry());
-    Remember(QStringLiteral("monitor/filter"),
-        trafficWindow->findChild<QComboBox*>(QStringLiteral("FilterBox"))->currentIndex());
-    Remember(QStringLiteral("monitor/slave"), trafficWindow->findChild<QSpinBox*>(QStringLiteral("SlaveBox"))->value());
-}
-
 void TForm1::ApplyStartOptions(const TStartOptions& options)
 {
     extraPorts = options.ports;
@@ -620,25 +536,10 @@ void TForm1::ExplainOpenFailure()
 {
     if (!serialDriver)
         return;
-    const QString port = serialDriver->LastOpenLocation();
-    QString hint;
-    switch (serialDriver->LastOpenFailure()) {
-    case TQtSerialDriver::OpenFailure::Permission:
-        hint = QStringLiteral("Keine Berechtigung für %1: Benutzer in die Gruppe dialout aufnehmen und neu anmelden, "
-                              "oder die udev-Regel des Programms installieren.")
-                   .arg(port);
-        break;
-    case TQtSerialDriver::OpenFailure::Busy:
-        hint = QStringLiteral(
-            "%1 wird von einem anderen Programm benutzt: dieses Programm beenden und erneut versuchen.")
-                   .arg(port);
-        break;
-    case TQtSerialDriver::OpenFailure::Missing:
-        hint = QStringLiteral("%1 ist nicht vorhanden: Adapter einstecken und \"1. Aktualisieren\" klicken.").arg(port);
-        break;
-    default:
+    const QString hint
+        = PortOpenHint(serialDriver->LastOpenFailure(), serialDriver->LastOpenLocation(), HintReader::Window);
+    if (hint.isEmpty())
         return;
-    }
     log->Write(kLogWindow, hint.toStdString());
 }
 
@@ -665,13 +566,10 @@ void TForm1::SpeedButton8Click()
         return;
     }
     manager->GetPaket().SetAdapterLabel(selected.first()->text().toStdString());
-    if (baud < 0 || baud > 7 || parity < 0 || parity > 3)
-        return;
     SerialSettings settings;
     adapter->DefaultSettings(settings);
-    settings.baudRate = BaudRateTable[baud];
-    settings.parity = static_cast<uint8_t>(ParityStopTable[parity][0]);
-    settings.stopBits = static_cast<uint8_t>(ParityStopTable[parity][1]);
+    if (!SelectLine(settings, baud, parity))
+        return;
     // A scan at line settings the adapter refused would only find nothing.
     if (!adapter->ApplySettings(settings)) {
         SetStatus(QStringLiteral("Baudrate und Parität lassen sich nicht einstellen. Scan nicht gestartet."));
@@ -819,249 +717,4 @@ void TForm1::IdTCPClient1Disconnected()
     SetTcpState(QStringLiteral("Verbindung getrennt."));
     trend->Gap(WallClockMillis());
     manager->GetPaket().DetachTcp();
-}
-
-void TForm1::MenuSaveLogClick()
-{
-    QString path = QStringLiteral("log.txt");
-    if (chooseSaveFile(path, QStringLiteral("Textdateien (*.txt)")))
-        SaveLog(path);
-}
-
-bool TForm1::SaveLog(const QString& path)
-{
-    QString reason;
-    if (SaveFile(path, [this](QIODevice& file) { return ui->LogMemo->Model().Write(file); }, reason))
-        return true;
-    showError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(path, reason));
-    return false;
-}
-
-void TForm1::MenuQuitClick()
-{
-    close();
-}
-
-void TForm1::MenuTrafficClick()
-{
-    if (trafficWindow == nullptr) {
-        trafficWindow = new TTrafficWindow(*traffic, this);
-        trafficWindow->installEventFilter(this);
-        trafficWindow->tcpEndpoints = [this](const std::string& link, QString& local, QString& peer) {
-            const auto found = tcpEnds.find(link);
-            if (found == tcpEnds.end())
-                return false;
-            local = found->second.first;
-            peer = found->second.second;
-            return true;
-        };
-        TListenBar& listen = trafficWindow->Listen();
-        listen.ports = [this] {
-            std::vector<std::string> listed;
-            adapter->Enumerate(listed);
-            QStringList names;
-            for (const std::string& name : listed)
-                names << QString::fromStdString(name);
-            for (const QString& path : extraPorts) {
-                if (!names.contains(path))
-                    names << path;
-            }
-            return names;
-        };
-        listen.ownPort = [this] { return adapter->IsOpen() ? rememberedAdapter : QString(); };
-        listen.RefreshPorts();
-        if (choices) {
-            trafficWindow->restoreGeometry(choices->value(QStringLiteral("monitor/geometry")).toByteArray());
-            bool ok = false;
-            const int slave = choices->value(QStringLiteral("monitor/slave")).toInt(&ok);
-            auto* slaveBox = trafficWindow->findChild<QSpinBox*>(QStringLiteral("SlaveBox"));
-            if (ok && slave >= slaveBox->minimum() && slave <= slaveBox->maximum())
-                slaveBox->setValue(slave);
-            auto* filterBox = trafficWindow->findChild<QComboBox*>(QStringLiteral("FilterBox"));
-            const int filter = choices->value(QStringLiteral("monitor/filter")).toInt(&ok);
-            if (ok && filter >= 0 && filter < filterBox->count())
-                filterBox->setCurrentIndex(filter);
-        }
-    }
-    trafficWindow->show();
-    trafficWindow->raise();
-    trafficWindow->activateWindow();
-}
-
-void TForm1::MenuAboutClick()
-{
-    showAbout(AboutText());
-}
-
-// The settings last read, in the file format of kmm.
-void TForm1::MenuSaveSettingsClick()
-{
-    TSettingsBackup backup;
-    if (!TakeBackup(deviceRegisters, manager->SlaveAddress(), QStringLiteral(KMM_VERSION), backup)) {
-        showError(QStringLiteral("Keine Einstellungen gelesen: bitte zuerst mit einer Ladesteuerung verbinden."));
-        return;
-    }
-    const QString folder = RememberedFolder(QStringLiteral("folders/backup"));
-    QString path = folder.isEmpty() ? QStringLiteral("einstellungen.json")
-                                    : QDir(folder).filePath(QStringLiteral("einstellungen.json"));
-    if (!chooseSaveFile(path, QStringLiteral("Einstellungen (*.json)")))
-        return;
-    QString reason;
-    if (!SaveFile(path, BackupToJson(backup), reason))
-        showError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(path, reason));
-    else
-        Remember(QStringLiteral("folders/backup"), QFileInfo(path).absolutePath());
-}
-
-// Shows a file's settings in the inputs and sends nothing: "Änderungen übernehmen" writes them.
-void TForm1::MenuLoadSettingsClick()
-{
-    QString path = RememberedFolder(QStringLiteral("folders/backup"));
-    if (!chooseFile(path))
-        return;
-    Remember(QStringLiteral("folders/backup"), QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        showError(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2").arg(path, file.errorString()));
-        return;
-    }
-    TSettingsBackup backup;
-    QString reason;
-    if (!BackupFromJson(file.read(TSettingsBackup::kMaxFileBytes + 1), backup, reason)) {
-        showError(reason);
-        return;
-    }
-    if (!ApplyBackup(backup, deviceRegisters)) {
-        showError(QStringLiteral("Die Datei gehört zu einer anderen Ladesteuerung (Variante \"%1\") "
-                                 "oder es ist noch keine Ladesteuerung gelesen.")
-                      .arg(backup.variant));
-        return;
-    }
-    // The reads still under way store into the table but leave the loaded inputs alone.
-    StopAutoRefresh();
-    binder->Release();
-    binder->Refresh();
-    binder->KeepAll();
-}
-
-void TForm1::TrendCycleArrived(const TrendCycle& cycle)
-{
-    if (trendWindow != nullptr)
-        trendWindow->TrendChanged();
-    if (!recorder->IsOpen() || recorder->Write(cycle))
-        return;
-    // Called from inside a tick: the box opens once the tick is over, and polling goes on.
-    const QString message = QStringLiteral("Aufzeichnung beendet: \"%1\" kann nicht weiter geschrieben werden: %2")
-                                .arg(QString::fromStdString(recorder->Path()), QString::fromLocal8Bit(recorder->Error().c_str()));
-    ShowRecordingState();
-    QTimer::singleShot(0, this, [this, message] { showError(message); });
-}
-
-void TForm1::ShowRecordingState()
-{
-    findChild<QAction*>(QStringLiteral("ActionRecordStart"))->setEnabled(!recorder->IsOpen());
-    findChild<QAction*>(QStringLiteral("ActionRecordStop"))->setEnabled(recorder->IsOpen());
-}
-
-bool TForm1::IsRecording() const
-{
-    return recorder->IsOpen();
-}
-
-bool TForm1::StartRecording(const QString& path)
-{
-    std::vector<const CatalogEntry*> columns;
-    const bool basic = deviceRegisters.IsKnownDevice() && deviceRegisters.IsBasic();
-    if (deviceRegisters.IsKnownDevice()) {
-        columns = TrendColumns(basic);
-    } else {
-        for (const TrendRow& row : TrendRows())
-            columns.push_back(row.entry);
-    }
-    std::string reason;
-    const bool opened = recorder->Open(QFile::encodeName(path).toStdString(), columns, basic, reason);
-    ShowRecordingState();
-    if (!opened)
-        showError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2")
-                      .arg(path, QString::fromLocal8Bit(reason.c_str())));
-    return opened;
-}
-
-void TForm1::MenuRecordStartClick()
-{
-    const QString folder = RememberedFolder(QStringLiteral("folders/trend"));
-    const QString name = QStringLiteral("verlauf-%1.csv")
-                             .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
-    QString path = folder.isEmpty() ? name : QDir(folder).filePath(name);
-    if (!chooseSaveFile(path, QStringLiteral("Aufzeichnungen (*.csv)")))
-        return;
-    if (StartRecording(path))
-        Remember(QStringLiteral("folders/trend"), QFileInfo(path).absolutePath());
-}
-
-void TForm1::MenuRecordStopClick()
-{
-    recorder->Close();
-    ShowRecordingState();
-}
-
-TTrendWindow* TForm1::OpenRecording(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        showError(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2").arg(path, file.errorString()));
-        return nullptr;
-    }
-    std::istringstream in(file.readAll().toStdString());
-    auto loaded = std::make_unique<TTrend>();
-    std::string message;
-    if (!ReadTrendCsv(in, *loaded, message)) {
-        showError(QStringLiteral("%1: %2").arg(path, QString::fromStdString(message)));
-        return nullptr;
-    }
-    auto* window = new TTrendWindow(*loaded, false, this);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setWindowTitle(QStringLiteral("Verlauf – %1").arg(QFileInfo(path).fileName()));
-    window->showError = showError;
-    window->chooseSaveFile = chooseSaveFile;
-    connect(window, &QObject::destroyed, this, [owned = loaded.release()] { delete owned; });
-    window->show();
-    if (!message.empty())
-        showError(QStringLiteral("%1: %2").arg(path, QString::fromStdString(message)));
-    return window;
-}
-
-void TForm1::MenuRecordOpenClick()
-{
-    QString path = RememberedFolder(QStringLiteral("folders/trend"));
-    if (!chooseFile(path))
-        return;
-    Remember(QStringLiteral("folders/trend"), QFileInfo(path).absolutePath());
-    OpenRecording(path);
-}
-
-// The chosen rows and the place of "Verlauf", kept whenever it is hidden or the window closes.
-void TForm1::RememberTrend()
-{
-    if (!choices || trendWindow == nullptr)
-        return;
-    Remember(QStringLiteral("trend/geometry"), trendWindow->saveGeometry());
-    Remember(QStringLiteral("trend/keys"), trendWindow->ChosenKeys());
-}
-
-void TForm1::MenuTrendClick()
-{
-    if (trendWindow == nullptr) {
-        trendWindow = new TTrendWindow(*trend, true, this);
-        trendWindow->showError = showError;
-        trendWindow->chooseSaveFile = chooseSaveFile;
-        trendWindow->installEventFilter(this);
-        if (choices) {
-            trendWindow->restoreGeometry(choices->value(QStringLiteral("trend/geometry")).toByteArray());
-            trendWindow->SetChosenKeys(choices->value(QStringLiteral("trend/keys")).toStringList());
-        }
-    }
-    trendWindow->show();
-    trendWindow->raise();
-    trendWindow->activateWindow();
 }

@@ -140,6 +140,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Retries of a firmware update when the menu entry is checked, for the whole update.
+    static constexpr int kWindowUpdateRetries = 5;
+
     void ApplyDesignExtras();
     void BindControls();
     void WireEvents();

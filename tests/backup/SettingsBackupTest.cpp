@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Catalog.h"
+
 namespace {
 
 constexpr const char* kGood = R"({"format": "korvante-settings", "version": 1,
@@ -78,6 +80,88 @@ TEST(SettingsBackupTest, WrittenFileReadsBackTheSame)
     EXPECT_EQ(again.slave, 7);
     EXPECT_EQ(again.softwareVersion, 3);
     EXPECT_TRUE(BackupToJson(backup).contains("\"text\": \"60s\""));
+}
+
+// A standard controller in firmware mode as a read leaves the table, with `values` read too.
+void ReadController(TRegister& registers, uint16_t productType, const std::map<int, uint16_t>& values)
+{
+    ByteArray identity = {0, 1, 0xA7, 0xC9, 0, static_cast<uint8_t>(productType), 0, 4};
+    identity.resize(identity.size() + 16, 0x30);
+    ASSERT_TRUE(registers.StoreReadData(identity, registers.AddressOf(0)));
+    for (const auto& [row, value] : values)
+        ASSERT_TRUE(registers.StoreReadData(
+            {static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value & 0xFF)}, registers.AddressOf(row)));
+}
+
+TSettingsBackup StandardFile(std::map<std::string, uint32_t> settings)
+{
+    TSettingsBackup backup;
+    backup.productType = kStandardProduct;
+    backup.variant = VariantName(kStandardProduct);
+    backup.settings = std::move(settings);
+    return backup;
+}
+
+TEST(SettingsBackupTest, PlanTakesWhatTheControllerCanHoldAndMarksWhatChanges)
+{
+    TRegister registers;
+    const int current = CatalogKey("modbus_current")->row;
+    const int baud = CatalogKey("rs485_baud")->row;
+    ReadController(registers, kStandardProduct, {{current, 6000}, {baud, 2}, {CatalogKey("standby")->row, 1}});
+    const TSettingsBackup file
+        = StandardFile({{"modbus_current", 16000}, {"rs485_baud", 7}, {"standby", 1}, {"wake_trigger", 3}});
+
+    SettingsPlan plan;
+    ASSERT_EQ(PlanBackup(file, registers, PlanOptions{}, plan), SettingsPlan::Result::Planned);
+    ASSERT_EQ(plan.settings.size(), 4u);
+    EXPECT_EQ(plan.ChangeCount(), 3); // standby holds the file's value already; wake_trigger was never read
+    EXPECT_TRUE(plan.Carries(WriteCarrier::Settings));
+    EXPECT_TRUE(plan.Carries(WriteCarrier::ExtendedSettings));
+    EXPECT_TRUE(plan.Carries(WriteCarrier::Rs485));
+
+    PlanOptions kmm;
+    kmm.includeRs485 = false;
+    kmm.skipUnread = true;
+    ASSERT_EQ(PlanBackup(file, registers, kmm, plan), SettingsPlan::Result::Planned);
+    ASSERT_EQ(plan.settings.size(), 2u);
+    EXPECT_EQ(plan.ChangeCount(), 1);
+    EXPECT_FALSE(plan.Carries(WriteCarrier::Rs485));
+    EXPECT_FALSE(plan.Carries(WriteCarrier::ExtendedSettings));
+
+    ApplyPlan(plan, registers);
+    uint16_t value = 0;
+    ASSERT_TRUE(registers.GetU16(current, value));
+    EXPECT_EQ(value, 16000);
+    ASSERT_TRUE(registers.GetU16(baud, value));
+    EXPECT_EQ(value, 2); // left out of the plan, so untouched
+}
+
+TEST(SettingsBackupTest, PlanRefusesWhatTheControllerCannotTakeAndPlansNothing)
+{
+    TRegister registers;
+    SettingsPlan plan;
+    const TSettingsBackup file = StandardFile({{"modbus_current", 16000}});
+    EXPECT_EQ(PlanBackup(file, registers, PlanOptions{}, plan), SettingsPlan::Result::NoDevice);
+
+    ReadController(registers, kBasicProduct, {});
+    EXPECT_EQ(PlanBackup(file, registers, PlanOptions{}, plan), SettingsPlan::Result::OtherProduct);
+    EXPECT_TRUE(plan.settings.empty());
+    PlanOptions force;
+    force.anyProduct = true;
+    // A standard file on a BASIC controller: what BASIC lacks is left out, the rest planned.
+    const TSettingsBackup mixed = StandardFile({{"modbus_current", 16000}, {"standby", 1}});
+    ASSERT_EQ(PlanBackup(mixed, registers, force, plan), SettingsPlan::Result::Planned);
+    ASSERT_EQ(plan.settings.size(), 1u);
+    EXPECT_STREQ(plan.settings[0].entry->key, "modbus_current");
+
+    EXPECT_EQ(PlanValues({{"standby", 1}}, registers, plan), SettingsPlan::Result::NotForVariant);
+    ASSERT_NE(plan.offending, nullptr);
+    EXPECT_STREQ(plan.offending->key, "standby");
+    EXPECT_EQ(PlanValues({{"modbus_current", 1}, {"wake_trigger", 99}}, registers, plan),
+        SettingsPlan::Result::ValueNotAllowed);
+    EXPECT_STREQ(plan.offending->key, "wake_trigger");
+    EXPECT_TRUE(plan.settings.empty());
+    EXPECT_EQ(PlanValues({{"product_type", 1}}, registers, plan), SettingsPlan::Result::NotForVariant);
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include <set>
 #include <string>
 
+#include "Manager.h"
+
 namespace {
 
 TEST(CatalogTest, HasOneEntryPerRowInRowOrder)
@@ -34,32 +36,50 @@ TEST(CatalogTest, KeysAreUniqueSnakeCaseAndFindTheirEntry)
     EXPECT_EQ(CatalogKey(""), nullptr);
 }
 
-// Every setting lies in the rows its write moves (the transfer table of the device manager),
-// so a changed value really reaches the controller with that write.
+// The write job that carries each kind of setting.
+JobCode JobOf(WriteCarrier carrier)
+{
+    switch (carrier) {
+    case WriteCarrier::Settings:
+        return JobCode::WriteSettings;
+    case WriteCarrier::ExtendedSettings:
+        return JobCode::WriteExtendedSettings;
+    case WriteCarrier::Rs485:
+        return JobCode::SaveRs485;
+    default:
+        return JobCode::NoJob;
+    }
+}
+
+bool ServesVariant(Transfer::Variant variant, bool basic)
+{
+    return variant == Transfer::Variant::Any || (variant == Transfer::Variant::Basic) == basic;
+}
+
+// Every setting lies in the rows its write moves (the transfer table of the device manager) for
+// each variant it applies to, so a changed value really reaches the controller with that write.
 TEST(CatalogTest, EverySettingLiesInTheRowsOfItsWrite)
 {
     int settings = 0;
     for (const CatalogEntry& entry : Catalog()) {
-        switch (entry.write) {
-        case WriteCarrier::Settings:
-            EXPECT_TRUE(entry.row >= 18 && entry.row <= 40) << entry.key;
-            if (entry.variants & kCatalogBasic) {
-                EXPECT_TRUE(entry.row >= 24 && entry.row <= 39) << entry.key;
-            }
-            break;
-        case WriteCarrier::ExtendedSettings:
-            EXPECT_TRUE(entry.row >= 51 && entry.row <= 59) << entry.key;
-            if (entry.variants & kCatalogBasic) {
-                EXPECT_TRUE(entry.row >= 51 && entry.row <= 52) << entry.key;
-            }
-            break;
-        case WriteCarrier::Rs485:
-            EXPECT_TRUE(entry.row >= 41 && entry.row <= 43) << entry.key;
-            break;
-        case WriteCarrier::None:
+        if (entry.write == WriteCarrier::None)
             continue;
-        }
         ++settings;
+        for (const bool basic : {false, true}) {
+            if (!AppliesTo(entry, basic, false))
+                continue;
+            int writes = 0;
+            for (const Transfer& t : Transfers()) {
+                if (t.job != JobOf(entry.write) || t.mode != Transfer::Mode::Firmware
+                    || !ServesVariant(t.variant, basic))
+                    continue;
+                ++writes;
+                EXPECT_EQ(t.direction, Transfer::Direction::Write) << entry.key;
+                EXPECT_TRUE(entry.row >= t.first && entry.row <= t.last) << entry.key << (basic ? " basic" : "");
+                EXPECT_NE(entry.row, t.commandRow) << entry.key;
+            }
+            EXPECT_GE(writes, 1) << entry.key << (basic ? " basic" : "");
+        }
         EXPECT_EQ(entry.modes, kCatalogFirmware) << entry.key;
         EXPECT_STRNE(entry.label, "") << entry.key;
         if (entry.kind == ValueKind::Code) {
@@ -190,6 +210,44 @@ TEST(CatalogTest, DisplayTextOfReadRows)
     EXPECT_FALSE(RawValue(registers, *CatalogKey("fault_state"), value));
     EXPECT_TRUE(RawValue(registers, *CatalogKey("software_version"), value));
     EXPECT_EQ(value, 4u);
+}
+
+TEST(CatalogTest, StoreValueWritesWhatRawValueReadsBack)
+{
+    TRegister registers;
+    // Valid flags come from a read only: read the colour row and a setting row first.
+    ASSERT_TRUE(registers.StoreReadData({0, 0, 0, 0}, registers.AddressOf(CatalogKey("led2_colour")->row)));
+    ASSERT_TRUE(registers.StoreReadData({0, 0}, registers.AddressOf(CatalogKey("modbus_current")->row)));
+    const struct {
+        const char* key;
+        uint32_t stored;
+        uint32_t read;
+    } cases[] = {
+        {"led2_colour", 0xFF804020u, 0xFF804020u}, // all 32 bits
+        {"modbus_current", 16000, 16000}, // a 16-bit row
+        {"modbus_current", 0x12345, 0x2345}, // keeps the low half
+    };
+    for (const auto& c : cases) {
+        const CatalogEntry& entry = *CatalogKey(c.key);
+        EXPECT_TRUE(StoreValue(registers, entry, c.stored)) << c.key;
+        uint32_t value = 0;
+        ASSERT_TRUE(RawValue(registers, entry, value)) << c.key;
+        EXPECT_EQ(value, c.read) << c.key;
+    }
+    EXPECT_FALSE(StoreValue(registers, *CatalogKey("serial_number"), 1));
+}
+
+// The binder's writable column: every setting, and the bootloader's three status rows that the
+// window binds to labels.
+TEST(CatalogTest, WindowWritableRowsAreTheSettingsAndTheBootloaderStatusRows)
+{
+    for (const CatalogEntry& entry : Catalog()) {
+        const bool bootloaderStatus = entry.row >= kBootloaderStateRow && entry.row <= kBlockNumberRow;
+        EXPECT_EQ(IsWindowWritable(entry), IsSetting(entry) || bootloaderStatus) << entry.key;
+        if (bootloaderStatus) {
+            EXPECT_FALSE(IsSetting(entry)) << entry.key;
+        }
+    }
 }
 
 } // namespace

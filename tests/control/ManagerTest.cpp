@@ -276,12 +276,20 @@ TEST_F(ManagerTest, FailedTransactionEndsTheChainWithOneLogLine)
         ConnectTo(kStandard4);
         ForgetHistory();
         logLines.clear();
+        manager.ClearFailure();
         controller.answer = answer;
         manager.RequestJob(WriteSettings);
         RunUntilSettled();
         controller.answer = InMemoryController::Answer::Normal;
         EXPECT_EQ(controller.requests, std::vector<Request>{W(51, 27)});
         EXPECT_EQ(logLines, std::vector<std::string>{kNoAnswerLine});
+        // The same failure, typed, for a caller that must not read it back out of the log.
+        EXPECT_EQ(manager.Failure().kind, JobFailure::Kind::NoAnswer);
+        EXPECT_EQ(manager.Failure().job, WriteSettings);
+        EXPECT_EQ(" 2 - " + manager.Failure().text, kNoAnswerLine);
+        manager.ClearFailure();
+        EXPECT_EQ(manager.Failure().kind, JobFailure::Kind::None);
+        EXPECT_TRUE(manager.Failure().text.empty());
         EXPECT_TRUE(statuses.empty());
         EXPECT_EQ(refreshes, 0);
     }
@@ -332,6 +340,9 @@ TEST_F(ManagerTest, ConversionErrorEndsTheWritingJobOnceWithoutSending)
             Tick();
         EXPECT_EQ(controller.requests, c.requests);
         EXPECT_EQ(logLines, std::vector<std::string>{" 4 - Ungültiger Wert: " + c.text});
+        EXPECT_EQ(manager.Failure().kind, JobFailure::Kind::BadInput);
+        EXPECT_EQ(manager.Failure().text, "Ungültiger Wert: " + c.text);
+        manager.ClearFailure();
         EXPECT_EQ(manager.Job(), NoJob);
         EXPECT_EQ(manager.PendingJob(), NoJob);
         EXPECT_EQ(calls, c.failingCollect + 1);
@@ -347,6 +358,10 @@ TEST_F(ManagerTest, SuccessorRefusedByTheEngineFailsAtTheNextTick)
     RunUntilSettled();
     EXPECT_EQ(controller.requests, std::vector<Request>{R(1, 12)});
     EXPECT_EQ(logLines, (std::vector<std::string>{" 0 - ERR: Send FT_Write", kNoAnswerLine}));
+    // The adapter's failure came first, so it is the one told.
+    EXPECT_EQ(manager.Failure().kind, JobFailure::Kind::Adapter);
+    EXPECT_EQ(manager.Failure().job, ReadStatus);
+    EXPECT_EQ(manager.Failure().text, "ERR: Send FT_Write");
     EXPECT_EQ(manager.GetPaket().State(), PaketState::Idle);
     EXPECT_EQ(refreshes, 1);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 #include "FakeFtdiDriver.h"
 #include "Ftdi.h"
@@ -96,11 +97,14 @@ TEST_F(FtdiTest, EachFailingDriverCallLogsItsTextOnceAndClosesTheAdapter)
         lines.clear();
         driver = FakeFtdiDriver{};
         ASSERT_TRUE(adapter.Open("FT1234"));
+        adapter.ClearFailure();
         c.script(driver);
         if (c.failing != C::CallCount)
             driver.status[c.failing] = C::kFailure;
         EXPECT_FALSE(c.operation(adapter));
         EXPECT_EQ(lines, c.expectedLines);
+        // The first failure is kept for the caller, as its line says it.
+        EXPECT_EQ(" 0 - " + adapter.Failure(), c.expectedLines.front());
         EXPECT_FALSE(adapter.IsOpen());
         EXPECT_EQ(driver.openHandles, 0);
     }
@@ -180,9 +184,9 @@ TEST_F(FtdiTest, ApplySettingsPassesEveryFieldUnchanged)
     EXPECT_EQ(settings.stopBits, 0);
     EXPECT_EQ(settings.parity, 0);
     EXPECT_EQ(settings.flowControl, 0);
-    settings.baudRate = BaudRateTable[6];
-    settings.parity = static_cast<uint8_t>(ParityStopTable[3][0]);
-    settings.stopBits = static_cast<uint8_t>(ParityStopTable[1][1]);
+    settings.baudRate = kLineSpeeds[6].baudRate;
+    settings.parity = kLineFormats[3].parity;
+    settings.stopBits = kLineFormats[1].stopBits;
     ASSERT_TRUE(adapter.ApplySettings(settings));
     EXPECT_EQ(driver.baudRate, 75000u);
     EXPECT_EQ(driver.wordLength, 8);
@@ -197,12 +201,35 @@ TEST_F(FtdiTest, ApplySettingsPassesEveryFieldUnchanged)
 TEST_F(FtdiTest, SettingTablesHoldTheChoiceBoxRows)
 {
     const uint32_t baud[8] = {2400, 4800, 9600, 19200, 38400, 57600, 75000, 115200};
+    ASSERT_EQ(kLineSpeedCount, 8);
     for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(BaudRateTable[i], baud[i]) << "row " << i;
+        EXPECT_EQ(kLineSpeeds[i].baudRate, baud[i]) << "row " << i;
     const uint32_t parityStop[4][2] = {{0, 0}, {0, 2}, {2, 0}, {1, 0}}; // even is row 2, odd row 3
+    const char* names[4] = {"8N1", "8N2", "8E1", "8O1"};
+    ASSERT_EQ(kLineFormatCount, 4);
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(ParityStopTable[i][0], parityStop[i][0]) << "row " << i;
-        EXPECT_EQ(ParityStopTable[i][1], parityStop[i][1]) << "row " << i;
+        EXPECT_EQ(kLineFormats[i].parity, parityStop[i][0]) << "row " << i;
+        EXPECT_EQ(kLineFormats[i].stopBits, parityStop[i][1]) << "row " << i;
+        EXPECT_STREQ(kLineFormats[i].name, names[i]) << "row " << i;
+    }
+    EXPECT_EQ(kLineSpeeds[kDefaultLineSpeed].baudRate, 9600u);
+    EXPECT_STREQ(kLineFormats[kDefaultLineFormat].name, "8N1");
+}
+
+TEST_F(FtdiTest, SelectLineTakesTableRowsOnlyAndLeavesTheRestAlone)
+{
+    SerialSettings settings;
+    settings.wordLength = 7;
+    ASSERT_TRUE(SelectLine(settings, 7, 2));
+    EXPECT_EQ(settings.baudRate, 115200u);
+    EXPECT_EQ(settings.parity, 2);
+    EXPECT_EQ(settings.stopBits, 0);
+    EXPECT_EQ(settings.wordLength, 7);
+    for (const auto& [speed, format] : {std::pair{-1, 0}, std::pair{8, 0}, std::pair{0, -1}, std::pair{0, 4}}) {
+        SerialSettings untouched = settings;
+        EXPECT_FALSE(SelectLine(untouched, speed, format)) << speed << " " << format;
+        EXPECT_EQ(untouched.baudRate, 115200u);
+        EXPECT_EQ(untouched.parity, 2);
     }
 }
 

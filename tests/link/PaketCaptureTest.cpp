@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "EngineFixture.h"
 #include "FakeFtdiDriver.h"
-#include "FakeTcpClient.h"
 #include "FrameCheck.h"
 #include "Frames.h"
 #include "Paket.h"
@@ -47,14 +47,14 @@ public:
 
 constexpr int64_t kTickUs = 10000;
 
-class PaketCaptureTest : public ::testing::Test {
+class PaketCaptureTest : public EngineFixture<FakeFtdiDriver> {
 protected:
     void SetUp() override
     {
-        registers.SetSlaveAddress(2);
+        now = 1000000;
         ASSERT_TRUE(registers.SetU16(45, 1));
         ASSERT_TRUE(adapter.Open("FT1234"));
-        paket.SetFrameObserver(&recorder, [this] { return now; });
+        Observe(recorder);
         paket.SetAdapterLabel("/dev/ttyUSB0");
         paket.SetTcpLabel("127.0.0.1:502");
     }
@@ -80,14 +80,6 @@ protected:
         }
     }
 
-    int64_t now = 1000000;
-    std::vector<std::string> lines;
-    TLog log{[this](const std::string& line) { lines.push_back(line); }};
-    FakeFtdiDriver driver;
-    TFtdi adapter{log, driver};
-    TPaket paket{adapter};
-    TRegister registers;
-    FakeTcpClient client;
     Recorder recorder;
 };
 

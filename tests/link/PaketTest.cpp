@@ -2,8 +2,8 @@
 
 #include <map>
 
+#include "EngineFixture.h"
 #include "FakeFtdiDriver.h"
-#include "FakeTcpClient.h"
 #include "Frames.h"
 #include "Paket.h"
 
@@ -12,11 +12,10 @@ namespace {
 // An echo of the write of row 45 that names another quantity.
 const ByteArray kWriteResponseOtherQuantity{0x02, 0x10, 0x00, 0x71, 0x00, 0x02, 0x11, 0xE0};
 
-class PaketTest : public ::testing::Test {
+class PaketTest : public EngineFixture<FakeFtdiDriver> {
 protected:
     void SetUp() override
     {
-        registers.SetSlaveAddress(2);
         registers.InvalidateAll();
         ASSERT_TRUE(adapter.Open("FT1234"));
         driver.calls.clear();
@@ -36,13 +35,6 @@ protected:
         }
         return -1;
     }
-
-    std::vector<std::string> lines;
-    TLog log{[this](const std::string& line) { lines.push_back(line); }};
-    FakeFtdiDriver driver;
-    TFtdi adapter{log, driver};
-    TPaket paket{adapter};
-    TRegister registers;
 };
 
 TEST_F(PaketTest, ReadRangeSendsTheReadRequestAfterPurging)
@@ -281,8 +273,6 @@ protected:
         }
         return -1;
     }
-
-    FakeTcpClient client;
 };
 
 TEST_F(PaketTcpTest, ReadGoesOverTcpWithTheMbapHeaderAndTheAdapterIsStillPurged)

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "EngineFixture.h"
 #include "FakeFtdiDriver.h"
-#include "FakeTcpClient.h"
 #include "Frames.h"
 #include "Paket.h"
 
@@ -58,14 +58,14 @@ public:
     std::vector<Answer> answers;
 };
 
-class PaketWireTest : public ::testing::TestWithParam<bool> {
+class PaketWireTest : public EngineFixture<FakeFtdiDriver, ::testing::TestWithParam<bool>> {
 protected:
     void SetUp() override
     {
-        registers.SetSlaveAddress(2);
+        now = 5000000;
         registers.InvalidateAll();
         ASSERT_TRUE(adapter.Open("FT1234"));
-        paket.SetFrameObserver(&recorder, [this] { return now; });
+        Observe(recorder);
         paket.SetPacing({true, 0, 115200});
         if (OverTcp())
             paket.AttachTcp(&client);
@@ -113,15 +113,7 @@ protected:
         return -1;
     }
 
-    int64_t now = 5000000;
     uint16_t sent = 0;
-    std::vector<std::string> lines;
-    TLog log{[this](const std::string& line) { lines.push_back(line); }};
-    FakeFtdiDriver driver;
-    TFtdi adapter{log, driver};
-    TPaket paket{adapter};
-    TRegister registers;
-    FakeTcpClient client;
     Recorder recorder;
 };
 

@@ -12,6 +12,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "EngineFixture.h"
 #include "Frames.h"
 #include "Ftdi.h"
 #include "Paket.h"
@@ -97,12 +98,11 @@ void Pace(QElapsedTimer& clock, int tick)
         std::this_thread::sleep_for(std::chrono::milliseconds(due));
 }
 
-class QtSerialDriverTest : public ::testing::Test {
+class QtSerialDriverTest : public EngineFixture<TQtSerialDriver> {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(pty.Start()) << "socat did not make a pseudo-terminal pair";
-        registers.SetSlaveAddress(2);
         registers.InvalidateAll();
     }
 
@@ -140,18 +140,15 @@ protected:
         return -1;
     }
 
+    // The adapter lets go of the pseudo-terminal before socat ends.
+    void TearDown() override { adapter.Close(); }
+
     PtyPair pty;
-    std::vector<std::string> lines;
-    TLog log{[this](const std::string& line) { lines.push_back(line); }};
-    TQtSerialDriver driver;
-    TFtdi adapter{log, driver};
-    TPaket paket{adapter};
-    TRegister registers;
 };
 
 TEST_F(QtSerialDriverTest, EngineReadsRowsAndWritesARowOverAPseudoTerminal)
 {
-    OpenAdapter(BaudRateTable[6]); // 75000 baud
+    OpenAdapter(kLineSpeeds[6].baudRate); // 75000 baud
     ASSERT_TRUE(paket.ReadRange(&registers, 100, 0, 4));
     EXPECT_GT(Run(kReadRequest, kReadResponse), 0);
     ASSERT_TRUE(paket.IsDone());
@@ -178,7 +175,7 @@ TEST_F(QtSerialDriverTest, FarEndClosingMidTransactionClosesTheAdapterWithItsLog
         SCOPED_TRACE(closeAfterTicks);
         lines.clear();
         ASSERT_TRUE(pty.Start());
-        OpenAdapter(BaudRateTable[2]);
+        OpenAdapter(kLineSpeeds[2].baudRate);
         ASSERT_TRUE(paket.ReadRange(&registers, 40, 0, 4));
         const ByteArray firstPart(kReadResponse.begin(), kReadResponse.begin() + 10);
         const int endTick = Run(kReadRequest, firstPart, [&](int ticksSinceAnswer) {
@@ -198,18 +195,18 @@ TEST_F(QtSerialDriverTest, FarEndClosingMidTransactionClosesTheAdapterWithItsLog
 TEST_F(QtSerialDriverTest, AcceptsTheLineSettingsOfTheTablesThatAPtyCanTake)
 {
     OpenAdapter(9600);
-    for (uint32_t baudRate : BaudRateTable) {
+    for (const LineSpeed& speed : kLineSpeeds) {
         SerialSettings settings;
         adapter.DefaultSettings(settings);
-        settings.baudRate = baudRate;
-        EXPECT_TRUE(adapter.ApplySettings(settings)) << baudRate;
+        settings.baudRate = speed.baudRate;
+        EXPECT_TRUE(adapter.ApplySettings(settings)) << speed.baudRate;
     }
     // Even parity is refused by a pseudo-terminal itself, so only the other rows are tried here.
     for (int row : {0, 1, 3}) {
         SerialSettings settings;
         adapter.DefaultSettings(settings);
-        settings.parity = static_cast<uint8_t>(ParityStopTable[row][0]);
-        settings.stopBits = static_cast<uint8_t>(ParityStopTable[row][1]);
+        settings.parity = kLineFormats[row].parity;
+        settings.stopBits = kLineFormats[row].stopBits;
         EXPECT_TRUE(adapter.ApplySettings(settings)) << "row " << row;
     }
     EXPECT_TRUE(lines.empty());
@@ -217,7 +214,7 @@ TEST_F(QtSerialDriverTest, AcceptsTheLineSettingsOfTheTablesThatAPtyCanTake)
 
 TEST_F(QtSerialDriverTest, QueueCountAndReadWorkWithoutTheEventLoop)
 {
-    OpenAdapter(BaudRateTable[5]);
+    OpenAdapter(kLineSpeeds[5].baudRate);
     pty.Send({1, 2, 3, 4, 5});
     uint32_t count = 0;
     QElapsedTimer clock;

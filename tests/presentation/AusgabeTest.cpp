@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "Ausgabe.h"
+#include "Bindings.h"
+#include "Catalog.h"
 #include "Convert.h"
 #include "QtApplication.h"
 #include "Register.h"
@@ -20,90 +22,16 @@
 
 namespace {
 
-enum class W { Label, Edit, Combo };
-
-// The window's controls as it binds them: register index, objectName, widget class.
-struct BoundControl {
-    int registerIndex;
-    const char* name;
-    W type;
-};
-const BoundControl kWindowControls[] = {
-    {0, "Label52", W::Label},
-    {1, "Label54", W::Label},
-    {2, "Label56", W::Label},
-    {3, "Label58", W::Label},
-    {4, "Label59", W::Label},
-    {5, "Label19", W::Label},
-    {6, "Label21", W::Label},
-    {7, "Label23", W::Label},
-    {8, "Label25", W::Label},
-    {9, "Label27", W::Label},
-    {10, "Label29", W::Label},
-    {11, "Label31", W::Label},
-    {12, "Label46", W::Label},
-    {13, "Label48", W::Label},
-    {14, "Label50", W::Label},
-    {15, "Label33", W::Label},
-    {16, "Label77", W::Label},
-    {17, "Label79", W::Label},
-    {23, "ComboBox15", W::Combo},
-    {18, "Edit10", W::Edit},
-    {19, "Edit11", W::Edit},
-    {20, "Edit12", W::Edit},
-    {21, "Edit13", W::Edit},
-    {22, "Edit14", W::Edit},
-    {24, "ComboBox3", W::Combo},
-    {25, "ComboBox9", W::Combo},
-    {26, "ComboBox10", W::Combo},
-    {31, "ComboBox7", W::Combo},
-    {32, "ComboBox4", W::Combo},
-    {33, "ComboBox5", W::Combo},
-    {34, "ComboBox8", W::Combo},
-    {38, "ComboBox6", W::Combo},
-    {37, "ComboBox13", W::Combo},
-    {35, "Edit8", W::Edit},
-    {36, "Edit9", W::Edit},
-    {39, "ComboBox14", W::Combo},
-    {40, "ComboBox16", W::Combo},
-    {41, "ComboBox11", W::Combo},
-    {42, "ComboBox12", W::Combo},
-    {43, "Edit6", W::Edit},
-    {47, "Label87", W::Label},
-    {48, "Label91", W::Label},
-    {49, "Label89", W::Label},
-    {50, "Label93", W::Label},
-    {51, "ComboBox25", W::Combo},
-    {52, "ComboBox24", W::Combo},
-    {53, "ComboBox19", W::Combo},
-    {54, "ComboBox20", W::Combo},
-    {55, "ComboBox21", W::Combo},
-    {56, "ComboBox22", W::Combo},
-    {57, "ComboBox23", W::Combo},
-    {59, "ComboBox18", W::Combo},
-    {58, "ComboBox17", W::Combo},
-    {60, "Label95", W::Label},
-    {61, "Label97", W::Label},
-    {62, "Label46", W::Label},
-    {63, "Label87", W::Label},
-    {64, "Label89", W::Label},
-    {65, "Label91", W::Label},
-    {66, "Label108", W::Label},
-    {67, "Label106", W::Label},
-    {68, "Label104", W::Label},
-    {69, "Label31", W::Label},
-    {72, "Label62", W::Label},
-    {73, "Label75", W::Label},
-    {74, "Label73", W::Label},
-};
-
-struct CellControls {
-    int registerIndex;
-    const char* swatch;
-    const char* whiteEdit;
-};
-const CellControls kCells[]
-    = {{27, "Label34", "Edit2"}, {28, "Label36", "Edit3"}, {29, "Label37", "Edit4"}, {30, "Label38", "Edit5"}};
+// The window's controls as it binds them (Bindings.h); the class of each follows from its name.
+QWidget* MakeControl(const char* name, QWidget* parent)
+{
+    const QString text = QString::fromLatin1(name);
+    QWidget* w = text.startsWith("Label") ? static_cast<QWidget*>(new QLabel(parent))
+        : text.startsWith("Edit")         ? static_cast<QWidget*>(new QLineEdit(parent))
+                                          : static_cast<QWidget*>(new QComboBox(parent));
+    w->setObjectName(text);
+    return w;
+}
 
 constexpr uint16_t kStandard = 1;
 constexpr uint16_t kBasic = 2;
@@ -114,25 +42,13 @@ class AusgabeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (const BoundControl& c : kWindowControls) {
-            QWidget* w = Find(c.name);
-            if (w == nullptr) {
-                switch (c.type) {
-                case W::Label:
-                    w = new QLabel(&window);
-                    break;
-                case W::Edit:
-                    w = new QLineEdit(&window);
-                    break;
-                case W::Combo:
-                    w = new QComboBox(&window);
-                    break;
-                }
-                w->setObjectName(c.name);
-            }
-            ASSERT_TRUE(binder.Bind(c.registerIndex, w)) << c.name;
+        for (const ControlBindingName& c : kBindings) {
+            QWidget* w = Find(c.control);
+            if (w == nullptr)
+                w = MakeControl(c.control, &window);
+            ASSERT_TRUE(binder.Bind(c.registerIndex, w)) << c.control;
         }
-        for (const CellControls& c : kCells) {
+        for (const RgbwCellName& c : kRgbwCells) {
             auto* swatch = new QLabel(&window);
             swatch->setObjectName(c.swatch);
             auto* edit = new QLineEdit(&window);
@@ -189,8 +105,8 @@ protected:
     // Puts something into every control so that emptying is visible.
     void FillEverything()
     {
-        for (const BoundControl& c : kWindowControls) {
-            QWidget* w = Find(c.name);
+        for (const ControlBindingName& c : kBindings) {
+            QWidget* w = Find(c.control);
             w->setEnabled(true);
             if (auto* label = qobject_cast<QLabel*>(w)) {
                 label->setText("alt");
@@ -239,21 +155,21 @@ TEST_F(AusgabeTest, RefreshWithoutValidRegistersBlanksEverythingAndSetsStandardC
     SetVariantCaptions(FindVariantCaptionLabels(&window), true);
     binder.Refresh();
 
-    for (const BoundControl& c : kWindowControls) {
-        QWidget* w = Find(c.name);
+    for (const ControlBindingName& c : kBindings) {
+        QWidget* w = Find(c.control);
         if (auto* label = qobject_cast<QLabel*>(w)) {
-            EXPECT_EQ(label->text(), QString()) << c.name;
-            EXPECT_TRUE(label->isEnabled()) << c.name; // labels are never disabled
+            EXPECT_EQ(label->text(), QString()) << c.control;
+            EXPECT_TRUE(label->isEnabled()) << c.control; // labels are never disabled
         } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-            EXPECT_EQ(edit->text(), QString()) << c.name;
-            EXPECT_FALSE(edit->isEnabled()) << c.name;
+            EXPECT_EQ(edit->text(), QString()) << c.control;
+            EXPECT_FALSE(edit->isEnabled()) << c.control;
         } else if (auto* box = qobject_cast<QComboBox*>(w)) {
-            EXPECT_EQ(box->count(), 0) << c.name;
-            EXPECT_EQ(box->currentIndex(), -1) << c.name;
-            EXPECT_FALSE(box->isEnabled()) << c.name;
+            EXPECT_EQ(box->count(), 0) << c.control;
+            EXPECT_EQ(box->currentIndex(), -1) << c.control;
+            EXPECT_FALSE(box->isEnabled()) << c.control;
         }
     }
-    for (const CellControls& c : kCells) {
+    for (const RgbwCellName& c : kRgbwCells) {
         EXPECT_EQ(Swatch(c.swatch), 0u) << c.swatch;
         EXPECT_FALSE(Label(c.swatch)->isEnabled()) << c.swatch;
         EXPECT_EQ(Edit(c.whiteEdit)->text(), QString()) << c.whiteEdit;
@@ -555,14 +471,15 @@ TEST_F(AusgabeTest, BootloaderModeShowsIdentityAndBootloaderRowsOnly)
     EXPECT_EQ(Label("Label54")->text(), QString("alt")); // applies, but register 1 holds nothing
     const std::vector<std::string> bootloaderOrIdentity{
         "Label52", "Label54", "Label56", "Label58", "Label59", "Label62", "Label75", "Label73"};
-    for (const BoundControl& c : kWindowControls) {
-        if (std::find(bootloaderOrIdentity.begin(), bootloaderOrIdentity.end(), c.name) != bootloaderOrIdentity.end())
+    for (const ControlBindingName& c : kBindings) {
+        if (std::find(bootloaderOrIdentity.begin(), bootloaderOrIdentity.end(), c.control)
+            != bootloaderOrIdentity.end())
             continue;
-        QWidget* w = Find(c.name);
+        QWidget* w = Find(c.control);
         if (auto* label = qobject_cast<QLabel*>(w))
-            EXPECT_EQ(label->text(), QString()) << c.name;
+            EXPECT_EQ(label->text(), QString()) << c.control;
         else
-            EXPECT_FALSE(w->isEnabled()) << c.name;
+            EXPECT_FALSE(w->isEnabled()) << c.control;
     }
     EXPECT_EQ(Edit("Edit8")->text(), QString());
 }
@@ -678,6 +595,40 @@ TEST_F(AusgabeTest, CollectEditsInBootloaderModeLeavesLabelRowsAlone)
     EXPECT_EQ(U16(73), 1);
     EXPECT_EQ(U16(74), 3);
     EXPECT_EQ(U16(35), 6000);
+}
+
+// Every status and setting row holds a value of its own as far as its list allows (a code its row number within its
+// list, a number row its row number), so a control bound to the wrong register shows another value.
+TEST_F(AusgabeTest, EachControlShowsTheValueOfItsOwnRow)
+{
+    for (const bool basic : {false, true}) {
+        SCOPED_TRACE(basic ? "basic" : "standard");
+        registers.InvalidateAll();
+        Firmware(basic ? kBasic : kStandard);
+        for (const ControlBindingName& c : kBindings) {
+            const CatalogEntry& entry = *CatalogRow(c.registerIndex);
+            if (c.registerIndex <= kSerialNumberRow || !AppliesTo(entry, basic, false))
+                continue;
+            const TextList* list = TextsOf(entry, basic);
+            Store(c.registerIndex,
+                static_cast<uint16_t>(list != nullptr ? c.registerIndex % list->count : c.registerIndex));
+        }
+        binder.Refresh();
+        for (const ControlBindingName& c : kBindings) {
+            const CatalogEntry& entry = *CatalogRow(c.registerIndex);
+            if (c.registerIndex <= kSerialNumberRow || !AppliesTo(entry, basic, false))
+                continue;
+            const TextList* list = TextsOf(entry, basic);
+            const int value = list != nullptr ? c.registerIndex % list->count : c.registerIndex;
+            const QString text = list != nullptr ? QString::fromUtf8(list->texts[value]) : QString::number(value);
+            if (auto* box = Combo(c.control))
+                EXPECT_EQ(box->currentIndex(), value) << c.control;
+            else if (auto* edit = Edit(c.control))
+                EXPECT_EQ(edit->text(), text) << c.control;
+            else
+                EXPECT_EQ(Label(c.control)->text(), text) << c.control;
+        }
+    }
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <set>
 #include <utility>
 #include <vector>
 
+#include "Catalog.h"
 #include "ValueTexts.h"
 
 namespace {
@@ -113,8 +115,26 @@ TEST(ValueTextsTest, EveryListHasItsCountAndTexts)
         for (const auto& [code, text] : c.samples)
             EXPECT_EQ(QString::fromUtf8(c.list->texts[code]), QString::fromUtf16(text)) << "code " << code;
     }
-    EXPECT_EQ(Cases().size(), 44u);
     EXPECT_EQ(total, 184);
+}
+
+// Every list the catalog shows a row with is checked above, and every list checked is one a row uses.
+TEST(ValueTextsTest, TheCasesAreTheListsOfTheCatalog)
+{
+    std::set<const TextList*> used;
+    for (const CatalogEntry& entry : Catalog()) {
+        for (const TextList* list : {entry.texts, entry.basicTexts}) {
+            if (list != nullptr)
+                used.insert(list);
+        }
+    }
+    std::set<const TextList*> checked;
+    for (const ListCase& c : Cases())
+        EXPECT_TRUE(checked.insert(c.list).second) << c.name << " twice";
+    for (const ListCase& c : Cases())
+        EXPECT_EQ(used.count(c.list), 1u) << c.name << " is no row's list";
+    for (const TextList* list : used)
+        EXPECT_EQ(checked.count(list), 1u) << "a list of the catalog is not checked: " << list->texts[0];
 }
 
 TEST(ValueTextsTest, CodesThatReadDifferentlyThanExpected)

@@ -7,18 +7,10 @@
 #include "Ausgabe.h"
 #include "Bindings.h"
 #include "Catalog.h"
+#include "QtApplication.h"
 #include "Unit1.h"
 
 namespace {
-
-void EnsureApp()
-{
-    static int argc = 1;
-    static char name[] = "catalog-window-test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv); // kept until the end, never destroyed
-    Q_UNUSED(app);
-}
 
 // The caption label of the window beside each row's control.
 struct Caption {
@@ -92,22 +84,29 @@ constexpr Caption kCaptions[] = {
     {74, "Label40"},
 };
 
-// Fills rows 0 to 69 as a read of a firmware controller would, every value `code`.
-void StoreFirmwareRows(TRegister& registers, uint16_t productType, uint16_t code)
+// Fills rows 0 to 69 as a read of a firmware controller would, each row a value of its own: a
+// code row the code its row number gives within its list, any other row its number (two digits,
+// as the shortest edit holds).
+void StoreFirmwareRows(TRegister& registers, uint16_t productType)
 {
     ByteArray identity = {0, 1, 0xA7, 0xC9, 0, static_cast<uint8_t>(productType), 0, 4};
     identity.resize(24, 0x30);
     ASSERT_TRUE(registers.StoreReadData(identity, 1));
-    ByteArray rest(163 - 25, 0); // rows 5 to 69
-    for (size_t k = 1; k < rest.size(); k += 2)
-        rest[k] = static_cast<uint8_t>(code);
-    ASSERT_TRUE(registers.StoreReadData(rest, 25));
+    const uint16_t first = registers.AddressOf(5);
+    ByteArray rest(registers.EndAddressOf(69) - first, 0); // rows 5 to 69
+    const bool basic = productType == kBasicProduct;
+    for (int row = 5; row <= 69; ++row) {
+        const TextList* list = TextsOf(*CatalogRow(row), basic);
+        const uint32_t value = list != nullptr ? static_cast<uint32_t>(row % list->count) : static_cast<uint32_t>(row);
+        const size_t at = registers.AddressOf(row) - first;
+        const size_t size = registers.EndAddressOf(row) - registers.AddressOf(row);
+        for (size_t k = 0; k < size && k < 4; ++k)
+            rest[at + size - 1 - k] = static_cast<uint8_t>(value >> (8 * k));
+    }
+    ASSERT_TRUE(registers.StoreReadData(rest, first));
 }
 
-class CatalogWindowTest : public ::testing::TestWithParam<bool> {
-protected:
-    CatalogWindowTest() { EnsureApp(); }
-};
+class CatalogWindowTest : public ::testing::TestWithParam<bool> { };
 
 // Every caption, choice box and status text of the window is the catalog's for the variant.
 TEST_P(CatalogWindowTest, CaptionsChoicesAndTextsAreTheCatalogs)
@@ -119,7 +118,7 @@ TEST_P(CatalogWindowTest, CaptionsChoicesAndTextsAreTheCatalogs)
         registers, [&form] { form.RelabelStandard(); }, [&form] { form.RelabelBasic(); });
     for (const ControlBindingName& binding : kBindings)
         ASSERT_TRUE(binder.Bind(binding.registerIndex, form.findChild<QWidget*>(QString::fromLatin1(binding.control))));
-    ASSERT_NO_FATAL_FAILURE(StoreFirmwareRows(registers, basic ? kBasicProduct : kStandardProduct, 1));
+    ASSERT_NO_FATAL_FAILURE(StoreFirmwareRows(registers, basic ? kBasicProduct : kStandardProduct));
     binder.Refresh();
 
     for (const Caption& caption : kCaptions) {
@@ -141,6 +140,9 @@ TEST_P(CatalogWindowTest, CaptionsChoicesAndTextsAreTheCatalogs)
             ASSERT_EQ(box->count(), list->count) << entry.key;
             for (int k = 0; k < list->count; ++k)
                 EXPECT_EQ(box->itemText(k), QString::fromUtf8(list->texts[k])) << entry.key << " " << k;
+            uint32_t value = 0;
+            ASSERT_TRUE(RawValue(registers, entry, value)) << entry.key;
+            EXPECT_EQ(box->currentIndex(), static_cast<int>(value)) << entry.key;
         } else if (auto* label = qobject_cast<QLabel*>(control)) {
             EXPECT_EQ(label->text(), QString::fromStdString(DisplayText(registers, entry, basic))) << entry.key;
         } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {

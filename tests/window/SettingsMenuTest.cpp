@@ -11,24 +11,15 @@
 #include <gtest/gtest.h>
 
 #include "Manager.h"
+#include "QtApplication.h"
 #include "Unit1.h"
 
 namespace {
-
-void EnsureApp()
-{
-    static int argc = 1;
-    static char name[] = "settings-menu-test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv); // kept until the end, never destroyed
-    Q_UNUSED(app);
-}
 
 class SettingsMenuTest : public ::testing::Test {
 protected:
     SettingsMenuTest()
     {
-        EnsureApp();
         form = std::make_unique<TForm1>();
         form->showError = [this](const QString& message) { errors << message; };
         form->chooseSaveFile = [this](QString& path, const QString&) {

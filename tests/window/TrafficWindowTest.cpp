@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "FormDriver.h"
 #include "QtApplication.h"
 #include "Traffic.h"
 #include "TrafficModel.h"
@@ -23,8 +24,10 @@
 
 namespace {
 
-class TrafficWindowTest : public ::testing::Test {
+class TrafficWindowTest : public ::testing::Test, protected FormDriver {
 protected:
+    QObject* Root() const override { return window.get(); }
+
     void SetUp() override
     {
         window = std::make_unique<TTrafficWindow>(traffic);
@@ -58,12 +61,6 @@ protected:
         f.bytes = answer;
         traffic.OnFrame(f);
         now += 40000;
-    }
-    template <typename T> T* W(const char* name)
-    {
-        T* widget = window->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
     }
     int Rows() { return window->Model().rowCount(); }
     QString Cell(int row, int column) { return window->Model().data(window->Model().index(row, column)).toString(); }
@@ -135,6 +132,25 @@ TEST_F(TrafficWindowTest, FilterShowsAllOnlyErrorsOrOneSlave)
     Transaction(2, FrameOutcome::Ok);
     window->Refresh();
     EXPECT_EQ(window->Model().Sequences(), (std::vector<uint64_t>{3, 5, 9}));
+}
+
+// The state a window remembers comes back as it was; what the boxes cannot take is left alone.
+TEST_F(TrafficWindowTest, StateRestoresTheFilterAndSlaveThatFit)
+{
+    W<QComboBox>("FilterBox")->setCurrentIndex(2);
+    W<QSpinBox>("SlaveBox")->setValue(7);
+    const TTrafficWindow::State saved = window->SaveState();
+    EXPECT_EQ(saved.filter, 2);
+    EXPECT_EQ(saved.slave, 7);
+
+    TTrafficWindow other(traffic);
+    other.RestoreState(saved);
+    EXPECT_EQ(other.findChild<QComboBox*>("FilterBox")->currentIndex(), 2);
+    EXPECT_EQ(other.findChild<QSpinBox*>("SlaveBox")->value(), 7);
+    other.RestoreState({QByteArray(), 99, std::nullopt});
+    other.RestoreState({QByteArray(), -1, 100000});
+    EXPECT_EQ(other.findChild<QComboBox*>("FilterBox")->currentIndex(), 2);
+    EXPECT_EQ(other.findChild<QSpinBox*>("SlaveBox")->value(), 7);
 }
 
 TEST_F(TrafficWindowTest, PauseHoldsTheTableWhileCaptureAndCountersGoOn)

@@ -33,8 +33,9 @@
 #include <vector>
 
 #include "FakeTcpClient.h"
+#include "FormDriver.h"
 #include "InMemoryController.h"
-#include "LogLines.h"
+#include "LineSettings.h"
 #include "Manager.h"
 #include "QtApplication.h"
 #include "Register.h"
@@ -50,8 +51,10 @@ constexpr uint8_t kControllerSlave = 5; // the address the scan finds
 
 // The real window over an adapter driver with a controller behind it; error boxes and
 // dialogs are recorded instead of shown.
-class WindowTest : public ::testing::Test {
+class WindowTest : public ::testing::Test, protected FormDriver {
 protected:
+    QObject* Root() const override { return form.get(); }
+
     void SetUp() override
     {
         controller.SetIdentity(1, 1, 4, 0x10);
@@ -59,15 +62,7 @@ protected:
         form->showError = [this](const QString& message) { errors.push_back(message); };
     }
 
-    template <typename T = QWidget> T* W(const char* name)
-    {
-        T* widget = form->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
-    }
-    void Click(const char* button) { W<QPushButton>(button)->click(); }
     QString Status() { return W<QStatusBar>("StatusBar1")->currentMessage(); }
-    QStringList LogLines() { return ::LogLines(form.get()); }
     bool AutoRefreshOn()
     {
         return W<QCheckBox>("CheckBox1")->isChecked() && form->findChild<QTimer*>("Timer2")->isActive();
@@ -480,6 +475,17 @@ TEST_F(WindowTest, ChoiceBoxesOfferTheirEntriesAndStartSelections)
             QString::fromUtf8("1: Keine Parität / 2 Stop-Bits"), QString::fromUtf8("2: Grade Parität / 1 Stop-Bit"),
             QString::fromUtf8("3: Ungerade Parität / 1 Stop-Bit")}));
     EXPECT_EQ(W<QComboBox>("ComboBox2")->currentIndex(), 0);
+    // The design's entries and start selections are the link's line tables, numbered.
+    ASSERT_EQ(W<QComboBox>("ComboBox1")->count(), kLineSpeedCount);
+    for (int i = 0; i < kLineSpeedCount; ++i)
+        EXPECT_EQ(W<QComboBox>("ComboBox1")->itemText(i),
+            QStringLiteral("%1: %2").arg(i).arg(QString::fromUtf8(kLineSpeeds[i].text)));
+    ASSERT_EQ(W<QComboBox>("ComboBox2")->count(), kLineFormatCount);
+    for (int i = 0; i < kLineFormatCount; ++i)
+        EXPECT_EQ(W<QComboBox>("ComboBox2")->itemText(i),
+            QStringLiteral("%1: %2").arg(i).arg(QString::fromUtf8(kLineFormats[i].text)));
+    EXPECT_EQ(W<QComboBox>("ComboBox1")->currentIndex(), kDefaultLineSpeed);
+    EXPECT_EQ(W<QComboBox>("ComboBox2")->currentIndex(), kDefaultLineFormat);
     EXPECT_EQ(entries(W<QComboBox>("ComboBox12")), QStringList({""}));
     EXPECT_EQ(W<QComboBox>("ComboBox12")->currentIndex(), -1) << "nothing selected, so a save keeps the parity";
 

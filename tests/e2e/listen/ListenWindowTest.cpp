@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "BusHarness.h"
+#include "FormDriver.h"
 #include "ListenBar.h"
 #include "LogLines.h"
 #include "QtApplication.h"
@@ -43,8 +44,10 @@ void Free(modbus_t* context)
     modbus_free(context);
 }
 
-class ListenWindowTest : public testing::Test {
+class ListenWindowTest : public testing::Test, protected FormDriver {
 protected:
+    QObject* Root() const override { return form.get(); }
+
     void Open(const QStringList& ports)
     {
         QString error;
@@ -74,8 +77,6 @@ protected:
         ports->setCurrentIndex(ports->findText(bus.Path(port)));
         bar.findChild<QComboBox*>("ListenBaudBox")->setCurrentText(QString::number(kBaud));
     }
-
-    QStringList LogLines() { return ::LogLines(form.get()); }
 
     TBusHarness bus;
     std::unique_ptr<TForm1> form;

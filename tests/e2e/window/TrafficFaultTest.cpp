@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "FormDriver.h"
 #include "Manager.h"
 #include "QtApplication.h"
 #include "SimHarness.h"
@@ -99,8 +100,10 @@ const FaultCase kFaults[] = {
     {"answer split 150 ms", {"--split-ms", "150"}, FrameOutcome::Cut, FrameOutcome::Cut, 1500},
 };
 
-class TrafficFaultTest : public testing::TestWithParam<Link> {
+class TrafficFaultTest : public testing::TestWithParam<Link>, protected FormDriver {
 protected:
+    QObject* Root() const override { return form.get(); }
+
     void TearDown() override
     {
         if (HasFailure()) {
@@ -112,13 +115,6 @@ protected:
         sim.Stop();
     }
 
-    template <typename T = QWidget> T* W(const char* name)
-    {
-        T* widget = form->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
-    }
-    void Click(const char* button) { W<QPushButton>(button)->click(); }
     bool RunUntil(const std::function<bool()>& done, int timeoutMs)
     {
         return RunTicks([] {}, done, timeoutMs);

@@ -19,6 +19,7 @@
 #include <memory>
 #include <sys/resource.h>
 
+#include "FormDriver.h"
 #include "QtApplication.h"
 #include "SimHarness.h"
 #include "Trend.h"
@@ -33,8 +34,10 @@ constexpr int kChargeCurrent = 15;
 constexpr int32_t kFaultCpControl = 2; // the simulator starts with it
 constexpr int32_t kNoFault = 0;
 
-class TrendWindowSimTest : public testing::Test {
+class TrendWindowSimTest : public testing::Test, protected FormDriver {
 protected:
+    QObject* Root() const override { return form.get(); }
+
     void SetUp() override
     {
         QString error;
@@ -60,12 +63,6 @@ protected:
         QTest::mouseClick(W("ButtonUseDevice"), Qt::LeftButton);
     }
 
-    template <typename T = QWidget> T* W(const char* name)
-    {
-        T* widget = form->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
-    }
     bool WaitFor(const std::function<bool()>& done, int timeoutMs = 10000)
     {
         return RunTicks([] {}, done, timeoutMs);

@@ -27,7 +27,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "LogLines.h"
+#include "FormDriver.h"
 #include "Manager.h"
 #include "Paket.h"
 #include "QtApplication.h"
@@ -92,8 +92,10 @@ private:
     uid_t previous;
 };
 
-class FaultTest : public ::testing::Test {
+class FaultTest : public ::testing::Test, protected FormDriver {
 protected:
+    QObject* Root() const override { return form.get(); }
+
     void SetUp() override
     {
         form = std::make_unique<TForm1>();
@@ -129,16 +131,8 @@ protected:
             std::cerr << "simulator traffic:\n" << file.readAll().right(6000).toStdString();
     }
 
-    template <typename T = QWidget> T* W(const char* name)
-    {
-        T* widget = form->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
-    }
-    void Click(const char* button) { W<QPushButton>(button)->click(); }
     QString Status() { return W<QStatusBar>("StatusBar1")->currentMessage(); }
     QString TcpState() { return W<QLabel>("Label83")->text(); }
-    QStringList LogLines() { return ::LogLines(form.get()); }
     bool AutoRefreshOn() { return W<QCheckBox>("CheckBox1")->isChecked() && W<QTimer>("Timer2")->isActive(); }
     void SetAutoRefresh(bool on) { W<QCheckBox>("CheckBox1")->setChecked(on); }
 
@@ -307,7 +301,10 @@ INSTANTIATE_TEST_SUITE_P(Links, LinkFaultTest, testing::Values(Link::Tcp, Link::
 // each broken identity answer is asked again silently, and polling goes on.
 TEST_P(LinkFaultTest, EveryThirdAnswerBrokenWhilePollingLogsEachFailedBlockReadAndPollingGoesOn)
 {
-    const QStringList faults[] = {{"--bad-crc-every", "3"}, {"--exception-every", "3"}};
+    // Every third answer falls on the chain's block reads, every fourth on its identity read.
+    const QStringList faults[] = {{"--bad-crc-every", "3"}, {"--exception-every", "3"}, {"--bad-crc-every", "4"}};
+    size_t brokenIdentityReads = 0;
+    size_t brokenBlockReadsInAll = 0;
     for (const QStringList& fault : faults) {
         SCOPED_TRACE(fault.join(' ').toStdString());
         NewWindow();
@@ -321,6 +318,8 @@ TEST_P(LinkFaultTest, EveryThirdAnswerBrokenWhilePollingLogsEachFailedBlockReadA
         size_t broken = 0;
         size_t brokenBlockReads = 0;
         size_t goodBlockReads = 0;
+        size_t askedAgain = 0;
+        const size_t brokenIdentityReadsBefore = brokenIdentityReads;
         for (size_t k = 0; k < exchanges.size(); ++k) {
             const Exchange& e = exchanges[k];
             const bool bad = e.corrupted || e.exception;
@@ -330,10 +329,13 @@ TEST_P(LinkFaultTest, EveryThirdAnswerBrokenWhilePollingLogsEachFailedBlockReadA
                 goodBlockReads += !bad;
             }
             // A broken identity answer is followed by the same read again.
-            if (bad && IsIdentityRead(e.request) && k + 1 < exchanges.size()) {
-                EXPECT_TRUE(IsIdentityRead(exchanges[k + 1].request)) << "request " << k;
+            if (bad && IsIdentityRead(e.request)) {
+                ++brokenIdentityReads;
+                askedAgain += k + 1 < exchanges.size() && IsIdentityRead(exchanges[k + 1].request);
             }
         }
+        EXPECT_EQ(askedAgain, brokenIdentityReads - brokenIdentityReadsBefore);
+        brokenBlockReadsInAll += brokenBlockReads;
         EXPECT_GE(broken, 5u);
         EXPECT_GT(goodBlockReads, 5u) << "polling went on between the faults";
         EXPECT_EQ(LogLines(), QStringList(QList<QString>(static_cast<qsizetype>(brokenBlockReads), kNoAnswer)));
@@ -346,6 +348,8 @@ TEST_P(LinkFaultTest, EveryThirdAnswerBrokenWhilePollingLogsEachFailedBlockReadA
         RunFor(300);
         EXPECT_EQ(Exchanges().size(), exchanges.size());
     }
+    EXPECT_GT(brokenIdentityReads, 0u) << "no identity answer was broken: asking again went untried";
+    EXPECT_GT(brokenBlockReadsInAll, 0u);
 }
 
 // A command answered with an exception logs the failure once and leaves the status line;

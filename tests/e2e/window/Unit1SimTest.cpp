@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
@@ -23,10 +24,11 @@
 #include <memory>
 #include <vector>
 
-#include "LogLines.h"
+#include "FormDriver.h"
 #include "Manager.h"
 #include "Paket.h"
 #include "QtApplication.h"
+#include "Register.h"
 #include "SimHarness.h"
 #include "StartOptions.h"
 #include "Unit1.h"
@@ -37,8 +39,10 @@ namespace {
 
 constexpr int kSlave = 2; // probed first, so the scan finds it at once
 
-class WindowSimTest : public testing::Test {
+class WindowSimTest : public testing::Test, protected FormDriver {
 protected:
+    QObject* Root() const override { return form.get(); }
+
     // Starts the simulator with `options` and opens the window on the TCP tab.
     void Start(const QStringList& options)
     {
@@ -52,15 +56,8 @@ protected:
         W<QTabWidget>("PageControl2")->setCurrentWidget(W("TabSheet4"));
     }
 
-    template <typename T = QWidget> T* W(const char* name)
-    {
-        T* widget = form->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
-    }
     QString Text(const char* label) { return W<QLabel>(label)->text(); }
     QString Status() { return W<QStatusBar>("StatusBar1")->currentMessage(); }
-    QStringList LogLines() { return ::LogLines(form.get()); }
     void Click(const char* button) { QTest::mouseClick(W(button), Qt::LeftButton); }
 
     // Lets the window's own timers run until `done` or `timeoutMs`.
@@ -219,6 +216,109 @@ TEST_F(WindowSimTest, SettingsLoadedWhilePollingAreWrittenAsLoaded)
     EXPECT_EQ(requests[mark].data[0], 0);
     EXPECT_EQ(requests[mark].data[1], 23);
     EXPECT_TRUE(errors.empty());
+}
+
+// Each input of the settings tabs, by the name the window's design gives it, and the register
+// its value is written to; written out here rather than taken from the binding table, so that
+// a wrong binding shows as a value arriving in another register.
+struct InputCase {
+    const char* control;
+    int row;
+};
+
+constexpr InputCase kSettingInputs[] = {
+    {"Edit10", 18},
+    {"Edit11", 19},
+    {"Edit12", 20},
+    {"Edit13", 21},
+    {"Edit14", 22},
+    {"ComboBox15", 23},
+    {"ComboBox3", 24},
+    {"ComboBox9", 25},
+    {"ComboBox10", 26},
+    {"Edit2", 27},
+    {"Edit3", 28},
+    {"Edit4", 29},
+    {"Edit5", 30},
+    {"ComboBox7", 31},
+    {"ComboBox4", 32},
+    {"ComboBox5", 33},
+    {"ComboBox8", 34},
+    {"Edit8", 35},
+    {"Edit9", 36},
+    {"ComboBox13", 37},
+    {"ComboBox6", 38},
+    {"ComboBox14", 39},
+    {"ComboBox16", 40},
+    {"ComboBox25", 51},
+    {"ComboBox24", 52},
+    {"ComboBox19", 53},
+    {"ComboBox20", 54},
+    {"ComboBox21", 55},
+    {"ComboBox22", 56},
+    {"ComboBox23", 57},
+    {"ComboBox17", 58},
+    {"ComboBox18", 59},
+};
+
+// Every settings input set to a value of its own, one "Änderungen übernehmen": each value stands
+// in the write frame the simulator received at the address of the input's register. Edits get
+// distinct numbers (the colour cells' white level the top byte of their 32 bits), choice boxes
+// the entry after the one the controller holds.
+TEST_F(WindowSimTest, EachInputIsWrittenToItsRegister)
+{
+    ASSERT_NO_FATAL_FAILURE(Start({}));
+    ASSERT_NO_FATAL_FAILURE(ConnectThroughTheTcpTab(sim, false));
+    struct Expected {
+        const char* control;
+        int row;
+        uint8_t high;
+        uint8_t low; // unused for a colour row, whose frame leads with the white level
+    };
+    std::vector<Expected> expected;
+    uint8_t number = 40;
+    for (const InputCase& input : kSettingInputs) {
+        if (auto* box = form->findChild<QComboBox*>(input.control)) {
+            ASSERT_GT(box->count(), 1) << input.control;
+            const int chosen = (box->currentIndex() + 1) % box->count();
+            box->setCurrentIndex(chosen);
+            expected.push_back({input.control, input.row, 0, static_cast<uint8_t>(chosen)});
+        } else {
+            ++number;
+            W<QLineEdit>(input.control)->setText(QString::number(number));
+            expected.push_back({input.control, input.row, 0, number});
+        }
+    }
+    const size_t mark = sim.Requests().size();
+    Click("SpeedButton6");
+    ASSERT_TRUE(WaitFor([&] { return Idle() && sim.Requests().size() >= mark + 2; }, 5000));
+    const std::vector<SimRequest> requests = sim.Requests();
+    ASSERT_EQ(requests.size(), mark + 2);
+
+    const TRegister map;
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.control);
+        const uint16_t address = map.AddressOf(e.row);
+        const SimRequest* frame = nullptr;
+        for (size_t k = mark; k < requests.size(); ++k) {
+            // Addresses count bytes, the quantity two-byte registers.
+            if (requests[k].function == 16 && address >= requests[k].start
+                && address < requests[k].start + 2 * requests[k].quantity)
+                frame = &requests[k];
+        }
+        ASSERT_NE(frame, nullptr) << "no write carried register " << e.row;
+        const size_t at = static_cast<size_t>(address - frame->start);
+        ASSERT_LT(at + 1, frame->data.size());
+        const bool colour = e.row >= 27 && e.row <= 30;
+        if (colour) {
+            EXPECT_EQ(frame->data[at], e.low) << "white level of register " << e.row;
+        } else {
+            EXPECT_EQ(frame->data[at], e.high) << "register " << e.row;
+            EXPECT_EQ(frame->data[at + 1], e.low) << "register " << e.row;
+        }
+    }
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(LogLines(), QStringList());
 }
 
 TEST_F(WindowSimTest, FirmwareUpdateThroughThePathEditArrivesByteForByte)

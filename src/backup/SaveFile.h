@@ -1,9 +1,7 @@
 #pragma once
 #include <QByteArray>
-#include <QFileDialog>
 #include <QSaveFile>
 #include <QString>
-#include <QWidget>
 #include <functional>
 
 // Writes `content` to `path` through a temporary file, so that a failed save leaves an
@@ -26,17 +24,4 @@ inline bool SaveFile(const QString& path, const std::function<bool(QIODevice& fi
         return true;
     reason = file.errorString();
     return false;
-}
-
-// The save dialog behind a window's replaceable chooseSaveFile hook: in, the proposed path;
-// out, the chosen one; false when the user cancels.
-inline std::function<bool(QString& path, const QString& filter)> SaveFileDialog(QWidget* parent)
-{
-    return [parent](QString& path, const QString& filter) {
-        const QString chosen = QFileDialog::getSaveFileName(parent, parent->windowTitle(), path, filter);
-        if (chosen.isEmpty())
-            return false;
-        path = chosen;
-        return true;
-    };
 }

@@ -1,0 +1,11 @@
+#pragma once
+#include <QString>
+
+#include "QtSerialDriver.h"
+
+// Who reads a hint, so that the one step that differs names the right thing to do next.
+enum class HintReader { Window, CommandLine };
+
+// What keeps `port` closed and what helps, one German sentence the window logs and kmm prints;
+// empty for a cause the driver could not tell.
+QString PortOpenHint(TQtSerialDriver::OpenFailure failure, const QString& port, HintReader reader);

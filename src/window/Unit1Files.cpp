@@ -1,0 +1,194 @@
+// The main window's files: the log, the settings of a controller, and the recordings of "Verlauf".
+#include <QAction>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Ausgabe.h"
+#include "LogList.h"
+#include "Manager.h"
+#include "SaveFile.h"
+#include "SettingsBackup.h"
+#include "Trend.h"
+#include "TrendCsv.h"
+#include "TrendWindow.h"
+#include "Unit1.h"
+#include "ui_Unit1.h"
+
+void TForm1::MenuSaveLogClick()
+{
+    QString path = QStringLiteral("log.txt");
+    if (chooseSaveFile(path, QStringLiteral("Textdateien (*.txt)")))
+        SaveLog(path);
+}
+
+bool TForm1::SaveLog(const QString& path)
+{
+    QString reason;
+    if (SaveFile(path, [this](QIODevice& file) { return ui->LogMemo->Model().Write(file); }, reason))
+        return true;
+    showError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(path, reason));
+    return false;
+}
+
+// The settings last read, in the file format of kmm.
+void TForm1::MenuSaveSettingsClick()
+{
+    TSettingsBackup backup;
+    if (!TakeBackup(deviceRegisters, manager->SlaveAddress(), QStringLiteral(KMM_VERSION), backup)) {
+        showError(QStringLiteral("Keine Einstellungen gelesen: bitte zuerst mit einer Ladesteuerung verbinden."));
+        return;
+    }
+    const QString folder = RememberedFolder(QStringLiteral("folders/backup"));
+    QString path = folder.isEmpty() ? QStringLiteral("einstellungen.json")
+                                    : QDir(folder).filePath(QStringLiteral("einstellungen.json"));
+    if (!chooseSaveFile(path, QStringLiteral("Einstellungen (*.json)")))
+        return;
+    QString reason;
+    if (!SaveFile(path, BackupToJson(backup), reason))
+        showError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(path, reason));
+    else
+        Remember(QStringLiteral("folders/backup"), QFileInfo(path).absolutePath());
+}
+
+// Shows a file's settings in the inputs and sends nothing: "Änderungen übernehmen" writes them.
+void TForm1::MenuLoadSettingsClick()
+{
+    QString path = RememberedFolder(QStringLiteral("folders/backup"));
+    if (!chooseFile(path))
+        return;
+    Remember(QStringLiteral("folders/backup"), QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        showError(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2").arg(path, file.errorString()));
+        return;
+    }
+    TSettingsBackup backup;
+    QString reason;
+    if (!BackupFromJson(file.read(TSettingsBackup::kMaxFileBytes + 1), backup, reason)) {
+        showError(reason);
+        return;
+    }
+    SettingsPlan plan;
+    switch (PlanBackup(backup, deviceRegisters, PlanOptions{}, plan)) {
+    case SettingsPlan::Result::Planned:
+        break;
+    case SettingsPlan::Result::ValueNotAllowed:
+        showError(QStringLiteral("Ungültiger Wert für \"%1\" bei dieser Ladesteuerung.")
+                      .arg(QString::fromLatin1(plan.offending->key)));
+        return;
+    default:
+        showError(QStringLiteral("Die Datei gehört zu einer anderen Ladesteuerung (Variante \"%1\") "
+                                 "oder es ist noch keine Ladesteuerung gelesen.")
+                      .arg(backup.variant));
+        return;
+    }
+    ApplyPlan(plan, deviceRegisters);
+    // The reads still under way store into the table but leave the loaded inputs alone.
+    StopAutoRefresh();
+    binder->Release();
+    binder->Refresh();
+    binder->KeepAll();
+}
+
+void TForm1::TrendCycleArrived(const TrendCycle& cycle)
+{
+    if (trendWindow != nullptr)
+        trendWindow->TrendChanged();
+    if (!recorder->IsOpen() || recorder->Write(cycle))
+        return;
+    // Called from inside a tick: the box opens once the tick is over, and polling goes on.
+    const QString message
+        = QStringLiteral("Aufzeichnung beendet: \"%1\" kann nicht weiter geschrieben werden: %2")
+              .arg(QString::fromStdString(recorder->Path()), QString::fromLocal8Bit(recorder->Error().c_str()));
+    ShowRecordingState();
+    QTimer::singleShot(0, this, [this, message] { showError(message); });
+}
+
+void TForm1::ShowRecordingState()
+{
+    findChild<QAction*>(QStringLiteral("ActionRecordStart"))->setEnabled(!recorder->IsOpen());
+    findChild<QAction*>(QStringLiteral("ActionRecordStop"))->setEnabled(recorder->IsOpen());
+}
+
+bool TForm1::IsRecording() const
+{
+    return recorder->IsOpen();
+}
+
+bool TForm1::StartRecording(const QString& path)
+{
+    std::vector<const CatalogEntry*> columns;
+    const bool basic = deviceRegisters.IsKnownDevice() && deviceRegisters.IsBasic();
+    if (deviceRegisters.IsKnownDevice()) {
+        columns = TrendColumns(basic);
+    } else {
+        for (const TrendRow& row : TrendRows())
+            columns.push_back(row.entry);
+    }
+    std::string reason;
+    const bool opened = recorder->Open(QFile::encodeName(path).toStdString(), columns, basic, reason);
+    ShowRecordingState();
+    if (!opened)
+        showError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2")
+                      .arg(path, QString::fromLocal8Bit(reason.c_str())));
+    return opened;
+}
+
+void TForm1::MenuRecordStartClick()
+{
+    const QString folder = RememberedFolder(QStringLiteral("folders/trend"));
+    const QString name = QStringLiteral("verlauf-%1.csv")
+                             .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    QString path = folder.isEmpty() ? name : QDir(folder).filePath(name);
+    if (!chooseSaveFile(path, QStringLiteral("Aufzeichnungen (*.csv)")))
+        return;
+    if (StartRecording(path))
+        Remember(QStringLiteral("folders/trend"), QFileInfo(path).absolutePath());
+}
+
+void TForm1::MenuRecordStopClick()
+{
+    recorder->Close();
+    ShowRecordingState();
+}
+
+TTrendWindow* TForm1::OpenRecording(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        showError(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2").arg(path, file.errorString()));
+        return nullptr;
+    }
+    std::istringstream in(file.readAll().toStdString());
+    auto loaded = std::make_unique<TTrend>();
+    std::string message;
+    if (!ReadTrendCsv(in, *loaded, message)) {
+        showError(QStringLiteral("%1: %2").arg(path, QString::fromStdString(message)));
+        return nullptr;
+    }
+    auto* window = new TTrendWindow(*loaded, false, this);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowTitle(QStringLiteral("Verlauf – %1").arg(QFileInfo(path).fileName()));
+    window->showError = showError;
+    window->chooseSaveFile = chooseSaveFile;
+    connect(window, &QObject::destroyed, this, [owned = loaded.release()] { delete owned; });
+    window->show();
+    if (!message.empty())
+        showError(QStringLiteral("%1: %2").arg(path, QString::fromStdString(message)));
+    return window;
+}
+
+void TForm1::MenuRecordOpenClick()
+{
+    QString path = RememberedFolder(QStringLiteral("folders/trend"));
+    if (!chooseFile(path))
+        return;
+    Remember(QStringLiteral("folders/trend"), QFileInfo(path).absolutePath());
+    OpenRecording(path);
+}
