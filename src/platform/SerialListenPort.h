@@ -53,7 +53,10 @@ inline constexpr auto kListenLineFormats = [] {
     for (size_t i = 0; i < formats.size(); ++i) {
         const LineFormat& f = kLineFormats[i];
         // Driver codes: parity 1 odd, 2 even; stop bits 2 for two.
-        formats[i] = {f.name, f.parity == 2 ? Parity::Even : f.parity == 1 ? Parity::Odd : Parity::None,
+        formats[i] = {f.name,
+            f.parity == 2       ? Parity::Even
+                : f.parity == 1 ? Parity::Odd
+                                : Parity::None,
             f.stopBits == 2 ? 2 : 1};
     }
     return formats;
