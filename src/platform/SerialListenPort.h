@@ -1,8 +1,13 @@
 #pragma once
 #include <QString>
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <vector>
+
+#include "LineSettings.h"
 
 class QSerialPort;
 
@@ -36,15 +41,23 @@ private:
     QString location;
 };
 
-// The line formats a listener can be set to, in the order of the window's format box.
+// The line formats a listener can be set to: the link's formats, in their order, as the port takes them.
 struct ListenLineFormat {
     const char* text;
     TSerialListenPort::Parity parity;
     int stopBits;
 };
-inline constexpr ListenLineFormat kListenLineFormats[] = {
-    {"8N1", TSerialListenPort::Parity::None, 1},
-    {"8N2", TSerialListenPort::Parity::None, 2},
-    {"8E1", TSerialListenPort::Parity::Even, 1},
-    {"8O1", TSerialListenPort::Parity::Odd, 1},
-};
+inline constexpr auto kListenLineFormats = [] {
+    using Parity = TSerialListenPort::Parity;
+    std::array<ListenLineFormat, std::size(kLineFormats)> formats{};
+    for (size_t i = 0; i < formats.size(); ++i) {
+        const LineFormat& f = kLineFormats[i];
+        // Driver codes: parity 1 odd, 2 even; stop bits 2 for two.
+        formats[i] = {f.name,
+            f.parity == 2       ? Parity::Even
+                : f.parity == 1 ? Parity::Odd
+                                : Parity::None,
+            f.stopBits == 2 ? 2 : 1};
+    }
+    return formats;
+}();
