@@ -180,16 +180,22 @@ TEST(ListenBus, KmmAsSecondMasterWarnsOfTheFirst)
     QString error;
     ASSERT_TRUE(bus.Start({"master", "kmm"}, {"--slave", "3", "--slave", "4"}, error)) << error.toStdString();
     std::atomic<bool> stop{false};
+    std::atomic<int> polls{0};
     std::thread polling([&] {
         LibModbusMaster master(bus.Path("master"));
         uint16_t value = 0;
         while (!stop && master.Connected()) {
             master.Read(4, 93, 1, &value);
+            ++polls;
             std::this_thread::sleep_for(std::chrono::milliseconds(30));
         }
     });
+    // kmm polls for two seconds, so that the other master, once polling, cannot fall silent through it
+    // (after a collision it waits out its time-out).
+    for (int waited = 0; polls == 0 && waited < 10000; waited += 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     QProcess kmm;
-    kmm.start(KMM_PROGRAM, {"--port", bus.Path("kmm"), "--baud", QString::number(kBaud), "--unit", "3", "read"});
+    kmm.start(KMM_PROGRAM, {"--port", bus.Path("kmm"), "--baud", QString::number(kBaud), "--unit", "3", "watch", "--seconds", "2", "fault_state"});
     const bool finished = kmm.waitForFinished(60000);
     stop = true;
     polling.join();
