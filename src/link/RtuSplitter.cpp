@@ -139,12 +139,12 @@ void TRtuSplitter::Reset()
 
 void TRtuSplitter::Feed(const uint8_t* data, size_t n, int64_t timeUs)
 {
-    if (any && timeUs - lastUs - static_cast<int64_t>(n) * charUs >= silenceUs) {
+    if (any && gapAt == kNoGap && timeUs - lastUs - static_cast<int64_t>(n) * charUs >= silenceUs) {
         // A frame begun before the gap may still be made whole by what follows: the gap may lie
         // in the adapter or a stalled reader, not on the line. The CRC decides (ResolveGap).
-        if (gapAt == kNoGap && PartialAtHead())
+        if (PartialAtHead())
             gapAt = bytes.size();
-        else if (gapAt == kNoGap)
+        else
             Process(true);
     }
     any = true;
