@@ -336,7 +336,7 @@ void TRtuSplitter::Process(bool ended)
                 if (f[length - 2] != (crc & 0xFF) || f[length - 1] != (crc >> 8))
                     continue;
                 if (length == avail ? ended : TryAt(head + length, ended).match == Match::Found) {
-                    EmitUnknown(length);
+                    EmitOther(RtuEventType::Unknown, length);
                     found = true;
                     break;
                 }
@@ -358,7 +358,7 @@ void TRtuSplitter::Process(bool ended)
             wait = wait || next == Match::NeedMore;
         }
         if (damaged > 0) {
-            EmitCrcError(damaged);
+            EmitOther(RtuEventType::CrcError, damaged);
             continue;
         }
         if (wait && Pending() < kMaxPending)
@@ -445,32 +445,18 @@ void TRtuSplitter::Emit(size_t length, bool request)
     sink(event);
 }
 
-void TRtuSplitter::EmitUnknown(size_t length)
+// A frame that is neither request nor answer: of unknown meaning (its CRC holds) or damaged.
+void TRtuSplitter::EmitOther(RtuEventType type, size_t length)
 {
     FlushSkipped();
     const uint8_t* f = bytes.data() + head;
     RtuEvent event;
-    event.type = RtuEventType::Unknown;
+    event.type = type;
     event.timeUs = times[head + length - 1];
     event.slave = f[0];
-    event.function = f[1];
+    event.function = type == RtuEventType::Unknown ? f[1] : f[1] & ~kExceptionBit;
     event.bytes = std::span<const uint8_t>(f, length);
-    ++counters.unknown;
-    head += length;
-    sink(event);
-}
-
-void TRtuSplitter::EmitCrcError(size_t length)
-{
-    FlushSkipped();
-    const uint8_t* f = bytes.data() + head;
-    RtuEvent event;
-    event.type = RtuEventType::CrcError;
-    event.timeUs = times[head + length - 1];
-    event.slave = f[0];
-    event.function = f[1] & ~kExceptionBit;
-    event.bytes = std::span<const uint8_t>(f, length);
-    ++counters.crcErrors;
+    ++(type == RtuEventType::Unknown ? counters.unknown : counters.crcErrors);
     head += length;
     sink(event);
 }

@@ -91,8 +91,7 @@ private:
     bool Plausible(const uint8_t* f, size_t length, bool request) const;
     bool AnswersOpen(const uint8_t* f, size_t length) const;
     void Emit(size_t length, bool request);
-    void EmitUnknown(size_t length);
-    void EmitCrcError(size_t length);
+    void EmitOther(RtuEventType type, size_t length);
     void FlushSkipped();
     void CloseOpen(int64_t timeUs);
     void Compact();
