@@ -7,7 +7,7 @@
 #   install-deps.sh package    and what building and checking the Debian package needs
 set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev libgl-dev fonts-wine
+  qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-charts-dev qt6-tools-dev qt6-l10n-tools libqt6opengl6-dev libgl-dev fonts-wine
   libmodbus-dev socat)
 for group in "$@"; do
   case "$group" in
