@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "Text.h"
+
 namespace {
 
 constexpr uint32_t Fw = kCatalogFirmware;
@@ -248,4 +250,35 @@ bool ValueAllowed(const CatalogEntry& entry, uint32_t value, bool basic)
         return list != nullptr && value < static_cast<uint32_t>(list->count);
     }
     return value >= entry.minimum && value <= entry.maximum;
+}
+
+std::string ShownLabel(const CatalogEntry& entry, bool basic)
+{
+    return TrText("Catalog", LabelOf(entry, basic));
+}
+
+std::string ShownText(const TextList& list, int32_t index)
+{
+    if (index < 0 || index >= list.count)
+        return std::string();
+    return TrText("ValueTexts", list.texts[index]);
+}
+
+std::string ShownValueText(const CatalogEntry& entry, uint32_t value, bool basic)
+{
+    if (entry.kind == ValueKind::Code) {
+        const TextList* list = TextsOf(entry, basic);
+        return list != nullptr && value < static_cast<uint32_t>(list->count)
+                   ? ShownText(*list, static_cast<int32_t>(value))
+                   : std::string();
+    }
+    return ValueText(entry, value, basic);
+}
+
+std::string ShownDisplayText(const TRegister& registers, const CatalogEntry& entry, bool basic)
+{
+    uint32_t value = 0;
+    if (entry.kind == ValueKind::Code)
+        return RawValue(registers, entry, value) ? ShownValueText(entry, value, basic) : std::string();
+    return DisplayText(registers, entry, basic);
 }

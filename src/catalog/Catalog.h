@@ -80,3 +80,10 @@ std::string DisplayText(const TRegister& registers, const CatalogEntry& entry, b
 std::string ValueText(const CatalogEntry& entry, uint32_t value, bool basic);
 // Whether a setting may take this value (a code must be one its list knows).
 bool ValueAllowed(const CatalogEntry& entry, uint32_t value, bool basic);
+
+// The forms shown to the user, in the chosen language (contexts "Catalog" for labels and
+// "ValueTexts" for the lists). The German forms above stay what files and keys carry.
+std::string ShownLabel(const CatalogEntry& entry, bool basic);
+std::string ShownText(const TextList& list, int32_t index);
+std::string ShownValueText(const CatalogEntry& entry, uint32_t value, bool basic);
+std::string ShownDisplayText(const TRegister& registers, const CatalogEntry& entry, bool basic);

@@ -17,11 +17,6 @@ std::string TrText(const char* context, const char* source)
     return source;
 }
 
-std::string TrText(const char* context, const char* source, std::initializer_list<std::string> arguments)
-{
-    return FillText(TrText(context, source), arguments);
-}
-
 std::string FillText(const std::string& text, std::initializer_list<std::string> arguments)
 {
     const std::vector<std::string> values(arguments);

@@ -13,10 +13,9 @@
 // run never changes). Standard library only, so that the layers without Qt can use it.
 std::string TrText(const char* context, const char* source);
 
-// As above, then %1 .. %9 replaced by the arguments in order (a translation may reorder them).
-std::string TrText(const char* context, const char* source, std::initializer_list<std::string> arguments);
-
 // Replaces %1 .. %9 in `text` by the arguments; a number without an argument stays as it is.
+// A translated text with values: FillText(TrText(context, "Block %1 von %2"), {block, count}),
+// so that lupdate sees a plain two-argument TrText (a translation may reorder the numbers).
 std::string FillText(const std::string& text, std::initializer_list<std::string> arguments);
 
 // The program-wide translator (context, source) -> UTF-8 text; an empty one restores German.

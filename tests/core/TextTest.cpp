@@ -28,8 +28,8 @@ TEST(TextTest, TranslatorIsAskedWithContextAndSourceUntilRemoved)
         return std::string(context) == "Manager" && std::string(source) == "Block %1 von %2" ? "block %1 of %2"
                                                                                               : source;
     });
-    EXPECT_EQ(TrText("Manager", "Block %1 von %2", {"3", "9"}), "block 3 of 9");
-    EXPECT_EQ(TrText("Catalog", "Block %1 von %2", {"3", "9"}), "Block 3 von 9");
+    EXPECT_EQ(FillText(TrText("Manager", "Block %1 von %2"), {"3", "9"}), "block 3 of 9");
+    EXPECT_EQ(FillText(TrText("Catalog", "Block %1 von %2"), {"3", "9"}), "Block 3 von 9");
     SetTextTranslator({});
-    EXPECT_EQ(TrText("Manager", "Block %1 von %2", {"3", "9"}), "Block 3 von 9");
+    EXPECT_EQ(FillText(TrText("Manager", "Block %1 von %2"), {"3", "9"}), "Block 3 von 9");
 }
