@@ -1,5 +1,6 @@
 #include "SettingsBackup.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -106,25 +107,25 @@ QString Printable(const QString& key)
 bool BackupFromJson(const QByteArray& json, TSettingsBackup& backup, QString& reason)
 {
     if (json.size() > TSettingsBackup::kMaxFileBytes) {
-        reason
-            = QStringLiteral("Keine Einstellungsdatei (länger als %1 KiB).").arg(TSettingsBackup::kMaxFileBytes / 1024);
+        reason = QCoreApplication::translate("TSettingsBackup", "Keine Einstellungsdatei (länger als %1 KiB).")
+                     .arg(TSettingsBackup::kMaxFileBytes / 1024);
         return false;
     }
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        reason = QStringLiteral("Keine gültige Einstellungsdatei (JSON fehlerhaft).");
+        reason = QCoreApplication::translate("TSettingsBackup", "Keine gültige Einstellungsdatei (JSON fehlerhaft).");
         return false;
     }
     const QJsonObject root = document.object();
     if (root.value(QStringLiteral("format")).toString() != QLatin1String(TSettingsBackup::kFormat)) {
-        reason = QStringLiteral("Keine Einstellungsdatei (Format ist nicht \"%1\").")
+        reason = QCoreApplication::translate("TSettingsBackup", "Keine Einstellungsdatei (Format ist nicht \"%1\").")
                      .arg(QLatin1String(TSettingsBackup::kFormat));
         return false;
     }
     uint32_t number = 0;
     if (!WholeNumber(root.value(QStringLiteral("version")), 1e9, number) || number != TSettingsBackup::kVersion) {
-        reason = QStringLiteral("Nicht unterstützte Version der Einstellungsdatei.");
+        reason = QCoreApplication::translate("TSettingsBackup", "Nicht unterstützte Version der Einstellungsdatei.");
         return false;
     }
     const QJsonObject device = root.value(QStringLiteral("device")).toObject();
@@ -132,7 +133,8 @@ bool BackupFromJson(const QByteArray& json, TSettingsBackup& backup, QString& re
     if (!WholeNumber(device.value(QStringLiteral("product_type")), 0xFFFF, number)
         || (number != kStandardProduct && number != kBasicProduct)
         || device.value(QStringLiteral("variant")).toString() != VariantName(static_cast<uint16_t>(number))) {
-        reason = QStringLiteral("Produkttyp oder Variante in der Einstellungsdatei fehlt oder ist unbekannt.");
+        reason = QCoreApplication::translate(
+            "TSettingsBackup", "Produkttyp oder Variante in der Einstellungsdatei fehlt oder ist unbekannt.");
         return false;
     }
     result.productType = static_cast<uint16_t>(number);
@@ -147,7 +149,7 @@ bool BackupFromJson(const QByteArray& json, TSettingsBackup& backup, QString& re
 
     const QJsonValue settingsValue = root.value(QStringLiteral("settings"));
     if (!settingsValue.isObject()) {
-        reason = QStringLiteral("Die Einstellungsdatei enthält keine Einstellungen.");
+        reason = QCoreApplication::translate("TSettingsBackup", "Die Einstellungsdatei enthält keine Einstellungen.");
         return false;
     }
     const QJsonObject settings = settingsValue.toObject();
@@ -155,17 +157,21 @@ bool BackupFromJson(const QByteArray& json, TSettingsBackup& backup, QString& re
         const std::string key = it.key().toStdString();
         const CatalogEntry* entry = CatalogKey(key);
         if (entry == nullptr || !IsSetting(*entry)) {
-            reason = QStringLiteral("Unbekannte Einstellung \"%1\" in der Datei.").arg(Printable(it.key()));
+            reason = QCoreApplication::translate("TSettingsBackup", "Unbekannte Einstellung \"%1\" in der Datei.")
+                         .arg(Printable(it.key()));
             return false;
         }
         if (!AppliesTo(*entry, result.IsBasic(), false)) {
-            reason = QStringLiteral("Einstellung \"%1\" gibt es bei dieser Variante nicht.").arg(Printable(it.key()));
+            reason = QCoreApplication::translate(
+                "TSettingsBackup", "Einstellung \"%1\" gibt es bei dieser Variante nicht.")
+                         .arg(Printable(it.key()));
             return false;
         }
         const QJsonValue value
             = it.value().isObject() ? it.value().toObject().value(QStringLiteral("value")) : QJsonValue();
         if (!WholeNumber(value, 4294967295.0, number) || !ValueAllowed(*entry, number, result.IsBasic())) {
-            reason = QStringLiteral("Ungültiger Wert für \"%1\" in der Datei.").arg(Printable(it.key()));
+            reason = QCoreApplication::translate("TSettingsBackup", "Ungültiger Wert für \"%1\" in der Datei.")
+                         .arg(Printable(it.key()));
             return false;
         }
         result.settings[key] = number;

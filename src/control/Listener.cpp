@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "FrameCheck.h"
+#include "Text.h"
 
 namespace {
 
@@ -21,14 +22,14 @@ struct FunctionName {
 };
 
 constexpr FunctionName kFunctionNames[] = {
-    {1, "Coils lesen"},
-    {2, "Eingänge lesen"},
-    {3, "Register lesen"},
-    {4, "Eingangsregister lesen"},
-    {5, "Coil schreiben"},
-    {6, "Register schreiben"},
-    {15, "Coils schreiben"},
-    {16, "Register schreiben"},
+    {1, KMM_TEXT("TListener", "Coils lesen")},
+    {2, KMM_TEXT("TListener", "Eingänge lesen")},
+    {3, KMM_TEXT("TListener", "Register lesen")},
+    {4, KMM_TEXT("TListener", "Eingangsregister lesen")},
+    {5, KMM_TEXT("TListener", "Coil schreiben")},
+    {6, KMM_TEXT("TListener", "Register schreiben")},
+    {15, KMM_TEXT("TListener", "Coils schreiben")},
+    {16, KMM_TEXT("TListener", "Register schreiben")},
 };
 
 std::string Joined(const std::vector<DecodedRow>& rows, const char* separator)
@@ -63,7 +64,7 @@ std::string JsonString(const std::string& text)
 
 std::string Slave(uint8_t slave)
 {
-    return slave == 0 ? "alle Slaves" : "Slave " + std::to_string(slave);
+    return slave == 0 ? TrText("TListener", "alle Slaves") : "Slave " + std::to_string(slave);
 }
 
 } // namespace
@@ -91,56 +92,58 @@ void TListener::Decode(const RtuEvent& e)
     case RtuEventType::Request:
         if (registerRead) {
             frame.rows = DecodeRange(e.start, e.quantity, {});
-            frame.meaning = Joined(frame.rows, ", ") + " lesen von " + Slave(e.slave);
+            frame.meaning
+                = FillText(TrText("TListener", "%1 lesen von %2"), {Joined(frame.rows, ", "), Slave(e.slave)});
         } else if (registerWrite) {
             const size_t at = e.function == kWriteSingleRegister ? kSingleValueAt : kWriteDataAt;
             frame.rows = DecodeRange(e.start, e.quantity, f.subspan(at, f.size() - at - kCrcSize));
-            frame.meaning = Joined(frame.rows, "; ") + " geschrieben an " + Slave(e.slave);
+            frame.meaning
+                = FillText(TrText("TListener", "%1 geschrieben an %2"), {Joined(frame.rows, "; "), Slave(e.slave)});
         } else {
-            frame.meaning = FunctionText(e.function) + " an " + Slave(e.slave);
+            frame.meaning = FillText(TrText("TListener", "%1 an %2"), {FunctionText(e.function), Slave(e.slave)});
         }
         break;
     case RtuEventType::Answer:
         if (!e.paired) {
-            frame.meaning = "Antwort ohne passende Anfrage";
+            frame.meaning = TrText("TListener", "Antwort ohne passende Anfrage");
         } else if (e.exceptionCode != 0) {
-            frame.meaning = "Anfrage abgelehnt";
+            frame.meaning = TrText("TListener", "Anfrage abgelehnt");
         } else if (registerRead) {
             frame.rows = DecodeRange(e.start, e.quantity, f.subspan(kReadDataAt, f.size() - kReadDataAt - kCrcSize));
             frame.meaning = Joined(frame.rows, "; ");
         } else {
-            frame.meaning = "Schreiben bestätigt";
+            frame.meaning = TrText("TListener", "Schreiben bestätigt");
         }
         break;
     case RtuEventType::NoAnswer:
-        frame.meaning = Slave(e.slave) + " antwortet nicht";
+        frame.meaning = FillText(TrText("TListener", "%1 antwortet nicht"), {Slave(e.slave)});
         break;
     case RtuEventType::Unknown:
-        frame.meaning = "Funktion " + std::to_string(e.function) + ": Bedeutung unbekannt";
+        frame.meaning = FillText(TrText("TListener", "Funktion %1: Bedeutung unbekannt"), {std::to_string(e.function)});
         break;
     case RtuEventType::CrcError:
-        frame.meaning = "Rahmen beschädigt";
+        frame.meaning = TrText("TListener", "Rahmen beschädigt");
         break;
     case RtuEventType::Skipped:
-        frame.meaning = std::to_string(e.skipped) + " Bytes ohne Rahmen";
+        frame.meaning = FillText(TrText("TListener", "%1 Bytes ohne Rahmen"), {std::to_string(e.skipped)});
         break;
     }
     sink(frame);
 }
 
-const char* TListener::DirectionText(RtuEventType type)
+std::string TListener::DirectionText(RtuEventType type)
 {
     switch (type) {
     case RtuEventType::Request:
-        return "Anfrage";
+        return TrText("TListener", "Anfrage");
     case RtuEventType::Answer:
     case RtuEventType::NoAnswer:
     case RtuEventType::CrcError:
-        return "Antwort";
+        return TrText("TListener", "Antwort");
     case RtuEventType::Unknown:
-        return "unbekannt";
+        return TrText("TListener", "unbekannt");
     case RtuEventType::Skipped:
-        return "Störung";
+        return TrText("TListener", "Störung");
     }
     return "";
 }
@@ -149,16 +152,18 @@ std::string TListener::FunctionText(uint8_t function)
 {
     for (const FunctionName& name : kFunctionNames) {
         if (name.code == function)
-            return std::to_string(function) + " " + name.text;
+            return std::to_string(function) + " " + TrText("TListener", name.text);
     }
     return std::to_string(function);
 }
 
-std::string TListener::OutcomeText(const RtuEvent& e)
+// Shown in the chosen language; `shown` false gives the German that JSON output keeps.
+std::string TListener::OutcomeText(const RtuEvent& e, bool shown)
 {
+    const auto in = [shown](const char* german) { return shown ? TrText("TListener", german) : std::string(german); };
     switch (e.type) {
     case RtuEventType::Request:
-        return "gesendet";
+        return in(KMM_TEXT("TListener", "gesendet"));
     case RtuEventType::Answer: {
         if (e.exceptionCode == 0)
             return "OK";
@@ -168,13 +173,13 @@ std::string TListener::OutcomeText(const RtuEvent& e)
         return std::string("Exception ") + code + (name.empty() ? "" : ": " + name);
     }
     case RtuEventType::NoAnswer:
-        return "Keine Antwort";
+        return in(KMM_TEXT("TListener", "Keine Antwort"));
     case RtuEventType::Unknown:
-        return "CRC gültig";
+        return in(KMM_TEXT("TListener", "CRC gültig"));
     case RtuEventType::CrcError:
-        return "CRC-Fehler";
+        return in(KMM_TEXT("TListener", "CRC-Fehler"));
     case RtuEventType::Skipped:
-        return "übersprungen";
+        return in(KMM_TEXT("TListener", "übersprungen"));
     }
     return "";
 }
@@ -184,7 +189,7 @@ std::string TListener::TextLine(const HeardFrame& frame, int64_t startUs)
     const RtuEvent& e = frame.event;
     char head[64];
     std::snprintf(head, sizeof head, "%10.3f  %3u  %-9s ", static_cast<double>(e.timeUs - startUs) / 1e6,
-        static_cast<unsigned>(e.slave), DirectionText(e.type));
+        static_cast<unsigned>(e.slave), DirectionText(e.type).c_str());
     std::string line = head;
     if (e.type == RtuEventType::Skipped)
         return line + frame.meaning;
@@ -213,7 +218,7 @@ std::string TListener::JsonLine(const HeardFrame& frame, int64_t startUs)
         return json + ",\"bytes\":" + std::to_string(e.skipped) + "}";
     json += ",\"slave\":" + std::to_string(e.slave) + ",\"function\":" + std::to_string(e.function)
         + ",\"start\":" + std::to_string(e.start) + ",\"quantity\":" + std::to_string(e.quantity)
-        + ",\"outcome\":" + JsonString(OutcomeText(e));
+        + ",\"outcome\":" + JsonString(OutcomeText(e, false));
     if (e.exceptionCode != 0)
         json += ",\"exception\":" + std::to_string(e.exceptionCode);
     if (e.responseUs >= 0) {
@@ -271,8 +276,10 @@ FrameRecord TListener::Record(const HeardFrame& frame, std::string_view link)
 
 std::string TListener::SummaryText(const RtuCounters& c)
 {
-    return std::to_string(c.requests) + " Anfragen, " + std::to_string(c.answers) + " Antworten ("
-        + std::to_string(c.exceptions) + " Exceptions), " + std::to_string(c.noAnswers) + " ohne Antwort, "
-        + std::to_string(c.unknown) + " unbekannt, " + std::to_string(c.crcErrors) + " CRC-Fehler, "
-        + std::to_string(c.skippedBytes) + " Bytes übersprungen";
+    return FillText(TrText("TListener",
+                        "%1 Anfragen, %2 Antworten (%3 Exceptions), %4 ohne Antwort, %5 unbekannt, %6 CRC-Fehler, "
+                        "%7 Bytes übersprungen"),
+        {std::to_string(c.requests), std::to_string(c.answers), std::to_string(c.exceptions),
+            std::to_string(c.noAnswers), std::to_string(c.unknown), std::to_string(c.crcErrors),
+            std::to_string(c.skippedBytes)});
 }

@@ -30,13 +30,14 @@ public:
     void Finish(int64_t nowUs) { splitter.Finish(nowUs); }
     const RtuCounters& Counters() const { return splitter.Counters(); }
 
-    static const char* DirectionText(RtuEventType type);
+    // Texts in the chosen language; the meaning is given in it when the frame is heard.
+    static std::string DirectionText(RtuEventType type);
     static std::string FunctionText(uint8_t function);
-    static std::string OutcomeText(const RtuEvent& event);
+    static std::string OutcomeText(const RtuEvent& event, bool shown = true);
     // One line for a terminal: time since `startUs` in seconds, slave, direction, function,
     // start, quantity, outcome, meaning.
     static std::string TextLine(const HeardFrame& frame, int64_t startUs);
-    // One JSON object (no line end); the decoded rows as catalog keys and values.
+    // One JSON object (no line end); the decoded rows as catalog keys and values, the outcome in German.
     static std::string JsonLine(const HeardFrame& frame, int64_t startUs);
     // The frame as the traffic monitor takes it; bytes and meaning live as long as `frame`.
     static FrameRecord Record(const HeardFrame& frame, std::string_view link);

@@ -1,6 +1,7 @@
 #include "Manager.h"
 
 #include "Convert.h"
+#include "Text.h"
 
 using enum JobCode;
 
@@ -15,9 +16,10 @@ constexpr uint32_t kCommandTicks = 200; // settings and command writes
 constexpr int kIdentityFirst = 0;
 constexpr int kIdentityLast = 4;
 
-constexpr const char* kNoAnswer = "Keine oder fehlerhafte Antwort vom Gerät.";
-constexpr const char* kUnfinished = "Firmware-Update nicht beendet: Die Ladesteuerung wartet im Bootloader. "
-                                    "\"Auslesen\" und danach erneut \"Firmware-Update\" beendet das Update.";
+constexpr const char* kNoAnswer = KMM_TEXT("TManager", "Keine oder fehlerhafte Antwort vom Gerät.");
+constexpr const char* kUnfinished = KMM_TEXT("TManager",
+    "Firmware-Update nicht beendet: Die Ladesteuerung wartet im Bootloader. "
+    "\"Auslesen\" und danach erneut \"Firmware-Update\" beendet das Update.");
 // A step that could not even be sent waits this long before the link is brought back (ticks).
 constexpr uint32_t kRelinkPauseTicks = 50;
 
@@ -52,11 +54,11 @@ struct Successor {
 constexpr Successor kSuccessors[] = {
     {ReadStatus, nullptr, ReadExtended},
     {ReadExtended, nullptr, NoJob},
-    {StartBootloader, "Warte auf Antwort vom Bootloader...", AwaitBootloader},
-    {SendBlock, "Sende Update-Pakete...", SendBlock},
-    {StartFirmware, "Starte Firmware...", ReadIdentity},
-    {ResetFault, "Fehler erfolgreich zurückgesetzt.", NoJob},
-    {SaveRs485, "RS485-Einstellungen gespeichert.", NoJob},
+    {StartBootloader, KMM_TEXT("TManager", "Warte auf Antwort vom Bootloader..."), AwaitBootloader},
+    {SendBlock, KMM_TEXT("TManager", "Sende Update-Pakete..."), SendBlock},
+    {StartFirmware, KMM_TEXT("TManager", "Starte Firmware..."), ReadIdentity},
+    {ResetFault, KMM_TEXT("TManager", "Fehler erfolgreich zurückgesetzt."), NoJob},
+    {SaveRs485, KMM_TEXT("TManager", "RS485-Einstellungen gespeichert."), NoJob},
     {WriteSettings, nullptr, WriteExtendedSettings},
     {WriteExtendedSettings, nullptr, NoJob},
 };
@@ -127,12 +129,12 @@ void TManager::Tick()
 // Probes one address per step; the answer of the previous probe is judged first.
 void TManager::ScanStep()
 {
-    SetStatus("Scanne...");
+    SetStatus(TrText("TManager", "Scanne..."));
     uint8_t found = 0;
     if (paket.IsDone() && scanRegisters.IsKnownDevice() && scanRegisters.GetSlaveAddress(found) && deviceList)
         deviceList(std::to_string(found));
     if (scanNext > kScanLast) {
-        SetStatus("Scan beendet.");
+        SetStatus(TrText("TManager", "Scan beendet."));
         linkState = LinkState::Idle;
         return;
     }
@@ -171,7 +173,7 @@ void TManager::Disconnect()
     paket.Reset();
     image = nullptr;
     readingBack = false;
-    SetStatus("Getrennt.");
+    SetStatus(TrText("TManager", "Getrennt."));
 }
 
 void TManager::RequestJob(JobCode code)
@@ -211,7 +213,8 @@ bool TManager::CollectEdits()
     try {
         binder.collectEdits();
     } catch (const EConvertError& error) {
-        Fail(JobFailure::Kind::BadInput, kLogWindow, "Ungültiger Wert: " + error.Text());
+        Fail(JobFailure::Kind::BadInput, kLogWindow,
+            FillText(TrText("TManager", "Ungültiger Wert: %1"), {error.Text()}));
         job = NoJob;
         return false;
     }
@@ -307,9 +310,9 @@ void TManager::EvaluateJob()
         }
         if (RetryUpdateStep())
             return;
-        Fail(JobFailure::Kind::NoAnswer, kLogDevice, kNoAnswer);
+        Fail(JobFailure::Kind::NoAnswer, kLogDevice, TrText("TManager", kNoAnswer));
         if (image != nullptr && deviceRegisters.IsBootloaderMode())
-            log.Write(kLogWindow, kUnfinished);
+            log.Write(kLogWindow, TrText("TManager", kUnfinished));
         job = NoJob;
         return;
     }
@@ -317,14 +320,14 @@ void TManager::EvaluateJob()
     switch (job) {
     case ReadIdentity:
         if (deviceRegisters.IsBootloaderMode())
-            SetStatus("Verbunden mit Bootloader.");
+            SetStatus(TrText("TManager", "Verbunden mit Bootloader."));
         else if (deviceRegisters.IsFirmwareMode())
-            SetStatus("Verbunden mit Firmware.");
+            SetStatus(TrText("TManager", "Verbunden mit Firmware."));
         StartJob(ReadStatus);
         break;
     case AwaitBootloader:
         if (deviceRegisters.IsBootloaderMode()) {
-            SetStatus("Bootloader aktiv.");
+            SetStatus(TrText("TManager", "Bootloader aktiv."));
             StartJob(image != nullptr ? BeginUpdate : ReadStatus);
         } else {
             StartJob(AwaitBootloader);
@@ -345,7 +348,7 @@ void TManager::EvaluateJob()
         break;
     case ProbeMode:
         if (probeFor == StartFirmware && deviceRegisters.IsFirmwareMode()) {
-            SetStatus("Starte Firmware...");
+            SetStatus(TrText("TManager", "Starte Firmware..."));
             StartJob(ReadIdentity);
         } else {
             StartJob(probeFor);
@@ -357,7 +360,7 @@ void TManager::EvaluateJob()
             if (s.job != job)
                 continue;
             if (s.status != nullptr)
-                SetStatus(s.status);
+                SetStatus(TrText("TManager", s.status));
             next = s.next;
         }
         if (next == SendBlock && counting == BlockCounting::ZeroAfterBegin && image != nullptr
@@ -432,7 +435,8 @@ void TManager::RetryAfterPause()
             StartBlockCheck(); // reported once the block number tells what is done
             return;
         }
-        ReportRetry(failedCause, "Blockzähler des Bootloaders nicht bestätigt, Update beginnt neu mit Block 1");
+        ReportRetry(failedCause,
+            TrText("TManager", "Blockzähler des Bootloaders nicht bestätigt, Update beginnt neu mit Block 1"));
         BeginAgain();
         return;
     case CheckBlockNumber:
@@ -440,26 +444,27 @@ void TManager::RetryAfterPause()
         if (checkPurpose == CheckPurpose::AfterFailedBlock)
             ++checkFailures;
         else
-            ReportRetry(failedCause, "Bootloader-Block erneut gelesen");
+            ReportRetry(failedCause, TrText("TManager", "Bootloader-Block erneut gelesen"));
         StartBlockCheck();
         return;
     case BeginUpdate:
-        ReportRetry(failedCause, "Update-Beginn erneut gesendet");
+        ReportRetry(failedCause, TrText("TManager", "Update-Beginn erneut gesendet"));
         BeginAgain();
         return;
     case StartBootloader:
     case StartFirmware:
         probeFor = retryJob;
-        ReportRetry(failedCause, "Betriebsart wird gelesen, dann der Befehl erneut gesendet, falls nötig");
+        ReportRetry(
+            failedCause, TrText("TManager", "Betriebsart wird gelesen, dann der Befehl erneut gesendet, falls nötig"));
         StartJob(ProbeMode);
         return;
     case ProbeMode:
-        ReportRetry(failedCause, "Betriebsart erneut gelesen");
+        ReportRetry(failedCause, TrText("TManager", "Betriebsart erneut gelesen"));
         StartJob(ProbeMode);
         return;
     case ReadStatus:
     case ReadExtended:
-        ReportRetry(failedCause, "Lesen nach dem Firmware-Start wiederholt");
+        ReportRetry(failedCause, TrText("TManager", "Lesen nach dem Firmware-Start wiederholt"));
         StartJob(retryJob);
         return;
     default:
@@ -493,19 +498,23 @@ void TManager::EvaluateBlockCheck()
         return;
     case CheckPurpose::AfterFailedBlock:
         if (checkFailures > 0)
-            blockCause += ", Bootloader-Block erst im " + std::to_string(checkFailures + 1) + ". Versuch gelesen";
+            blockCause += ", "
+                + FillText(TrText("TManager", "Bootloader-Block erst im %1. Versuch gelesen"),
+                    {std::to_string(checkFailures + 1)});
         if (known && number == failedBlock && image->Rewind(failedBlock)) {
-            ReportRetry(blockCause, "Block nicht übernommen, erneut gesendet");
+            ReportRetry(blockCause, TrText("TManager", "Block nicht übernommen, erneut gesendet"));
             StartJob(SendBlock);
         } else if (known && number == failedBlock + 1) {
             ReportRetry(blockCause,
-                number < blocks ? "Block übernommen, weiter mit Block " + std::to_string(number + 1)
-                                : std::string("Block übernommen, weiter mit dem Firmware-Start"));
+                number < blocks ? FillText(
+                    TrText("TManager", "Block übernommen, weiter mit Block %1"), {std::to_string(number + 1)})
+                                : TrText("TManager", "Block übernommen, weiter mit dem Firmware-Start"));
             StartJob(SendBlock);
         } else {
             ReportRetry(blockCause,
-                "Bootloader-Block zeigt " + (known ? std::to_string(number) : std::string("nichts"))
-                    + ", Update beginnt neu mit Block 1");
+                known ? FillText(TrText("TManager", "Bootloader-Block zeigt %1, Update beginnt neu mit Block 1"),
+                    {std::to_string(number)})
+                      : TrText("TManager", "Bootloader-Block zeigt nichts, Update beginnt neu mit Block 1"));
             BeginAgain();
         }
         return;
@@ -525,14 +534,14 @@ void TManager::BeginAgain()
 std::string TManager::FailureCause() const
 {
     if (!jobSent)
-        return "nicht gesendet, Verbindung unterbrochen";
+        return TrText("TManager", "nicht gesendet, Verbindung unterbrochen");
     switch (paket.State()) {
     case PaketState::TimedOut:
-        return "keine Antwort";
+        return TrText("TManager", "keine Antwort");
     case PaketState::Invalid:
-        return "fehlerhafte Antwort";
+        return TrText("TManager", "fehlerhafte Antwort");
     default:
-        return "keine oder fehlerhafte Antwort";
+        return TrText("TManager", "keine oder fehlerhafte Antwort");
     }
 }
 
@@ -570,9 +579,9 @@ void TManager::ReportRetry(const std::string& cause, const std::string& action)
 {
     const UpdateRetry retry{BlockNow(), updateBlocks, retriesUsed, retryBudget, cause, action};
     log.Write(kLogDevice,
-        "Wiederholung " + std::to_string(retry.used) + " von " + std::to_string(retry.budget) + ": Block "
-            + std::to_string(retry.block) + " von " + std::to_string(retry.blocks) + ", " + cause + "; " + action
-            + ".");
+        FillText(TrText("TManager", "Wiederholung %1 von %2: Block %3 von %4, %5; %6."),
+            {std::to_string(retry.used), std::to_string(retry.budget), std::to_string(retry.block),
+                std::to_string(retry.blocks), cause, action}));
     if (retryListener)
         retryListener(retry);
 }

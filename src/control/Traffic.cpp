@@ -8,6 +8,7 @@
 #include "FrameCheck.h"
 #include "Manager.h"
 #include "Register.h"
+#include "Text.h"
 
 using enum JobCode;
 
@@ -21,17 +22,17 @@ struct JobText {
 };
 
 constexpr JobText kJobTexts[] = {
-    {ReadIdentity, "Identität lesen"},
-    {ReadStatus, "Statusblock lesen"},
-    {ReadExtended, "Erweiterten Statusblock lesen"},
-    {WriteSettings, "Einstellungen schreiben"},
-    {WriteExtendedSettings, "Erweiterte Einstellungen schreiben"},
-    {SaveRs485, "RS485-Einstellungen speichern"},
-    {ResetFault, "Fehler zurücksetzen"},
-    {StartBootloader, "Bootloader starten"},
-    {BeginUpdate, "Firmware-Update beginnen"},
-    {SendBlock, "Firmware-Block"},
-    {StartFirmware, "Firmware starten"},
+    {ReadIdentity, KMM_TEXT("TTraffic", "Identität lesen")},
+    {ReadStatus, KMM_TEXT("TTraffic", "Statusblock lesen")},
+    {ReadExtended, KMM_TEXT("TTraffic", "Erweiterten Statusblock lesen")},
+    {WriteSettings, KMM_TEXT("TTraffic", "Einstellungen schreiben")},
+    {WriteExtendedSettings, KMM_TEXT("TTraffic", "Erweiterte Einstellungen schreiben")},
+    {SaveRs485, KMM_TEXT("TTraffic", "RS485-Einstellungen speichern")},
+    {ResetFault, KMM_TEXT("TTraffic", "Fehler zurücksetzen")},
+    {StartBootloader, KMM_TEXT("TTraffic", "Bootloader starten")},
+    {BeginUpdate, KMM_TEXT("TTraffic", "Firmware-Update beginnen")},
+    {SendBlock, KMM_TEXT("TTraffic", "Firmware-Block")},
+    {StartFirmware, KMM_TEXT("TTraffic", "Firmware starten")},
 };
 
 struct ColumnFormat {
@@ -40,18 +41,18 @@ struct ColumnFormat {
 };
 
 constexpr ColumnFormat kColumns[] = {
-    {"Zeit [s]", 12},
-    {"Uhrzeit", 12},
-    {"Richtung", 8},
-    {"Slave", 5},
-    {"Funktion", 14},
-    {"Start", 5},
-    {"Anzahl", 6},
-    {"Bedeutung", 34},
-    {"Ergebnis", 34},
-    {"Antwortzeit [ms]", 16},
-    {"Verbindung", 16},
-    {"Bytes (hex)", 0},
+    {KMM_TEXT("TTraffic", "Zeit [s]"), 12},
+    {KMM_TEXT("TTraffic", "Uhrzeit"), 12},
+    {KMM_TEXT("TTraffic", "Richtung"), 8},
+    {KMM_TEXT("TTraffic", "Slave"), 5},
+    {KMM_TEXT("TTraffic", "Funktion"), 14},
+    {KMM_TEXT("TTraffic", "Start"), 5},
+    {KMM_TEXT("TTraffic", "Anzahl"), 6},
+    {KMM_TEXT("TTraffic", "Bedeutung"), 34},
+    {KMM_TEXT("TTraffic", "Ergebnis"), 34},
+    {KMM_TEXT("TTraffic", "Antwortzeit [ms]"), 16},
+    {KMM_TEXT("TTraffic", "Verbindung"), 16},
+    {KMM_TEXT("TTraffic", "Bytes (hex)"), 0},
 };
 
 int64_t SystemClockMicros()
@@ -95,6 +96,12 @@ template <typename Container, typename Source> void AssignFitted(Container& to, 
         Container(from.begin(), from.end()).swap(to);
     else
         to.assign(from.begin(), from.end());
+}
+
+// A text of the tables above or of this file: in the chosen language where shown, German in a file.
+std::string In(TrafficTexts use, const char* german)
+{
+    return use == TrafficTexts::Shown ? TrText("TTraffic", german) : std::string(german);
 }
 
 } // namespace
@@ -253,20 +260,20 @@ bool TTraffic::IsError(FrameOutcome outcome)
     return outcome != FrameOutcome::Sent && outcome != FrameOutcome::Ok;
 }
 
-const char* TTraffic::ColumnTitle(int column)
+std::string TTraffic::ColumnTitle(int column, TrafficTexts use)
 {
-    return column >= 0 && column < kColumnCount ? kColumns[column].title : "";
+    return column >= 0 && column < kColumnCount ? In(use, kColumns[column].title) : std::string();
 }
 
-std::string TTraffic::OutcomeText(FrameOutcome outcome, uint8_t exceptionCode)
+std::string TTraffic::OutcomeText(FrameOutcome outcome, uint8_t exceptionCode, TrafficTexts use)
 {
     switch (outcome) {
     case FrameOutcome::Sent:
-        return "gesendet";
+        return In(use, KMM_TEXT("TTraffic", "gesendet"));
     case FrameOutcome::Ok:
         return "OK";
     case FrameOutcome::CrcError:
-        return "CRC-Fehler";
+        return In(use, KMM_TEXT("TTraffic", "CRC-Fehler"));
     case FrameOutcome::Exception: {
         char code[8];
         std::snprintf(code, sizeof code, "%02X", exceptionCode);
@@ -274,24 +281,24 @@ std::string TTraffic::OutcomeText(FrameOutcome outcome, uint8_t exceptionCode)
         return std::string("Exception ") + code + (name.empty() ? "" : ": " + name);
     }
     case FrameOutcome::WrongSlave:
-        return "Antwort von falschem Slave";
+        return In(use, KMM_TEXT("TTraffic", "Antwort von falschem Slave"));
     case FrameOutcome::WrongFunction:
-        return "Falscher Funktionscode";
+        return In(use, KMM_TEXT("TTraffic", "Falscher Funktionscode"));
     case FrameOutcome::WrongLength:
-        return "Falsche Länge";
+        return In(use, KMM_TEXT("TTraffic", "Falsche Länge"));
     case FrameOutcome::Cut:
-        return "Antwort unvollständig";
+        return In(use, KMM_TEXT("TTraffic", "Antwort unvollständig"));
     case FrameOutcome::Rejected:
-        return "Daten nicht übernommen";
+        return In(use, KMM_TEXT("TTraffic", "Daten nicht übernommen"));
     case FrameOutcome::TimedOut:
-        return "Keine Antwort (Zeitüberschreitung)";
+        return In(use, KMM_TEXT("TTraffic", "Keine Antwort (Zeitüberschreitung)"));
     case FrameOutcome::Dropped:
-        return "Verworfen (verspätet oder fremd)";
+        return In(use, KMM_TEXT("TTraffic", "Verworfen (verspätet oder fremd)"));
     }
     return "";
 }
 
-std::string TTraffic::MeaningText(const TrafficEntry& entry)
+std::string TTraffic::MeaningText(const TrafficEntry& entry, TrafficTexts use)
 {
     if (!entry.meaning.empty())
         return entry.meaning;
@@ -299,8 +306,9 @@ std::string TTraffic::MeaningText(const TrafficEntry& entry)
         if (t.job != entry.job)
             continue;
         if (entry.job == SendBlock && entry.blocks > 0)
-            return std::string(t.text) + " " + std::to_string(entry.block) + " von " + std::to_string(entry.blocks);
-        return t.text;
+            return FillText(In(use, KMM_TEXT("TTraffic", "%1 %2 von %3")),
+                {In(use, t.text), std::to_string(entry.block), std::to_string(entry.blocks)});
+        return In(use, t.text);
     }
     return "";
 }
@@ -319,7 +327,7 @@ std::string TTraffic::Hex(const ByteArray& bytes)
     return text;
 }
 
-std::string TTraffic::Text(const TrafficEntry& entry, int column) const
+std::string TTraffic::Text(const TrafficEntry& entry, int column, TrafficTexts use) const
 {
     switch (column) {
     case Time:
@@ -339,23 +347,24 @@ std::string TTraffic::Text(const TrafficEntry& entry, int column) const
         return text;
     }
     case Direction:
-        return entry.direction == FrameDirection::Request ? "Anfrage" : "Antwort";
+        return entry.direction == FrameDirection::Request ? In(use, KMM_TEXT("TTraffic", "Anfrage"))
+                                                          : In(use, KMM_TEXT("TTraffic", "Antwort"));
     case Slave:
         return std::to_string(entry.slave);
     case Function:
         if (entry.function == kReadHoldingRegisters)
-            return "3 (Lesen)";
+            return In(use, KMM_TEXT("TTraffic", "3 (Lesen)"));
         if (entry.function == kWriteMultipleRegisters)
-            return "16 (Schreiben)";
+            return In(use, KMM_TEXT("TTraffic", "16 (Schreiben)"));
         return std::to_string(entry.function);
     case Start:
         return std::to_string(entry.start);
     case Quantity:
         return std::to_string(entry.quantity);
     case Meaning:
-        return MeaningText(entry);
+        return MeaningText(entry, use);
     case Outcome:
-        return OutcomeText(entry.outcome, entry.exceptionCode);
+        return OutcomeText(entry.outcome, entry.exceptionCode, use);
     case ResponseTime:
         return entry.responseUs < 0 ? std::string() : Printf("%.1f", static_cast<double>(entry.responseUs) / 1000.0);
     case Link:
@@ -384,7 +393,7 @@ std::string TTraffic::ExportText(const std::vector<uint64_t>& sequences) const
     };
     std::array<std::string, kColumnCount> fields;
     for (int c = 0; c < kColumnCount; ++c)
-        fields[c] = kColumns[c].title;
+        fields[c] = ColumnTitle(c);
     std::string text = line(fields);
     for (uint64_t s : sequences) {
         const TrafficEntry* entry = At(s);
@@ -407,7 +416,7 @@ std::string TTraffic::ExportCsv(const std::vector<uint64_t>& sequences) const
         if (entry == nullptr)
             continue;
         for (int c = 0; c < kColumnCount; ++c)
-            text += CsvField(Text(*entry, c)) + (c + 1 < kColumnCount ? ";" : "\n");
+            text += CsvField(Text(*entry, c, TrafficTexts::File)) + (c + 1 < kColumnCount ? ";" : "\n");
     }
     return text;
 }

@@ -10,6 +10,9 @@
 #include "FrameObserver.h"
 #include "JobCode.h"
 
+// Where a text of the monitor goes: shown in the chosen language, or into a CSV file in German.
+enum class TrafficTexts { Shown, File };
+
 // One captured frame with what the traffic monitor shows of it.
 struct TrafficEntry {
     uint64_t sequence = 0;
@@ -92,15 +95,17 @@ public:
     std::function<bool(int32_t& sent, int32_t& total)> firmwareProgress;
 
     static bool IsError(FrameOutcome outcome);
-    static const char* ColumnTitle(int column);
-    static std::string OutcomeText(FrameOutcome outcome, uint8_t exceptionCode);
-    static std::string MeaningText(const TrafficEntry& entry);
+    static std::string ColumnTitle(int column, TrafficTexts use = TrafficTexts::Shown);
+    static std::string OutcomeText(FrameOutcome outcome, uint8_t exceptionCode, TrafficTexts use = TrafficTexts::Shown);
+    // A heard frame keeps the meaning it was given when heard; an engine frame is named by its job.
+    static std::string MeaningText(const TrafficEntry& entry, TrafficTexts use = TrafficTexts::Shown);
     static std::string Hex(const ByteArray& bytes);
     // The text of one column of the monitor's table.
-    std::string Text(const TrafficEntry& entry, int column) const;
+    std::string Text(const TrafficEntry& entry, int column, TrafficTexts use = TrafficTexts::Shown) const;
 
     // The given entries (those no longer kept are skipped) with a header line: as text in
-    // aligned columns, or as CSV separated by ';'. UTF-8, one line per frame.
+    // aligned columns in the chosen language, or as CSV separated by ';' in German (a file
+    // format). UTF-8, one line per frame.
     std::string ExportText(const std::vector<uint64_t>& sequences) const;
     std::string ExportCsv(const std::vector<uint64_t>& sequences) const;
 

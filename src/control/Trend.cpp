@@ -7,6 +7,7 @@
 
 #include "JobCode.h"
 #include "Manager.h"
+#include "Text.h"
 
 namespace {
 
@@ -339,6 +340,15 @@ size_t TTrend::MemoryBytes() const
 }
 
 std::string TTrend::StateText(int row, int32_t code) const
+{
+    const CatalogEntry* entry = CatalogRow(row);
+    if (entry == nullptr || code == kTrendUnknown)
+        return TrText("TTrend", "unbekannt");
+    const std::string text = ShownValueText(*entry, static_cast<uint32_t>(code), basic);
+    return text.empty() ? std::to_string(code) : text;
+}
+
+std::string TTrend::FileStateText(int row, int32_t code) const
 {
     const CatalogEntry* entry = CatalogRow(row);
     if (entry == nullptr || code == kTrendUnknown)

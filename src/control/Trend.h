@@ -79,8 +79,10 @@ public:
     int64_t LastMs() const { return lastMs; }
     // Bytes held by the samples, buckets and events.
     size_t MemoryBytes() const;
-    // Text of a state code for this trend's variant; "unbekannt" for kTrendUnknown.
+    // Text of a state code for this trend's variant as shown, in the chosen language; "unbekannt"
+    // for kTrendUnknown. FileStateText is the German one that files keep.
     std::string StateText(int row, int32_t code) const;
+    std::string FileStateText(int row, int32_t code) const;
 
 private:
     struct Bucket {

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <map>
 
+#include "Text.h"
+
 namespace {
 
 constexpr const char* kOk = "ok";
@@ -214,7 +216,8 @@ bool ReadTrendCsv(std::istream& in, TTrend& trend, std::string& message)
     std::vector<std::string> cells;
     if (!std::getline(in, line) || !SplitCsv(line, cells) || cells.size() < kFixedColumns
         || cells[0].rfind("kmm-verlauf-", 0) != 0) {
-        message = "Keine Verlaufsaufzeichnung: die erste Zeile nennt nicht das Format \"kmm-verlauf-...\".";
+        message = TrText("TTrendRecorder",
+            "Keine Verlaufsaufzeichnung: die erste Zeile nennt nicht das Format \"kmm-verlauf-...\".");
         return false;
     }
     const bool newer = cells[0] != kTrendCsvFormat;
@@ -236,7 +239,7 @@ bool ReadTrendCsv(std::istream& in, TTrend& trend, std::string& message)
     std::string labels;
     std::string units;
     if (!std::getline(in, labels) || !std::getline(in, units)) {
-        message = "Die Aufzeichnung endet im Kopf und enthält keine Werte.";
+        message = TrText("TTrendRecorder", "Die Aufzeichnung endet im Kopf und enthält keine Werte.");
         return false;
     }
     std::vector<std::string> labelCells;
@@ -301,27 +304,33 @@ bool ReadTrendCsv(std::istream& in, TTrend& trend, std::string& message)
 
     std::vector<std::string> notes;
     if (cut)
-        notes.push_back("die letzte Zeile (" + std::to_string(lineNumber) + ") ist abgeschnitten");
+        notes.push_back(FillText(
+            TrText("TTrendRecorder", "die letzte Zeile (%1) ist abgeschnitten"), {std::to_string(lineNumber)}));
     if (badLines > 0)
-        notes.push_back(std::to_string(badLines) + (badLines == 1 ? " Zeile" : " Zeilen")
-            + " ganz oder teilweise unlesbar, zuerst Zeile " + std::to_string(firstBad));
+        notes.push_back(FillText(badLines == 1
+                ? TrText("TTrendRecorder", "%1 Zeile ganz oder teilweise unlesbar, zuerst Zeile %2")
+                : TrText("TTrendRecorder", "%1 Zeilen ganz oder teilweise unlesbar, zuerst Zeile %2"),
+            {std::to_string(badLines), std::to_string(firstBad)}));
     if (!unknown.empty()) {
         std::string list;
         for (const std::string& key : unknown)
             list += (list.empty() ? "" : ", ") + key;
-        notes.push_back(std::string(newer ? "aus einer neueren Version; " : "") + "unbekannte Spalten übersprungen: "
-            + list);
+        notes.push_back(
+            FillText(newer ? TrText("TTrendRecorder", "aus einer neueren Version; unbekannte Spalten übersprungen: %1")
+                           : TrText("TTrendRecorder", "unbekannte Spalten übersprungen: %1"),
+                {list}));
     } else if (newer) {
-        notes.push_back("aus einer neueren Version (" + cells.front() + ")");
+        notes.push_back(FillText(TrText("TTrendRecorder", "aus einer neueren Version (%1)"), {cells.front()}));
     }
     if (!notes.empty()) {
-        message = "Aufzeichnung gelesen bis auf: ";
+        std::string joined;
         for (size_t i = 0; i < notes.size(); ++i)
-            message += (i > 0 ? "; " : "") + notes[i];
-        message += ".";
+            joined += (i > 0 ? "; " : "") + notes[i];
+        message = FillText(TrText("TTrendRecorder", "Aufzeichnung gelesen bis auf: %1."), {joined});
     }
     if (rows == 0) {
-        message = "Die Aufzeichnung enthält keine lesbare Zeile." + (message.empty() ? "" : " " + message);
+        message = TrText("TTrendRecorder", "Die Aufzeichnung enthält keine lesbare Zeile.")
+            + (message.empty() ? "" : " " + message);
         return false;
     }
     return true;

@@ -3,6 +3,8 @@
 #include <limits>
 #include <system_error>
 
+#include "Text.h"
+
 namespace {
 
 // The path as UTF-8 on every platform; path::string() would give the ANSI code page on Windows.
@@ -15,7 +17,7 @@ std::string Utf8(const std::filesystem::path& path)
 } // namespace
 
 EFileError::EFileError(const std::filesystem::path& path)
-    : std::runtime_error("Datei \"" + Utf8(path) + "\" kann nicht geöffnet werden.")
+    : std::runtime_error(FillText(TrText("EFileError", "Datei \"%1\" kann nicht geöffnet werden."), {Utf8(path)}))
     , path_(path)
 { }
 

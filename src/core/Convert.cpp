@@ -2,8 +2,10 @@
 
 #include <charconv>
 
+#include "Text.h"
+
 EConvertError::EConvertError(const std::string& text)
-    : std::runtime_error("'" + text + "' ist kein gültiger ganzzahliger Wert.")
+    : std::runtime_error(FillText(TrText("EConvertError", "'%1' ist kein gültiger ganzzahliger Wert."), {text}))
     , text_(text)
 { }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Text.h"
+
 namespace {
 
 constexpr size_t kRememberedRequests = 4;
@@ -48,7 +50,8 @@ void TForeignMasterWatch::OnEvent(const RtuEvent& event)
     if (warned)
         return;
     warned = true;
-    warning("Ein zweiter Master sendet auf dem Bus (Anfrage an Slave " + std::to_string(event.slave) + ", Funktion "
-        + std::to_string(event.function) + "); Antworten können gestört sein. \"Mithören\" im Datenverkehr zeigt, was "
-        + "auf dem Bus geschieht.");
+    warning(FillText(TrText("TForeignMasterWatch",
+                         "Ein zweiter Master sendet auf dem Bus (Anfrage an Slave %1, Funktion %2); Antworten können "
+                         "gestört sein. \"Mithören\" im Datenverkehr zeigt, was auf dem Bus geschieht."),
+        {std::to_string(event.slave), std::to_string(event.function)}));
 }

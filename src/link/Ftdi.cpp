@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Text.h"
+
 namespace {
 constexpr size_t kSerialBufferSize = 64; // at most 63 characters reach the driver, always terminated
 
@@ -150,7 +152,7 @@ bool TFtdi::Read(uint8_t* buffer, uint32_t n)
         return false;
     }
     if (n > waiting) {
-        Fail("Read Buffer zu leer");
+        Fail(TrText("TFtdi", "Read Buffer zu leer"));
         return false;
     }
     uint32_t read = 0;

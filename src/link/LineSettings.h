@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <iterator>
 
+#include "Text.h"
+
 // Line settings passed unchanged to the driver (D2XX codes).
 struct SerialSettings {
     uint32_t baudRate = 57600;
@@ -22,16 +24,16 @@ struct LineFormat {
     const char* name; // as kmm takes it: data bits, parity letter, stop bits
     uint8_t parity; // driver code: 0 none, 1 odd, 2 even
     uint8_t stopBits; // driver code: 0 one, 2 two
-    const char* text; // the controller's value text (UTF-8)
+    const char* text; // the controller's value text (UTF-8), shown through TrText("ValueTexts", text)
 };
 inline constexpr LineSpeed kLineSpeeds[]
     = {{2400, "2400 Baud"}, {4800, "4800 Baud"}, {9600, "9600 Baud"}, {19200, "19200 Baud"}, {38400, "38400 Baud"},
         {57600, "57600 Baud"}, {75000, "75000 Baud"}, {115200, "115200 Baud"}};
 inline constexpr LineFormat kLineFormats[] = {
-    {"8N1", 0, 0, "Keine Parität / 1 Stop-Bit"},
-    {"8N2", 0, 2, "Keine Parität / 2 Stop-Bits"},
-    {"8E1", 2, 0, "Grade Parität / 1 Stop-Bit"},
-    {"8O1", 1, 0, "Ungerade Parität / 1 Stop-Bit"},
+    {"8N1", 0, 0, KMM_TEXT("ValueTexts", "Keine Parität / 1 Stop-Bit")},
+    {"8N2", 0, 2, KMM_TEXT("ValueTexts", "Keine Parität / 2 Stop-Bits")},
+    {"8E1", 2, 0, KMM_TEXT("ValueTexts", "Grade Parität / 1 Stop-Bit")},
+    {"8O1", 1, 0, KMM_TEXT("ValueTexts", "Ungerade Parität / 1 Stop-Bit")},
 };
 inline constexpr int kLineSpeedCount = static_cast<int>(std::size(kLineSpeeds));
 inline constexpr int kLineFormatCount = static_cast<int>(std::size(kLineFormats));

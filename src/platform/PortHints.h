@@ -6,6 +6,6 @@
 // Who reads a hint, so that the one step that differs names the right thing to do next.
 enum class HintReader { Window, CommandLine };
 
-// What keeps `port` closed and what helps, one German sentence the window logs and kmm prints;
+// What keeps `port` closed and what helps, one sentence in the chosen language that the window logs and kmm prints;
 // empty for a cause the driver could not tell.
 QString PortOpenHint(TQtSerialDriver::OpenFailure failure, const QString& port, HintReader reader);

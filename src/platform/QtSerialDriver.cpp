@@ -1,5 +1,6 @@
 #include "QtSerialDriver.h"
 
+#include <QCoreApplication>
 #include <QSerialPort>
 #include <QSerialPortInfo>
 #include <algorithm>
@@ -74,7 +75,7 @@ QString Details(const TQtSerialDriver::PortEntry& port)
                      .arg(port.vendorId, 4, 16, QLatin1Char('0'))
                      .arg(port.productId, 4, 16, QLatin1Char('0'));
     if (!port.serialNumber.isEmpty())
-        parts << QStringLiteral("Seriennummer %1").arg(port.serialNumber);
+        parts << QCoreApplication::translate("TQtSerialDriver", "Seriennummer %1").arg(port.serialNumber);
     parts << Location(port);
     return parts.join(QStringLiteral(", "));
 }

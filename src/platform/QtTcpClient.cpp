@@ -1,5 +1,6 @@
 #include "QtTcpClient.h"
 
+#include <QCoreApplication>
 #include <QHostAddress>
 
 #include <QElapsedTimer>
@@ -75,7 +76,7 @@ void TQtTcpClient::Connect(const std::string& hostText, uint16_t port, int timeo
 {
     DeliverNotice(); // a loss still queued is reported before the new connection
     if (open || socket.state() != QAbstractSocket::UnconnectedState)
-        throw ETcpError("Bereits verbunden.");
+        throw ETcpError(Text(QCoreApplication::translate("TQtTcpClient", "Bereits verbunden.")));
     const QString host = QString::fromStdString(hostText).trimmed();
     QElapsedTimer clock;
     clock.start();
@@ -83,12 +84,13 @@ void TQtTcpClient::Connect(const std::string& hostText, uint16_t port, int timeo
     if (!address.setAddress(host)) {
         bool timedOut = false;
         if (!LookUpIPv4(host, timeoutMs, address, timedOut)) {
-            throw ETcpError(Text(timedOut ? QStringLiteral("Zeitüberschreitung beim Auflösen von %1.").arg(host)
-                                          : QStringLiteral("Host %1 nicht gefunden.").arg(host)));
+            throw ETcpError(Text(timedOut
+                    ? QCoreApplication::translate("TQtTcpClient", "Zeitüberschreitung beim Auflösen von %1.").arg(host)
+                    : QCoreApplication::translate("TQtTcpClient", "Host %1 nicht gefunden.").arg(host)));
         }
     }
     if (address.protocol() != QAbstractSocket::IPv4Protocol)
-        throw ETcpError(Text(QStringLiteral("%1 ist keine IPv4-Adresse.").arg(host)));
+        throw ETcpError(Text(QCoreApplication::translate("TQtTcpClient", "%1 ist keine IPv4-Adresse.").arg(host)));
     const int remaining = static_cast<int>(timeoutMs - clock.elapsed());
     input.clear();
     socket.connectToHost(address, port);
@@ -100,13 +102,16 @@ void TQtTcpClient::Connect(const std::string& hostText, uint16_t port, int timeo
         const QString endpoint = Endpoint(host, port);
         switch (error) {
         case QAbstractSocket::ConnectionRefusedError:
-            throw ETcpError(Text(QStringLiteral("Verbindung zu %1 abgelehnt.").arg(endpoint)));
+            throw ETcpError(
+                Text(QCoreApplication::translate("TQtTcpClient", "Verbindung zu %1 abgelehnt.").arg(endpoint)));
         case QAbstractSocket::SocketTimeoutError:
-            throw ETcpError(Text(QStringLiteral("Zeitüberschreitung: %1 hat nicht innerhalb von %2 ms geantwortet.")
+            throw ETcpError(Text(QCoreApplication::translate(
+                "TQtTcpClient", "Zeitüberschreitung: %1 hat nicht innerhalb von %2 ms geantwortet.")
                                      .arg(endpoint)
                                      .arg(timeoutMs)));
         default:
-            throw ETcpError(Text(QStringLiteral("%1 nicht erreichbar: %2").arg(endpoint, reason)));
+            throw ETcpError(
+                Text(QCoreApplication::translate("TQtTcpClient", "%1 nicht erreichbar: %2").arg(endpoint, reason)));
         }
     }
     // Each request is one write that should leave at once.
@@ -175,10 +180,11 @@ void TQtTcpClient::CheckForDataOnSource(int timeoutMs)
 void TQtTcpClient::Write(const ByteArray& message)
 {
     if (!open || socket.state() != QAbstractSocket::ConnectedState)
-        throw ETcpError("Nicht verbunden.");
+        throw ETcpError(Text(QCoreApplication::translate("TQtTcpClient", "Nicht verbunden.")));
     const qint64 size = static_cast<qint64>(message.size());
     if (socket.write(reinterpret_cast<const char*>(message.data()), size) != size)
-        throw ETcpError(Text(QStringLiteral("Senden fehlgeschlagen: %1").arg(socket.errorString())));
+        throw ETcpError(
+            Text(QCoreApplication::translate("TQtTcpClient", "Senden fehlgeschlagen: %1").arg(socket.errorString())));
     socket.flush(); // hand the message to the system now, not at the next turn of the event loop
 }
 
@@ -188,7 +194,9 @@ void TQtTcpClient::ReadBytes(ByteArray& out, size_t count)
         Pull(kReadWaitMs);
     if (input.size() < count)
         throw ETcpError(Text(
-            QStringLiteral("Zeitüberschreitung beim Lesen: %1 von %2 Bytes empfangen.").arg(input.size()).arg(count)));
+            QCoreApplication::translate("TQtTcpClient", "Zeitüberschreitung beim Lesen: %1 von %2 Bytes empfangen.")
+                .arg(input.size())
+                .arg(count)));
     out.assign(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(count));
     input.erase(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(count));
 }

@@ -1,5 +1,6 @@
 #include "SerialListenPort.h"
 
+#include <QCoreApplication>
 #include <QSerialPort>
 #include <QSerialPortInfo>
 #include <algorithm>
@@ -39,13 +40,16 @@ bool TSerialListenPort::Open(const QString& port, uint32_t baudRate, Parity pari
     if (!serial->open(QIODevice::ReadOnly)) {
         switch (serial->error()) {
         case QSerialPort::DeviceNotFoundError:
-            reason = QStringLiteral("Schnittstelle %1 nicht gefunden.").arg(port);
+            reason = QCoreApplication::translate("TSerialListenPort", "Schnittstelle %1 nicht gefunden.").arg(port);
             break;
         case QSerialPort::PermissionError:
-            reason = QStringLiteral("Keine Berechtigung für %1 oder von einem anderen Programm belegt.").arg(location);
+            reason = QCoreApplication::translate(
+                "TSerialListenPort", "Keine Berechtigung für %1 oder von einem anderen Programm belegt.")
+                         .arg(location);
             break;
         default:
-            reason = QStringLiteral("%1 lässt sich nicht öffnen: %2").arg(location, serial->errorString());
+            reason = QCoreApplication::translate("TSerialListenPort", "%1 lässt sich nicht öffnen: %2")
+                         .arg(location, serial->errorString());
         }
         serial.reset();
         return false;
@@ -59,7 +63,8 @@ bool TSerialListenPort::Open(const QString& port, uint32_t baudRate, Parity pari
         && serial->setStopBits(stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop)
         && serial->setFlowControl(QSerialPort::NoFlowControl);
     if (!set) {
-        reason = QStringLiteral("%1 nimmt Baudrate oder Format nicht an.").arg(location);
+        reason
+            = QCoreApplication::translate("TSerialListenPort", "%1 nimmt Baudrate oder Format nicht an.").arg(location);
         Close();
         return false;
     }
