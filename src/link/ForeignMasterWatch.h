@@ -9,7 +9,7 @@
 
 // Watches the bytes on an RTU line while the program is master: what it writes and what it
 // receives. A valid request it did not send means a second master talks on the bus; the
-// warning (German, one line) is given once until Reset, as each new connection calls it.
+// warning (one line in the chosen language) is given once until Reset, as each new connection calls it.
 class TForeignMasterWatch {
 public:
     using Warning = std::function<void(const std::string& line)>;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "Catalog.h"
+#include "Language.h"
+#include "QtApplication.h"
 
 namespace {
 
@@ -63,6 +65,32 @@ TEST(SettingsBackupTest, EveryFaultOfAFileIsRefusedWithItsReason)
         EXPECT_TRUE(reason.contains(QString::fromUtf8(c.reason))) << reason.toStdString() << " / " << c.reason;
         EXPECT_FALSE(reason.contains(QLatin1Char('\n')));
     }
+}
+
+TEST(SettingsBackupTest, ReasonsComeInTheInstalledLanguageWithTheKey)
+{
+    ASSERT_TRUE(InstallLanguage(TLanguage::English));
+    const struct {
+        QByteArray json;
+        const char* reason;
+    } cases[] = {
+        {"{not json", "Not a valid settings file (faulty JSON)."},
+        {With("\"version\": 1", "\"version\": 2"), "Unsupported version of the settings file."},
+        {With("modbus_current", "modbus_currency"), "Unknown setting \"modbus_currency\" in the file."},
+        {With("\"value\": 7", "\"value\": 8"), "Invalid value for \"rs485_baud\" in the file."},
+    };
+    for (const auto& c : cases) {
+        TSettingsBackup backup;
+        QString reason;
+        EXPECT_FALSE(BackupFromJson(c.json, backup, reason));
+        EXPECT_EQ(reason.toStdString(), c.reason);
+    }
+    // What the file itself holds stays German, whatever the language.
+    TSettingsBackup backup;
+    QString reason;
+    ASSERT_TRUE(BackupFromJson(kGood, backup, reason));
+    EXPECT_EQ(backup.variant.toStdString(), "standard");
+    InstallLanguage(TLanguage::German);
 }
 
 TEST(SettingsBackupTest, WrittenFileReadsBackTheSame)

@@ -16,6 +16,7 @@
 
 #include "Convert.h"
 #include "Crc16.h"
+#include "EnglishTexts.h"
 #include "InMemoryController.h"
 #include "Manager.h"
 #include "TcpClient.h"
@@ -808,6 +809,31 @@ TEST_F(ManagerRetryTest, ExhaustedBudgetEndsTheUpdateSayingTheControllerWaitsInI
     EXPECT_TRUE(manager.IsUpdating());
     EXPECT_EQ(controller.image, ByteArray(file.begin(), file.begin() + 3 * 64));
     EXPECT_EQ(manager.Job(), NoJob);
+}
+
+TEST_F(ManagerRetryTest, LogLinesStatusAndRetryCauseComeInTheInstalledLanguageWithTheirNumbers)
+{
+    const EnglishTexts english{
+        {"TManager", "Wiederholung %1 von %2: Block %3 von %4, %5; %6.", "Retry %1 of %2: block %3 of %4, %5; %6."},
+        {"TManager", "keine Antwort", "no response"},
+        {"TManager", "Block nicht übernommen, erneut gesendet", "block not taken, sent again"},
+        {"TManager", "Keine oder fehlerhafte Antwort vom Gerät.", "No or faulty response from the device."},
+        {"TManager", "Sende Update-Pakete...", "Sending update packets..."},
+    };
+    controller.countsBlocks = true;
+    Update(3, [](const Request&, int block) {
+        return block >= 4 ? InMemoryController::Answer::Silent : InMemoryController::Answer::Normal;
+    });
+    ASSERT_EQ(logLines.size(), 5u);
+    EXPECT_EQ(logLines[0], " 2 - Retry 1 of 3: block 4 of 6, no response; block not taken, sent again.");
+    EXPECT_EQ(logLines[2], " 2 - Retry 3 of 3: block 4 of 6, no response; block not taken, sent again.");
+    EXPECT_EQ(logLines[3], " 2 - No or faulty response from the device.");
+    EXPECT_EQ(logLines[4], kUnfinishedLine) << "a text the translator does not know stays German";
+    ASSERT_EQ(retries.size(), 3u);
+    EXPECT_EQ(retries[0].cause, "no response");
+    EXPECT_EQ(retries[0].action, "block not taken, sent again");
+    EXPECT_NE(std::find(statuses.begin(), statuses.end(), "Sending update packets..."), statuses.end());
+    EXPECT_EQ(manager.Failure().text, "No or faulty response from the device.");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Convert.h"
+#include "EnglishTexts.h"
 
 TEST(ConvertTest, AcceptsDecimalIntegers)
 {
@@ -29,4 +30,17 @@ TEST(ConvertTest, RangeCheckRefusesInsteadOfReducing)
     EXPECT_THROW(StrToIntInRange("65536", 0, 65535), EConvertError);
     EXPECT_THROW(StrToIntInRange("70000", 0, 65535), EConvertError);
     EXPECT_THROW(StrToIntInRange("-1", 0, 65535), EConvertError);
+}
+
+TEST(ConvertTest, MessageNamesTheTextInTheLanguageInstalledWhenRaised)
+{
+    EXPECT_STREQ(EConvertError("12a").what(), "'12a' ist kein gültiger ganzzahliger Wert.");
+    {
+        const EnglishTexts english{
+            {"EConvertError", "'%1' ist kein gültiger ganzzahliger Wert.", "'%1' is not a valid integer value."}};
+        EXPECT_STREQ(EConvertError("12a").what(), "'12a' is not a valid integer value.");
+        // A placeholder typed by the user is text, not a place for a value.
+        EXPECT_STREQ(EConvertError("%1").what(), "'%1' is not a valid integer value.");
+    }
+    EXPECT_STREQ(EConvertError("").what(), "'' ist kein gültiger ganzzahliger Wert.");
 }

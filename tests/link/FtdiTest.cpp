@@ -3,6 +3,7 @@
 #include <functional>
 #include <utility>
 
+#include "EnglishTexts.h"
 #include "FakeFtdiDriver.h"
 #include "Ftdi.h"
 
@@ -108,6 +109,19 @@ TEST_F(FtdiTest, EachFailingDriverCallLogsItsTextOnceAndClosesTheAdapter)
         EXPECT_FALSE(adapter.IsOpen());
         EXPECT_EQ(driver.openHandles, 0);
     }
+}
+
+TEST_F(FtdiTest, FailureLineComesInTheInstalledLanguageWhileDriverCallNamesStay)
+{
+    const EnglishTexts english{{"TFtdi", "Read Buffer zu leer", "Read buffer too empty"}};
+    ASSERT_TRUE(adapter.Open("FT1234"));
+    driver.rx = {1, 2, 3};
+    EXPECT_FALSE(ReadEight(adapter));
+    ASSERT_TRUE(adapter.Open("FT1234"));
+    driver.status[FakeFtdiDriver::WriteCall] = FakeFtdiDriver::kFailure;
+    EXPECT_FALSE(WriteEight(adapter));
+    EXPECT_EQ(lines, (std::vector<std::string>{" 0 - ERR: Read buffer too empty", " 0 - ERR: Send FT_Write"}));
+    EXPECT_EQ(adapter.Failure(), "ERR: Read buffer too empty");
 }
 
 TEST_F(FtdiTest, EnumerateAppendsSerialNumbersAndSkipsEmptyAndNullFields)

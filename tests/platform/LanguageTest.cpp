@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <functional>
 #include <optional>
 
+#include "Convert.h"
 #include "Language.h"
+#include "LineSettings.h"
+#include "Listener.h"
+#include "PortHints.h"
 #include "Text.h"
+#include "Traffic.h"
 
 TEST(LanguageTest, CommandLineThenEnvironmentThenRememberedThenGerman)
 {
@@ -49,4 +55,42 @@ TEST(LanguageTest, EnglishTranslatesQtAndLayerTextsAndGermanRestoresSources)
     EXPECT_EQ(InstalledLanguage(), TLanguage::German);
     EXPECT_EQ(QCoreApplication::translate("TForm1", "Auslesen"), "Auslesen");
     EXPECT_EQ(TrText("TForm1", "Auslesen"), "Auslesen");
+}
+
+// The English compiled into the program, as the layers show it: one text of each kind, with values.
+TEST(LanguageTest, LayersShowTheCompiledEnglishWithTheirValues)
+{
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    RtuCounters counters;
+    counters.requests = 4;
+    counters.answers = 3;
+    counters.noAnswers = 1;
+
+    const struct {
+        const char* what;
+        std::function<std::string()> text;
+        std::string english;
+    } cases[] = {
+        {"manager status", [] { return TrText("TManager", "Getrennt."); }, "Disconnected."},
+        {"conversion error", [] { return std::string(EConvertError("12a").what()); },
+            "'12a' is not a valid integer value."},
+        {"traffic outcome", [] { return TTraffic::OutcomeText(FrameOutcome::TimedOut, 0); }, "No response (time-out)"},
+        {"listening summary", [&] { return TListener::SummaryText(counters); },
+            "4 requests, 3 responses (0 exceptions), 1 without response, 0 unknown, 0 CRC errors, 0 bytes skipped"},
+        {"line format", [] { return TrText("ValueTexts", kLineFormats[2].text); }, "Even parity / 1 stop bit"},
+        {"port hint",
+            [] {
+                return PortOpenHint(TQtSerialDriver::OpenFailure::Missing, "/dev/ttyUSB0", HintReader::Window)
+                    .toStdString();
+            },
+            "/dev/ttyUSB0 is not present: plug in the adapter and click \"1. Refresh\"."},
+    };
+    ASSERT_TRUE(InstallLanguage(TLanguage::English));
+    for (const auto& c : cases)
+        EXPECT_EQ(c.text(), c.english) << c.what;
+    ASSERT_TRUE(InstallLanguage(TLanguage::German));
+    EXPECT_EQ(TTraffic::OutcomeText(FrameOutcome::TimedOut, 0), "Keine Antwort (Zeitüberschreitung)");
 }

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "Ftdi.h"
+#include "Language.h"
 #include "Paket.h"
 #include "QtApplication.h"
 #include "QtSerialDriver.h"
@@ -304,6 +305,33 @@ TEST_F(QtTcpClientTest, RefusedConnectionThrowsWithinTheTimeOut)
     EXPECT_EQ(connectedNotices, 0);
     EXPECT_FALSE(client.Connected());
     EXPECT_FALSE(paket.IsTcpActive());
+}
+
+TEST_F(QtTcpClientTest, ConnectErrorsComeInTheInstalledLanguageWithHostAndPort)
+{
+    sockaddr_in address{};
+    const int bound = BoundLoopbackSocket(address, -1);
+    ASSERT_GE(bound, 0);
+    const quint16 port = ntohs(address.sin_port);
+    ASSERT_TRUE(InstallLanguage(TLanguage::English));
+    const struct {
+        const char* host;
+        std::string error;
+    } cases[] = {
+        {"127.0.0.1", "Connection to 127.0.0.1:" + std::to_string(port) + " refused."},
+        {"::1", "::1 is not an IPv4 address."},
+    };
+    for (const auto& c : cases) {
+        try {
+            client.Connect(c.host, port, 2000);
+            ADD_FAILURE() << "no error for " << c.host;
+        } catch (const ETcpError& error) {
+            EXPECT_EQ(error.what(), c.error);
+        }
+    }
+    InstallLanguage(TLanguage::German);
+    ::close(bound);
+    EXPECT_FALSE(client.Connected());
 }
 
 TEST_F(QtTcpClientTest, UnansweredConnectThrowsAfterTheTimeOut)

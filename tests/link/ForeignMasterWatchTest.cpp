@@ -1,0 +1,45 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "EnglishTexts.h"
+#include "ForeignMasterWatch.h"
+#include "Frames.h"
+
+namespace {
+
+constexpr int64_t kFrameGapUs = 100000; // far above the splitter's silence
+
+// Our read of slave 2 goes out and is heard back, then another master reads slave 5 with
+// function 3 twice; the line after each frame is the next one, or the closing read.
+std::vector<std::string> Warnings()
+{
+    std::vector<std::string> lines;
+    TForeignMasterWatch watch([&](const std::string& line) { lines.push_back(line); });
+    const ByteArray foreign = WithCrc({0x05, 0x03, 0x00, 0x01, 0x00, 0x02});
+    int64_t now = 0;
+    watch.OnBytes(kReadRequest.data(), kReadRequest.size(), true, now);
+    watch.OnBytes(kReadRequest.data(), kReadRequest.size(), false, now += kFrameGapUs);
+    watch.OnBytes(kReadResponse.data(), kReadResponse.size(), false, now += kFrameGapUs);
+    for (int i = 0; i < 2; ++i)
+        watch.OnBytes(foreign.data(), foreign.size(), false, now += kFrameGapUs);
+    watch.OnBytes(kReadRequest.data(), kReadRequest.size(), true, now += kFrameGapUs);
+    EXPECT_EQ(watch.ForeignRequests(), 2u);
+    return lines;
+}
+
+TEST(ForeignMasterWatchTest, WarnsOnceOfARequestItDidNotSendNamingSlaveAndFunctionInTheInstalledLanguage)
+{
+    EXPECT_EQ(Warnings(),
+        std::vector<std::string>{
+            "Ein zweiter Master sendet auf dem Bus (Anfrage an Slave 5, Funktion 3); Antworten können gestört sein. "
+            "\"Mithören\" im Datenverkehr zeigt, was auf dem Bus geschieht."});
+    const EnglishTexts english{{"TForeignMasterWatch",
+        "Ein zweiter Master sendet auf dem Bus (Anfrage an Slave %1, Funktion %2); Antworten können gestört sein. "
+        "\"Mithören\" im Datenverkehr zeigt, was auf dem Bus geschieht.",
+        "A second master is sending on the bus (request to slave %1, function %2)."}};
+    EXPECT_EQ(Warnings(), std::vector<std::string>{"A second master is sending on the bus (request to slave 5, function 3)."});
+}
+
+} // namespace
