@@ -621,6 +621,11 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Displays this help.</translation>
     </message>
     <message>
+        <location line="+2"/>
+        <source>Zeigt diese Hilfe mit den Optionen von Qt.</source>
+        <translation>Displays this help with the options of Qt.</translation>
+    </message>
+    <message>
         <location line="+1"/>
         <source>Zeigt die Version.</source>
         <translation>Displays the version.</translation>
@@ -816,7 +821,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
     <message>
         <location line="+4"/>
         <source>%1 Unterschiede, nichts geschrieben (--dry-run).</source>
-        <translation>%1 differences, nothing written (--dry-run).</translation>
+        <translation>%1 difference(s), nothing written (--dry-run).</translation>
     </message>
     <message>
         <location line="+14"/>

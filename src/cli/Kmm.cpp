@@ -385,6 +385,8 @@ int TKmm::Run(const QStringList& arguments)
                 .replace(QLatin1String("Arguments:"), tr("Argumente:"))
                 .replace(QLatin1String("[options]"), tr("[Optionen]"))
                 .replace(QLatin1String("Displays help on commandline options."), tr("Zeigt diese Hilfe."))
+                .replace(QLatin1String("Displays help including Qt specific options."),
+                    tr("Zeigt diese Hilfe mit den Optionen von Qt."))
                 .replace(QLatin1String("Displays version information."), tr("Zeigt die Version.")));
         return kDone;
     }
