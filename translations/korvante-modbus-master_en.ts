@@ -2,6 +2,364 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="de">
 <context>
+    <name>Catalog</name>
+    <message>
+        <location filename="../src/catalog/Catalog.cpp" line="+35"/>
+        <source>Aktive Software:</source>
+        <translation>Active software:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>KORVANTE Identifikation:</source>
+        <translation>KORVANTE identification:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Produkttyp:</source>
+        <translation>Product type:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Software-Version:</source>
+        <translation>Software version:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Seriennummer:</source>
+        <translation>Serial number:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Fehlerzustand:</source>
+        <translation>Fault state:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Status Ladestecker:</source>
+        <translation>Plug state:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Status letzter Ladevorgang:</source>
+        <translation>Last charge state:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Status Ladevorgang:</source>
+        <translation>Charge state:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Ladetyp:</source>
+        <translation>Charge type:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Schaltunit Temperatur [°C]:</source>
+        <translation>Switch unit temperature [°C]:</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>uC Temperatur [°C]:</source>
+        <translation>uC temperature [°C]:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Schaltunit Status:</source>
+        <translation>Switch unit state:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Externer Taster gedrückt:</source>
+        <translation>External button pressed:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>SMART-Eingang Status:</source>
+        <translation>SMART input state:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>SMART-Eingang Strom [mA]:</source>
+        <translation>SMART input current [mA]:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Gültiger Ladestrom [mA]:</source>
+        <translation>Valid charging current [mA]:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>TintPad-Lock Status:</source>
+        <translation>TintPad lock state:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Temperatur-Strom-Limit [A]:</source>
+        <translation>Temperature current limit [A]:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Strom Profil 1 (Standard) [A]:</source>
+        <translation>Current profile 1 (default) [A]:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Strom Profil 2 [A]:</source>
+        <translation>Current profile 2 [A]:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Strom Profil 3 [A]:</source>
+        <translation>Current profile 3 [A]:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Strom Profil 4 [A]:</source>
+        <translation>Current profile 4 [A]:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Strom Profil 5 [A]:</source>
+        <translation>Current profile 5 [A]:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Aktives Ladeprofil:</source>
+        <translation>Active charging profile:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Fehler-Einstellung:</source>
+        <translation>Fault reset:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>RGBW-Beleuchtung:</source>
+        <translation>RGBW lighting:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>RGBW-Helligkeit:</source>
+        <translation>RGBW brightness:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>RGBW-LED 1:</source>
+        <translation>RGBW LED 1:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>RGBW-LED 2:</source>
+        <translation>RGBW LED 2:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>RGBW-LED 3:</source>
+        <translation>RGBW LED 3:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>RGBW-LED 4:</source>
+        <translation>RGBW LED 4:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Externer Taster:</source>
+        <translation>External button:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Vereinfachter Pilot:</source>
+        <translation>Simplified pilot:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Low Power Standby:</source>
+        <translation>Low power standby:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>SMART-Eingang:</source>
+        <translation>SMART input:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Modbus Ladestrom [mA]:</source>
+        <translation>Modbus charging current [mA]:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Backup Ladestrom [mA]:</source>
+        <translation>Backup charging current [mA]:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Backup Ladestrom Einstellung:</source>
+        <translation>Backup charging current mode:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Hardware-Strombegrenzung:</source>
+        <translation>Hardware current limit:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Externe LED:</source>
+        <translation>External LED:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>TintLock Auto-Unlock:</source>
+        <translation>TintLock auto unlock:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>RS485 Baud:</source>
+        <translation>RS485 baud:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>RS485 Parität / Stop:</source>
+        <translation>RS485 parity / stop:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Modbus Adresse:</source>
+        <translation>Modbus address:</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Phasenwechsel Wake-Sequenz:</source>
+        <translation>Phase change wake sequence:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Phasenumschaltung Modul:</source>
+        <translation>Phase switching module:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Status Phasenumschaltung:</source>
+        <translation>Phase switching state:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Hardware-Revision:</source>
+        <translation>Hardware revision:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Wake-Sequenz Trigger:</source>
+        <translation>Wake sequence trigger:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Wake-Sequenz Dauer:</source>
+        <translation>Wake sequence duration:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Strom Profil 1 (Standard) Phasen:</source>
+        <translation>Current profile 1 (default) phases:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Strom Profil 2 Phasen:</source>
+        <translation>Current profile 2 phases:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Strom Profil 3 Phasen:</source>
+        <translation>Current profile 3 phases:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Strom Profil 4 Phasen:</source>
+        <translation>Current profile 4 phases:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Strom Profil 5 Phasen:</source>
+        <translation>Current profile 5 phases:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Modbus Ladestrom Phasen:</source>
+        <translation>Modbus charging current phases:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Backup Ladestrom Phasen:</source>
+        <translation>Backup charging current phases:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Brand Ladestrom:</source>
+        <translation>Brand charging current:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Brand Name:</source>
+        <translation>Brand name:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Potentiometer-Ladestrom [mA]:</source>
+        <translation>Potentiometer charging current [mA]:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Potentiometer Kali Status:</source>
+        <translation>Potentiometer calibration:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Potentiometer Status:</source>
+        <translation>Potentiometer state:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>PP-Widerstand Ladestrom [mA]:</source>
+        <translation>PP resistor charging current [mA]:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>PP-Widerstand Status:</source>
+        <translation>PP resistor state:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>PP-Widerstand Bypass:</source>
+        <translation>PP resistor bypass:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Diffsensor Bypass:</source>
+        <translation>RCD sensor bypass:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Schaltungs Status:</source>
+        <translation>Switching state:</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Bootloader Status:</source>
+        <translation>Bootloader state:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Firmware Status:</source>
+        <translation>Firmware state:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Bootloader-Block:</source>
+        <translation>Bootloader block:</translation>
+    </message>
+</context>
+<context>
     <name>EConvertError</name>
     <message>
         <location filename="../src/core/Convert.cpp" line="+8"/>
@@ -15,6 +373,701 @@
         <location filename="../src/control/Update.cpp" line="+20"/>
         <source>Datei &quot;%1&quot; kann nicht geöffnet werden.</source>
         <translation>File &quot;%1&quot; cannot be opened.</translation>
+    </message>
+</context>
+<context>
+    <name>Kmm</name>
+    <message>
+        <location filename="../src/cli/Kmm.cpp" line="+56"/>
+        <source> oder </source>
+        <translation> or </translation>
+    </message>
+    <message>
+        <location line="+131"/>
+        <source>Im Takt des Fensters arbeiten (10 ms, Antwort nach drei ruhigen Takten), für eine Ladesteuerung, die die Pausen braucht. Ohne: jede Antwort gilt, sobald sie vollständig ist.</source>
+        <translation>Work at the window&apos;s pace (10 ms ticks, answer after three quiet ticks), for a charging controller that needs the pauses. Without: each answer counts as soon as it is complete.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Wartezeit auf eine Antwort in ms (Vorgabe: wie im Fenster, 1500 für Blöcke, 2000 für Schreibbefehle, 1000 für die Identität).</source>
+        <translation>Answer time-out in ms (default: as in the window, 1500 for blocks, 2000 for write commands, 1000 for the identity).</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Wartezeit auf eine stumme Adresse in ms (Vorgabe: 200 über RS485, 1000 über TCP).</source>
+        <translation>Time-out for a silent address in ms (default: 200 over RS485, 1000 over TCP).</translation>
+    </message>
+    <message>
+        <location line="+33"/>
+        <source>Listet die Schnittstellen, die auch das Fenster anbietet.</source>
+        <translation>Lists the ports the window offers too.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Sucht Ladesteuerungen an den Adressen 2 bis 99.</source>
+        <translation>Searches for charging controllers at addresses 2 to 99.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Liest Identität, Status und Einstellungen.</source>
+        <translation>Reads identity, status and settings.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Ändert einzelne Einstellungen und liest sie zurück.</source>
+        <translation>Changes single settings and reads them back.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>SCHLUESSEL=WERT...</source>
+        <translation>KEY=VALUE...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Sichert die Einstellungen in eine Datei.</source>
+        <translation>Saves the settings to a file.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+2"/>
+        <location line="+3"/>
+        <location line="+122"/>
+        <location filename="../src/cli/ListenCommand.cpp" line="+41"/>
+        <source>DATEI</source>
+        <translation>FILE</translation>
+    </message>
+    <message>
+        <location line="-126"/>
+        <source>Lädt Einstellungen aus einer Datei in die Ladesteuerung.</source>
+        <translation>Loads settings from a file into the charging controller.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Setzt den Fehler der Ladesteuerung zurück.</source>
+        <translation>Resets the charging controller&apos;s fault.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Spielt eine Firmware ein.</source>
+        <translation>Installs a firmware.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Liest den Status fortlaufend und schreibt eine Zeile je Durchlauf.</source>
+        <translation>Reads the status continuously and writes one line per cycle.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>[SCHLUESSEL...]</source>
+        <translation>[KEY...]</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Hört einem Bus mit eigenem Master zu, ohne ein Byte zu senden.</source>
+        <translation>Listens to a bus with its own master without sending a byte.</translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <source>Aufruf: kmm [--tcp HOST[:PORT] | --port SCHNITTSTELLE] [--unit N] BEFEHL ...
+
+Befehle:
+</source>
+        <translation>Usage: kmm [--tcp HOST[:PORT] | --port PORT] [--unit N] COMMAND ...
+
+Commands:
+</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>
+&quot;kmm BEFEHL --help&quot; zeigt die Optionen eines Befehls.
+Ende: 0 erledigt, 1 Verbindungs- oder Gerätefehler, 2 Aufruf- oder Dateifehler, 3 Rücklesen weicht ab.
+</source>
+        <translation>
+&quot;kmm COMMAND --help&quot; shows the options of a command.
+Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back differs.
+</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Sprache: --lang en oder KMM_LANG=en für Englisch (Vorgabe Deutsch).
+</source>
+        <translation>Language: --lang de or KMM_LANG=de for German (default German).
+</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <location line="+5"/>
+        <source>Ungültige Wartezeit &quot;%1&quot; (1 bis %2 ms).</source>
+        <translation>Invalid time-out &quot;%1&quot; (1 to %2 ms).</translation>
+    </message>
+    <message>
+        <location line="+21"/>
+        <source>Die englischen Texte fehlen, die Ausgabe bleibt deutsch.</source>
+        <translation>The English texts are missing, the output stays German.</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Kein Befehl angegeben (&quot;kmm --help&quot; zeigt die Befehle).</source>
+        <translation>No command given (&quot;kmm --help&quot; shows the commands).</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Unbekannter Befehl &quot;%1&quot; (&quot;kmm --help&quot; zeigt die Befehle).</source>
+        <translation>Unknown command &quot;%1&quot; (&quot;kmm --help&quot; shows the commands).</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Sprache der Meldungen und Ausgaben: de oder en (Vorgabe de, sonst aus KMM_LANG).</source>
+        <translation>Language of messages and output: de or en (default de, else from KMM_LANG).</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Modbus TCP zu HOST, Port 8899 wenn nicht angegeben.</source>
+        <translation>Modbus TCP to HOST, port 8899 if not given.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Serielle Schnittstelle (USB-Seriennummer oder Pfad).</source>
+        <translation>Serial port (USB serial number or path).</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>SCHNITTSTELLE</source>
+        <translation>PORT</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Baudrate: %1 (wie das Fenster: %2).</source>
+        <translation>Baud rate: %1 (as the window: %2).</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Format: %1.</source>
+        <translation>Format: %1.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Slave-Adresse der Ladesteuerung (Vorgabe 2).</source>
+        <translation>Slave address of the charging controller (default 2).</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Ausgabe als JSON.</source>
+        <translation>Output as JSON.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Ausgabe als CSV.</source>
+        <translation>Output as CSV.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Fortschritt als JSON-Zeilen.</source>
+        <translation>Progress as JSON lines.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Fehlgeschlagene Schritte bis zu N-mal insgesamt wiederholen (Vorgabe 0, höchstens %1).</source>
+        <translation>Retry failed steps up to N times in total (default 0, at most %1).</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Sekunden zwischen zwei Durchläufen (Vorgabe: so schnell die Abfrage läuft).</source>
+        <translation>Seconds between two cycles (default: as fast as the polling runs).</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Nach N Sekunden enden (Vorgabe: bis SIGINT oder SIGTERM).</source>
+        <translation>End after N seconds (default: until SIGINT or SIGTERM).</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Ausgabe als CSV (wie eine Aufzeichnung).</source>
+        <translation>Output as CSV (like a recording).</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Ausgabe als JSON-Zeilen, Ereignisse inbegriffen.</source>
+        <translation>Output as JSON lines, events included.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>In DATEI statt auf die Standardausgabe schreiben.</source>
+        <translation>Write to FILE instead of standard output.</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Nur die Unterschiede zeigen, nichts schreiben.</source>
+        <translation>Only show the differences, write nothing.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Auch Adresse, Baudrate und Parität laden.</source>
+        <translation>Also load address, baud rate and parity.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Auch bei anderem Produkttyp oder anderer Variante laden.</source>
+        <translation>Load even for another product type or variant.</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>Aufruf:</source>
+        <translation>Usage:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Optionen:</source>
+        <translation>Options:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Argumente:</source>
+        <translation>Arguments:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>[Optionen]</source>
+        <translation>[options]</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Zeigt diese Hilfe.</source>
+        <translation>Displays this help.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Zeigt diese Hilfe mit den Optionen von Qt.</source>
+        <translation>Displays this help with the options of Qt.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Zeigt die Version.</source>
+        <translation>Displays the version.</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>Falsche Anzahl Argumente für &quot;%1&quot; (&quot;kmm %1 --help&quot;).</source>
+        <translation>Wrong number of arguments for &quot;%1&quot; (&quot;kmm %1 --help&quot;).</translation>
+    </message>
+    <message>
+        <location line="+22"/>
+        <source>Bitte genau eine Verbindung angeben: --tcp HOST[:PORT] oder --port SCHNITTSTELLE.</source>
+        <translation>Please give exactly one connection: --tcp HOST[:PORT] or --port PORT.</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Ungültiger Port in &quot;%1&quot;.</source>
+        <translation>Invalid port in &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Kein Host angegeben.</source>
+        <translation>No host given.</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <location filename="../src/cli/ListenCommand.cpp" line="+15"/>
+        <source>Ungültige Baudrate &quot;%1&quot;.</source>
+        <translation>Invalid baud rate &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Ungültiges Format &quot;%1&quot; (%2).</source>
+        <translation>Invalid format &quot;%1&quot; (%2).</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>Ungültige Slave-Adresse &quot;%1&quot; (1 bis 247).</source>
+        <translation>Invalid slave address &quot;%1&quot; (1 to 247).</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Die Ladesteuerung ist im Bootloader; Einstellungen gibt es nur bei laufender Firmware.</source>
+        <translation>The charging controller is in the bootloader; settings exist only while the firmware runs.</translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source>Keine Schnittstelle gefunden.</source>
+        <translation>No port found.</translation>
+    </message>
+    <message>
+        <location line="+20"/>
+        <source>Scanne...</source>
+        <translation>Scanning...</translation>
+    </message>
+    <message>
+        <location line="+53"/>
+        <source>&quot;%1&quot; ist keine Zuweisung SCHLUESSEL=WERT.</source>
+        <translation>&quot;%1&quot; is not an assignment KEY=VALUE.</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Unbekannte Einstellung &quot;%1&quot;.</source>
+        <translation>Unknown setting &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <location line="+21"/>
+        <source>Einstellung &quot;%1&quot; gibt es bei dieser Variante nicht.</source>
+        <translation>Setting &quot;%1&quot; does not exist on this variant.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Ungültiger Wert &quot;%1&quot; für &quot;%2&quot;.</source>
+        <translation>Invalid value &quot;%1&quot; for &quot;%2&quot;.</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Einstellung &quot;%1&quot; lässt sich bei dieser Ladesteuerung nicht setzen.</source>
+        <translation>Setting &quot;%1&quot; cannot be set on this charging controller.</translation>
+    </message>
+    <message>
+        <location line="+22"/>
+        <source>Keine Änderungen.</source>
+        <translation>No changes.</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Schreiben fehlgeschlagen: %1</source>
+        <translation>Write failed: %1</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>RS485-Einstellungen speichern fehlgeschlagen: %1</source>
+        <translation>Saving the RS485 settings failed: %1</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Einstellungen geschrieben und vom Gerät bestätigt.</source>
+        <translation>Settings written and confirmed by the device.</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Rücklesen an der neuen Adresse %1 fehlgeschlagen: %2</source>
+        <translation>Read-back at the new address %1 failed: %2</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Rücklesen fehlgeschlagen: %1</source>
+        <translation>Read-back failed: %1</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Rückgelesener Wert weicht ab: %1 soll %2 sein, ist %3.</source>
+        <translation>Read-back value differs: %1 should be %2, is %3.</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Die Ladesteuerung antwortet jetzt an Adresse %1 (--unit %1).</source>
+        <translation>The charging controller now answers at address %1 (--unit %1).</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Einstellungen geschrieben und bestätigt.</source>
+        <translation>Settings written and confirmed.</translation>
+    </message>
+    <message>
+        <location line="+41"/>
+        <source>zurückgelesen</source>
+        <translation>read back</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>vom Gerät quittiert</source>
+        <translation>acknowledged by the device</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Geschrieben und bestätigt (%1): %2.</source>
+        <translation>Written and confirmed (%1): %2.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Nicht geschrieben oder nicht bestätigt: %1.</source>
+        <translation>Not written or not confirmed: %1.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Derselbe Befehl noch einmal schreibt nur, was noch fehlt.</source>
+        <translation>The same command again writes only what is still missing.</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>Einstellungen konnten nicht gelesen werden.</source>
+        <translation>The settings could not be read.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <location filename="../src/cli/Watch.cpp" line="+88"/>
+        <location line="+32"/>
+        <source>Die Datei &quot;%1&quot; kann nicht geschrieben werden: %2</source>
+        <translation>The file &quot;%1&quot; cannot be written: %2</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1 Einstellungen gesichert in %2.</source>
+        <translation>%1 settings saved to %2.</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Die Datei &quot;%1&quot; kann nicht gelesen werden: %2</source>
+        <translation>The file &quot;%1&quot; cannot be read: %2</translation>
+    </message>
+    <message>
+        <location line="+22"/>
+        <source>Die Datei gehört zu einer Ladesteuerung der Variante &quot;%1&quot;, verbunden ist &quot;%2&quot; (--force lädt trotzdem).</source>
+        <translation>The file belongs to a charging controller of variant &quot;%1&quot;, connected is &quot;%2&quot; (--force loads it anyway).</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Ungültiger Wert für &quot;%1&quot; bei dieser Ladesteuerung.</source>
+        <translation>Invalid value for &quot;%1&quot; on this charging controller.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Keine Ladesteuerung gelesen.</source>
+        <translation>No charging controller read.</translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source>Keine Unterschiede, nichts geschrieben.</source>
+        <translation>No differences, nothing written.</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>%1 Unterschiede, nichts geschrieben (--dry-run).</source>
+        <translation>%1 difference(s), nothing written (--dry-run).</translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source>Fehler zurücksetzen fehlgeschlagen: %1</source>
+        <translation>Fault reset failed: %1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Fehler erfolgreich zurückgesetzt.</source>
+        <translation>Fault reset successfully.</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>Ungültige Anzahl Wiederholungen &quot;%1&quot; (0 bis %2).</source>
+        <translation>Invalid number of retries &quot;%1&quot; (0 to %2).</translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <source>Firmware-Update</source>
+        <translation>Firmware update</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Firmware-Datei beschädigt: %1</source>
+        <translation>Firmware file damaged: %1</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Firmware-Datei kann nicht geöffnet werden: %1</source>
+        <translation>Firmware file cannot be opened: %1</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Wiederholung %1 von %2: Block %3 von %4, %5; %6.</source>
+        <translation>Retry %1 of %2: block %3 of %4, %5; %6.</translation>
+    </message>
+    <message>
+        <location line="+25"/>
+        <source>Firmware-Update abgeschlossen (%1 Blöcke, %2 von %3 Wiederholungen verbraucht).</source>
+        <translation>Firmware update complete (%1 blocks, %2 of %3 retries used).</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Firmware-Update abgeschlossen (%1 Blöcke).</source>
+        <translation>Firmware update complete (%1 blocks).</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>Unbekannter Schlüssel &quot;%1&quot;; beobachten lassen sich: %2.</source>
+        <translation>Unknown key &quot;%1&quot;; these can be watched: %2.</translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <source>Ungültiger Wert &quot;%1&quot; für --%2 (eine Zahl größer 0).</source>
+        <translation>Invalid value &quot;%1&quot; for --%2 (a number greater than 0).</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Bitte nur eines von --csv und --json angeben.</source>
+        <translation>Please give only one of --csv and --json.</translation>
+    </message>
+    <message>
+        <location filename="../src/cli/LineChange.cpp" line="+13"/>
+        <source>Baudrate und Format</source>
+        <translation>Baud rate and format</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Baudrate</source>
+        <translation>Baud rate</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Format</source>
+        <translation>Format</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1 der Ladesteuerung geändert: Sie antwortet jetzt mit %2 Baud, %3 an Adresse %4, über diese Verbindung (%5 Baud, %6) nicht mehr; nicht zurückgelesen. Weiter mit: kmm --port %7 --baud %2 --parity %3 --unit %4 read</source>
+        <translation>%1 of the charging controller changed: it now answers at %2 baud, %3 at address %4, no longer over this connection (%5 baud, %6); not read back. Continue with: kmm --port %7 --baud %2 --parity %3 --unit %4 read</translation>
+    </message>
+    <message>
+        <location filename="../src/cli/ListenCommand.cpp" line="-17"/>
+        <source>Nach S Sekunden enden (sonst bis Strg+C).</source>
+        <translation>End after S seconds (else at Ctrl+C).</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Eine JSON-Zeile je Rahmen.</source>
+        <translation>One JSON line per frame.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Mitschnitt für Wireshark in DATEI schreiben.</source>
+        <translation>Write a capture for Wireshark to FILE.</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Mithören geht nur an einer seriellen Schnittstelle: --port SCHNITTSTELLE angeben.</source>
+        <translation>Listening works only on a serial port: give --port PORT.</translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <source>Ungültiges Format &quot;%1&quot; (8N1, 8E1, 8O1 oder 8N2).</source>
+        <translation>Invalid format &quot;%1&quot; (8N1, 8E1, 8O1 or 8N2).</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Ungültige Dauer &quot;%1&quot; (Sekunden, größer als 0).</source>
+        <translation>Invalid duration &quot;%1&quot; (seconds, greater than 0).</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>%1 lässt sich nicht schreiben: %2</source>
+        <translation>%1 cannot be written: %2</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Höre mit an %1, %2 Baud, %3; nichts wird gesendet (Strg+C beendet).</source>
+        <translation>Listening on %1, %2 baud, %3; nothing is sent (Ctrl+C ends).</translation>
+    </message>
+    <message>
+        <location line="+34"/>
+        <source>Die Schnittstelle %1 ist nicht mehr erreichbar.</source>
+        <translation>The port %1 is no longer reachable.</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>Mitschnitt unvollständig geschrieben: %1</source>
+        <translation>Capture written incompletely: %1</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Mitgehört %1 s: %2</source>
+        <translation>Listened %1 s: %2</translation>
+    </message>
+    <message>
+        <location filename="../src/cli/Session.cpp" line="+71"/>
+        <source>Keine Verbindung zu %1:%2: %3</source>
+        <translation>No connection to %1:%2: %3</translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <source>Schnittstelle %1 kann nicht geöffnet werden. %2</source>
+        <translation>Port %1 cannot be opened. %2</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Schnittstelle %1 kann nicht geöffnet werden%2.</source>
+        <translation>Port %1 cannot be opened%2.</translation>
+    </message>
+    <message>
+        <location line="+18"/>
+        <source>Schnittstelle %1: Baudrate oder Parität nicht einstellbar.</source>
+        <translation>Port %1: baud rate or parity cannot be set.</translation>
+    </message>
+    <message>
+        <location line="+104"/>
+        <source>Keine Antwort vom Gerät.</source>
+        <translation>No answer from the device.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Verbindung unterbrochen: %1</source>
+        <translation>Connection interrupted: %1</translation>
+    </message>
+    <message>
+        <location line="+17"/>
+        <source>Keine Antwort vom Gerät an Adresse %1.</source>
+        <translation>No answer from the device at address %1.</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Gerät an Adresse %1 ist keine bekannte Ladesteuerung.</source>
+        <translation>Device at address %1 is not a known charging controller.</translation>
+    </message>
+    <message>
+        <location line="+46"/>
+        <source>Firmware-Update Start fehlgeschlagen.</source>
+        <translation>Firmware update start failed.</translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source>Firmware-Update abgebrochen bei Block %1 von %2: %3</source>
+        <translation>Firmware update aborted at block %1 of %2: %3</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Bootloader antwortet nicht.</source>
+        <translation>Bootloader does not answer.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source> (%1 von %2 Wiederholungen verbraucht)</source>
+        <translation> (%1 of %2 retries used)</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source> Die Ladesteuerung wartet im Bootloader; derselbe Befehl noch einmal beendet das Update.</source>
+        <translation> The charging controller waits in the bootloader; the same command again finishes the update.</translation>
+    </message>
+    <message>
+        <location filename="../src/cli/Watch.cpp" line="-46"/>
+        <source>Ausgabe kann nicht geschrieben werden: %1</source>
+        <translation>Output cannot be written: %1</translation>
+    </message>
+    <message>
+        <location line="+92"/>
+        <source>Keine Anfrage gesendet.</source>
+        <translation>No request sent.</translation>
+    </message>
+    <message>
+        <location line="+18"/>
+        <source>%1 Verbindung verloren: %2 Neuer Versuch mit wachsenden Pausen (bis %3 s).</source>
+        <translation>%1 Connection lost: %2 Retrying with growing pauses (up to %3 s).</translation>
+    </message>
+    <message>
+        <location line="+18"/>
+        <source>Keine oder fehlerhafte Antwort vom Gerät.</source>
+        <translation>No or faulty answer from the device.</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>%1 Verbindung wieder da nach %2 s.</source>
+        <translation>%1 Connection back after %2 s.</translation>
+    </message>
+    <message>
+        <location line="+48"/>
+        <source>  (Lücke)</source>
+        <translation>  (gap)</translation>
     </message>
 </context>
 <context>
@@ -49,6 +1102,29 @@
     </message>
 </context>
 <context>
+    <name>RangeDecoder</name>
+    <message>
+        <location filename="../src/catalog/RangeDecoder.cpp" line="+24"/>
+        <source>Adresse %1</source>
+        <translation>Address %1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Adresse %1 bis %2</source>
+        <translation>Address %1 to %2</translation>
+    </message>
+    <message>
+        <location line="+62"/>
+        <source>%1: nicht in der Registertabelle</source>
+        <translation>%1: not in the register table</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>%1 nur teilweise (%2)</source>
+        <translation>%1 only in part (%2)</translation>
+    </message>
+</context>
+<context>
     <name>TForeignMasterWatch</name>
     <message>
         <location filename="../src/link/ForeignMasterWatch.cpp" line="+53"/>
@@ -71,72 +1147,72 @@
     <message>
         <location line="+19"/>
         <source>Aktive Software:</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Active software:</translation>
     </message>
     <message>
         <location line="+33"/>
         <source>KORVANTE Identifikation:</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">KORVANTE identification:</translation>
     </message>
     <message>
         <location line="+33"/>
         <source>Produkttyp:</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Product type:</translation>
     </message>
     <message>
         <location line="+33"/>
         <source>Software-Version:</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Software version:</translation>
     </message>
     <message>
         <location line="+33"/>
         <source>Seriennummer:</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Serial number:</translation>
     </message>
     <message>
         <location line="+33"/>
         <source>Bootloader Status:</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Bootloader state:</translation>
     </message>
     <message>
         <location line="+33"/>
         <source>Bootloader-Block:</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Bootloader block:</translation>
     </message>
     <message>
         <location line="+33"/>
         <source>Firmware Status:</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Firmware state:</translation>
     </message>
     <message>
         <location line="+33"/>
         <source>Fehlerzustand:</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Fault state:</translation>
     </message>
     <message>
         <location line="+33"/>
         <source>Status Ladestecker:</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Plug state:</translation>
     </message>
     <message>
         <location line="+33"/>
         <source>Status letzter Ladevorgang:</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Last charge state:</translation>
     </message>
     <message>
         <location line="+33"/>
         <source>Status Ladevorgang:</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Charge state:</translation>
     </message>
     <message>
         <location line="+33"/>
         <source>Ladetyp:</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Charge type:</translation>
     </message>
     <message>
         <location line="+33"/>
         <source>Gültiger Ladestrom [mA]:</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Valid charging current [mA]:</translation>
     </message>
     <message>
         <location line="+16"/>
@@ -147,57 +1223,57 @@
     <message>
         <location line="-49"/>
         <source>TintPad-Lock Status:</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">TintPad lock state:</translation>
     </message>
     <message>
         <location line="+33"/>
         <source>SMART-Eingang Strom [mA]:</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">SMART input current [mA]:</translation>
     </message>
     <message>
         <location line="+36"/>
         <source>SMART-Eingang Status:</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">SMART input state:</translation>
     </message>
     <message>
         <location line="+33"/>
         <source>Temperatur-Strom-Limit [A]:</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Temperature current limit [A]:</translation>
     </message>
     <message>
         <location line="+33"/>
         <source>Schaltunit Temperatur [°C]:</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Switch unit temperature [°C]:</translation>
     </message>
     <message>
         <location line="+33"/>
         <source>Schaltunit Status:</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Switch unit state:</translation>
     </message>
     <message>
         <location line="+33"/>
         <source>Externer Taster gedrückt:</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">External button pressed:</translation>
     </message>
     <message>
         <location line="+33"/>
         <source>Phasenwechsel Wake-Sequenz:</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Phase change wake sequence:</translation>
     </message>
     <message>
         <location line="+33"/>
         <source>Status Phasenumschaltung:</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Phase switching state:</translation>
     </message>
     <message>
         <location line="+33"/>
         <source>Phasenumschaltung Modul:</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Phase switching module:</translation>
     </message>
     <message>
         <location line="+33"/>
         <source>Hardware-Revision:</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Hardware revision:</translation>
     </message>
     <message>
         <location line="+33"/>
@@ -207,12 +1283,12 @@
     <message>
         <location line="+119"/>
         <source>Brand Name:</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Brand name:</translation>
     </message>
     <message>
         <location line="+33"/>
         <source>Brand Ladestrom:</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Brand charging current:</translation>
     </message>
     <message>
         <location line="+19"/>
@@ -222,87 +1298,87 @@
     <message>
         <location line="+19"/>
         <source>Wake-Sequenz Trigger:</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Wake sequence trigger:</translation>
     </message>
     <message>
         <location line="+30"/>
         <source>Wake-Sequenz Dauer:</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Wake sequence duration:</translation>
     </message>
     <message>
         <location line="+30"/>
         <source>Fehler-Einstellung:</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Fault reset:</translation>
     </message>
     <message>
         <location line="+30"/>
         <source>Vereinfachter Pilot:</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Simplified pilot:</translation>
     </message>
     <message>
         <location line="+30"/>
         <source>Low Power Standby:</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Low power standby:</translation>
     </message>
     <message>
         <location line="+30"/>
         <source>Hardware-Strombegrenzung:</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Hardware current limit:</translation>
     </message>
     <message>
         <location line="+30"/>
         <source>Externer Taster:</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">External button:</translation>
     </message>
     <message>
         <location line="+30"/>
         <source>SMART-Eingang:</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">SMART input:</translation>
     </message>
     <message>
         <location line="+30"/>
         <source>RGBW-Beleuchtung:</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">RGBW lighting:</translation>
     </message>
     <message>
         <location line="+30"/>
         <source>RGBW-Helligkeit:</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">RGBW brightness:</translation>
     </message>
     <message>
         <location line="+30"/>
         <source>Backup Ladestrom Einstellung:</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Backup charging current mode:</translation>
     </message>
     <message>
         <location line="+30"/>
         <source>Externe LED:</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">External LED:</translation>
     </message>
     <message>
         <location line="+30"/>
         <source>TintLock Auto-Unlock:</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">TintLock auto unlock:</translation>
     </message>
     <message>
         <location line="+30"/>
         <source>Modbus Ladestrom [mA]:</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Modbus charging current [mA]:</translation>
     </message>
     <message>
         <location line="+50"/>
         <source>Backup Ladestrom [mA]:</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Backup charging current [mA]:</translation>
     </message>
     <message>
         <location line="+50"/>
         <source>Strom Profil 1 (Standard) [A]:</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Current profile 1 (default) [A]:</translation>
     </message>
     <message>
         <location line="+50"/>
         <source>Strom Profil 2 [A]:</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Current profile 2 [A]:</translation>
     </message>
     <message>
         <location line="+20"/>
@@ -315,22 +1391,22 @@
     <message>
         <location line="-160"/>
         <source>Strom Profil 3 [A]:</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Current profile 3 [A]:</translation>
     </message>
     <message>
         <location line="+70"/>
         <source>Strom Profil 4 [A]:</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Current profile 4 [A]:</translation>
     </message>
     <message>
         <location line="+70"/>
         <source>Strom Profil 5 [A]:</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Current profile 5 [A]:</translation>
     </message>
     <message>
         <location line="+70"/>
         <source>Aktives Ladeprofil:</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Active charging profile:</translation>
     </message>
     <message>
         <location line="+23"/>
@@ -345,22 +1421,22 @@
     <message>
         <location line="+20"/>
         <source>RGBW-LED 1:</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">RGBW LED 1:</translation>
     </message>
     <message>
         <location line="+75"/>
         <source>RGBW-LED 2:</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">RGBW LED 2:</translation>
     </message>
     <message>
         <location line="+75"/>
         <source>RGBW-LED 3:</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">RGBW LED 3:</translation>
     </message>
     <message>
         <location line="+75"/>
         <source>RGBW-LED 4:</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">RGBW LED 4:</translation>
     </message>
     <message>
         <location line="+71"/>
@@ -376,17 +1452,17 @@
     <message>
         <location line="+19"/>
         <source>RS485 Baud:</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">RS485 baud:</translation>
     </message>
     <message>
         <location line="+30"/>
         <source>RS485 Parität / Stop:</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">RS485 parity / stop:</translation>
     </message>
     <message>
         <location line="+35"/>
         <source>Modbus Adresse:</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Modbus address:</translation>
     </message>
     <message>
         <location line="+33"/>
@@ -416,42 +1492,42 @@
     <message>
         <location line="+17"/>
         <source>0: 2400 Baud</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">115200 baud {0: 2400 ?}</translation>
     </message>
     <message>
         <location line="+5"/>
         <source>1: 4800 Baud</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">115200 baud {1: 4800 ?}</translation>
     </message>
     <message>
         <location line="+5"/>
         <source>2: 9600 Baud</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">115200 baud {2: 9600 ?}</translation>
     </message>
     <message>
         <location line="+5"/>
         <source>3: 19200 Baud</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">115200 baud {3: 19200 ?}</translation>
     </message>
     <message>
         <location line="+5"/>
         <source>4: 38400 Baud</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">115200 baud {4: 38400 ?}</translation>
     </message>
     <message>
         <location line="+5"/>
         <source>5: 57600 Baud</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">115200 baud {5: 57600 ?}</translation>
     </message>
     <message>
         <location line="+5"/>
         <source>6: 75000 Baud</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">115200 baud {6: 75000 ?}</translation>
     </message>
     <message>
         <location line="+5"/>
         <source>7: 115200 Baud</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">115200 baud {7: 115200 ?}</translation>
     </message>
     <message>
         <location line="+18"/>
@@ -492,7 +1568,7 @@
     <message>
         <location line="+13"/>
         <source>192.168.1.100</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">60s {192.168.1.100?}</translation>
     </message>
     <message>
         <location line="+20"/>
@@ -502,7 +1578,7 @@
     <message>
         <location line="+13"/>
         <source>8899</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">60s {8899?}</translation>
     </message>
     <message>
         <location line="+13"/>
@@ -552,12 +1628,12 @@
     <message>
         <location line="+23"/>
         <source>Bootloader starten</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Start bootloader</translation>
     </message>
     <message>
         <location line="+23"/>
         <source>Firmware starten</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Start firmware</translation>
     </message>
     <message>
         <location line="+23"/>
@@ -567,12 +1643,12 @@
     <message>
         <location line="+23"/>
         <source>Fehler zurücksetzen</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Reset fault</translation>
     </message>
     <message>
         <location line="+23"/>
         <source>Firmware-Update</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Firmware update</translation>
     </message>
     <message>
         <location line="+23"/>
@@ -1280,22 +2356,806 @@
 <context>
     <name>ValueTexts</name>
     <message>
+        <location filename="../src/catalog/ValueTexts.cpp" line="+18"/>
+        <source>Bootloader</source>
+        <translation>Bootloader</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Firmware</source>
+        <translation>Firmware</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <location line="+26"/>
+        <location line="+3"/>
+        <location line="+27"/>
+        <location line="+17"/>
+        <location line="+6"/>
+        <location line="+16"/>
+        <location line="+5"/>
+        <location line="+22"/>
+        <location line="+5"/>
+        <location line="+26"/>
+        <source>Undefiniert</source>
+        <translation>Undefined</translation>
+    </message>
+    <message>
+        <location line="-152"/>
+        <source>EV Ampliva Ladesteuerung</source>
+        <translation>EV Ampliva controller</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>EV Ampliva BASIC Ladesteuerung</source>
+        <translation>EV Ampliva BASIC controller</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <location line="+9"/>
+        <source>Kein Fehler</source>
+        <translation>No fault</translation>
+    </message>
+    <message>
+        <location line="-8"/>
+        <location line="+9"/>
+        <source>Fehler CP-Guard</source>
+        <translation>CP-Guard fault</translation>
+    </message>
+    <message>
+        <location line="-8"/>
+        <location line="+9"/>
+        <source>Fehler CP-Control</source>
+        <translation>CP-Control fault</translation>
+    </message>
+    <message>
+        <location line="-8"/>
+        <source>Schaltunit hat abgeworfen (z.b. Diffsensor ausgelöst)</source>
+        <translation>Switch unit cut off (e.g. RCD sensor tripped)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Schaltunit Kontakt-Klebung</source>
+        <translation>Switch unit contacts welded</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+10"/>
+        <source>Flash-Speicher-Fehler (CRC32)</source>
+        <translation>Flash memory fault (CRC32)</translation>
+    </message>
+    <message>
+        <location line="-9"/>
+        <location line="+10"/>
+        <source>Übertemperatur trotz Stromreduzierung</source>
+        <translation>Overtemp. despite current reduction</translation>
+    </message>
+    <message>
+        <location line="-4"/>
+        <source>Fehler PP-Widerstand nicht erkannt</source>
+        <translation>Fault: PP resistor not detected</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Sensor-Kalibrierung</source>
+        <translation>Sensor calibration</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Sensor hat mehrfach ausgelöst</source>
+        <translation>Sensor tripped repeatedly</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Stecker vom Fahrzeug getrennt</source>
+        <translation>Plug disconnected from vehicle</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Stecker steckt am Fahrzeug</source>
+        <translation>Plug connected to vehicle</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Erfolgreich beendet</source>
+        <translation>Ended successfully</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Fehlerhaft beendet</source>
+        <translation>Ended with fault</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <location line="+12"/>
+        <source>Ladevorgang ist möglich</source>
+        <translation>Charging possible</translation>
+    </message>
+    <message>
+        <location line="-11"/>
+        <location line="+12"/>
+        <source>Ladevorgang gesperrt</source>
+        <translation>Charging blocked</translation>
+    </message>
+    <message>
+        <location line="-11"/>
+        <location line="+12"/>
+        <source>Freigegeben, durch Fahrzeug unterbrochen</source>
+        <translation>Enabled, paused by vehicle</translation>
+    </message>
+    <message>
+        <location line="-11"/>
+        <source>Schaltunit freigegeben</source>
+        <translation>Switch unit enabled</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+12"/>
+        <source>Ladevorgang wird beendet, warte auf Fahrzeug</source>
+        <translation>Ending charge, waiting for vehicle</translation>
+    </message>
+    <message>
+        <location line="-11"/>
+        <location line="+12"/>
+        <source>Fehler in CP-Control</source>
+        <translation>Fault in CP-Control</translation>
+    </message>
+    <message>
+        <location line="-11"/>
+        <location line="+12"/>
+        <source>Fehler wird zurückgesetzt</source>
+        <translation>Resetting fault</translation>
+    </message>
+    <message>
+        <location line="-11"/>
+        <location line="+12"/>
+        <source>WAKE-Sequenz ist aktiv</source>
+        <translation>WAKE sequence active</translation>
+    </message>
+    <message>
+        <location line="-11"/>
+        <source>Warte auf Phasenumschaltung</source>
+        <translation>Waiting for phase switching</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Warte auf Stecker-Reconnect (Safe-Modus)</source>
+        <translation>Waiting for plug reconnect (safe mode)</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Relais freigegeben</source>
+        <translation>Relay enabled</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Normaler Ladevorgang (6A - 16A/32A pro Phase möglich)</source>
+        <translation>Normal charging (6A - 16A/32A per phase)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Vereinfachter-Pilot erkannt (min. 10A Phasenstrom)</source>
+        <translation>Simplified pilot detected (min. 10A phase current)</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Netzspannung getrennt</source>
+        <translation>Mains disconnected</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Warte auf Netzspannungs-Schaltung</source>
+        <translation>Waiting to switch mains</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Netzspannung geschaltet</source>
+        <translation>Mains switched on</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Warte auf die Trennung</source>
+        <translation>Waiting to disconnect</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Klebung der Kontakte</source>
+        <translation>Contacts welded</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Lock-Eingabe aktiv</source>
+        <translation>Lock input active</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Ja</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Nein</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Analog aktiv -&gt; Freigegeben / Gesperrt / Analog-Kennlinie</source>
+        <translation>Analog active -&gt; enabled / blocked / analog curve</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>PWM aktiv -&gt; PWM-Kennlinie</source>
+        <translation>PWM active -&gt; PWM curve</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>PWM unzulässiger Bereich -&gt; Ladevorgang gesperrt</source>
+        <translation>PWM out of range -&gt; charging blocked</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Gesperrt</source>
+        <translation>Locked</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Freigegeben</source>
+        <translation>Unlocked</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Eingabe aktiv</source>
+        <translation>Input active</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Safe-Mode</source>
+        <translation>Safe mode</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>5s Wake-Sequenz vor jedem Phasenwechsel</source>
+        <translation>5s wake sequence before each phase change</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>10s Wake-Sequenz vor jedem Phasenwechsel</source>
+        <translation>10s wake sequence before each phase change</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>20s Wake-Sequenz vor jedem Phasenwechsel</source>
+        <translation>20s wake sequence before each phase change</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>30s Wake-Sequenz vor jedem Phasenwechsel</source>
+        <translation>30s wake sequence before each phase change</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>60s Wake-Sequenz vor jedem Phasenwechsel</source>
+        <translation>60s wake sequence before each phase change</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>120s Wake-Sequenz vor jedem Phasenwechsel</source>
+        <translation>120s wake sequence before each phase change</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>240s Wake-Sequenz vor jedem Phasenwechsel</source>
+        <translation>240s wake sequence before each phase change</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Modul erkannt</source>
+        <translation>Module found</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Kein Modul erkannt</source>
+        <translation>No module found</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Fehler</source>
+        <translation>Fault</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Modul-Erkennung aktiv</source>
+        <translation>Detecting module</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Relais sind geöffnet (1-Phasig aktiv)</source>
+        <translation>Relays open (1-phase active)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Relais Schalt-Vorbereitung</source>
+        <translation>Relays preparing to switch</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Relais ziehen an</source>
+        <translation>Relays closing</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Relais sind geschlossen (3-Phasig aktiv)</source>
+        <translation>Relays closed (3-phase active)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Warte auf Relais-Öffnung</source>
+        <translation>Waiting to open relays</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <location line="+104"/>
+        <source>16A begrenzt</source>
+        <translation>16A limit</translation>
+    </message>
+    <message>
+        <location line="-103"/>
+        <location line="+104"/>
+        <source>32A begrenzt</source>
+        <translation>32A limit</translation>
+    </message>
+    <message>
+        <location line="-101"/>
+        <source>KORVANTE</source>
+        <translation>KORVANTE</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Vestrel</source>
+        <translation>Vestrel</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Nicht kalibriert</source>
+        <translation>Not calibrated</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Kalibriert</source>
+        <translation>Calibrated</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Potentiometer erkannt</source>
+        <translation>Potentiometer found</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Kein Potentiometer</source>
+        <translation>No potentiometer</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Unzulässiger Wert</source>
+        <translation>Invalid value</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>GND</source>
+        <translation>GND</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Offen</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>32A (220 Ohm)</source>
+        <translation>32A (220 ohm)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>20A (680 Ohm)</source>
+        <translation>20A (680 ohm)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>13A (1500 Ohm)</source>
+        <translation>13A (1500 ohm)</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Kein PP-Widerstand benötigt</source>
+        <translation>No PP resistor required</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>PP-Widerstand benötigt</source>
+        <translation>PP resistor required</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Kein Sensor benötigt</source>
+        <translation>No sensor required</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Sensor benötigt</source>
+        <translation>Sensor required</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Relais offen</source>
+        <translation>Relay open</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Warte auf Diffsensor</source>
+        <translation>Awaiting RCD sensor</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Relais geschlossen</source>
+        <translation>Relay closed</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Warte auf Update-Start</source>
+        <translation>Awaiting update start</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Firmware-Update aktiv</source>
+        <translation>Firmware update active</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Firmware valide</source>
+        <translation>Firmware valid</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Keine oder fehlerhafte Firmware</source>
+        <translation>No or faulty firmware</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>1</source>
+        <translation>1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>2</source>
+        <translation>2</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>3</source>
+        <translation>3</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>4</source>
+        <translation>4</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>5</source>
+        <translation>5</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Rücksetzung wenn Typ2-Stecker abgezogen wird oder Modbus</source>
+        <translation>Reset when Type 2 plug is removed or by Modbus</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Rücksetzung nur durch Modbus</source>
+        <translation>Reset only by Modbus</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Beleuchtung aus (außer TintPad)</source>
+        <translation>Lighting off (except TintPad)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Beleuchtung bunt nach Lade-Zustand</source>
+        <translation>Lighting coloured by charge state</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Beleuchtung weiß, wenn lädt (wie externe LED)</source>
+        <translation>White light while charging (like ext. LED)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Durch Anwender gesteuert (PWM-Werte)</source>
+        <translation>User controlled (PWM values)</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <location line="+43"/>
+        <source>Aus</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <location line="-42"/>
+        <source>20 %</source>
+        <translation>20 %</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>30 %</source>
+        <translation>30 %</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>40 %</source>
+        <translation>40 %</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>50 %</source>
+        <translation>50 %</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>60 %</source>
+        <translation>60 %</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>70 %</source>
+        <translation>70 %</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>80 %</source>
+        <translation>80 %</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>90 %</source>
+        <translation>90 %</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>100 %</source>
+        <translation>100 %</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Deaktiviert (Externe Taste gedrückt (Modbus) weiterhin valide)</source>
+        <translation>Disabled (external button pressed (Modbus) still valid)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Abwurf aktiviert</source>
+        <translation>Cut-off enabled</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Profil-System aktiviert</source>
+        <translation>Profile system enabled</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Abwurf und Profil-System aktiviert</source>
+        <translation>Cut-off and profile system enabled</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <location line="+30"/>
+        <location line="+4"/>
+        <source>Deaktiviert</source>
+        <translation>Disabled</translation>
+    </message>
+    <message>
+        <location line="-33"/>
+        <source>Aktiviert (10 A Mindestphasenstrom benötigt, sonst Sperre)</source>
+        <translation>Enabled (10 A min. phase current required, else blocked)</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Deaktiviert (Steuerung bleibt aktiv)</source>
+        <translation>Disabled (controller stays active)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+26"/>
+        <source>Aktiviert</source>
+        <translation>Enabled</translation>
+    </message>
+    <message>
+        <location line="-23"/>
+        <source>Wird ignoriert (Analog und PWM)</source>
+        <translation>Ignored (analog and PWM)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>SMART-Eingangs-Ladestrom wird verwendet</source>
+        <translation>SMART input charging current used</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Backup-Ladestrom wird nicht geladen</source>
+        <translation>Backup charging current not loaded</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Backup-Ladestrom wird nach Neustart geladen</source>
+        <translation>Backup charging current loaded after restart</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Neustart und Modbus-Watchdog (Timeout): 2s</source>
+        <translation>Restart and Modbus watchdog (timeout): 2s</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Neustart und Modbus-Watchdog (Timeout): 5s</source>
+        <translation>Restart and Modbus watchdog (timeout): 5s</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Neustart und Modbus-Watchdog (Timeout): 10s</source>
+        <translation>Restart and Modbus watchdog (timeout): 10s</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Neustart und Modbus-Watchdog (Timeout): 30s</source>
+        <translation>Restart and Modbus watchdog (timeout): 30s</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Neustart und Modbus-Watchdog (Timeout): 60s</source>
+        <translation>Restart and Modbus watchdog (timeout): 60s</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>An</source>
+        <translation>On</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Status Ausgabe</source>
+        <translation>Status output</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Einmalig pro Anstecken nach 120s</source>
+        <translation>Once per plug-in after 120s</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Alle 30s</source>
+        <translation>Every 30s</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Alle 60s</source>
+        <translation>Every 60s</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Alle 120s</source>
+        <translation>Every 120s</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Alle 300s</source>
+        <translation>Every 300s</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Alle 600s</source>
+        <translation>Every 600s</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>5s</source>
+        <translation>5s</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>10s</source>
+        <translation>10s</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>20s</source>
+        <translation>20s</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>30s</source>
+        <translation>30s</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>60s</source>
+        <translation>60s</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <location line="+4"/>
+        <source>1-Phasig</source>
+        <translation>1-phase</translation>
+    </message>
+    <message>
+        <location line="-3"/>
+        <location line="+4"/>
+        <source>3-Phasig</source>
+        <translation>3-phase</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>3-Phasig (dominant)</source>
+        <translation>3-phase (dominant)</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>2400 Baud</source>
+        <translation>2400 baud</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>4800 Baud</source>
+        <translation>4800 baud</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>9600 Baud</source>
+        <translation>9600 baud</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>19200 Baud</source>
+        <translation>19200 baud</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>38400 Baud</source>
+        <translation>38400 baud</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>57600 Baud</source>
+        <translation>57600 baud</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>75000 Baud</source>
+        <translation>75000 baud</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>115200 Baud</source>
+        <translation>115200 baud</translation>
+    </message>
+    <message>
+        <location line="+3"/>
         <location filename="../src/link/LineSettings.h" line="+33"/>
         <source>Keine Parität / 1 Stop-Bit</source>
         <translation>No parity / 1 stop bit</translation>
     </message>
     <message>
         <location line="+1"/>
+        <location filename="../src/link/LineSettings.h" line="+1"/>
         <source>Keine Parität / 2 Stop-Bits</source>
         <translation>No parity / 2 stop bits</translation>
     </message>
     <message>
         <location line="+1"/>
+        <location filename="../src/link/LineSettings.h" line="+1"/>
         <source>Grade Parität / 1 Stop-Bit</source>
         <translation>Even parity / 1 stop bit</translation>
     </message>
     <message>
         <location line="+1"/>
+        <location filename="../src/link/LineSettings.h" line="+1"/>
         <source>Ungerade Parität / 1 Stop-Bit</source>
         <translation>Odd parity / 1 stop bit</translation>
     </message>

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "Text.h"
+
 namespace {
 
 std::string HexBytes(std::span<const uint8_t> bytes)
@@ -18,8 +20,9 @@ std::string HexBytes(std::span<const uint8_t> bytes)
 
 std::string Span(uint16_t from, uint16_t to)
 {
-    return to - from <= 1 ? "Adresse " + std::to_string(from)
-                          : "Adresse " + std::to_string(from) + " bis " + std::to_string(to - 1);
+    return to - from <= 1
+        ? FillText(TrText("RangeDecoder", "Adresse %1"), {std::to_string(from)})
+        : FillText(TrText("RangeDecoder", "Adresse %1 bis %2"), {std::to_string(from), std::to_string(to - 1)});
 }
 
 } // namespace
@@ -81,9 +84,14 @@ std::vector<DecodedRow> DecodeRange(uint16_t start, uint16_t quantity, std::span
 std::string RowText(const DecodedRow& row, bool basic)
 {
     if (row.cover == DecodedRow::Cover::Outside || row.entry == nullptr)
-        return Span(row.from, row.to) + ": nicht in der Registertabelle";
-    const std::string label = LabelOf(*row.entry, basic);
+        return FillText(TrText("RangeDecoder", "%1: nicht in der Registertabelle"), {Span(row.from, row.to)});
+    const std::string label = ShownLabel(*row.entry, basic);
     if (row.cover == DecodedRow::Cover::Part)
-        return label + " nur teilweise (" + Span(row.from, row.to) + ")";
-    return row.hasValue ? label + " " + row.text : label.substr(0, label.size() - (label.ends_with(':') ? 1 : 0));
+        return FillText(TrText("RangeDecoder", "%1 nur teilweise (%2)"), {label, Span(row.from, row.to)});
+    if (!row.hasValue)
+        return label.substr(0, label.size() - (label.ends_with(':') ? 1 : 0));
+    // The German text stays in the row for files; a code is shown in the chosen language.
+    const std::string shown
+        = row.entry->kind == ValueKind::Code ? ShownValueText(*row.entry, row.value, basic) : std::string();
+    return label + " " + (shown.empty() ? row.text : shown);
 }

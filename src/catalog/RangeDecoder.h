@@ -25,6 +25,6 @@ struct DecodedRow {
 std::vector<DecodedRow> DecodeRange(
     uint16_t start, uint16_t quantity, std::span<const uint8_t> data, bool basic = false);
 
-// "Modbus Ladestrom [mA]: 16000", "Seriennummer: nur teilweise (Adresse 9 bis 12)",
+// In the chosen language: "Modbus Ladestrom [mA]: 16000", "Seriennummer: nur teilweise (Adresse 9 bis 12)",
 // "Adresse 200 bis 203: nicht in der Registertabelle".
 std::string RowText(const DecodedRow& row, bool basic = false);

@@ -1,10 +1,11 @@
 #include "ValueTexts.h"
 
-#include <array>
 #include <cstddef>
 #include <iterator>
+#include <string_view>
 
 #include "LineSettings.h"
+#include "Text.h"
 
 namespace {
 
@@ -13,280 +14,293 @@ template <std::size_t N> constexpr TextList ListOf(const char* const (&texts)[N]
     return TextList{texts, static_cast<int32_t>(N)};
 }
 
-template <std::size_t N> constexpr TextList ListOf(const std::array<const char*, N>& texts)
-{
-    return TextList{texts.data(), static_cast<int32_t>(N)};
-}
-
 constexpr const char* kActiveSoftware[] = {
-    "Bootloader",
-    "Firmware",
+    KMM_TEXT("ValueTexts", "Bootloader"),
+    KMM_TEXT("ValueTexts", "Firmware"),
 };
 constexpr const char* kProductType[] = {
-    "Undefiniert",
-    "EV Ampliva Ladesteuerung",
-    "EV Ampliva BASIC Ladesteuerung",
+    KMM_TEXT("ValueTexts", "Undefiniert"),
+    KMM_TEXT("ValueTexts", "EV Ampliva Ladesteuerung"),
+    KMM_TEXT("ValueTexts", "EV Ampliva BASIC Ladesteuerung"),
 };
 constexpr const char* kErrorState[] = {
-    "Kein Fehler",
-    "Fehler CP-Guard",
-    "Fehler CP-Control",
-    "Schaltunit hat abgeworfen (z.b. Diffsensor ausgelöst)",
-    "Schaltunit Kontakt-Klebung",
-    "Flash-Speicher-Fehler (CRC32)",
-    "Übertemperatur trotz Stromreduzierung",
+    KMM_TEXT("ValueTexts", "Kein Fehler"),
+    KMM_TEXT("ValueTexts", "Fehler CP-Guard"),
+    KMM_TEXT("ValueTexts", "Fehler CP-Control"),
+    KMM_TEXT("ValueTexts", "Schaltunit hat abgeworfen (z.b. Diffsensor ausgelöst)"),
+    KMM_TEXT("ValueTexts", "Schaltunit Kontakt-Klebung"),
+    KMM_TEXT("ValueTexts", "Flash-Speicher-Fehler (CRC32)"),
+    KMM_TEXT("ValueTexts", "Übertemperatur trotz Stromreduzierung"),
 };
 constexpr const char* kErrorStateBasic[] = {
-    "Kein Fehler",
-    "Fehler CP-Guard",
-    "Fehler CP-Control",
-    "Fehler PP-Widerstand nicht erkannt",
-    "Sensor-Kalibrierung",
-    "Sensor hat mehrfach ausgelöst",
-    "Flash-Speicher-Fehler (CRC32)",
-    "Übertemperatur trotz Stromreduzierung",
+    KMM_TEXT("ValueTexts", "Kein Fehler"),
+    KMM_TEXT("ValueTexts", "Fehler CP-Guard"),
+    KMM_TEXT("ValueTexts", "Fehler CP-Control"),
+    KMM_TEXT("ValueTexts", "Fehler PP-Widerstand nicht erkannt"),
+    KMM_TEXT("ValueTexts", "Sensor-Kalibrierung"),
+    KMM_TEXT("ValueTexts", "Sensor hat mehrfach ausgelöst"),
+    KMM_TEXT("ValueTexts", "Flash-Speicher-Fehler (CRC32)"),
+    KMM_TEXT("ValueTexts", "Übertemperatur trotz Stromreduzierung"),
 };
 constexpr const char* kPlugState[] = {
-    "Stecker vom Fahrzeug getrennt",
-    "Stecker steckt am Fahrzeug",
-    "Undefiniert",
+    KMM_TEXT("ValueTexts", "Stecker vom Fahrzeug getrennt"),
+    KMM_TEXT("ValueTexts", "Stecker steckt am Fahrzeug"),
+    KMM_TEXT("ValueTexts", "Undefiniert"),
 };
 constexpr const char* kLastCharge[] = {
-    "Undefiniert",
-    "Erfolgreich beendet",
-    "Fehlerhaft beendet",
+    KMM_TEXT("ValueTexts", "Undefiniert"),
+    KMM_TEXT("ValueTexts", "Erfolgreich beendet"),
+    KMM_TEXT("ValueTexts", "Fehlerhaft beendet"),
 };
 constexpr const char* kChargeState[] = {
-    "Ladevorgang ist möglich",
-    "Ladevorgang gesperrt",
-    "Freigegeben, durch Fahrzeug unterbrochen",
-    "Schaltunit freigegeben",
-    "Ladevorgang wird beendet, warte auf Fahrzeug",
-    "Fehler in CP-Control",
-    "Fehler wird zurückgesetzt",
-    "WAKE-Sequenz ist aktiv",
-    "Warte auf Phasenumschaltung",
-    "Warte auf Stecker-Reconnect (Safe-Modus)",
+    KMM_TEXT("ValueTexts", "Ladevorgang ist möglich"),
+    KMM_TEXT("ValueTexts", "Ladevorgang gesperrt"),
+    KMM_TEXT("ValueTexts", "Freigegeben, durch Fahrzeug unterbrochen"),
+    KMM_TEXT("ValueTexts", "Schaltunit freigegeben"),
+    KMM_TEXT("ValueTexts", "Ladevorgang wird beendet, warte auf Fahrzeug"),
+    KMM_TEXT("ValueTexts", "Fehler in CP-Control"),
+    KMM_TEXT("ValueTexts", "Fehler wird zurückgesetzt"),
+    KMM_TEXT("ValueTexts", "WAKE-Sequenz ist aktiv"),
+    KMM_TEXT("ValueTexts", "Warte auf Phasenumschaltung"),
+    KMM_TEXT("ValueTexts", "Warte auf Stecker-Reconnect (Safe-Modus)"),
 };
 constexpr const char* kChargeStateBasic[] = {
-    "Ladevorgang ist möglich",
-    "Ladevorgang gesperrt",
-    "Freigegeben, durch Fahrzeug unterbrochen",
-    "Relais freigegeben",
-    "Ladevorgang wird beendet, warte auf Fahrzeug",
-    "Fehler in CP-Control",
-    "Fehler wird zurückgesetzt",
-    "WAKE-Sequenz ist aktiv",
+    KMM_TEXT("ValueTexts", "Ladevorgang ist möglich"),
+    KMM_TEXT("ValueTexts", "Ladevorgang gesperrt"),
+    KMM_TEXT("ValueTexts", "Freigegeben, durch Fahrzeug unterbrochen"),
+    KMM_TEXT("ValueTexts", "Relais freigegeben"),
+    KMM_TEXT("ValueTexts", "Ladevorgang wird beendet, warte auf Fahrzeug"),
+    KMM_TEXT("ValueTexts", "Fehler in CP-Control"),
+    KMM_TEXT("ValueTexts", "Fehler wird zurückgesetzt"),
+    KMM_TEXT("ValueTexts", "WAKE-Sequenz ist aktiv"),
 };
 constexpr const char* kChargeType[] = {
-    "Undefiniert",
-    "Normaler Ladevorgang (6A - 16A/32A pro Phase möglich)",
-    "Vereinfachter-Pilot erkannt (min. 10A Phasenstrom)",
+    KMM_TEXT("ValueTexts", "Undefiniert"),
+    KMM_TEXT("ValueTexts", "Normaler Ladevorgang (6A - 16A/32A pro Phase möglich)"),
+    KMM_TEXT("ValueTexts", "Vereinfachter-Pilot erkannt (min. 10A Phasenstrom)"),
 };
 constexpr const char* kSwitchUnit[] = {
-    "Netzspannung getrennt",
-    "Warte auf Netzspannungs-Schaltung",
-    "Netzspannung geschaltet",
-    "Warte auf die Trennung",
-    "Klebung der Kontakte",
+    KMM_TEXT("ValueTexts", "Netzspannung getrennt"),
+    KMM_TEXT("ValueTexts", "Warte auf Netzspannungs-Schaltung"),
+    KMM_TEXT("ValueTexts", "Netzspannung geschaltet"),
+    KMM_TEXT("ValueTexts", "Warte auf die Trennung"),
+    KMM_TEXT("ValueTexts", "Klebung der Kontakte"),
 };
 constexpr const char* kButtonPressed[] = {
-    "Lock-Eingabe aktiv",
-    "Ja",
-    "Nein",
+    KMM_TEXT("ValueTexts", "Lock-Eingabe aktiv"),
+    KMM_TEXT("ValueTexts", "Ja"),
+    KMM_TEXT("ValueTexts", "Nein"),
 };
 constexpr const char* kSmartInputState[] = {
-    "Undefiniert",
-    "Analog aktiv -> Freigegeben / Gesperrt / Analog-Kennlinie",
-    "PWM aktiv -> PWM-Kennlinie",
-    "PWM unzulässiger Bereich -> Ladevorgang gesperrt",
+    KMM_TEXT("ValueTexts", "Undefiniert"),
+    KMM_TEXT("ValueTexts", "Analog aktiv -> Freigegeben / Gesperrt / Analog-Kennlinie"),
+    KMM_TEXT("ValueTexts", "PWM aktiv -> PWM-Kennlinie"),
+    KMM_TEXT("ValueTexts", "PWM unzulässiger Bereich -> Ladevorgang gesperrt"),
 };
 constexpr const char* kLockState[] = {
-    "Undefiniert",
-    "Gesperrt",
-    "Freigegeben",
-    "Eingabe aktiv",
+    KMM_TEXT("ValueTexts", "Undefiniert"),
+    KMM_TEXT("ValueTexts", "Gesperrt"),
+    KMM_TEXT("ValueTexts", "Freigegeben"),
+    KMM_TEXT("ValueTexts", "Eingabe aktiv"),
 };
 constexpr const char* kPhaseWake[] = {
-    "Safe-Mode",
-    "5s Wake-Sequenz vor jedem Phasenwechsel",
-    "10s Wake-Sequenz vor jedem Phasenwechsel",
-    "20s Wake-Sequenz vor jedem Phasenwechsel",
-    "30s Wake-Sequenz vor jedem Phasenwechsel",
-    "60s Wake-Sequenz vor jedem Phasenwechsel",
-    "120s Wake-Sequenz vor jedem Phasenwechsel",
-    "240s Wake-Sequenz vor jedem Phasenwechsel",
+    KMM_TEXT("ValueTexts", "Safe-Mode"),
+    KMM_TEXT("ValueTexts", "5s Wake-Sequenz vor jedem Phasenwechsel"),
+    KMM_TEXT("ValueTexts", "10s Wake-Sequenz vor jedem Phasenwechsel"),
+    KMM_TEXT("ValueTexts", "20s Wake-Sequenz vor jedem Phasenwechsel"),
+    KMM_TEXT("ValueTexts", "30s Wake-Sequenz vor jedem Phasenwechsel"),
+    KMM_TEXT("ValueTexts", "60s Wake-Sequenz vor jedem Phasenwechsel"),
+    KMM_TEXT("ValueTexts", "120s Wake-Sequenz vor jedem Phasenwechsel"),
+    KMM_TEXT("ValueTexts", "240s Wake-Sequenz vor jedem Phasenwechsel"),
 };
 constexpr const char* kPhaseModule[] = {
-    "Undefiniert",
-    "Modul erkannt",
-    "Kein Modul erkannt",
+    KMM_TEXT("ValueTexts", "Undefiniert"),
+    KMM_TEXT("ValueTexts", "Modul erkannt"),
+    KMM_TEXT("ValueTexts", "Kein Modul erkannt"),
 };
 constexpr const char* kPhaseSwitchState[] = {
-    "Undefiniert",
-    "Fehler",
-    "Modul-Erkennung aktiv",
-    "Relais sind geöffnet (1-Phasig aktiv)",
-    "Relais Schalt-Vorbereitung",
-    "Relais ziehen an",
-    "Relais sind geschlossen (3-Phasig aktiv)",
-    "Warte auf Relais-Öffnung",
+    KMM_TEXT("ValueTexts", "Undefiniert"),
+    KMM_TEXT("ValueTexts", "Fehler"),
+    KMM_TEXT("ValueTexts", "Modul-Erkennung aktiv"),
+    KMM_TEXT("ValueTexts", "Relais sind geöffnet (1-Phasig aktiv)"),
+    KMM_TEXT("ValueTexts", "Relais Schalt-Vorbereitung"),
+    KMM_TEXT("ValueTexts", "Relais ziehen an"),
+    KMM_TEXT("ValueTexts", "Relais sind geschlossen (3-Phasig aktiv)"),
+    KMM_TEXT("ValueTexts", "Warte auf Relais-Öffnung"),
 };
 constexpr const char* kBrandCurrent[] = {
-    "16A begrenzt",
-    "32A begrenzt",
+    KMM_TEXT("ValueTexts", "16A begrenzt"),
+    KMM_TEXT("ValueTexts", "32A begrenzt"),
 };
 constexpr const char* kBrandName[] = {
-    "KORVANTE",
-    "Vestrel",
+    KMM_TEXT("ValueTexts", "KORVANTE"),
+    KMM_TEXT("ValueTexts", "Vestrel"),
 };
 constexpr const char* kCalibration[] = {
-    "Nicht kalibriert",
-    "Kalibriert",
+    KMM_TEXT("ValueTexts", "Nicht kalibriert"),
+    KMM_TEXT("ValueTexts", "Kalibriert"),
 };
 constexpr const char* kPotentiometer[] = {
-    "Undefiniert",
-    "Potentiometer erkannt",
-    "Kein Potentiometer",
+    KMM_TEXT("ValueTexts", "Undefiniert"),
+    KMM_TEXT("ValueTexts", "Potentiometer erkannt"),
+    KMM_TEXT("ValueTexts", "Kein Potentiometer"),
 };
 constexpr const char* kPpResistor[] = {
-    "Undefiniert",
-    "Unzulässiger Wert",
-    "GND",
-    "Offen",
-    "32A (220 Ohm)",
-    "20A (680 Ohm)",
-    "13A (1500 Ohm)",
+    KMM_TEXT("ValueTexts", "Undefiniert"),
+    KMM_TEXT("ValueTexts", "Unzulässiger Wert"),
+    KMM_TEXT("ValueTexts", "GND"),
+    KMM_TEXT("ValueTexts", "Offen"),
+    KMM_TEXT("ValueTexts", "32A (220 Ohm)"),
+    KMM_TEXT("ValueTexts", "20A (680 Ohm)"),
+    KMM_TEXT("ValueTexts", "13A (1500 Ohm)"),
 };
 constexpr const char* kPpBypass[] = {
-    "Kein PP-Widerstand benötigt",
-    "PP-Widerstand benötigt",
+    KMM_TEXT("ValueTexts", "Kein PP-Widerstand benötigt"),
+    KMM_TEXT("ValueTexts", "PP-Widerstand benötigt"),
 };
 constexpr const char* kSensorBypass[] = {
-    "Kein Sensor benötigt",
-    "Sensor benötigt",
+    KMM_TEXT("ValueTexts", "Kein Sensor benötigt"),
+    KMM_TEXT("ValueTexts", "Sensor benötigt"),
 };
 constexpr const char* kRelayState[] = {
-    "Relais offen",
-    "Warte auf Diffsensor",
-    "Relais geschlossen",
+    KMM_TEXT("ValueTexts", "Relais offen"),
+    KMM_TEXT("ValueTexts", "Warte auf Diffsensor"),
+    KMM_TEXT("ValueTexts", "Relais geschlossen"),
 };
 constexpr const char* kBootloaderState[] = {
-    "Warte auf Update-Start",
-    "Firmware-Update aktiv",
+    KMM_TEXT("ValueTexts", "Warte auf Update-Start"),
+    KMM_TEXT("ValueTexts", "Firmware-Update aktiv"),
 };
 constexpr const char* kFirmwareState[] = {
-    "Undefiniert",
-    "Firmware valide",
-    "Keine oder fehlerhafte Firmware",
+    KMM_TEXT("ValueTexts", "Undefiniert"),
+    KMM_TEXT("ValueTexts", "Firmware valide"),
+    KMM_TEXT("ValueTexts", "Keine oder fehlerhafte Firmware"),
 };
 constexpr const char* kActiveProfile[] = {
-    "1",
-    "2",
-    "3",
-    "4",
-    "5",
+    KMM_TEXT("ValueTexts", "1"),
+    KMM_TEXT("ValueTexts", "2"),
+    KMM_TEXT("ValueTexts", "3"),
+    KMM_TEXT("ValueTexts", "4"),
+    KMM_TEXT("ValueTexts", "5"),
 };
 constexpr const char* kErrorReset[] = {
-    "Rücksetzung wenn Typ2-Stecker abgezogen wird oder Modbus",
-    "Rücksetzung nur durch Modbus",
+    KMM_TEXT("ValueTexts", "Rücksetzung wenn Typ2-Stecker abgezogen wird oder Modbus"),
+    KMM_TEXT("ValueTexts", "Rücksetzung nur durch Modbus"),
 };
 constexpr const char* kLightingMode[] = {
-    "Beleuchtung aus (außer TintPad)",
-    "Beleuchtung bunt nach Lade-Zustand",
-    "Beleuchtung weiß, wenn lädt (wie externe LED)",
-    "Durch Anwender gesteuert (PWM-Werte)",
+    KMM_TEXT("ValueTexts", "Beleuchtung aus (außer TintPad)"),
+    KMM_TEXT("ValueTexts", "Beleuchtung bunt nach Lade-Zustand"),
+    KMM_TEXT("ValueTexts", "Beleuchtung weiß, wenn lädt (wie externe LED)"),
+    KMM_TEXT("ValueTexts", "Durch Anwender gesteuert (PWM-Werte)"),
 };
 constexpr const char* kBrightness[] = {
-    "Aus",
-    "20 %",
-    "30 %",
-    "40 %",
-    "50 %",
-    "60 %",
-    "70 %",
-    "80 %",
-    "90 %",
-    "100 %",
+    KMM_TEXT("ValueTexts", "Aus"),
+    KMM_TEXT("ValueTexts", "20 %"),
+    KMM_TEXT("ValueTexts", "30 %"),
+    KMM_TEXT("ValueTexts", "40 %"),
+    KMM_TEXT("ValueTexts", "50 %"),
+    KMM_TEXT("ValueTexts", "60 %"),
+    KMM_TEXT("ValueTexts", "70 %"),
+    KMM_TEXT("ValueTexts", "80 %"),
+    KMM_TEXT("ValueTexts", "90 %"),
+    KMM_TEXT("ValueTexts", "100 %"),
 };
 constexpr const char* kExternalButton[] = {
-    "Deaktiviert (Externe Taste gedrückt (Modbus) weiterhin valide)",
-    "Abwurf aktiviert",
-    "Profil-System aktiviert",
-    "Abwurf und Profil-System aktiviert",
+    KMM_TEXT("ValueTexts", "Deaktiviert (Externe Taste gedrückt (Modbus) weiterhin valide)"),
+    KMM_TEXT("ValueTexts", "Abwurf aktiviert"),
+    KMM_TEXT("ValueTexts", "Profil-System aktiviert"),
+    KMM_TEXT("ValueTexts", "Abwurf und Profil-System aktiviert"),
 };
 constexpr const char* kSimplifiedPilot[] = {
-    "Deaktiviert",
-    "Aktiviert (10 A Mindestphasenstrom benötigt, sonst Sperre)",
+    KMM_TEXT("ValueTexts", "Deaktiviert"),
+    KMM_TEXT("ValueTexts", "Aktiviert (10 A Mindestphasenstrom benötigt, sonst Sperre)"),
 };
 constexpr const char* kStandby[] = {
-    "Deaktiviert (Steuerung bleibt aktiv)",
-    "Aktiviert",
+    KMM_TEXT("ValueTexts", "Deaktiviert (Steuerung bleibt aktiv)"),
+    KMM_TEXT("ValueTexts", "Aktiviert"),
 };
 constexpr const char* kSmartInput[] = {
-    "Wird ignoriert (Analog und PWM)",
-    "SMART-Eingangs-Ladestrom wird verwendet",
+    KMM_TEXT("ValueTexts", "Wird ignoriert (Analog und PWM)"),
+    KMM_TEXT("ValueTexts", "SMART-Eingangs-Ladestrom wird verwendet"),
 };
 constexpr const char* kBackupMode[] = {
-    "Backup-Ladestrom wird nicht geladen",
-    "Backup-Ladestrom wird nach Neustart geladen",
-    "Neustart und Modbus-Watchdog (Timeout): 2s",
-    "Neustart und Modbus-Watchdog (Timeout): 5s",
-    "Neustart und Modbus-Watchdog (Timeout): 10s",
-    "Neustart und Modbus-Watchdog (Timeout): 30s",
-    "Neustart und Modbus-Watchdog (Timeout): 60s",
+    KMM_TEXT("ValueTexts", "Backup-Ladestrom wird nicht geladen"),
+    KMM_TEXT("ValueTexts", "Backup-Ladestrom wird nach Neustart geladen"),
+    KMM_TEXT("ValueTexts", "Neustart und Modbus-Watchdog (Timeout): 2s"),
+    KMM_TEXT("ValueTexts", "Neustart und Modbus-Watchdog (Timeout): 5s"),
+    KMM_TEXT("ValueTexts", "Neustart und Modbus-Watchdog (Timeout): 10s"),
+    KMM_TEXT("ValueTexts", "Neustart und Modbus-Watchdog (Timeout): 30s"),
+    KMM_TEXT("ValueTexts", "Neustart und Modbus-Watchdog (Timeout): 60s"),
 };
 constexpr const char* kCurrentLimit[] = {
-    "16A begrenzt",
-    "32A begrenzt",
+    KMM_TEXT("ValueTexts", "16A begrenzt"),
+    KMM_TEXT("ValueTexts", "32A begrenzt"),
 };
 constexpr const char* kExternalLed[] = {
-    "Aus",
-    "An",
-    "Status Ausgabe",
+    KMM_TEXT("ValueTexts", "Aus"),
+    KMM_TEXT("ValueTexts", "An"),
+    KMM_TEXT("ValueTexts", "Status Ausgabe"),
 };
 constexpr const char* kAutoUnlock[] = {
-    "Deaktiviert",
-    "Aktiviert",
+    KMM_TEXT("ValueTexts", "Deaktiviert"),
+    KMM_TEXT("ValueTexts", "Aktiviert"),
 };
 constexpr const char* kWakeTrigger[] = {
-    "Deaktiviert",
-    "Einmalig pro Anstecken nach 120s",
-    "Alle 30s",
-    "Alle 60s",
-    "Alle 120s",
-    "Alle 300s",
-    "Alle 600s",
+    KMM_TEXT("ValueTexts", "Deaktiviert"),
+    KMM_TEXT("ValueTexts", "Einmalig pro Anstecken nach 120s"),
+    KMM_TEXT("ValueTexts", "Alle 30s"),
+    KMM_TEXT("ValueTexts", "Alle 60s"),
+    KMM_TEXT("ValueTexts", "Alle 120s"),
+    KMM_TEXT("ValueTexts", "Alle 300s"),
+    KMM_TEXT("ValueTexts", "Alle 600s"),
 };
 constexpr const char* kWakeDuration[] = {
-    "5s",
-    "10s",
-    "20s",
-    "30s",
-    "60s",
+    KMM_TEXT("ValueTexts", "5s"),
+    KMM_TEXT("ValueTexts", "10s"),
+    KMM_TEXT("ValueTexts", "20s"),
+    KMM_TEXT("ValueTexts", "30s"),
+    KMM_TEXT("ValueTexts", "60s"),
 };
 constexpr const char* kPhaseMode[] = {
-    "1-Phasig",
-    "3-Phasig",
+    KMM_TEXT("ValueTexts", "1-Phasig"),
+    KMM_TEXT("ValueTexts", "3-Phasig"),
 };
 constexpr const char* kPhaseModeDominant[] = {
-    "1-Phasig",
-    "3-Phasig",
-    "3-Phasig (dominant)",
+    KMM_TEXT("ValueTexts", "1-Phasig"),
+    KMM_TEXT("ValueTexts", "3-Phasig"),
+    KMM_TEXT("ValueTexts", "3-Phasig (dominant)"),
 };
-// The RS485 codes count along the link's line tables; their texts live there.
-constexpr auto kBaud = [] {
-    std::array<const char*, std::size(kLineSpeeds)> texts{};
-    for (size_t i = 0; i < texts.size(); ++i)
-        texts[i] = kLineSpeeds[i].text;
-    return texts;
-}();
-constexpr auto kParityStop = [] {
-    std::array<const char*, std::size(kLineFormats)> texts{};
-    for (size_t i = 0; i < texts.size(); ++i)
-        texts[i] = kLineFormats[i].text;
-    return texts;
-}();
+// The RS485 codes count along the link's line tables: the same texts, marked here for translation
+// and held equal to the link's at compile time.
+constexpr const char* kBaud[] = {
+    KMM_TEXT("ValueTexts", "2400 Baud"),
+    KMM_TEXT("ValueTexts", "4800 Baud"),
+    KMM_TEXT("ValueTexts", "9600 Baud"),
+    KMM_TEXT("ValueTexts", "19200 Baud"),
+    KMM_TEXT("ValueTexts", "38400 Baud"),
+    KMM_TEXT("ValueTexts", "57600 Baud"),
+    KMM_TEXT("ValueTexts", "75000 Baud"),
+    KMM_TEXT("ValueTexts", "115200 Baud"),
+};
+constexpr const char* kParityStop[] = {
+    KMM_TEXT("ValueTexts", "Keine Parität / 1 Stop-Bit"),
+    KMM_TEXT("ValueTexts", "Keine Parität / 2 Stop-Bits"),
+    KMM_TEXT("ValueTexts", "Grade Parität / 1 Stop-Bit"),
+    KMM_TEXT("ValueTexts", "Ungerade Parität / 1 Stop-Bit"),
+};
+
+static_assert(std::size(kBaud) == std::size(kLineSpeeds) && std::size(kParityStop) == std::size(kLineFormats));
+static_assert([] {
+    for (std::size_t i = 0; i < std::size(kBaud); ++i) {
+        if (std::string_view(kBaud[i]) != kLineSpeeds[i].text)
+            return false;
+    }
+    for (std::size_t i = 0; i < std::size(kParityStop); ++i) {
+        if (std::string_view(kParityStop[i]) != kLineFormats[i].text)
+            return false;
+    }
+    return true;
+}());
 
 } // namespace
 

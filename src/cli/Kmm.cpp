@@ -10,9 +10,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
+#include <optional>
 #include <unistd.h>
 
 #include "Catalog.h"
+#include "Language.h"
 #include "LineChange.h"
 #include "LineSettings.h"
 #include "ListenCommand.h"
@@ -51,7 +53,7 @@ QString LineFormatList()
     for (const LineFormat& format : kLineFormats)
         names << QString::fromLatin1(format.name);
     const QString last = names.takeLast();
-    return names.join(QStringLiteral(", ")) + QStringLiteral(" oder ") + last;
+    return names.join(QStringLiteral(", ")) + TKmm::tr(" oder ") + last;
 }
 
 // The row of the line table whose rate or name the option gives, -1 for none.
@@ -107,8 +109,8 @@ QString CommandOf(const QStringList& arguments)
 {
     static const QStringList withValue = {QStringLiteral("--tcp"), QStringLiteral("--port"), QStringLiteral("--baud"),
         QStringLiteral("--parity"), QStringLiteral("--unit"), QStringLiteral("--timeout-ms"),
-        QStringLiteral("--scan-timeout-ms"), QStringLiteral("--retries"),
-        QStringLiteral("--seconds"), QStringLiteral("--pcap")};
+        QStringLiteral("--scan-timeout-ms"), QStringLiteral("--retries"), QStringLiteral("--seconds"),
+        QStringLiteral("--pcap"), QStringLiteral("--lang")};
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& a = arguments[i];
         if (withValue.contains(a)) {
@@ -121,6 +123,7 @@ QString CommandOf(const QStringList& arguments)
     return QString();
 }
 
+// The row's text in the chosen language; `raw` the number (or the hex bytes), the same in every language.
 QString RowText(const TRegister& registers, const CatalogEntry& entry, bool basic, QString& raw)
 {
     uint32_t value = 0;
@@ -128,7 +131,22 @@ QString RowText(const TRegister& registers, const CatalogEntry& entry, bool basi
         raw = QString::number(value);
     else
         raw = QString::fromStdString(DisplayText(registers, entry, basic));
-    return QString::fromStdString(DisplayText(registers, entry, basic));
+    return QString::fromStdString(ShownDisplayText(registers, entry, basic));
+}
+
+// The language's code from --lang CODE or --lang=CODE, searched before the parser runs so that
+// every message, the parser's included, comes in that language; empty when not given.
+std::optional<QString> LanguageOption(const QStringList& arguments)
+{
+    const QString name = QStringLiteral("--lang");
+    std::optional<QString> code;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == name)
+            code = i + 1 < arguments.size() ? arguments[++i] : QString();
+        else if (arguments[i].startsWith(name + QLatin1Char('=')))
+            code = arguments[i].mid(name.size() + 1);
+    }
+    return code;
 }
 
 QString CsvField(QString text)
@@ -139,7 +157,7 @@ QString CsvField(QString text)
 }
 
 // A value given on the command line: a whole number (decimal, or hexadecimal after 0x), or for a
-// code one of its texts.
+// code one of its texts, in German (as files carry them) or in the chosen language.
 bool ParseValue(const CatalogEntry& entry, const QString& text, bool basic, uint32_t& value)
 {
     bool ok = false;
@@ -152,7 +170,7 @@ bool ParseValue(const CatalogEntry& entry, const QString& text, bool basic, uint
     }
     if (const TextList* list = TextsOf(entry, basic)) {
         for (int k = 0; k < list->count; ++k) {
-            if (text == QString::fromUtf8(list->texts[k])) {
+            if (text == QString::fromUtf8(list->texts[k]) || text == QString::fromStdString(ShownText(*list, k))) {
                 value = static_cast<uint32_t>(k);
                 return true;
             }
@@ -166,15 +184,15 @@ bool ParseValue(const CatalogEntry& entry, const QString& text, bool basic, uint
 void AddPacingOptions(QCommandLineParser& options, bool scan)
 {
     options.addOption({QStringLiteral("paced"),
-        QStringLiteral("Im Takt des Fensters arbeiten (10 ms, Antwort nach drei ruhigen Takten), für eine "
-                       "Ladesteuerung, die die Pausen braucht. Ohne: jede Antwort gilt, sobald sie vollständig ist.")});
+        TKmm::tr("Im Takt des Fensters arbeiten (10 ms, Antwort nach drei ruhigen Takten), für eine "
+                 "Ladesteuerung, die die Pausen braucht. Ohne: jede Antwort gilt, sobald sie vollständig ist.")});
     options.addOption({QStringLiteral("timeout-ms"),
-        QStringLiteral("Wartezeit auf eine Antwort in ms (Vorgabe: wie im Fenster, 1500 für Blöcke, 2000 für "
-                       "Schreibbefehle, 1000 für die Identität)."),
+        TKmm::tr("Wartezeit auf eine Antwort in ms (Vorgabe: wie im Fenster, 1500 für Blöcke, 2000 für "
+                 "Schreibbefehle, 1000 für die Identität)."),
         QStringLiteral("N")});
     if (scan)
         options.addOption({QStringLiteral("scan-timeout-ms"),
-            QStringLiteral("Wartezeit auf eine stumme Adresse in ms (Vorgabe: 200 über RS485, 1000 über TCP)."),
+            TKmm::tr("Wartezeit auf eine stumme Adresse in ms (Vorgabe: 200 über RS485, 1000 über TCP)."),
             QStringLiteral("N")});
 }
 
@@ -195,7 +213,8 @@ bool ParseTimeout(const QCommandLineParser& options, const QString& name, uint32
 } // namespace
 
 // One row per command: what the help says of it, whether it takes a link and a session, the
-// syntax of its arguments (nullptr for none) and the member that runs it.
+// syntax of its arguments (nullptr for none) and the member that runs it. The command's name is
+// never translated; its description and the syntax's placeholders are.
 struct TKmm::Command {
     const char* name;
     const char* description;
@@ -206,18 +225,26 @@ struct TKmm::Command {
 };
 
 const TKmm::Command TKmm::kCommandTable[] = {
-    {"ports", "Listet die Schnittstellen, die auch das Fenster anbietet.", false, true, nullptr, &TKmm::Ports},
-    {"scan", "Sucht Ladesteuerungen an den Adressen 2 bis 99.", true, true, nullptr, &TKmm::Scan},
-    {"read", "Liest Identität, Status und Einstellungen.", true, true, nullptr, &TKmm::Read},
-    {"set", "Ändert einzelne Einstellungen und liest sie zurück.", true, true, "SCHLUESSEL=WERT...", &TKmm::Set},
-    {"backup", "Sichert die Einstellungen in eine Datei.", true, true, "DATEI", &TKmm::Backup},
-    {"restore", "Lädt Einstellungen aus einer Datei in die Ladesteuerung.", true, true, "DATEI", &TKmm::Restore},
-    {"reset-fault", "Setzt den Fehler der Ladesteuerung zurück.", true, true, nullptr, &TKmm::ResetFault},
-    {"update", "Spielt eine Firmware ein.", true, true, "DATEI", &TKmm::Update},
-    {"watch", "Liest den Status fortlaufend und schreibt eine Zeile je Durchlauf.", true, true, "[SCHLUESSEL...]",
-        &TKmm::Watch},
+    {"ports", QT_TRANSLATE_NOOP("Kmm", "Listet die Schnittstellen, die auch das Fenster anbietet."), false, true,
+        nullptr, &TKmm::Ports},
+    {"scan", QT_TRANSLATE_NOOP("Kmm", "Sucht Ladesteuerungen an den Adressen 2 bis 99."), true, true, nullptr,
+        &TKmm::Scan},
+    {"read", QT_TRANSLATE_NOOP("Kmm", "Liest Identität, Status und Einstellungen."), true, true, nullptr, &TKmm::Read},
+    {"set", QT_TRANSLATE_NOOP("Kmm", "Ändert einzelne Einstellungen und liest sie zurück."), true, true,
+        QT_TRANSLATE_NOOP("Kmm", "SCHLUESSEL=WERT..."), &TKmm::Set},
+    {"backup", QT_TRANSLATE_NOOP("Kmm", "Sichert die Einstellungen in eine Datei."), true, true,
+        QT_TRANSLATE_NOOP("Kmm", "DATEI"), &TKmm::Backup},
+    {"restore", QT_TRANSLATE_NOOP("Kmm", "Lädt Einstellungen aus einer Datei in die Ladesteuerung."), true, true,
+        QT_TRANSLATE_NOOP("Kmm", "DATEI"), &TKmm::Restore},
+    {"reset-fault", QT_TRANSLATE_NOOP("Kmm", "Setzt den Fehler der Ladesteuerung zurück."), true, true, nullptr,
+        &TKmm::ResetFault},
+    {"update", QT_TRANSLATE_NOOP("Kmm", "Spielt eine Firmware ein."), true, true, QT_TRANSLATE_NOOP("Kmm", "DATEI"),
+        &TKmm::Update},
+    {"watch", QT_TRANSLATE_NOOP("Kmm", "Liest den Status fortlaufend und schreibt eine Zeile je Durchlauf."), true,
+        true, QT_TRANSLATE_NOOP("Kmm", "[SCHLUESSEL...]"), &TKmm::Watch},
     // Listening opens its port read-only, without the session's link.
-    {"listen", "Hört einem Bus mit eigenem Master zu, ohne ein Byte zu senden.", true, false, nullptr, &TKmm::Listen},
+    {"listen", QT_TRANSLATE_NOOP("Kmm", "Hört einem Bus mit eigenem Master zu, ohne ein Byte zu senden."), true, false,
+        nullptr, &TKmm::Listen},
 };
 
 const TKmm::Command* TKmm::FindCommand(const QString& name)
@@ -231,14 +258,13 @@ const TKmm::Command* TKmm::FindCommand(const QString& name)
 
 QString TKmm::GeneralHelp()
 {
-    QString text
-        = QStringLiteral("Aufruf: kmm [--tcp HOST[:PORT] | --port SCHNITTSTELLE] [--unit N] BEFEHL ...\n\nBefehle:\n");
+    QString text = tr("Aufruf: kmm [--tcp HOST[:PORT] | --port SCHNITTSTELLE] [--unit N] BEFEHL ...\n\nBefehle:\n");
     for (const Command& info : kCommandTable)
-        text += QStringLiteral("  %1%2\n")
-                    .arg(QString::fromLatin1(info.name).leftJustified(14), QString::fromUtf8(info.description));
-    text += QStringLiteral("\n\"kmm BEFEHL --help\" zeigt die Optionen eines Befehls.\n"
-                           "Ende: 0 erledigt, 1 Verbindungs- oder Gerätefehler, 2 Aufruf- oder Dateifehler, "
-                           "3 Rücklesen weicht ab.\n");
+        text += QStringLiteral("  %1%2\n").arg(QString::fromLatin1(info.name).leftJustified(14), tr(info.description));
+    text += tr("\n\"kmm BEFEHL --help\" zeigt die Optionen eines Befehls.\n"
+               "Ende: 0 erledigt, 1 Verbindungs- oder Gerätefehler, 2 Aufruf- oder Dateifehler, "
+               "3 Rücklesen weicht ab.\n");
+    text += tr("Sprache: --lang en oder KMM_LANG=en für Englisch (Vorgabe Deutsch).\n");
     return text;
 }
 
@@ -248,12 +274,12 @@ int TKmm::ApplyPacing()
     uint32_t scanTimeoutMs = 0;
     if (!ParseTimeout(*parser, QStringLiteral("timeout-ms"), timeoutMs))
         return Fail(kUsageError,
-            QStringLiteral("Ungültige Wartezeit \"%1\" (1 bis %2 ms).")
+            tr("Ungültige Wartezeit \"%1\" (1 bis %2 ms).")
                 .arg(parser->value(QStringLiteral("timeout-ms")))
                 .arg(kMaxTimeoutMs));
     if (command == QLatin1String("scan") && !ParseTimeout(*parser, QStringLiteral("scan-timeout-ms"), scanTimeoutMs))
         return Fail(kUsageError,
-            QStringLiteral("Ungültige Wartezeit \"%1\" (1 bis %2 ms).")
+            tr("Ungültige Wartezeit \"%1\" (1 bis %2 ms).")
                 .arg(parser->value(QStringLiteral("scan-timeout-ms")))
                 .arg(kMaxTimeoutMs));
     session->SetPacing(!parser->isSet(QStringLiteral("paced")), timeoutMs, scanTimeoutMs);
@@ -268,6 +294,13 @@ int TKmm::Fail(int code, const QString& message)
 
 int TKmm::Run(const QStringList& arguments)
 {
+    // Never from the system's locale: German unless --lang or KMM_LANG asks for English.
+    const TLanguageChoice language
+        = ChooseLanguage(LanguageOption(arguments), qEnvironmentVariable("KMM_LANG"), QString());
+    if (!language.error.isEmpty())
+        return Fail(kUsageError, language.error + QLatin1Char('.'));
+    if (!InstallLanguage(language.language))
+        Err(tr("Die englischen Texte fehlen, die Ausgabe bleibt deutsch."));
     command = CommandOf(arguments);
     if (command.isEmpty()) {
         if (arguments.contains(QStringLiteral("--version")) || arguments.contains(QStringLiteral("-v"))) {
@@ -278,70 +311,67 @@ int TKmm::Run(const QStringList& arguments)
             Out(GeneralHelp());
             return kDone;
         }
-        return Fail(kUsageError, QStringLiteral("Kein Befehl angegeben (\"kmm --help\" zeigt die Befehle)."));
+        return Fail(kUsageError, tr("Kein Befehl angegeben (\"kmm --help\" zeigt die Befehle)."));
     }
     const Command* info = FindCommand(command);
     if (info == nullptr)
-        return Fail(
-            kUsageError, QStringLiteral("Unbekannter Befehl \"%1\" (\"kmm --help\" zeigt die Befehle).").arg(command));
+        return Fail(kUsageError, tr("Unbekannter Befehl \"%1\" (\"kmm --help\" zeigt die Befehle).").arg(command));
 
     QCommandLineParser options;
     parser = &options;
-    options.setApplicationDescription(QString::fromUtf8(info->description));
+    options.setApplicationDescription(tr(info->description));
     options.addHelpOption();
     options.addVersionOption();
+    options.addOption(
+        {QStringLiteral("lang"), tr("Sprache der Meldungen und Ausgaben: de oder en (Vorgabe de, sonst aus KMM_LANG)."),
+            QStringLiteral("de|en")});
     if (info->link) {
-        options.addOption({QStringLiteral("tcp"), QStringLiteral("Modbus TCP zu HOST, Port 8899 wenn nicht angegeben."),
+        options.addOption({QStringLiteral("tcp"), tr("Modbus TCP zu HOST, Port 8899 wenn nicht angegeben."),
             QStringLiteral("HOST[:PORT]")});
-        options.addOption({QStringLiteral("port"),
-            QStringLiteral("Serielle Schnittstelle (USB-Seriennummer oder Pfad)."), QStringLiteral("SCHNITTSTELLE")});
+        options.addOption(
+            {QStringLiteral("port"), tr("Serielle Schnittstelle (USB-Seriennummer oder Pfad)."), tr("SCHNITTSTELLE")});
         const QString defaultBaud = QString::number(kLineSpeeds[kDefaultLineSpeed].baudRate);
-        options.addOption({QStringLiteral("baud"),
-            QStringLiteral("Baudrate: %1 (wie das Fenster: %2).").arg(BaudRateList(), defaultBaud),
-            QStringLiteral("RATE"), defaultBaud});
-        options.addOption({QStringLiteral("parity"), QStringLiteral("Format: %1.").arg(LineFormatList()),
-            QStringLiteral("FORMAT"), QString::fromLatin1(kLineFormats[kDefaultLineFormat].name)});
+        options.addOption(
+            {QStringLiteral("baud"), tr("Baudrate: %1 (wie das Fenster: %2).").arg(BaudRateList(), defaultBaud),
+                QStringLiteral("RATE"), defaultBaud});
+        options.addOption({QStringLiteral("parity"), tr("Format: %1.").arg(LineFormatList()), QStringLiteral("FORMAT"),
+            QString::fromLatin1(kLineFormats[kDefaultLineFormat].name)});
         if (command != QLatin1String("scan") && command != QLatin1String("listen"))
-            options.addOption({QStringLiteral("unit"), QStringLiteral("Slave-Adresse der Ladesteuerung (Vorgabe 2)."),
+            options.addOption({QStringLiteral("unit"), tr("Slave-Adresse der Ladesteuerung (Vorgabe 2)."),
                 QStringLiteral("N"), QString::number(kDefaultSlave)});
         AddPacingOptions(options, command == QLatin1String("scan"));
     }
     if (command == QLatin1String("read")) {
-        options.addOption({QStringLiteral("json"), QStringLiteral("Ausgabe als JSON.")});
-        options.addOption({QStringLiteral("csv"), QStringLiteral("Ausgabe als CSV.")});
+        options.addOption({QStringLiteral("json"), tr("Ausgabe als JSON.")});
+        options.addOption({QStringLiteral("csv"), tr("Ausgabe als CSV.")});
     }
     if (command == QLatin1String("update")) {
-        options.addOption({QStringLiteral("json"), QStringLiteral("Fortschritt als JSON-Zeilen.")});
+        options.addOption({QStringLiteral("json"), tr("Fortschritt als JSON-Zeilen.")});
         options.addOption({QStringLiteral("retries"),
-            QStringLiteral("Fehlgeschlagene Schritte bis zu N-mal insgesamt wiederholen (Vorgabe 0, höchstens %1).")
+            tr("Fehlgeschlagene Schritte bis zu N-mal insgesamt wiederholen (Vorgabe 0, höchstens %1).")
                 .arg(kMaxRetries),
             QStringLiteral("N"), QStringLiteral("0")});
     }
     if (command == QLatin1String("watch")) {
         options.addOption({QStringLiteral("interval"),
-            QStringLiteral("Sekunden zwischen zwei Durchläufen (Vorgabe: so schnell die Abfrage läuft)."),
-            QStringLiteral("S")});
-        options.addOption({QStringLiteral("seconds"),
-            QStringLiteral("Nach N Sekunden enden (Vorgabe: bis SIGINT oder SIGTERM)."), QStringLiteral("N")});
-        options.addOption({QStringLiteral("csv"), QStringLiteral("Ausgabe als CSV (wie eine Aufzeichnung).")});
-        options.addOption({QStringLiteral("json"), QStringLiteral("Ausgabe als JSON-Zeilen, Ereignisse inbegriffen.")});
-        options.addOption({QStringLiteral("out"), QStringLiteral("In DATEI statt auf die Standardausgabe schreiben."),
-            QStringLiteral("DATEI")});
+            tr("Sekunden zwischen zwei Durchläufen (Vorgabe: so schnell die Abfrage läuft)."), QStringLiteral("S")});
+        options.addOption({QStringLiteral("seconds"), tr("Nach N Sekunden enden (Vorgabe: bis SIGINT oder SIGTERM)."),
+            QStringLiteral("N")});
+        options.addOption({QStringLiteral("csv"), tr("Ausgabe als CSV (wie eine Aufzeichnung).")});
+        options.addOption({QStringLiteral("json"), tr("Ausgabe als JSON-Zeilen, Ereignisse inbegriffen.")});
+        options.addOption(
+            {QStringLiteral("out"), tr("In DATEI statt auf die Standardausgabe schreiben."), tr("DATEI")});
     }
     if (command == QLatin1String("listen"))
         TListenCommand::AddOptions(options);
     if (command == QLatin1String("restore")) {
-        options.addOption(
-            {QStringLiteral("dry-run"), QStringLiteral("Nur die Unterschiede zeigen, nichts schreiben.")});
-        options.addOption(
-            {QStringLiteral("include-rs485"), QStringLiteral("Auch Adresse, Baudrate und Parität laden.")});
-        options.addOption(
-            {QStringLiteral("force"), QStringLiteral("Auch bei anderem Produkttyp oder anderer Variante laden.")});
+        options.addOption({QStringLiteral("dry-run"), tr("Nur die Unterschiede zeigen, nichts schreiben.")});
+        options.addOption({QStringLiteral("include-rs485"), tr("Auch Adresse, Baudrate und Parität laden.")});
+        options.addOption({QStringLiteral("force"), tr("Auch bei anderem Produkttyp oder anderer Variante laden.")});
     }
-    options.addPositionalArgument(command, QString::fromUtf8(info->description));
+    options.addPositionalArgument(command, tr(info->description));
     if (info->arguments != nullptr)
-        options.addPositionalArgument(
-            QString::fromLatin1(info->arguments), QString(), QString::fromLatin1(info->arguments));
+        options.addPositionalArgument(tr(info->arguments), QString(), tr(info->arguments));
 
     if (!options.parse(QStringList{QStringLiteral("kmm")} + arguments))
         return Fail(kUsageError, options.errorText());
@@ -349,12 +379,15 @@ int TKmm::Run(const QStringList& arguments)
         QString help = options.helpText();
         if (!QCoreApplication::arguments().isEmpty())
             help.replace(QCoreApplication::arguments().constFirst(), QStringLiteral("kmm"));
-        Out(help.replace(QLatin1String("Usage:"), QLatin1String("Aufruf:"))
-                .replace(QLatin1String("Options:"), QLatin1String("Optionen:"))
-                .replace(QLatin1String("Arguments:"), QLatin1String("Argumente:"))
-                .replace(QLatin1String("[options]"), QLatin1String("[Optionen]"))
-                .replace(QLatin1String("Displays help on commandline options."), QLatin1String("Zeigt diese Hilfe."))
-                .replace(QLatin1String("Displays version information."), QLatin1String("Zeigt die Version.")));
+        // Qt writes these parts of the help in English; each is given in the chosen language.
+        Out(help.replace(QLatin1String("Usage:"), tr("Aufruf:"))
+                .replace(QLatin1String("Options:"), tr("Optionen:"))
+                .replace(QLatin1String("Arguments:"), tr("Argumente:"))
+                .replace(QLatin1String("[options]"), tr("[Optionen]"))
+                .replace(QLatin1String("Displays help on commandline options."), tr("Zeigt diese Hilfe."))
+                .replace(QLatin1String("Displays help including Qt specific options."),
+                    tr("Zeigt diese Hilfe mit den Optionen von Qt."))
+                .replace(QLatin1String("Displays version information."), tr("Zeigt die Version.")));
         return kDone;
     }
     if (options.isSet(QStringLiteral("version"))) {
@@ -364,9 +397,9 @@ int TKmm::Run(const QStringList& arguments)
     const qsizetype expected = info->arguments == nullptr ? 1 : 2;
     const QStringList positional = options.positionalArguments();
     const bool listed = command == QLatin1String("set") || command == QLatin1String("watch");
-    if (positional.size() < (command == QLatin1String("watch") ? 1 : expected) || (!listed && positional.size() > expected))
-        return Fail(
-            kUsageError, QStringLiteral("Falsche Anzahl Argumente für \"%1\" (\"kmm %1 --help\").").arg(command));
+    if (positional.size() < (command == QLatin1String("watch") ? 1 : expected)
+        || (!listed && positional.size() > expected))
+        return Fail(kUsageError, tr("Falsche Anzahl Argumente für \"%1\" (\"kmm %1 --help\").").arg(command));
 
     if (!info->session)
         return (this->*info->run)();
@@ -387,8 +420,8 @@ int TKmm::OpenLink()
     const bool tcp = parser->isSet(QStringLiteral("tcp"));
     const bool serial = parser->isSet(QStringLiteral("port"));
     if (tcp == serial)
-        return Fail(kUsageError,
-            QStringLiteral("Bitte genau eine Verbindung angeben: --tcp HOST[:PORT] oder --port SCHNITTSTELLE."));
+        return Fail(
+            kUsageError, tr("Bitte genau eine Verbindung angeben: --tcp HOST[:PORT] oder --port SCHNITTSTELLE."));
     QString reason;
     if (tcp) {
         QString host = parser->value(QStringLiteral("tcp"));
@@ -398,23 +431,21 @@ int TKmm::OpenLink()
             bool ok = false;
             const uint32_t number = host.mid(colon + 1).toUInt(&ok);
             if (!ok || number == 0 || number > 65535)
-                return Fail(kUsageError, QStringLiteral("Ungültiger Port in \"%1\".").arg(host));
+                return Fail(kUsageError, tr("Ungültiger Port in \"%1\".").arg(host));
             port = static_cast<uint16_t>(number);
             host.truncate(colon);
         }
         if (host.isEmpty())
-            return Fail(kUsageError, QStringLiteral("Kein Host angegeben."));
+            return Fail(kUsageError, tr("Kein Host angegeben."));
         return session->OpenTcp(host, port, reason) ? kDone : Fail(kDeviceError, reason);
     }
     const int baud = LineSpeedOf(parser->value(QStringLiteral("baud")));
     if (baud < 0)
-        return Fail(
-            kUsageError, QStringLiteral("Ungültige Baudrate \"%1\".").arg(parser->value(QStringLiteral("baud"))));
+        return Fail(kUsageError, tr("Ungültige Baudrate \"%1\".").arg(parser->value(QStringLiteral("baud"))));
     const int parity = LineFormatOf(parser->value(QStringLiteral("parity")));
     if (parity < 0)
         return Fail(kUsageError,
-            QStringLiteral("Ungültiges Format \"%1\" (%2).")
-                .arg(parser->value(QStringLiteral("parity")), LineFormatList()));
+            tr("Ungültiges Format \"%1\" (%2).").arg(parser->value(QStringLiteral("parity")), LineFormatList()));
     return session->OpenSerial(parser->value(QStringLiteral("port")), baud, parity, reason)
         ? kDone
         : Fail(kDeviceError, reason);
@@ -425,8 +456,8 @@ int TKmm::ConnectDevice()
     bool ok = false;
     const uint32_t unit = parser->value(QStringLiteral("unit")).toUInt(&ok);
     if (!ok || unit < 1 || unit > 247)
-        return Fail(kUsageError,
-            QStringLiteral("Ungültige Slave-Adresse \"%1\" (1 bis 247).").arg(parser->value(QStringLiteral("unit"))));
+        return Fail(
+            kUsageError, tr("Ungültige Slave-Adresse \"%1\" (1 bis 247).").arg(parser->value(QStringLiteral("unit"))));
     if (const int code = OpenLink(); code != kDone)
         return code;
     QString reason;
@@ -436,8 +467,8 @@ int TKmm::ConnectDevice()
 int TKmm::CheckFirmware()
 {
     if (session->IsBootloader())
-        return Fail(kDeviceError,
-            QStringLiteral("Die Ladesteuerung ist im Bootloader; Einstellungen gibt es nur bei laufender Firmware."));
+        return Fail(
+            kDeviceError, tr("Die Ladesteuerung ist im Bootloader; Einstellungen gibt es nur bei laufender Firmware."));
     return kDone;
 }
 
@@ -451,7 +482,7 @@ int TKmm::Ports()
                 .arg(QString::fromStdString(ports[i]),
                     i < details.size() ? QString::fromLatin1(details[i].c_str()) : QString()));
     if (ports.empty())
-        Err(QStringLiteral("Keine Schnittstelle gefunden."));
+        Err(tr("Keine Schnittstelle gefunden."));
     return kDone;
 }
 
@@ -471,7 +502,7 @@ int TKmm::Scan()
         [bar, &last](int probed, int total) {
             if (bar && probed != last && probed > 0) {
                 last = probed;
-                DrawBar(QStringLiteral("Scanne..."), probed, total);
+                DrawBar(tr("Scanne..."), probed, total);
             }
         },
         reason);
@@ -497,7 +528,7 @@ int TKmm::Read()
         QString raw;
         const QString shown = RowText(registers, entry, basic, raw);
         const QString key = QString::fromLatin1(entry.key);
-        const QString label = QString::fromUtf8(LabelOf(entry, basic));
+        const QString label = QString::fromStdString(ShownLabel(entry, basic));
         if (json) {
             QJsonObject row{{QStringLiteral("key"), key}, {QStringLiteral("label"), label},
                 {QStringLiteral("text"), shown}, {QStringLiteral("setting"), IsSetting(entry)}};
@@ -524,11 +555,11 @@ int TKmm::ParseAssignments(std::map<std::string, QString>& assignments)
     for (const QString& argument : arguments) {
         const qsizetype equals = argument.indexOf(QLatin1Char('='));
         if (equals <= 0)
-            return Fail(kUsageError, QStringLiteral("\"%1\" ist keine Zuweisung SCHLUESSEL=WERT.").arg(argument));
+            return Fail(kUsageError, tr("\"%1\" ist keine Zuweisung SCHLUESSEL=WERT.").arg(argument));
         const QString key = argument.left(equals);
         const CatalogEntry* entry = CatalogKey(key.toStdString());
         if (entry == nullptr || !IsSetting(*entry))
-            return Fail(kUsageError, QStringLiteral("Unbekannte Einstellung \"%1\".").arg(key));
+            return Fail(kUsageError, tr("Unbekannte Einstellung \"%1\".").arg(key));
         assignments[entry->key] = argument.mid(equals + 1);
     }
     return kDone;
@@ -549,18 +580,16 @@ int TKmm::Set()
         const CatalogEntry& entry = *CatalogKey(key);
         if (!AppliesTo(entry, basic, false))
             return Fail(kUsageError,
-                QStringLiteral("Einstellung \"%1\" gibt es bei dieser Variante nicht.")
-                    .arg(QString::fromStdString(key)));
+                tr("Einstellung \"%1\" gibt es bei dieser Variante nicht.").arg(QString::fromStdString(key)));
         uint32_t value = 0;
         if (!ParseValue(entry, text, basic, value) || !ValueAllowed(entry, value, basic))
-            return Fail(kUsageError,
-                QStringLiteral("Ungültiger Wert \"%1\" für \"%2\".").arg(text, QString::fromStdString(key)));
+            return Fail(kUsageError, tr("Ungültiger Wert \"%1\" für \"%2\".").arg(text, QString::fromStdString(key)));
         wanted[key] = value;
     }
     SettingsPlan plan;
     if (PlanValues(wanted, session->Registers(), plan) != SettingsPlan::Result::Planned)
         return Fail(kUsageError,
-            QStringLiteral("Einstellung \"%1\" lässt sich bei dieser Ladesteuerung nicht setzen.")
+            tr("Einstellung \"%1\" lässt sich bei dieser Ladesteuerung nicht setzen.")
                 .arg(plan.offending != nullptr ? QString::fromLatin1(plan.offending->key) : QString()));
     return WriteAndVerify(plan);
 }
@@ -582,7 +611,7 @@ int TKmm::WriteAndVerify(const SettingsPlan& plan)
     const bool extended = plan.Carries(WriteCarrier::ExtendedSettings);
     const bool rs485 = plan.Carries(WriteCarrier::Rs485);
     if (!settings && !extended && !rs485) {
-        Err(QStringLiteral("Keine Änderungen."));
+        Err(tr("Keine Änderungen."));
         return kDone;
     }
     // The carriers whose write the controller answered.
@@ -593,37 +622,37 @@ int TKmm::WriteAndVerify(const SettingsPlan& plan)
                 settings ? JobCode::WriteSettings : JobCode::WriteExtendedSettings, kWriteTimeoutMs, reason)) {
             if (settings && session->LastJob() == JobCode::WriteExtendedSettings)
                 confirmed.insert(static_cast<int>(WriteCarrier::Settings));
-            return ReportPartialWrite(changed, confirmed, QStringLiteral("Schreiben fehlgeschlagen: %1").arg(reason));
+            return ReportPartialWrite(changed, confirmed, tr("Schreiben fehlgeschlagen: %1").arg(reason));
         }
         confirmed.insert(static_cast<int>(WriteCarrier::Settings));
         confirmed.insert(static_cast<int>(WriteCarrier::ExtendedSettings));
     }
     if (rs485 && !session->RunJob(JobCode::SaveRs485, kWriteTimeoutMs, reason))
         return ReportPartialWrite(
-            changed, confirmed, QStringLiteral("RS485-Einstellungen speichern fehlgeschlagen: %1").arg(reason));
+            changed, confirmed, tr("RS485-Einstellungen speichern fehlgeschlagen: %1").arg(reason));
     const uint8_t before = session->Slave();
     uint8_t address = before;
     QString advice;
     if (rs485)
         NewLine(wanted, address, advice);
     if (!advice.isEmpty()) {
-        Err(QStringLiteral("Einstellungen geschrieben und vom Gerät bestätigt."));
+        Err(tr("Einstellungen geschrieben und vom Gerät bestätigt."));
         Err(advice);
         return kDone;
     }
     if (address != before) {
         if (!session->Connect(address, reason))
-            return Fail(kDeviceError,
-                QStringLiteral("Rücklesen an der neuen Adresse %1 fehlgeschlagen: %2").arg(address).arg(reason));
+            return Fail(
+                kDeviceError, tr("Rücklesen an der neuen Adresse %1 fehlgeschlagen: %2").arg(address).arg(reason));
     } else if (!session->RunJob(JobCode::ReadIdentity, kWriteTimeoutMs, reason)) {
-        return Fail(kDeviceError, QStringLiteral("Rücklesen fehlgeschlagen: %1").arg(reason));
+        return Fail(kDeviceError, tr("Rücklesen fehlgeschlagen: %1").arg(reason));
     }
     int differing = 0;
     for (const auto& [key, value] : wanted) {
         const CatalogEntry& entry = *CatalogKey(key);
         uint32_t now = 0;
         if (!RawValue(registers, entry, now) || now != value) {
-            Err(QStringLiteral("Rückgelesener Wert weicht ab: %1 soll %2 sein, ist %3.")
+            Err(tr("Rückgelesener Wert weicht ab: %1 soll %2 sein, ist %3.")
                     .arg(QString::fromStdString(key))
                     .arg(value)
                     .arg(now));
@@ -633,8 +662,8 @@ int TKmm::WriteAndVerify(const SettingsPlan& plan)
     if (differing > 0)
         return kReadBackDiffers;
     if (address != before)
-        Err(QStringLiteral("Die Ladesteuerung antwortet jetzt an Adresse %1 (--unit %1).").arg(address));
-    Err(QStringLiteral("Einstellungen geschrieben und bestätigt."));
+        Err(tr("Die Ladesteuerung antwortet jetzt an Adresse %1 (--unit %1).").arg(address));
+    Err(tr("Einstellungen geschrieben und bestätigt."));
     return kDone;
 }
 
@@ -675,12 +704,12 @@ int TKmm::ReportPartialWrite(
                                     : confirmed.count(static_cast<int>(entry.write)) > 0;
         (there ? done : missing).append(QString::fromLatin1(entry.key));
     }
-    const QString how = readBack ? QStringLiteral("zurückgelesen") : QStringLiteral("vom Gerät quittiert");
+    const QString how = readBack ? tr("zurückgelesen") : tr("vom Gerät quittiert");
     if (!done.isEmpty())
-        Err(QStringLiteral("Geschrieben und bestätigt (%1): %2.").arg(how, done.join(QStringLiteral(", "))));
+        Err(tr("Geschrieben und bestätigt (%1): %2.").arg(how, done.join(QStringLiteral(", "))));
     if (!missing.isEmpty())
-        Err(QStringLiteral("Nicht geschrieben oder nicht bestätigt: %1.").arg(missing.join(QStringLiteral(", "))));
-    Err(QStringLiteral("Derselbe Befehl noch einmal schreibt nur, was noch fehlt."));
+        Err(tr("Nicht geschrieben oder nicht bestätigt: %1.").arg(missing.join(QStringLiteral(", "))));
+    Err(tr("Derselbe Befehl noch einmal schreibt nur, was noch fehlt."));
     return kDeviceError;
 }
 
@@ -693,12 +722,11 @@ int TKmm::Backup()
         return code;
     TSettingsBackup backup;
     if (!TakeBackup(session->Registers(), session->Slave(), QStringLiteral(KMM_VERSION), backup))
-        return Fail(kDeviceError, QStringLiteral("Einstellungen konnten nicht gelesen werden."));
+        return Fail(kDeviceError, tr("Einstellungen konnten nicht gelesen werden."));
     QString reason;
     if (!SaveFile(path, BackupToJson(backup), reason))
-        return Fail(
-            kUsageError, QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(path, reason));
-    Err(QStringLiteral("%1 Einstellungen gesichert in %2.").arg(backup.settings.size()).arg(path));
+        return Fail(kUsageError, tr("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(path, reason));
+    Err(tr("%1 Einstellungen gesichert in %2.").arg(backup.settings.size()).arg(path));
     return kDone;
 }
 
@@ -707,8 +735,7 @@ int TKmm::Restore()
     const QString path = parser->positionalArguments().at(1);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return Fail(kUsageError,
-            QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2").arg(path, file.errorString()));
+        return Fail(kUsageError, tr("Die Datei \"%1\" kann nicht gelesen werden: %2").arg(path, file.errorString()));
     TSettingsBackup backup;
     QString reason;
     if (!BackupFromJson(file.read(TSettingsBackup::kMaxFileBytes + 1), backup, reason))
@@ -730,16 +757,15 @@ int TKmm::Restore()
         uint16_t type = 0;
         registers.GetU16(kProductTypeRow, type);
         return Fail(kUsageError,
-            QStringLiteral("Die Datei gehört zu einer Ladesteuerung der Variante \"%1\", verbunden ist \"%2\" "
-                           "(--force lädt trotzdem).")
+            tr("Die Datei gehört zu einer Ladesteuerung der Variante \"%1\", verbunden ist \"%2\" "
+               "(--force lädt trotzdem).")
                 .arg(backup.variant, VariantName(type)));
     }
     case SettingsPlan::Result::ValueNotAllowed:
         return Fail(kUsageError,
-            QStringLiteral("Ungültiger Wert für \"%1\" bei dieser Ladesteuerung.")
-                .arg(QString::fromLatin1(plan.offending->key)));
+            tr("Ungültiger Wert für \"%1\" bei dieser Ladesteuerung.").arg(QString::fromLatin1(plan.offending->key)));
     default:
-        return Fail(kDeviceError, QStringLiteral("Keine Ladesteuerung gelesen."));
+        return Fail(kDeviceError, tr("Keine Ladesteuerung gelesen."));
     }
     const bool basic = session->IsBasic();
     const int differences = plan.ChangeCount();
@@ -749,15 +775,15 @@ int TKmm::Restore()
                     .arg(QString::fromLatin1(setting.entry->key))
                     .arg(setting.now)
                     .arg(setting.value)
-                    .arg(QString::fromStdString(ValueText(*setting.entry, setting.now, basic)),
-                        QString::fromStdString(ValueText(*setting.entry, setting.value, basic))));
+                    .arg(QString::fromStdString(ShownValueText(*setting.entry, setting.now, basic)),
+                        QString::fromStdString(ShownValueText(*setting.entry, setting.value, basic))));
     }
     if (differences == 0) {
-        Err(QStringLiteral("Keine Unterschiede, nichts geschrieben."));
+        Err(tr("Keine Unterschiede, nichts geschrieben."));
         return kDone;
     }
     if (parser->isSet(QStringLiteral("dry-run"))) {
-        Err(QStringLiteral("%1 Unterschiede, nichts geschrieben (--dry-run).").arg(differences));
+        Err(tr("%1 Unterschiede, nichts geschrieben (--dry-run).").arg(differences));
         return kDone;
     }
     return WriteAndVerify(plan);
@@ -771,8 +797,8 @@ int TKmm::ResetFault()
         return code;
     QString reason;
     if (!session->RunJob(JobCode::ResetFault, kWriteTimeoutMs, reason))
-        return Fail(kDeviceError, QStringLiteral("Fehler zurücksetzen fehlgeschlagen: %1").arg(reason));
-    Err(QStringLiteral("Fehler erfolgreich zurückgesetzt."));
+        return Fail(kDeviceError, tr("Fehler zurücksetzen fehlgeschlagen: %1").arg(reason));
+    Err(tr("Fehler erfolgreich zurückgesetzt."));
     return kDone;
 }
 
@@ -785,7 +811,7 @@ int TKmm::Update()
     const int retries = parser->value(QStringLiteral("retries")).toInt(&retriesOk);
     if (!retriesOk || retries < 0 || retries > kMaxRetries)
         return Fail(kUsageError,
-            QStringLiteral("Ungültige Anzahl Wiederholungen \"%1\" (0 bis %2).")
+            tr("Ungültige Anzahl Wiederholungen \"%1\" (0 bis %2).")
                 .arg(parser->value(QStringLiteral("retries")))
                 .arg(kMaxRetries));
     int maximum = 0;
@@ -804,13 +830,13 @@ int TKmm::Update()
                         .arg(maximum)
                         .arg(percent));
             else if (bar)
-                DrawBar(QStringLiteral("Firmware-Update"), position, maximum);
+                DrawBar(tr("Firmware-Update"), position, maximum);
         }});
     try {
         if (!image.Load(std::filesystem::path(path.toStdU16String())))
-            return Fail(kUsageError, QStringLiteral("Firmware-Datei beschädigt: %1").arg(path));
+            return Fail(kUsageError, tr("Firmware-Datei beschädigt: %1").arg(path));
     } catch (const std::exception&) {
-        return Fail(kUsageError, QStringLiteral("Firmware-Datei kann nicht geöffnet werden: %1").arg(path));
+        return Fail(kUsageError, tr("Firmware-Datei kann nicht geöffnet werden: %1").arg(path));
     }
     if (const int code = ConnectDevice(); code != kDone)
         return code;
@@ -820,7 +846,7 @@ int TKmm::Update()
         const QString action = QString::fromStdString(retry.action);
         if (bar && !json)
             std::fputs("\r\033[K", stderr);
-        Err(QStringLiteral("Wiederholung %1 von %2: Block %3 von %4, %5; %6.")
+        Err(tr("Wiederholung %1 von %2: Block %3 von %4, %5; %6.")
                 .arg(retry.used)
                 .arg(retry.budget)
                 .arg(retry.block)
@@ -845,7 +871,7 @@ int TKmm::Update()
             Out(QStringLiteral("{\"done\": true, \"blocks\": %1, \"retries\": %2}\n")
                     .arg(blocks)
                     .arg(session->RetriesUsed()));
-        Err(QStringLiteral("Firmware-Update abgeschlossen (%1 Blöcke, %2 von %3 Wiederholungen verbraucht).")
+        Err(tr("Firmware-Update abgeschlossen (%1 Blöcke, %2 von %3 Wiederholungen verbraucht).")
                 .arg(blocks)
                 .arg(session->RetriesUsed())
                 .arg(retries));
@@ -853,7 +879,7 @@ int TKmm::Update()
     }
     if (json)
         Out(QStringLiteral("{\"done\": true, \"blocks\": %1}\n").arg(blocks));
-    Err(QStringLiteral("Firmware-Update abgeschlossen (%1 Blöcke).").arg(blocks));
+    Err(tr("Firmware-Update abgeschlossen (%1 Blöcke).").arg(blocks));
     return kDone;
 }
 
@@ -869,11 +895,13 @@ int TKmm::Watch()
             for (const TrendRow& row : rows)
                 keys << QString::fromLatin1(row.entry->key);
             return Fail(kUsageError,
-                QStringLiteral("Unbekannter Schlüssel \"%1\"; beobachten lassen sich: %2.").arg(key, keys.join(QStringLiteral(", "))));
+                tr("Unbekannter Schlüssel \"%1\"; beobachten lassen sich: %2.")
+                    .arg(key, keys.join(QStringLiteral(", "))));
         }
         watch.keys.push_back(entry);
     }
-    const std::pair<const char*, int64_t*> numbers[] = {{"interval", &watch.intervalMs}, {"seconds", &watch.durationMs}};
+    const std::pair<const char*, int64_t*> numbers[]
+        = {{"interval", &watch.intervalMs}, {"seconds", &watch.durationMs}};
     for (const auto& [name, target] : numbers) {
         const QString option = QString::fromLatin1(name);
         if (!parser->isSet(option))
@@ -882,14 +910,14 @@ int TKmm::Watch()
         const double value = parser->value(option).toDouble(&ok);
         if (!ok || !(value > 0) || value > 366.0 * 86400)
             return Fail(kUsageError,
-                QStringLiteral("Ungültiger Wert \"%1\" für --%2 (eine Zahl größer 0).").arg(parser->value(option), option));
+                tr("Ungültiger Wert \"%1\" für --%2 (eine Zahl größer 0).").arg(parser->value(option), option));
         *target = static_cast<int64_t>(value * 1000);
     }
     if (parser->isSet(QStringLiteral("csv")) && parser->isSet(QStringLiteral("json")))
-        return Fail(kUsageError, QStringLiteral("Bitte nur eines von --csv und --json angeben."));
+        return Fail(kUsageError, tr("Bitte nur eines von --csv und --json angeben."));
     watch.format = parser->isSet(QStringLiteral("csv")) ? TWatchOptions::Format::Csv
-        : parser->isSet(QStringLiteral("json"))          ? TWatchOptions::Format::Json
-                                                         : TWatchOptions::Format::Text;
+        : parser->isSet(QStringLiteral("json"))         ? TWatchOptions::Format::Json
+                                                        : TWatchOptions::Format::Text;
     watch.outPath = parser->value(QStringLiteral("out"));
     if (const int code = ConnectDevice(); code != kDone)
         return code;

@@ -1,4 +1,5 @@
 #pragma once
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -12,8 +13,11 @@ class QCommandLineParser;
 
 // The kmm program: one command against one controller. Run returns the exit code: 0 done,
 // 1 link or device error, 2 usage or file error, 3 read-back differs. Results go to stdout,
-// messages (German, one line each) to stderr.
+// messages (one line each, German unless --lang or KMM_LANG
+// chose English) to stderr.
 class TKmm {
+    Q_DECLARE_TR_FUNCTIONS(Kmm)
+
 public:
     static constexpr int kDone = 0;
     static constexpr int kDeviceError = 1;

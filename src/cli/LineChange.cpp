@@ -1,5 +1,7 @@
 #include "LineChange.h"
 
+#include <QCoreApplication>
+
 QString LineChangeAdvice(const LineChange& change)
 {
     const bool baud = change.newBaud != change.oldBaud;
@@ -8,14 +10,15 @@ QString LineChangeAdvice(const LineChange& change)
         return QString();
     QString what;
     if (baud && format)
-        what = QStringLiteral("Baudrate und Format");
+        what = QCoreApplication::translate("Kmm", "Baudrate und Format");
     else if (baud)
-        what = QStringLiteral("Baudrate");
+        what = QCoreApplication::translate("Kmm", "Baudrate");
     else
-        what = QStringLiteral("Format");
-    return QStringLiteral("%1 der Ladesteuerung geändert: Sie antwortet jetzt mit %2 Baud, %3 an Adresse %4, über "
-                          "diese Verbindung (%5 Baud, %6) nicht mehr; nicht zurückgelesen. Weiter mit: kmm --port %7 "
-                          "--baud %2 --parity %3 --unit %4 read")
+        what = QCoreApplication::translate("Kmm", "Format");
+    return QCoreApplication::translate("Kmm",
+        "%1 der Ladesteuerung geändert: Sie antwortet jetzt mit %2 Baud, %3 an Adresse %4, über "
+        "diese Verbindung (%5 Baud, %6) nicht mehr; nicht zurückgelesen. Weiter mit: kmm --port %7 "
+        "--baud %2 --parity %3 --unit %4 read")
         .arg(what)
         .arg(change.newBaud)
         .arg(change.newFormat.toUpper())

@@ -14,5 +14,5 @@ struct LineChange {
 };
 
 // Empty when a read-back over the same link can still reach the controller (at its new address);
-// otherwise one German line saying that it cannot and what to use to reach the controller now.
+// otherwise one line (in the chosen language) saying that it cannot and what to use to reach the controller now.
 QString LineChangeAdvice(const LineChange& change);

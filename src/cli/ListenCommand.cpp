@@ -5,8 +5,8 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <chrono>
-#include <optional>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "Listener.h"
@@ -36,11 +36,9 @@ int64_t WallMicros()
 
 void TListenCommand::AddOptions(QCommandLineParser& parser)
 {
-    parser.addOption(
-        {QStringLiteral("seconds"), QStringLiteral("Nach S Sekunden enden (sonst bis Strg+C)."), QStringLiteral("S")});
-    parser.addOption({QStringLiteral("json"), QStringLiteral("Eine JSON-Zeile je Rahmen.")});
-    parser.addOption({QStringLiteral("pcap"), QStringLiteral("Mitschnitt für Wireshark in DATEI schreiben."),
-        QStringLiteral("DATEI")});
+    parser.addOption({QStringLiteral("seconds"), tr("Nach S Sekunden enden (sonst bis Strg+C)."), QStringLiteral("S")});
+    parser.addOption({QStringLiteral("json"), tr("Eine JSON-Zeile je Rahmen.")});
+    parser.addOption({QStringLiteral("pcap"), tr("Mitschnitt für Wireshark in DATEI schreiben."), tr("DATEI")});
 }
 
 int TListenCommand::Run(const QCommandLineParser& parser)
@@ -49,13 +47,13 @@ int TListenCommand::Run(const QCommandLineParser& parser)
     constexpr int kPortError = 1;
     constexpr int kUsageError = 2;
     if (parser.isSet(QStringLiteral("tcp")) || !parser.isSet(QStringLiteral("port"))) {
-        Err(QStringLiteral("Mithören geht nur an einer seriellen Schnittstelle: --port SCHNITTSTELLE angeben."));
+        Err(tr("Mithören geht nur an einer seriellen Schnittstelle: --port SCHNITTSTELLE angeben."));
         return kUsageError;
     }
     bool ok = false;
     const uint32_t baud = parser.value(QStringLiteral("baud")).toUInt(&ok);
     if (!ok || baud < kLowestBaud || baud > kHighestBaud) {
-        Err(QStringLiteral("Ungültige Baudrate \"%1\".").arg(parser.value(QStringLiteral("baud"))));
+        Err(tr("Ungültige Baudrate \"%1\".").arg(parser.value(QStringLiteral("baud"))));
         return kUsageError;
     }
     const ListenLineFormat* format = nullptr;
@@ -64,16 +62,14 @@ int TListenCommand::Run(const QCommandLineParser& parser)
             format = &f;
     }
     if (format == nullptr) {
-        Err(QStringLiteral("Ungültiges Format \"%1\" (8N1, 8E1, 8O1 oder 8N2).")
-                .arg(parser.value(QStringLiteral("parity"))));
+        Err(tr("Ungültiges Format \"%1\" (8N1, 8E1, 8O1 oder 8N2).").arg(parser.value(QStringLiteral("parity"))));
         return kUsageError;
     }
     double seconds = 0;
     if (parser.isSet(QStringLiteral("seconds"))) {
         seconds = parser.value(QStringLiteral("seconds")).toDouble(&ok);
         if (!ok || !(seconds > 0) || seconds > 1e7) {
-            Err(QStringLiteral("Ungültige Dauer \"%1\" (Sekunden, größer als 0).")
-                    .arg(parser.value(QStringLiteral("seconds"))));
+            Err(tr("Ungültige Dauer \"%1\" (Sekunden, größer als 0).").arg(parser.value(QStringLiteral("seconds"))));
             return kUsageError;
         }
     }
@@ -82,7 +78,7 @@ int TListenCommand::Run(const QCommandLineParser& parser)
     TPcapWriter pcap;
     if (parser.isSet(QStringLiteral("pcap"))
         && !pcap.Open(parser.value(QStringLiteral("pcap")).toStdString(), TPcapWriter::Kind::Rtu)) {
-        Err(QStringLiteral("%1 lässt sich nicht schreiben: %2")
+        Err(tr("%1 lässt sich nicht schreiben: %2")
                 .arg(parser.value(QStringLiteral("pcap")), QString::fromStdString(pcap.Error())));
         return kUsageError;
     }
@@ -93,7 +89,7 @@ int TListenCommand::Run(const QCommandLineParser& parser)
         return kPortError;
     }
 
-    Err(QStringLiteral("Höre mit an %1, %2 Baud, %3; nichts wird gesendet (Strg+C beendet).")
+    Err(tr("Höre mit an %1, %2 Baud, %3; nichts wird gesendet (Strg+C beendet).")
             .arg(port.Location())
             .arg(baud)
             .arg(QLatin1String(format->text)));
@@ -127,7 +123,7 @@ int TListenCommand::Run(const QCommandLineParser& parser)
         else
             listener.Idle(at);
         if (!alive) {
-            Err(QStringLiteral("Die Schnittstelle %1 ist nicht mehr erreichbar.").arg(port.Location()));
+            Err(tr("Die Schnittstelle %1 ist nicht mehr erreichbar.").arg(port.Location()));
             code = kPortError;
         }
         if (!alive || TStopSignals::Requested() || (seconds > 0 && static_cast<double>(at) >= seconds * 1e6))
@@ -140,10 +136,10 @@ int TListenCommand::Run(const QCommandLineParser& parser)
     stopSignals.reset();
     listener.Finish(now());
     if (pcap.IsOpen() && !pcap.Close()) {
-        Err(QStringLiteral("Mitschnitt unvollständig geschrieben: %1").arg(QString::fromStdString(pcap.Error())));
+        Err(tr("Mitschnitt unvollständig geschrieben: %1").arg(QString::fromStdString(pcap.Error())));
         code = code == kDone ? kUsageError : code;
     }
-    Err(QStringLiteral("Mitgehört %1 s: %2")
+    Err(tr("Mitgehört %1 s: %2")
             .arg(static_cast<double>(now()) / 1e6, 0, 'f', 1)
             .arg(QString::fromStdString(TListener::SummaryText(listener.Counters()))));
     return code;

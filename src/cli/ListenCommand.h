@@ -1,4 +1,5 @@
 #pragma once
+#include <QCoreApplication>
 #include <QString>
 #include <cstdint>
 
@@ -8,6 +9,8 @@ class QCommandLineParser;
 // only, prints one line (or JSON object) per frame, optionally writes a pcap file, and ends
 // after --seconds or on SIGINT/SIGTERM with a summary line on stderr.
 class TListenCommand {
+    Q_DECLARE_TR_FUNCTIONS(Kmm)
+
 public:
     // Adds the command's options to the parser.
     static void AddOptions(QCommandLineParser& parser);

@@ -68,8 +68,7 @@ bool TSession::OpenTcp(const QString& host, uint16_t port, QString& reason)
     try {
         tcp->Connect(host.toStdString(), port, kConnectTimeoutMs);
     } catch (const std::exception& error) {
-        reason
-            = QStringLiteral("Keine Verbindung zu %1:%2: %3").arg(host).arg(port).arg(QString::fromUtf8(error.what()));
+        reason = tr("Keine Verbindung zu %1:%2: %3").arg(host).arg(port).arg(QString::fromUtf8(error.what()));
         return false;
     }
     tcpOpen = true;
@@ -88,9 +87,9 @@ bool TSession::OpenSerial(const QString& port, int baudIndex, int parityIndex, Q
         const QString hint = PortOpenHint(driver->LastOpenFailure(), location, HintReader::CommandLine);
         const QString failure = QString::fromStdString(adapter->Failure());
         if (!hint.isEmpty())
-            reason = QStringLiteral("Schnittstelle %1 kann nicht geöffnet werden. %2").arg(port, hint);
+            reason = tr("Schnittstelle %1 kann nicht geöffnet werden. %2").arg(port, hint);
         else
-            reason = QStringLiteral("Schnittstelle %1 kann nicht geöffnet werden%2.")
+            reason = tr("Schnittstelle %1 kann nicht geöffnet werden%2.")
                          .arg(port, failure.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(failure));
         return false;
     }
@@ -108,7 +107,7 @@ bool TSession::OpenSerial(const QString& port, int baudIndex, int parityIndex, Q
     SerialSettings settings;
     adapter->DefaultSettings(settings);
     if (!SelectLine(settings, baudIndex, parityIndex) || !adapter->ApplySettings(settings)) {
-        reason = QStringLiteral("Schnittstelle %1: Baudrate oder Parität nicht einstellbar.").arg(port);
+        reason = tr("Schnittstelle %1: Baudrate oder Parität nicht einstellbar.").arg(port);
         return false;
     }
     pacing.baudRate = settings.baudRate;
@@ -147,8 +146,8 @@ QString TSession::Failure() const
 }
 
 // The tick runs from a precise timer, 10 ms as in the window or by the wire every 1 ms (up to
-// 10 ms while only an answer or its time-out can come), where arriving bytes tick at once as well; an error raised inside a tick (the TCP connection
-// broke) ends the wait.
+// 10 ms while only an answer or its time-out can come), where arriving bytes tick at once as well; an error raised
+// inside a tick (the TCP connection broke) ends the wait.
 bool TSession::RunUntil(const std::function<bool()>& done, int timeoutMs, QString& reason)
 {
     if (done())
@@ -212,9 +211,8 @@ bool TSession::RunUntil(const std::function<bool()>& done, int timeoutMs, QStrin
     tcp->onArrival = nullptr;
     driver->onArrival = nullptr;
     if (!finished)
-        reason = tickError.empty()
-            ? QStringLiteral("Keine Antwort vom Gerät.")
-            : QStringLiteral("Verbindung unterbrochen: %1").arg(QString::fromStdString(tickError));
+        reason = tickError.empty() ? tr("Keine Antwort vom Gerät.")
+                                   : tr("Verbindung unterbrochen: %1").arg(QString::fromStdString(tickError));
     return finished;
 }
 
@@ -231,13 +229,12 @@ bool TSession::Connect(uint8_t slave, QString& reason)
         kReadTimeoutMs, reason);
     if (!ended) {
         if (tickError.empty()) // otherwise the broken connection is the reason
-            reason = QStringLiteral("Keine Antwort vom Gerät an Adresse %1.").arg(slave);
+            reason = tr("Keine Antwort vom Gerät an Adresse %1.").arg(slave);
         return false;
     }
     if (!Failure().isEmpty() || !registers.IsKnownDevice()) {
-        reason = registers.IsKnownDevice()
-            ? Failure()
-            : QStringLiteral("Gerät an Adresse %1 ist keine bekannte Ladesteuerung.").arg(slave);
+        reason = registers.IsKnownDevice() ? Failure()
+                                           : tr("Gerät an Adresse %1 ist keine bekannte Ladesteuerung.").arg(slave);
         return false;
     }
     return true;
@@ -283,7 +280,7 @@ bool TSession::Update(TUpdate& image, int timeoutMs, QString& reason)
 {
     manager->ClearFailure();
     if (!manager->StartUpdate(&image)) {
-        reason = QStringLiteral("Firmware-Update Start fehlgeschlagen.");
+        reason = tr("Firmware-Update Start fehlgeschlagen.");
         return false;
     }
     toleratesTickErrors = manager->UpdateRetries() > 0;
@@ -297,17 +294,17 @@ bool TSession::Update(TUpdate& image, int timeoutMs, QString& reason)
         QString cause = Failure();
         if (!ended)
             cause = reason;
-        reason = QStringLiteral("Firmware-Update abgebrochen bei Block %1 von %2: %3")
+        reason = tr("Firmware-Update abgebrochen bei Block %1 von %2: %3")
                      .arg(image.Position() / TUpdate::kBlockSize)
                      .arg(image.Size() / TUpdate::kBlockSize)
-                     .arg(cause.isEmpty() ? QStringLiteral("Bootloader antwortet nicht.") : cause);
+                     .arg(cause.isEmpty() ? tr("Bootloader antwortet nicht.") : cause);
         if (manager->UpdateRetries() > 0)
-            reason += QStringLiteral(" (%1 von %2 Wiederholungen verbraucht)")
+            reason += tr(" (%1 von %2 Wiederholungen verbraucht)")
                           .arg(manager->RetriesUsed())
                           .arg(manager->UpdateRetries());
         if (registers.IsBootloaderMode())
-            reason += QStringLiteral(" Die Ladesteuerung wartet im Bootloader; derselbe Befehl noch einmal beendet "
-                                     "das Update.");
+            reason += tr(" Die Ladesteuerung wartet im Bootloader; derselbe Befehl noch einmal beendet "
+                         "das Update.");
         return false;
     }
     return true;

@@ -1,4 +1,5 @@
 #pragma once
+#include <QCoreApplication>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -24,6 +25,8 @@ struct UpdateRetry;
 // drives it instead. The commands wait for their job chains by running the event loop until
 // the chain ends or a time-out passes.
 class TSession {
+    Q_DECLARE_TR_FUNCTIONS(Kmm)
+
 public:
     TSession();
     ~TSession();
@@ -34,7 +37,7 @@ public:
     // address in the scan, in ms (0: the window's for each transaction).
     void SetPacing(bool byWire, uint32_t timeoutMs, uint32_t scanTimeoutMs);
 
-    // Opens the link; false with a German reason (one line).
+    // Opens the link; false with a reason (one line, in the chosen language).
     bool OpenTcp(const QString& host, uint16_t port, QString& reason);
     bool OpenSerial(const QString& port, int baudIndex, int parityIndex, QString& reason);
     // The adapter list of the window: what opens each port, and what it is.

@@ -7,8 +7,8 @@
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
-#include <optional>
 #include <cstring>
+#include <optional>
 
 #include "Manager.h"
 #include "Session.h"
@@ -37,10 +37,12 @@ TTrend::Limits SmallTrend()
     return limits;
 }
 
-QString CellText(const CatalogEntry& entry, int64_t value, bool basic)
+// A code's text: German where scripts read it (CSV and JSON), in the chosen language for people.
+QString CellText(const CatalogEntry& entry, int64_t value, bool basic, bool shown = false)
 {
     if (entry.kind == ValueKind::Code) {
-        const std::string text = ValueText(entry, static_cast<uint32_t>(value), basic);
+        const auto code = static_cast<uint32_t>(value);
+        const std::string text = shown ? ShownValueText(entry, code, basic) : ValueText(entry, code, basic);
         if (!text.empty())
             return QString::fromStdString(text);
     }
@@ -69,8 +71,8 @@ bool TWatch::Put(const std::string& text)
     errno = 0;
     if (std::fwrite(text.data(), 1, text.size(), out) != text.size() || std::fflush(out) != 0) {
         outFailed = true;
-        Note(QStringLiteral("Ausgabe kann nicht geschrieben werden: %1")
-                .arg(QString::fromLocal8Bit(std::strerror(errno != 0 ? errno : EIO))));
+        Note(tr("Ausgabe kann nicht geschrieben werden: %1")
+                 .arg(QString::fromLocal8Bit(std::strerror(errno != 0 ? errno : EIO))));
         return false;
     }
     return true;
@@ -83,8 +85,8 @@ int TWatch::Run()
     if (!options.outPath.isEmpty()) {
         out = std::fopen(options.outPath.toLocal8Bit().constData(), "wb");
         if (out == nullptr) {
-            Note(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2")
-                    .arg(options.outPath, QString::fromLocal8Bit(std::strerror(errno))));
+            Note(tr("Die Datei \"%1\" kann nicht geschrieben werden: %2")
+                     .arg(options.outPath, QString::fromLocal8Bit(std::strerror(errno))));
             return 2;
         }
     }
@@ -115,8 +117,8 @@ int TWatch::Run()
     if (out != stdout) {
         if (std::fclose(out) != 0 && !outFailed) {
             outFailed = true;
-            Note(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2")
-                    .arg(options.outPath, QString::fromLocal8Bit(std::strerror(errno))));
+            Note(tr("Die Datei \"%1\" kann nicht geschrieben werden: %2")
+                     .arg(options.outPath, QString::fromLocal8Bit(std::strerror(errno))));
         }
         out = nullptr;
     }
@@ -161,7 +163,7 @@ void TWatch::Tick()
         chainRunning = false;
         // A chain that ended without an answer, not even a wrong one, never reached the controller.
         if (!cycleSeen) {
-            Gap(now, QStringLiteral("Keine Anfrage gesendet."));
+            Gap(now, tr("Keine Anfrage gesendet."));
             if (!session.LinkOpen())
                 needReconnect = true;
         }
@@ -179,9 +181,9 @@ void TWatch::Gap(int64_t nowMs, const QString& why)
     if (!outage) {
         outage = true;
         outageSinceMs = nowMs;
-        Note(QStringLiteral("%1 Verbindung verloren: %2 Neuer Versuch mit wachsenden Pausen (bis %3 s).")
-                .arg(QString::fromStdString(IsoTimeUtc(nowMs)), why)
-                .arg(kLastBackOffMs / 1000));
+        Note(tr("%1 Verbindung verloren: %2 Neuer Versuch mit wachsenden Pausen (bis %3 s).")
+                 .arg(QString::fromStdString(IsoTimeUtc(nowMs)), why)
+                 .arg(kLastBackOffMs / 1000));
     }
     TrendCycle cycle;
     cycle.timeMs = nowMs;
@@ -197,13 +199,13 @@ void TWatch::OnCycle(const TrendCycle& cycle)
 {
     cycleSeen = true;
     if (cycle.gap) {
-        Gap(cycle.timeMs, QStringLiteral("Keine oder fehlerhafte Antwort vom Gerät."));
+        Gap(cycle.timeMs, tr("Keine oder fehlerhafte Antwort vom Gerät."));
         return;
     }
     if (outage) {
-        Note(QStringLiteral("%1 Verbindung wieder da nach %2 s.")
-                .arg(QString::fromStdString(IsoTimeUtc(cycle.timeMs)))
-                .arg(static_cast<double>(cycle.timeMs - outageSinceMs) / 1000.0, 0, 'f', 1));
+        Note(tr("%1 Verbindung wieder da nach %2 s.")
+                 .arg(QString::fromStdString(IsoTimeUtc(cycle.timeMs)))
+                 .arg(static_cast<double>(cycle.timeMs - outageSinceMs) / 1000.0, 0, 'f', 1));
         outage = false;
     }
     failedCycles = 0;
@@ -249,11 +251,12 @@ void TWatch::Emit(const TrendCycle& cycle)
     case TWatchOptions::Format::Text: {
         QString text = QString::fromStdString(IsoTimeUtc(cycle.timeMs));
         if (cycle.gap)
-            text += QStringLiteral("  (Lücke)");
+            text += tr("  (Lücke)");
         for (const CatalogEntry* entry : columns) {
             const int64_t value = cycle.gap ? -1 : cycle.values[static_cast<size_t>(entry->row)];
             if (value >= 0)
-                text += QStringLiteral("  %1=%2").arg(QString::fromLatin1(entry->key), CellText(*entry, value, basic));
+                text += QStringLiteral("  %1=%2").arg(
+                    QString::fromLatin1(entry->key), CellText(*entry, value, basic, true));
         }
         Put((text + QLatin1Char('\n')).toStdString());
         return;
@@ -274,6 +277,6 @@ void TWatch::EmitEvent(const CatalogEntry& entry, int64_t timeMs, int32_t from, 
         return;
     }
     Note(QStringLiteral("%1 %2 %3 → %4")
-            .arg(QString::fromStdString(IsoTimeUtc(timeMs)), QString::fromUtf8(LabelOf(entry, basic)), fromText,
-                toText));
+             .arg(QString::fromStdString(IsoTimeUtc(timeMs)), QString::fromStdString(ShownLabel(entry, basic)),
+                 CellText(entry, from, basic, true), CellText(entry, to, basic, true)));
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <QCoreApplication>
 #include <QString>
 #include <cstdint>
 #include <cstdio>
@@ -23,6 +24,8 @@ struct TWatchOptions {
 // lost link is logged, written as a gap and retried with growing pauses; SIGINT and SIGTERM end
 // it with the output complete.
 class TWatch {
+    Q_DECLARE_TR_FUNCTIONS(Kmm)
+
 public:
     static constexpr int64_t kFirstBackOffMs = 1000;
     static constexpr int64_t kLastBackOffMs = 30000;

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "Manager.h"
+#include "Text.h"
 
 namespace {
 
@@ -248,6 +252,79 @@ TEST(CatalogTest, WindowWritableRowsAreTheSettingsAndTheBootloaderStatusRows)
             EXPECT_FALSE(IsSetting(entry)) << entry.key;
         }
     }
+}
+
+// A translator that knows a few texts by context, as the English file would give them.
+std::string FewEnglishTexts(const char* context, const char* source)
+{
+    static const std::map<std::pair<std::string, std::string>, std::string> kEnglish = {
+        {{"Catalog", "Produkttyp:"}, "Product type:"},
+        {{"Catalog", "Schaltunit Temperatur [°C]:"}, "Switch unit temperature [°C]:"},
+        {{"Catalog", "uC Temperatur [°C]:"}, "uC temperature [°C]:"},
+        {{"ValueTexts", "EV Ampliva BASIC Ladesteuerung"}, "EV Ampliva BASIC controller"},
+        {{"ValueTexts", "Fehler PP-Widerstand nicht erkannt"}, "Fault: PP resistor not detected"},
+        {{"ValueTexts", "Schaltunit hat abgeworfen (z.b. Diffsensor ausgelöst)"}, "Switch unit cut off"},
+        // The same German text in another context is another text.
+        {{"Catalog", "Kein Fehler"}, "wrong context"},
+    };
+    const auto it = kEnglish.find({context, source});
+    return it == kEnglish.end() ? source : it->second;
+}
+
+// The shown forms follow the installed translator, the German forms never do; a text the
+// translator does not know, a number, hex digits and bytes stay as they are.
+TEST(CatalogTest, ShownFormsAreInTheChosenLanguageAndTheGermanFormsStayGerman)
+{
+    TRegister registers;
+    // Rows 0 to 4 as a read brings them: firmware, identification, BASIC, version 4, serial.
+    ByteArray data = {0, 1, 0xA7, 0xC9, 0, 2, 0, 4};
+    for (int k = 0; k < 16; ++k)
+        data.push_back(static_cast<uint8_t>(0x41 + k));
+    ASSERT_TRUE(registers.StoreReadData(data, 1));
+    const CatalogEntry& fault = *CatalogKey("fault_state");
+    const CatalogEntry& temperature = *CatalogKey("temperature");
+    const CatalogEntry& product = *CatalogKey("product_type");
+    struct Case {
+        const char* what;
+        std::function<std::string()> shown;
+        std::string german;
+        std::string english;
+    } const cases[] = {
+        {"label", [&] { return ShownLabel(product, false); }, "Produkttyp:", "Product type:"},
+        {"standard label", [&] { return ShownLabel(temperature, false); },
+            "Schaltunit Temperatur [°C]:", "Switch unit temperature [°C]:"},
+        {"BASIC label", [&] { return ShownLabel(temperature, true); }, "uC Temperatur [°C]:", "uC temperature [°C]:"},
+        {"label it does not know", [&] { return ShownLabel(fault, false); }, "Fehlerzustand:", "Fehlerzustand:"},
+        {"text of a list", [&] { return ShownText(*TextsOf(fault, true), 3); }, "Fehler PP-Widerstand nicht erkannt",
+            "Fault: PP resistor not detected"},
+        {"text before the list", [&] { return ShownText(*TextsOf(fault, true), -1); }, "", ""},
+        {"text after the list", [&] { return ShownText(*TextsOf(fault, true), 8); }, "", ""},
+        {"code of the standard list", [&] { return ShownValueText(fault, 3, false); },
+            "Schaltunit hat abgeworfen (z.b. Diffsensor ausgelöst)", "Switch unit cut off"},
+        {"code of the BASIC list", [&] { return ShownValueText(fault, 3, true); }, "Fehler PP-Widerstand nicht erkannt",
+            "Fault: PP resistor not detected"},
+        {"code without a text", [&] { return ShownValueText(fault, 7, false); }, "", ""},
+        {"text in another context", [&] { return ShownValueText(fault, 0, false); }, "Kein Fehler", "Kein Fehler"},
+        {"number", [&] { return ShownValueText(*CatalogKey("modbus_current"), 16000, false); }, "16000", "16000"},
+        {"colour", [&] { return ShownValueText(*CatalogKey("led2_colour"), 0x7F0000FF, false); }, "7F0000FF",
+            "7F0000FF"},
+        {"read code", [&] { return ShownDisplayText(registers, product, true); }, "EV Ampliva BASIC Ladesteuerung",
+            "EV Ampliva BASIC controller"},
+        {"read hex", [&] { return ShownDisplayText(registers, *CatalogKey("identification"), true); }, "A7C9", "A7C9"},
+        {"read bytes", [&] { return ShownDisplayText(registers, *CatalogKey("serial_number"), true); },
+            "4142434445464748494A4B4C4D4E4F50", "4142434445464748494A4B4C4D4E4F50"},
+        {"code never read", [&] { return ShownDisplayText(registers, fault, true); }, "", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.shown(), c.german) << "German: " << c.what;
+    SetTextTranslator(FewEnglishTexts);
+    for (const Case& c : cases)
+        EXPECT_EQ(c.shown(), c.english) << "English: " << c.what;
+    EXPECT_STREQ(LabelOf(product, false), "Produkttyp:");
+    EXPECT_EQ(ValueText(fault, 3, true), "Fehler PP-Widerstand nicht erkannt");
+    EXPECT_EQ(DisplayText(registers, product, true), "EV Ampliva BASIC Ladesteuerung");
+    SetTextTranslator({});
+    EXPECT_EQ(ShownLabel(product, false), "Produkttyp:");
 }
 
 } // namespace

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "Text.h"
 
 namespace {
 
@@ -56,6 +60,47 @@ TEST(RangeDecoder, DataOfTheWrongSizeGivesNoValues)
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_FALSE(rows[0].hasValue);
     EXPECT_EQ(rows[0].cover, DecodedRow::Cover::Whole);
+}
+
+// The rows in the chosen language: its wording, labels and code texts; the German value stays
+// in the row for files and JSON.
+TEST(RangeDecoder, RowTextsFollowTheInstalledTranslator)
+{
+    SetTextTranslator([](const char* context, const char* source) -> std::string {
+        static const std::map<std::pair<std::string, std::string>, std::string> kEnglish = {
+            {{"RangeDecoder", "Adresse %1 bis %2"}, "Address %1 to %2"},
+            {{"RangeDecoder", "Adresse %1"}, "Address %1"},
+            {{"RangeDecoder", "%1: nicht in der Registertabelle"}, "%1: not in the register table"},
+            {{"RangeDecoder", "%1 nur teilweise (%2)"}, "%1 only in part (%2)"},
+            {{"Catalog", "Aktive Software:"}, "Active software:"},
+            {{"Catalog", "Seriennummer:"}, "Serial number:"},
+            {{"Catalog", "Produkttyp:"}, "Product type:"},
+            {{"ValueTexts", "EV Ampliva Ladesteuerung"}, "EV Ampliva controller"},
+            {{"Catalog", "Modbus Ladestrom [mA]:"}, "Modbus charging current [mA]:"},
+        };
+        const auto it = kEnglish.find({context, source});
+        return it == kEnglish.end() ? source : it->second;
+    });
+    const struct {
+        RangeCase range;
+        std::vector<std::string> german; // of the row's text field
+    } cases[] = {
+        {{"Number", 93, 1, {0x3E, 0x80}, {"Modbus charging current [mA]: 16000"}}, {"16000"}},
+        {{"Code", 5, 1, {0x00, 0x01}, {"Product type: EV Ampliva controller"}}, {"EV Ampliva Ladesteuerung"}},
+        {{"Part", 9, 4, {}, {"Serial number: only in part (Address 9 to 16)"}}, {""}},
+        {{"Gap", 1000, 1, {1, 2}, {"Address 1000 to 1001: not in the register table"}}, {""}},
+        {{"OneAddress", 0, 1, {},
+             {"Address 0: not in the register table", "Active software: only in part (Address 1)"}},
+            {"", ""}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Texts(c.range), c.range.expected) << c.range.name;
+        std::vector<std::string> kept;
+        for (const DecodedRow& row : DecodeRange(c.range.start, c.range.quantity, c.range.data))
+            kept.push_back(row.text);
+        EXPECT_EQ(kept, c.german) << c.range.name;
+    }
+    SetTextTranslator({});
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -23,9 +24,15 @@ struct KmmRun {
     QString err;
 };
 
-KmmRun Kmm(const QStringList& arguments, int timeoutMs = 30000)
+// `language` is KMM_LANG for the run (unset when empty, so the caller's environment cannot choose).
+KmmRun Kmm(const QStringList& arguments, int timeoutMs = 30000, const QString& language = QString())
 {
     QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("KMM_LANG"));
+    if (!language.isEmpty())
+        environment.insert(QStringLiteral("KMM_LANG"), language);
+    process.setProcessEnvironment(environment);
     process.start(QStringLiteral(KMM_PROGRAM), arguments);
     KmmRun run;
     if (!process.waitForFinished(timeoutMs)) {
@@ -220,10 +227,9 @@ TEST(KmmScanTest, ShortScanTimeOutStillFindsEverySlave)
     QString error;
     ASSERT_TRUE(sim.Start(Link::Rtu, {"--slave", "5", "--slave", "98"}, error)) << error.toStdString();
     for (const QStringList& pacing : {QStringList{}, QStringList{"--paced"}}) {
-        const KmmRun run
-            = Kmm(QStringList{"--port", sim.MasterDevice(), "--baud", "9600", "--scan-timeout-ms", "60"} + pacing
-                    + QStringList{"scan"},
-                60000);
+        const KmmRun run = Kmm(QStringList{"--port", sim.MasterDevice(), "--baud", "9600", "--scan-timeout-ms", "60"}
+                + pacing + QStringList{"scan"},
+            60000);
         ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
         EXPECT_EQ(run.out, "5\n98\n") << pacing.join(' ').toStdString();
     }
@@ -241,6 +247,11 @@ TEST(KmmHelpTest, EveryCommandHasItsHelpAndTheProgramItsVersion)
     const KmmRun help = Kmm({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.out.contains("restore")) << help.out.toStdString();
+    const KmmRun english = Kmm({"--lang", "en", "read", "--help"});
+    EXPECT_EQ(english.exitCode, 0);
+    EXPECT_TRUE(english.out.startsWith("Usage: kmm [options] read")) << english.out.toStdString();
+    EXPECT_TRUE(english.out.contains("Reads identity, status and settings.")) << english.out.toStdString();
+    EXPECT_TRUE(Kmm({"--help"}, 30000, "en").out.contains("Commands:"));
     const KmmRun version = Kmm({"--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_TRUE(version.out.startsWith("kmm ")) << version.out.toStdString();
@@ -319,6 +330,11 @@ TEST(KmmBadInputTest, EveryBadInputIsRefusedWithOneLineAndWritesNothing)
         {{"--tcp", tcp, "--timeout-ms", "1,5", "set", "modbus_current=1000"}, 2, "Ungültige Wartezeit"},
         {{"--tcp", tcp, "--scan-timeout-ms", "-5", "scan"}, 2, "Ungültige Wartezeit"},
         {{"--tcp", tcp, "--scan-timeout-ms", "50", "read"}, 2, "scan-timeout-ms"},
+        {{"--tcp", tcp, "--lang", "xx", "read"}, 2, "Unbekannte Sprache \"xx\""},
+        {{"--lang=", "--tcp", tcp, "set", "modbus_current=1000"}, 2, "Unbekannte Sprache \"\""},
+        {{"--lang", "en", "--tcp", tcp, "set", "no_such_key=1"}, 2, "Unknown setting \"no_such_key\""},
+        {{"--tcp", tcp, "--lang=EN", "--unit", "9", "set", "modbus_current=1000"}, 1,
+            "No answer from the device at address 9"},
     };
     for (const auto& c : cases) {
         const std::string call = c.arguments.join(' ').toStdString();
@@ -425,6 +441,100 @@ TEST_P(KmmSimTest, TickPacedUpdateArrivesByteIdentical)
     QFile arrived(received);
     ASSERT_TRUE(arrived.open(QIODevice::ReadOnly));
     EXPECT_TRUE(arrived.readAll() == image);
+}
+
+// The language comes from --lang, else KMM_LANG, else German; it changes labels, texts and
+// messages, never keys, raw values or JSON field names.
+TEST(KmmLanguageTest, ReadShowsTheChosenLanguageWithTheSameKeysAndValues)
+{
+    TSimHarness sim;
+    QString error;
+    ASSERT_TRUE(sim.Start(Link::Tcp, {}, error)) << error.toStdString();
+    const QStringList tcp{"--tcp", QStringLiteral("127.0.0.1:%1").arg(sim.Port())};
+
+    const KmmRun english = Kmm(tcp + QStringList{"--lang", "en", "read", "--csv"});
+    ASSERT_EQ(english.exitCode, 0) << english.err.toStdString();
+    EXPECT_TRUE(english.out.startsWith("key,label,raw,text\n")) << english.out.toStdString();
+    const struct {
+        const char* key;
+        const char* raw;
+        const char* label;
+        const char* text;
+    } rows[] = {
+        {"product_type", "1", "Product type:", "EV Ampliva controller"},
+        {"fault_state", "2", "Fault state:", "CP-Control fault"},
+        {"rs485_baud", "2", "RS485 baud:", "9600 baud"},
+        {"modbus_current_phases", "2", "Modbus charging current phases:", "3-phase (dominant)"},
+        {"identification", "42953", "KORVANTE identification:", "A7C9"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(CsvRow(english.out, row.key), (QStringList{row.key, row.label, row.raw, row.text})) << row.key;
+
+    // Where the choice comes from: the option wins over the environment; an unknown environment
+    // value is passed over.
+    const struct {
+        QStringList options;
+        const char* environment;
+        const char* label;
+    } choices[] = {
+        {{}, "", "Produkttyp:"},
+        {{"--lang=en"}, "", "Product type:"},
+        {{}, "en", "Product type:"},
+        {{"--lang", "de"}, "en", "Produkttyp:"},
+        {{}, "xx", "Produkttyp:"},
+    };
+    for (const auto& c : choices) {
+        const KmmRun run = Kmm(tcp + c.options + QStringList{"read", "--csv"}, 30000, c.environment);
+        ASSERT_EQ(run.exitCode, 0) << c.environment << "\n" << run.err.toStdString();
+        EXPECT_EQ(CsvRow(run.out, "product_type").value(1), QString::fromUtf8(c.label))
+            << c.options.join(' ').toStdString() << " KMM_LANG=" << c.environment;
+    }
+
+    const KmmRun germanJson = Kmm(tcp + QStringList{"read", "--json"});
+    const KmmRun englishJson = Kmm(tcp + QStringList{"read", "--json"}, 30000, "en");
+    ASSERT_EQ(germanJson.exitCode, 0) << germanJson.err.toStdString();
+    ASSERT_EQ(englishJson.exitCode, 0) << englishJson.err.toStdString();
+    const QJsonArray de = QJsonDocument::fromJson(germanJson.out.toUtf8()).array();
+    const QJsonArray en = QJsonDocument::fromJson(englishJson.out.toUtf8()).array();
+    ASSERT_FALSE(de.isEmpty());
+    ASSERT_EQ(de.size(), en.size());
+    int translated = 0;
+    for (qsizetype i = 0; i < de.size(); ++i) {
+        const QJsonObject g = de[i].toObject();
+        const QJsonObject e = en[i].toObject();
+        EXPECT_EQ(g.keys(), e.keys()) << i;
+        for (const char* same : {"key", "raw", "setting"})
+            EXPECT_EQ(g.value(same), e.value(same)) << g.value("key").toString().toStdString() << " " << same;
+        translated += g.value("label") != e.value("label") ? 1 : 0;
+    }
+    EXPECT_EQ(translated, de.size()); // every label has English of its own
+    EXPECT_TRUE(Writes(sim).empty());
+}
+
+// A code's value is taken in German, as files carry it, and in the chosen language.
+TEST(KmmLanguageTest, SetTakesACodeTextInGermanOrInTheChosenLanguage)
+{
+    TSimHarness sim;
+    QString error;
+    ASSERT_TRUE(sim.Start(Link::Tcp, {}, error)) << error.toStdString();
+    const QStringList tcp{"--tcp", QStringLiteral("127.0.0.1:%1").arg(sim.Port())};
+    const struct {
+        QStringList options;
+        const char* assignment;
+        const char* raw;
+    } cases[] = {
+        {{"--lang", "en"}, "backup_mode=Backup charging current loaded after restart", "1"},
+        {{"--lang", "en"}, "backup_mode=Neustart und Modbus-Watchdog (Timeout): 5s", "3"},
+        {{}, "backup_mode=Backup-Ladestrom wird nicht geladen", "0"},
+    };
+    for (const auto& c : cases) {
+        const KmmRun set = Kmm(tcp + c.options + QStringList{"set", QString::fromUtf8(c.assignment)});
+        ASSERT_EQ(set.exitCode, 0) << c.assignment << "\n" << set.err.toStdString();
+        EXPECT_EQ(CsvRow(Kmm(tcp + QStringList{"read", "--csv"}).out, "backup_mode").value(2), c.raw) << c.assignment;
+    }
+    const KmmRun german = Kmm(tcp + QStringList{"set", "backup_mode=Backup charging current loaded after restart"});
+    EXPECT_EQ(german.exitCode, 2) << "English text without English chosen";
+    EXPECT_TRUE(german.err.contains("Ungültiger Wert")) << german.err.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, KmmSimTest, testing::Values(Link::Tcp, Link::Rtu), Name);

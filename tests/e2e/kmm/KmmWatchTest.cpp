@@ -119,15 +119,15 @@ TEST_P(KmmWatchTest, SignalEndsTheWatchCleanlyWithTheFileComplete)
 INSTANTIATE_TEST_SUITE_P(Signals, KmmWatchTest, testing::Values(SIGTERM, SIGINT),
     [](const testing::TestParamInfo<int>& info) { return info.param == SIGTERM ? "Sigterm" : "Sigint"; });
 
-// The changes of the fault state a watch reported, as "from → to": stderr lines beside CSV rows,
-// objects of their own among the JSON rows.
-QStringList FaultChanges(const QString& output, bool json)
+// The changes of the fault state a watch reported, as "from → to": stderr lines (shown with
+// `label`) beside CSV rows, objects of their own among the JSON rows (always German, for scripts).
+QStringList FaultChanges(const QString& output, bool json, const QString& label)
 {
     QStringList changes;
     for (const QString& line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         if (!json) {
-            if (line.contains(QStringLiteral(" Fehlerzustand: ")))
-                changes << line.section(QStringLiteral(" Fehlerzustand: "), 1);
+            if (line.contains(label))
+                changes << line.section(label, 1);
             continue;
         }
         const QJsonObject object = QJsonDocument::fromJson(line.toUtf8()).object();
@@ -139,28 +139,45 @@ QStringList FaultChanges(const QString& output, bool json)
     return changes;
 }
 
-// A fault that comes and goes in the controller is an event at each change, in both formats.
+// A fault that comes and goes in the controller is an event at each change, in both formats and
+// both languages: English reaches the lines people read, never the JSON that scripts read.
 TEST(KmmWatchEventTest, StateChangesAreEventsOnStderrOrAsJsonObjects)
 {
     TSimHarness sim;
     QString error;
     ASSERT_TRUE(sim.Start(TSimHarness::Link::Tcp, {"--fault-cycle-ms", "700"}, error)) << error.toStdString();
-    const QStringList expected{QStringLiteral("Fehler CP-Control → Kein Fehler"),
-        QStringLiteral("Kein Fehler → Fehler CP-Control")};
-    for (const bool json : {false, true}) {
+    const QStringList german{
+        QStringLiteral("Fehler CP-Control → Kein Fehler"), QStringLiteral("Kein Fehler → Fehler CP-Control")};
+    const QStringList english{
+        QStringLiteral("CP-Control fault → No fault"), QStringLiteral("No fault → CP-Control fault")};
+    const struct {
+        bool json;
+        const char* language;
+        const char* label;
+        const QStringList& expected;
+    } cases[] = {
+        {false, "de", " Fehlerzustand: ", german},
+        {true, "de", nullptr, german},
+        {false, "en", " Fault state: ", english},
+        {true, "en", nullptr, german},
+    };
+    for (const auto& c : cases) {
+        const QString label = QString::fromUtf8(c.label != nullptr ? c.label : "");
+        const std::string name = std::string(c.json ? "json " : "csv ") + c.language;
         QProcess watch;
-        ASSERT_NO_FATAL_FAILURE(StartWatch(watch, sim.Port(), {"fault_state", json ? "--json" : "--csv"}));
+        ASSERT_NO_FATAL_FAILURE(
+            StartWatch(watch, sim.Port(), {"fault_state", c.json ? "--json" : "--csv", "--lang", c.language}));
         QString seen;
         const bool both = WaitFor(watch, [&] {
-            seen += QString::fromUtf8(json ? watch.readAllStandardOutput() : watch.readAllStandardError());
-            const QStringList changes = FaultChanges(seen, json);
-            return changes.contains(expected[0]) && changes.contains(expected[1]);
+            seen += QString::fromUtf8(c.json ? watch.readAllStandardOutput() : watch.readAllStandardError());
+            const QStringList changes = FaultChanges(seen, c.json, label);
+            return changes.contains(c.expected[0]) && changes.contains(c.expected[1]);
         });
-        for (const QString& change : FaultChanges(seen, json))
-            EXPECT_TRUE(expected.contains(change)) << change.toStdString();
+        for (const QString& change : FaultChanges(seen, c.json, label))
+            EXPECT_TRUE(c.expected.contains(change)) << name << ": " << change.toStdString();
         ASSERT_NO_FATAL_FAILURE(Signal(watch, SIGTERM));
-        EXPECT_TRUE(both) << (json ? "json" : "csv") << ": " << FaultChanges(seen, json).join('|').toStdString();
-        EXPECT_EQ(watch.exitCode(), 0);
+        EXPECT_TRUE(both) << name << ": " << FaultChanges(seen, c.json, label).join('|').toStdString();
+        EXPECT_EQ(watch.exitCode(), 0) << name;
     }
     for (const SimRequest& request : sim.Requests())
         EXPECT_EQ(request.function, 3);
@@ -209,7 +226,8 @@ TEST(KmmWatchLinkTest, LostLinkIsAGapAndWatchGoesOnWhenTheControllerIsBack)
             ++phase;
         EXPECT_EQ(gap, phase == 1) << line.toStdString();
         if (!gap) {
-            EXPECT_EQ(object.value(QStringLiteral("values")).toObject().value(QStringLiteral("temperature")).toInt(), 31);
+            EXPECT_EQ(
+                object.value(QStringLiteral("values")).toObject().value(QStringLiteral("temperature")).toInt(), 31);
         }
     }
     EXPECT_EQ(phase, 2);
