@@ -508,6 +508,16 @@ TEST(KmmLanguageTest, ReadShowsTheChosenLanguageWithTheSameKeysAndValues)
         translated += g.value("label") != e.value("label") ? 1 : 0;
     }
     EXPECT_EQ(translated, de.size()); // every label has English of its own
+
+    // The settings file keeps its German labels and texts whatever the language.
+    const QString germanFile = sim.FilePath("de.json");
+    const QString englishFile = sim.FilePath("en.json");
+    ASSERT_EQ(Kmm(tcp + QStringList{"backup", germanFile}).exitCode, 0);
+    ASSERT_EQ(Kmm(tcp + QStringList{"--lang", "en", "backup", englishFile}).exitCode, 0);
+    EXPECT_FALSE(SettingsOf(germanFile).isEmpty());
+    EXPECT_EQ(SettingsOf(englishFile), SettingsOf(germanFile));
+    EXPECT_EQ(SettingsOf(englishFile).value("backup_mode").toObject().value("text").toString(),
+        QString::fromUtf8("Backup-Ladestrom wird nach Neustart geladen"));
     EXPECT_TRUE(Writes(sim).empty());
 }
 
