@@ -552,12 +552,12 @@
     <message>
         <location line="+23"/>
         <source>Bootloader starten</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Start bootloader</translation>
     </message>
     <message>
         <location line="+23"/>
         <source>Firmware starten</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Start firmware</translation>
     </message>
     <message>
         <location line="+23"/>
@@ -567,7 +567,7 @@
     <message>
         <location line="+23"/>
         <source>Fehler zurücksetzen</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Reset fault</translation>
     </message>
     <message>
         <location line="+23"/>
@@ -1219,7 +1219,7 @@
 <context>
     <name>TTrend</name>
     <message>
-        <location filename="../src/control/Trend.cpp" line="+346"/>
+        <location filename="../src/control/Trend.cpp" line="+15"/>
         <source>unbekannt</source>
         <translation>unknown</translation>
     </message>
