@@ -639,7 +639,7 @@
     <message>
         <location line="+29"/>
         <source>%1 lesen von %2</source>
-        <translation>read %1 from %2</translation>
+        <translation>Read %1 from %2</translation>
     </message>
     <message>
         <location line="+5"/>
