@@ -1715,7 +1715,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
     <message>
         <location line="+29"/>
         <source>%1 lesen von %2</source>
-        <translation>read %1 from %2</translation>
+        <translation>Read %1 from %2</translation>
     </message>
     <message>
         <location line="+5"/>
@@ -2295,7 +2295,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
 <context>
     <name>TTrend</name>
     <message>
-        <location filename="../src/control/Trend.cpp" line="+346"/>
+        <location filename="../src/control/Trend.cpp" line="+15"/>
         <source>unbekannt</source>
         <translation>unknown</translation>
     </message>

@@ -260,9 +260,9 @@ bool TTraffic::IsError(FrameOutcome outcome)
     return outcome != FrameOutcome::Sent && outcome != FrameOutcome::Ok;
 }
 
-std::string TTraffic::ColumnTitle(int column, TrafficTexts use)
+const char* TTraffic::ColumnTitle(int column)
 {
-    return column >= 0 && column < kColumnCount ? In(use, kColumns[column].title) : std::string();
+    return column >= 0 && column < kColumnCount ? kColumns[column].title : "";
 }
 
 std::string TTraffic::OutcomeText(FrameOutcome outcome, uint8_t exceptionCode, TrafficTexts use)
@@ -393,7 +393,7 @@ std::string TTraffic::ExportText(const std::vector<uint64_t>& sequences) const
     };
     std::array<std::string, kColumnCount> fields;
     for (int c = 0; c < kColumnCount; ++c)
-        fields[c] = ColumnTitle(c);
+        fields[c] = In(TrafficTexts::Shown, kColumns[c].title);
     std::string text = line(fields);
     for (uint64_t s : sequences) {
         const TrafficEntry* entry = At(s);

@@ -95,7 +95,8 @@ public:
     std::function<bool(int32_t& sent, int32_t& total)> firmwareProgress;
 
     static bool IsError(FrameOutcome outcome);
-    static std::string ColumnTitle(int column, TrafficTexts use = TrafficTexts::Shown);
+    // The German title, a table text: shown through TrText("TTraffic", title).
+    static const char* ColumnTitle(int column);
     static std::string OutcomeText(FrameOutcome outcome, uint8_t exceptionCode, TrafficTexts use = TrafficTexts::Shown);
     // A heard frame keeps the meaning it was given when heard; an engine frame is named by its job.
     static std::string MeaningText(const TrafficEntry& entry, TrafficTexts use = TrafficTexts::Shown);

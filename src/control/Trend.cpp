@@ -12,6 +12,7 @@
 namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr const char* kUnknownState = KMM_TEXT("TTrend", "unbekannt");
 constexpr int kFirstStatusRow = 5; // rows before it are the identity, read once per connection
 
 bool IsTrendRow(const CatalogEntry& entry, bool& numeric)
@@ -343,17 +344,17 @@ std::string TTrend::StateText(int row, int32_t code) const
 {
     const CatalogEntry* entry = CatalogRow(row);
     if (entry == nullptr || code == kTrendUnknown)
-        return TrText("TTrend", "unbekannt");
-    const std::string text = ShownValueText(*entry, static_cast<uint32_t>(code), basic);
+        return kUnknownState;
+    const std::string text = ValueText(*entry, static_cast<uint32_t>(code), basic);
     return text.empty() ? std::to_string(code) : text;
 }
 
-std::string TTrend::FileStateText(int row, int32_t code) const
+std::string TTrend::ShownStateText(int row, int32_t code) const
 {
     const CatalogEntry* entry = CatalogRow(row);
     if (entry == nullptr || code == kTrendUnknown)
-        return "unbekannt";
-    const std::string text = ValueText(*entry, static_cast<uint32_t>(code), basic);
+        return TrText("TTrend", kUnknownState);
+    const std::string text = ShownValueText(*entry, static_cast<uint32_t>(code), basic);
     return text.empty() ? std::to_string(code) : text;
 }
 

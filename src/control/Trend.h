@@ -79,10 +79,10 @@ public:
     int64_t LastMs() const { return lastMs; }
     // Bytes held by the samples, buckets and events.
     size_t MemoryBytes() const;
-    // Text of a state code for this trend's variant as shown, in the chosen language; "unbekannt"
-    // for kTrendUnknown. FileStateText is the German one that files keep.
+    // Text of a state code for this trend's variant in German, as files keep it; "unbekannt" for
+    // kTrendUnknown. ShownStateText is the same in the chosen language.
     std::string StateText(int row, int32_t code) const;
-    std::string FileStateText(int row, int32_t code) const;
+    std::string ShownStateText(int row, int32_t code) const;
 
 private:
     struct Bucket {

@@ -94,7 +94,10 @@ TEST(ControlTextsTest, ShownTextsFollowTheInstalledLanguageWithTheirValuesWhileF
         {"traffic block with its numbers", [&] { return TTraffic::MeaningText(block); }, "Firmware-Block 3 von 10",
             "Firmware block 3 of 10"},
         {"traffic column",
-            [] { return TTraffic::ColumnTitle(TTraffic::ResponseTime); }, "Antwortzeit [ms]", "Response time [ms]"},
+            [] { return TrText("TTraffic", TTraffic::ColumnTitle(TTraffic::ResponseTime)); }, "Antwortzeit [ms]",
+            "Response time [ms]"},
+        {"traffic text export's header", [] { return TrafficWithOneRequest().ExportText({}).substr(0, 8); },
+            "Zeit [s]", "Time [s]"},
         {"traffic table row",
             [] {
                 const TTraffic& t = TrafficWithOneRequest();
@@ -123,7 +126,7 @@ TEST(ControlTextsTest, ShownTextsFollowTheInstalledLanguageWithTheirValuesWhileF
         {"firmware file", FileError, "Datei \"/nonexistent/kmm.bin\" kann nicht geöffnet werden.",
             "File \"/nonexistent/kmm.bin\" cannot be opened."},
         {"trend state shown and in a file",
-            [&] { return trend.StateText(0, kTrendUnknown) + "/" + trend.FileStateText(0, kTrendUnknown); },
+            [&] { return trend.ShownStateText(0, kTrendUnknown) + "/" + trend.StateText(0, kTrendUnknown); },
             "unbekannt/unbekannt", "unknown/unbekannt"},
     };
     for (const TextCase& c : cases)
