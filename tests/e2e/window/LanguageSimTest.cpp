@@ -16,7 +16,6 @@
 #include <QSettings>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QTranslator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +25,7 @@
 #include "FormDriver.h"
 #include "Language.h"
 #include "Manager.h"
+#include "MarkingTranslator.h"
 #include "QtApplication.h"
 #include "SimHarness.h"
 #include "Traffic.h"
@@ -39,21 +39,7 @@ using enum JobCode;
 namespace {
 
 constexpr int kSlave = 2;
-const QString kMark = QStringLiteral("EN ");
-
-// Stands in for the English of the layers' tables (catalog labels, value texts, the monitor's
-// columns), so that the test sees exactly which of them the window passes through translation.
-class TMarkingTranslator : public QTranslator {
-public:
-    QString translate(const char* context, const char* source, const char*, int) const override
-    {
-        const std::string name = context;
-        if (name == "ValueTexts" || name == "Catalog" || name == "TTraffic")
-            return kMark + QString::fromUtf8(source);
-        return QString();
-    }
-    bool isEmpty() const override { return false; }
-};
+const QString kMark = QString::fromLatin1(TMarkingTranslator::kMark);
 
 class LanguageSimTest : public testing::Test, protected FormDriver {
 protected:
