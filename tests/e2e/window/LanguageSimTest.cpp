@@ -31,6 +31,7 @@
 #include "Traffic.h"
 #include "TrafficModel.h"
 #include "TrafficWindow.h"
+#include "TrendWindow.h"
 #include "Unit1.h"
 #include "ValueTexts.h"
 
@@ -120,6 +121,15 @@ TEST_F(LanguageSimTest, EnglishWindowShowsEveryTabMenuAndTrafficInEnglishAndGerm
     TTrafficWindow* traffic = form->TrafficWindow();
     ASSERT_NE(traffic, nullptr);
     traffic->Refresh();
+    W<QAction>("ActionTrend")->trigger();
+    TTrendWindow* trend = form->TrendWindow();
+    ASSERT_NE(trend, nullptr);
+    auto* choiceList = trend->findChild<QListWidget*>("ChoiceList");
+    ASSERT_GT(choiceList->count(), 0);
+    const QString firstRow
+        = QString::fromUtf8(LabelOf(*CatalogRow(choiceList->item(0)->data(Qt::UserRole).toInt()), false))
+              .remove(':')
+              .trimmed();
 
     // ComboBox3 shows row 24's list.
     const QString firstChoice = QString::fromUtf8(TextsOf(*CatalogRow(24), false)->texts[0]);
@@ -160,6 +170,9 @@ TEST_F(LanguageSimTest, EnglishWindowShowsEveryTabMenuAndTrafficInEnglishAndGerm
         {[&] { return traffic->Model().headerData(TTraffic::Meaning, Qt::Horizontal).toString(); }, kMark + "Bedeutung",
             "Bedeutung"},
         {[&] { return traffic->CountersText().section(':', 0, 0); }, "Requests", "Anfragen"},
+        {[&] { return trend->windowTitle(); }, "Trend", "Verlauf"},
+        {[&] { return trend->findChild<QPushButton*>("ShowAllButton")->text(); }, "Show all", "Alles zeigen"},
+        {[&] { return choiceList->item(0)->text().remove(QStringLiteral("\u25AD ")); }, kMark + firstRow, firstRow},
     };
     for (size_t i = 0; i < samples.size(); ++i)
         EXPECT_EQ(samples[i].shown(), samples[i].english) << "sample " << i;
