@@ -16,6 +16,7 @@
 //   bench_window monitor-shot FILE           no measurement: a picture of "Datenverkehr" while the
 //                                            window polls a simulator that answers every 5th read busy
 //   bench_window window-shot FILE            no measurement: a picture of the window polling a simulator
+//   bench_window english-shot FILE           no measurement: the same in English, on the "Status" tab
 //   bench_window rtu-latency [--baud B] [--latency-ms L] [--kib K] [--seconds S] [--wire 0]
 //                                            RTU through a USB-serial chip's latency timer: polling, update
 //   bench_window flood-tcp|flood-rtu [--seconds S]   a peer streaming random bytes, during a scan and while polling
@@ -1107,11 +1108,13 @@ int main(int argc, char** argv)
         result = ModeMonitorShot(QString::fromLocal8Bit(argv[2]));
     else if (mode == "window-shot" && argc > 2)
         result = ModeWindowShot(QString::fromLocal8Bit(argv[2]));
+    else if (mode == "english-shot" && argc > 2)
+        result = ModeEnglishShot(QString::fromLocal8Bit(argv[2]));
     else
         std::fprintf(stderr,
             "usage: bench_window "
             "ticks|idle-cpu|update|scan-tcp|scan-rtu|poll|log|loglines|flood-tcp|flood-rtu|rtu-latency|monitor|monitor-shot|"
-            "window-shot|trend|trend-shot [options]\n");
+            "window-shot|english-shot|trend|trend-shot [options]\n");
     std::printf("load average after: %s\n", LoadAverage().c_str());
     if (result != 0)
         return result;

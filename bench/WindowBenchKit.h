@@ -206,3 +206,4 @@ public:
 int ModeMonitorShot(const QString& path);
 int ModeWindowShot(const QString& path);
 int ModeTrendShot(const QString& path);
+int ModeEnglishShot(const QString& path);

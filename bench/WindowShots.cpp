@@ -1,12 +1,17 @@
-// The README's pictures of the window, of "Datenverkehr" and of "Verlauf", each taken while the
-// window polls the controller simulator; bench_window's *-shot modes.
+// The README's pictures of the window (German and English), of "Datenverkehr" and of "Verlauf",
+// each taken while the window polls the controller simulator; bench_window's *-shot modes.
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPixmap>
+#include <QTabWidget>
 #include <cstdio>
 #include <memory>
 
+#include "Language.h"
 #include "TrafficWindow.h"
 #include "Trend.h"
 #include "TrendWindow.h"
@@ -103,6 +108,41 @@ int ModeTrendShot(const QString& path)
     window->CursorAt(bench.form.Trend().FirstMs() + 2000);
     QCoreApplication::processEvents();
     if (!window->grab().save(path)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return 2;
+    }
+    std::printf("saved %s\n", qPrintable(path));
+    return 0;
+}
+
+// The window in English on the "Status" tab after a refresh of a plain simulator over TCP; built in
+// English from the start, so that every text the window composes is English too.
+int ModeEnglishShot(const QString& path)
+{
+    TSimulator sim;
+    if (!sim.Start({QStringLiteral("--tcp"), QStringLiteral("0")}))
+        return 2;
+    if (!InstallLanguage(TLanguage::English)) {
+        std::fprintf(stderr, "no English texts\n");
+        return 2;
+    }
+    TBench bench;
+    bench.W<QTabWidget>("PageControl2")->setCurrentWidget(bench.W<QWidget>("TabSheet4"));
+    bench.W<QLineEdit>("Edit7")->setText(QStringLiteral("127.0.0.1"));
+    bench.W<QLineEdit>("Edit15")->setText(QString::number(sim.Port()));
+    bench.Click("SpeedButton12");
+    QListWidget* devices = bench.W<QListWidget>("ListBox1");
+    devices->addItem(QStringLiteral("2"));
+    devices->setCurrentRow(0);
+    bench.Click("ButtonUseDevice");
+    if (!RunUntil(
+            *bench.ticks, [&bench] { return bench.W<QLabel>("Label54")->text() == QStringLiteral("A7C9"); }, 5000)) {
+        std::fprintf(stderr, "no connection to the simulator\n");
+        return 2;
+    }
+    bench.W<QTabWidget>("PageControl1")->setCurrentWidget(bench.W<QWidget>("Status"));
+    RunFor(2000);
+    if (!bench.form.grab().save(path)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         return 2;
     }

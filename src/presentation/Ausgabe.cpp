@@ -11,6 +11,8 @@
 #include "Catalog.h"
 #include "Convert.h"
 #include "Rgbw.h"
+#include "Text.h"
+#include "ValueTexts.h"
 
 namespace {
 
@@ -67,6 +69,12 @@ std::array<VariantCaption, 10> MakeVariantCaptions()
     return captions;
 }
 
+// Item `index` of a row's value text list as shown.
+QString ShownItem(const ControlBinding& row, int32_t index)
+{
+    return QString::fromStdString(ShownText(TextList{row.texts, row.textCount}, index));
+}
+
 } // namespace
 
 const std::array<VariantCaption, 10> VariantCaptions = MakeVariantCaptions();
@@ -83,7 +91,8 @@ void SetVariantCaptions(const VariantCaptionLabels& labels, bool basic)
 {
     for (size_t i = 0; i < VariantCaptions.size(); ++i) {
         if (labels[i] != nullptr)
-            labels[i]->setText(QString::fromUtf8(basic ? VariantCaptions[i].basic : VariantCaptions[i].standard));
+            labels[i]->setText(QString::fromStdString(
+                TrText("Catalog", basic ? VariantCaptions[i].basic : VariantCaptions[i].standard)));
     }
 }
 
@@ -137,6 +146,7 @@ void TAusgabe::SetTexts(int registerIndex, const TextList& list)
 
 void TAusgabe::Refresh()
 {
+    refreshed = true;
     ApplyVariant();
     for (int i = 0; i < kRowCount; ++i) {
         const ControlBinding& row = rows[i];
@@ -148,6 +158,20 @@ void TAusgabe::Refresh()
         } else if (!ShownByEarlierRow(i))
             BlankRow(row);
     }
+}
+
+void TAusgabe::Retranslate()
+{
+    if (!refreshed)
+        return;
+    for (const ControlBinding& row : rows) {
+        auto* box = row.kind == DisplayKind::Choice ? qobject_cast<QComboBox*>(row.control) : nullptr;
+        if (box == nullptr || box->count() != row.textCount)
+            continue;
+        for (int32_t k = 0; k < row.textCount; ++k)
+            box->setItemText(k, ShownItem(row, k));
+    }
+    Refresh();
 }
 
 void TAusgabe::CollectEdits()
@@ -241,7 +265,7 @@ void TAusgabe::ShowRow(const ControlBinding& row)
     case DisplayKind::Text: {
         uint16_t v = 0;
         if (registers.GetU16(row.registerIndex, v) && v < row.textCount)
-            PutText(row.control, QString::fromUtf8(row.texts[v]));
+            PutText(row.control, ShownItem(row, v));
         break;
     }
     case DisplayKind::Decimal: {
@@ -277,7 +301,7 @@ void TAusgabe::ShowRow(const ControlBinding& row)
         if (box->count() != row.textCount) {
             box->clear();
             for (int32_t k = 0; k < row.textCount; ++k)
-                box->addItem(QString::fromUtf8(row.texts[k]));
+                box->addItem(ShownItem(row, k));
             box->setCurrentIndex(-1);
         }
         if (v < box->count())

@@ -48,7 +48,8 @@ using VariantCaptionLabels = std::array<QLabel*, 10>;
 // The ten caption labels below `window`, found by objectName (null where missing), so that a
 // window looks them up once instead of at every refresh.
 VariantCaptionLabels FindVariantCaptionLabels(const QObject* window);
-// Sets the ten captions for one variant; the window's RelabelStandard and RelabelBasic are this.
+// Sets the ten captions for one variant in the installed language; the window's RelabelStandard
+// and RelabelBasic are this.
 void SetVariantCaptions(const VariantCaptionLabels& labels, bool basic);
 
 // Output binder between the register table and the window's controls: shows the
@@ -70,8 +71,13 @@ public:
     void SetTexts(int registerIndex, const char* const* texts, int count);
     void SetTexts(int registerIndex, const TextList& list);
 
-    // Shows the register table in the bound controls.
+    // Shows the register table in the bound controls, value texts and captions in the installed
+    // language.
     void Refresh();
+    // After a change of language: the filled choice boxes take their items in the new language
+    // in place (the selection stays, nothing is collected or kept), then Refresh shows the table
+    // again. Nothing happens before the first Refresh, while the controls still show the design.
+    void Retranslate();
     // Copies the bound inputs of every applicable writable row into the table.
     // Throws EConvertError for a Decimal edit that holds no integer or a number
     // above 65535, and for an RGBW white level that holds no integer or one above
@@ -103,4 +109,5 @@ private:
     std::function<void()> relabelBasic;
     std::array<ControlBinding, kRowCount> rows;
     std::array<bool, kRowCount> kept{};
+    bool refreshed = false;
 };

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -45,15 +46,15 @@ TListenBar::TListenBar(TTraffic& store, QWidget* parent)
     formatBox->setObjectName(QStringLiteral("ListenFormatBox"));
     for (const ListenLineFormat& f : kListenLineFormats)
         formatBox->addItem(QString::fromLatin1(f.text));
-    startButton = new QPushButton(QStringLiteral("Mithören starten"), this);
+    startButton = new QPushButton(this);
     startButton->setObjectName(QStringLiteral("ListenButton"));
-    startButton->setToolTip(QStringLiteral("Öffnet die Schnittstelle nur zum Lesen: es wird kein Byte gesendet."));
     stateLabel = new QLabel(this);
     stateLabel->setObjectName(QStringLiteral("ListenStateLabel"));
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new QLabel(QStringLiteral("Mithören an:"), this));
+    portLabel = new QLabel(this);
+    layout->addWidget(portLabel);
     layout->addWidget(portBox);
     layout->addWidget(baudBox);
     layout->addWidget(formatBox);
@@ -74,6 +75,13 @@ TListenBar::TListenBar(TTraffic& store, QWidget* parent)
 TListenBar::~TListenBar()
 {
     Stop();
+}
+
+void TListenBar::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        ShowState();
+    QWidget::changeEvent(event);
 }
 
 bool TListenBar::IsListening() const
@@ -105,13 +113,13 @@ bool TListenBar::Start()
         return true;
     const QString chosen = portBox->currentText();
     if (chosen.isEmpty()) {
-        showError(QStringLiteral("Bitte eine Schnittstelle zum Mithören wählen."));
+        showError(tr("Bitte eine Schnittstelle zum Mithören wählen."));
         return false;
     }
     const QString own = ownPort();
     if (!own.isEmpty() && TSerialListenPort::Resolve(own) == TSerialListenPort::Resolve(chosen)) {
-        showError(QStringLiteral("Die Schnittstelle %1 gehört der eigenen RTU-Verbindung. Zum Mithören eine zweite "
-                                 "Schnittstelle am selben Bus wählen.")
+        showError(tr("Die Schnittstelle %1 gehört der eigenen RTU-Verbindung. Zum Mithören eine zweite "
+                     "Schnittstelle am selben Bus wählen.")
                       .arg(chosen));
         return false;
     }
@@ -161,7 +169,7 @@ void TListenBar::Poll()
     if (!alive) {
         const QString gone = port->Location();
         Stop();
-        showError(QStringLiteral("Die Schnittstelle %1 ist nicht mehr erreichbar; Mithören beendet.").arg(gone));
+        showError(tr("Die Schnittstelle %1 ist nicht mehr erreichbar; Mithören beendet.").arg(gone));
     }
     if (++polls % kPollsPerState == 0)
         ShowState();
@@ -170,17 +178,19 @@ void TListenBar::Poll()
 void TListenBar::ShowState()
 {
     const bool on = IsListening();
-    startButton->setText(on ? QStringLiteral("Mithören beenden") : QStringLiteral("Mithören starten"));
+    portLabel->setText(tr("Mithören an:"));
+    startButton->setText(on ? tr("Mithören beenden") : tr("Mithören starten"));
+    startButton->setToolTip(tr("Öffnet die Schnittstelle nur zum Lesen: es wird kein Byte gesendet."));
     portBox->setEnabled(!on);
     baudBox->setEnabled(!on);
     formatBox->setEnabled(!on);
     if (listener == nullptr) {
-        stateLabel->setText(QStringLiteral("Nur lesend: es wird kein Byte gesendet."));
+        stateLabel->setText(tr("Nur lesend: es wird kein Byte gesendet."));
         return;
     }
     const RtuCounters& c = listener->Counters();
-    stateLabel->setText(QStringLiteral("%1: %2 Rahmen, %3 CRC-Fehler, %4 Bytes übersprungen")
-                            .arg(on ? QStringLiteral("Höre mit") : QStringLiteral("Beendet"))
+    stateLabel->setText(tr("%1: %2 Rahmen, %3 CRC-Fehler, %4 Bytes übersprungen")
+                            .arg(on ? tr("Höre mit") : tr("Beendet"))
                             .arg(c.Frames())
                             .arg(c.crcErrors)
                             .arg(c.skippedBytes));

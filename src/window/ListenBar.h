@@ -42,6 +42,9 @@ public:
 public slots:
     void StartStopClick();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void Poll();
     void ShowState();
@@ -52,6 +55,7 @@ private:
     QComboBox* formatBox;
     QPushButton* startButton;
     QLabel* stateLabel;
+    QLabel* portLabel;
     QTimer* pollTimer;
     std::unique_ptr<TSerialListenPort> port;
     std::unique_ptr<TListener> listener;

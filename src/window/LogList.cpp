@@ -263,11 +263,11 @@ void TLogList::keyPressEvent(QKeyEvent* event)
 void TLogList::contextMenuEvent(QContextMenuEvent* event)
 {
     QMenu menu(this);
-    QAction* copy = menu.addAction(QStringLiteral("Kopieren"));
+    QAction* copy = menu.addAction(tr("Kopieren"));
     copy->setShortcut(QKeySequence::Copy);
     copy->setEnabled(selectionModel()->hasSelection());
     connect(copy, &QAction::triggered, this, [this] { CopySelection(); });
-    QAction* all = menu.addAction(QStringLiteral("Alles auswählen"));
+    QAction* all = menu.addAction(tr("Alles auswählen"));
     all->setShortcut(QKeySequence::SelectAll);
     all->setEnabled(model.rowCount() > 0);
     connect(all, &QAction::triggered, this, [this] { selectAll(); });

@@ -2,6 +2,8 @@
 
 #include <QCommandLineParser>
 
+#include "Language.h"
+
 bool ParseStartOptions(const QStringList& arguments, TStartOptions& options, QString& error, QString& out)
 {
     QCommandLineParser parser;
@@ -15,7 +17,11 @@ bool ParseStartOptions(const QStringList& arguments, TStartOptions& options, QSt
         QStringLiteral("host"), QStringLiteral("Host auf der Seite \"Modbus TCP\"."), QStringLiteral("HOST"));
     const QCommandLineOption tcpPort(
         QStringLiteral("tcp-port"), QStringLiteral("TCP-Port auf der Seite \"Modbus TCP\"."), QStringLiteral("PORT"));
-    parser.addOptions({help, version, port, host, tcpPort});
+    const QCommandLineOption language(QStringLiteral("lang"),
+        QStringLiteral("Sprache des Fensters: de (Deutsch) oder en (English); sonst KMM_LANG, dann die zuletzt "
+                       "gewählte."),
+        QStringLiteral("SPRACHE"));
+    parser.addOptions({help, version, port, host, tcpPort, language});
     if (!parser.parse(arguments)) {
         const QStringList unknown = parser.unknownOptionNames();
         error = unknown.isEmpty() ? QStringLiteral("Aufruf fehlerhaft: %1").arg(parser.errorText())
@@ -60,6 +66,15 @@ bool ParseStartOptions(const QStringList& arguments, TStartOptions& options, QSt
             return false;
         }
         options.tcpPort = static_cast<uint16_t>(value);
+    }
+    if (parser.isSet(language)) {
+        const QString text = parser.value(language);
+        const auto chosen = LanguageFromCode(text);
+        if (!chosen) {
+            error = QStringLiteral("--lang muss de oder en sein, nicht \"%1\".").arg(text);
+            return false;
+        }
+        options.language = LanguageCode(*chosen);
     }
     return true;
 }

@@ -5,11 +5,13 @@
 #include <optional>
 
 // What the window's command line presets: extra serial ports for the adapter list (a
-// pseudo-terminal, a port the system does not list) and the "Modbus TCP" tab's host and port.
+// pseudo-terminal, a port the system does not list), the "Modbus TCP" tab's host and port, and
+// the language of the window.
 struct TStartOptions {
     QStringList ports;
     std::optional<QString> host;
     std::optional<uint16_t> tcpPort;
+    std::optional<QString> language; // "de" or "en" from --lang
     bool exitNow = false; // --help or --version was answered
 };
 

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QFontDatabase>
 
+#include "Text.h"
 #include "Traffic.h"
 
 namespace {
@@ -58,7 +59,15 @@ QVariant TTrafficModel::headerData(int section, Qt::Orientation orientation, int
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
-    return QString::fromUtf8(TTraffic::ColumnTitle(section));
+    return QString::fromStdString(TrText("TTraffic", TTraffic::ColumnTitle(section)));
+}
+
+void TTrafficModel::Retranslate()
+{
+    emit headerDataChanged(Qt::Horizontal, 0, TTraffic::kColumnCount - 1);
+    if (!rows.empty())
+        emit dataChanged(
+            index(0, 0), index(static_cast<int>(rows.size()) - 1, TTraffic::kColumnCount - 1), {Qt::DisplayRole});
 }
 
 void TTrafficModel::SetFilter(Filter newFilter, uint8_t newSlave)

@@ -30,6 +30,8 @@ public:
     void Rebuild();
     // The sequence numbers of the rows, top to bottom.
     std::vector<uint64_t> Sequences() const;
+    // The titles and texts are shown anew in the installed language.
+    void Retranslate();
 
 private:
     bool Passes(const TrafficEntry& entry) const;

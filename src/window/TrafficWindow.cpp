@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -75,37 +76,35 @@ TTrafficWindow::TTrafficWindow(TTraffic& store, QWidget* parent)
     , model(new TTrafficModel(store, this))
 {
     setObjectName(QStringLiteral("TrafficWindow"));
-    setWindowTitle(QStringLiteral("Datenverkehr"));
     resize(1280, 600);
 
     filterBox = new QComboBox(this);
     filterBox->setObjectName(QStringLiteral("FilterBox"));
-    filterBox->addItems({QStringLiteral("Alle Frames"), QStringLiteral("Nur Fehler"), QStringLiteral("Nur Slave:")});
+    filterBox->addItems({QString(), QString(), QString()});
     slaveBox = new QSpinBox(this);
     slaveBox->setObjectName(QStringLiteral("SlaveBox"));
     slaveBox->setRange(1, kMaxSlave);
     slaveBox->setValue(2);
     slaveBox->setEnabled(false);
-    pauseButton = new QPushButton(QStringLiteral("Anhalten"), this);
+    pauseButton = new QPushButton(this);
     pauseButton->setObjectName(QStringLiteral("PauseButton"));
     pauseButton->setCheckable(true);
-    pauseButton->setToolTip(QStringLiteral("Hält die Tabelle an; die Aufzeichnung läuft weiter."));
-    auto* clearButton = new QPushButton(QStringLiteral("Leeren"), this);
+    clearButton = new QPushButton(this);
     clearButton->setObjectName(QStringLiteral("ClearButton"));
-    followBox = new QCheckBox(QStringLiteral("Automatisch mitlaufen"), this);
+    followBox = new QCheckBox(this);
     followBox->setObjectName(QStringLiteral("FollowBox"));
     followBox->setChecked(true);
-    auto* saveTextButton = new QPushButton(QStringLiteral("Als Text speichern..."), this);
+    saveTextButton = new QPushButton(this);
     saveTextButton->setObjectName(QStringLiteral("SaveTextButton"));
-    auto* saveCsvButton = new QPushButton(QStringLiteral("Als CSV speichern..."), this);
+    saveCsvButton = new QPushButton(this);
     saveCsvButton->setObjectName(QStringLiteral("SaveCsvButton"));
-    auto* savePcapButton = new QPushButton(QStringLiteral("Als pcap speichern..."), this);
+    savePcapButton = new QPushButton(this);
     savePcapButton->setObjectName(QStringLiteral("SavePcapButton"));
-    savePcapButton->setToolTip(QStringLiteral("Mitschnitt der gezeigten Frames für Wireshark"));
     listenBar = new TListenBar(store, this);
 
     auto* tools = new QHBoxLayout;
-    tools->addWidget(new QLabel(QStringLiteral("Anzeigen:"), this));
+    showLabel = new QLabel(this);
+    tools->addWidget(showLabel);
     tools->addWidget(filterBox);
     tools->addWidget(slaveBox);
     tools->addSpacing(12);
@@ -164,10 +163,38 @@ TTrafficWindow::TTrafficWindow(TTraffic& store, QWidget* parent)
     showInformation = [this](const QString& message) { QMessageBox::information(this, windowTitle(), message); };
     listenBar->showError = [this](const QString& message) { showError(message); };
     tcpEndpoints = [](const std::string&, QString&, QString&) { return false; };
+    Retranslate();
     Refresh();
 }
 
 TTrafficWindow::~TTrafficWindow() = default;
+
+void TTrafficWindow::Retranslate()
+{
+    setWindowTitle(tr("Datenverkehr"));
+    const QString filters[] = {tr("Alle Frames"), tr("Nur Fehler"), tr("Nur Slave:")};
+    for (int i = 0; i < filterBox->count(); ++i)
+        filterBox->setItemText(i, filters[i]);
+    pauseButton->setText(tr("Anhalten"));
+    pauseButton->setToolTip(tr("Hält die Tabelle an; die Aufzeichnung läuft weiter."));
+    clearButton->setText(tr("Leeren"));
+    followBox->setText(tr("Automatisch mitlaufen"));
+    saveTextButton->setText(tr("Als Text speichern..."));
+    saveCsvButton->setText(tr("Als CSV speichern..."));
+    savePcapButton->setText(tr("Als pcap speichern..."));
+    savePcapButton->setToolTip(tr("Mitschnitt der gezeigten Frames für Wireshark"));
+    showLabel->setText(tr("Anzeigen:"));
+    countersLabel->setText(CountersText());
+}
+
+void TTrafficWindow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        Retranslate();
+        model->Retranslate();
+    }
+    QWidget::changeEvent(event);
+}
 
 // Hidden, the table fell behind the store; building it anew is quicker than removing and
 // inserting up to a whole ring of rows.
@@ -203,8 +230,8 @@ void TTrafficWindow::Refresh()
 QString TTrafficWindow::CountersText() const
 {
     const TrafficCounters& c = traffic.Counters();
-    QString text = QStringLiteral("Anfragen: %1   Antworten OK: %2   CRC-Fehler: %3   Exceptions: %4   "
-                                  "Zeitüberschreitungen: %5   Andere Fehler: %6")
+    QString text = tr("Anfragen: %1   Antworten OK: %2   CRC-Fehler: %3   Exceptions: %4   "
+                      "Zeitüberschreitungen: %5   Andere Fehler: %6")
                        .arg(c.Count(FrameOutcome::Sent))
                        .arg(c.Count(FrameOutcome::Ok))
                        .arg(c.Count(FrameOutcome::CrcError))
@@ -212,10 +239,10 @@ QString TTrafficWindow::CountersText() const
                        .arg(c.Count(FrameOutcome::TimedOut))
                        .arg(c.OtherErrors());
     if (c.timedAnswers > 0)
-        text += QStringLiteral("   Antwortzeit min / Mittel / max: %1 / %2 / %3 ms")
+        text += tr("   Antwortzeit min / Mittel / max: %1 / %2 / %3 ms")
                     .arg(Ms(static_cast<double>(c.minResponseUs)), Ms(c.MeanResponseUs()),
                         Ms(static_cast<double>(c.maxResponseUs)));
-    text += QStringLiteral("\nFrames im Speicher: %1 von %2   Älteste verworfen: %3")
+    text += tr("\nFrames im Speicher: %1 von %2   Älteste verworfen: %3")
                 .arg(traffic.Size())
                 .arg(traffic.Capacity())
                 .arg(traffic.Dropped());
@@ -243,21 +270,21 @@ void TTrafficWindow::ClearClick()
 void TTrafficWindow::SaveTextClick()
 {
     QString path = QStringLiteral("datenverkehr.txt");
-    if (chooseSaveFile(path, QStringLiteral("Textdateien (*.txt)")))
+    if (chooseSaveFile(path, tr("Textdateien (*.txt)")))
         SaveText(path);
 }
 
 void TTrafficWindow::SaveCsvClick()
 {
     QString path = QStringLiteral("datenverkehr.csv");
-    if (chooseSaveFile(path, QStringLiteral("CSV-Dateien (*.csv)")))
+    if (chooseSaveFile(path, tr("CSV-Dateien (*.csv)")))
         SaveCsv(path);
 }
 
 void TTrafficWindow::SavePcapClick()
 {
     QString path = QStringLiteral("datenverkehr.pcap");
-    if (chooseSaveFile(path, QStringLiteral("pcap-Mitschnitte (*.pcap)")))
+    if (chooseSaveFile(path, tr("pcap-Mitschnitte (*.pcap)")))
         SavePcap(path);
 }
 
@@ -270,15 +297,15 @@ bool TTrafficWindow::SavePcap(const QString& path)
             frames.push_back(entry);
     }
     if (frames.empty()) {
-        showError(QStringLiteral("Keine Frames mit Bytes zum Speichern."));
+        showError(tr("Keine Frames mit Bytes zum Speichern."));
         return false;
     }
     // The newest frame decides the kind: it is what the user is looking at.
     const bool tcp = frames.back()->overTcp;
     TPcapWriter writer;
     if (!writer.Open(path.toStdString(), tcp ? TPcapWriter::Kind::Tcp : TPcapWriter::Kind::Rtu)) {
-        showError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2")
-                      .arg(path, QString::fromStdString(writer.Error())));
+        showError(
+            tr("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(path, QString::fromStdString(writer.Error())));
         return false;
     }
     size_t left = 0;
@@ -309,13 +336,13 @@ bool TTrafficWindow::SavePcap(const QString& path)
             writer.WriteTcp(wallUs, server, client, entry->bytes);
     }
     if (!writer.Close()) {
-        showError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2")
-                      .arg(path, QString::fromStdString(writer.Error())));
+        showError(
+            tr("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(path, QString::fromStdString(writer.Error())));
         return false;
     }
     if (left > 0)
-        showInformation(QStringLiteral("%1 Frames gespeichert; %2 Frames der anderen Verbindungsart (%3) sind nicht in "
-                                       "der Datei, weil ein Mitschnitt nur eine Art enthält.")
+        showInformation(tr("%1 Frames gespeichert; %2 Frames der anderen Verbindungsart (%3) sind nicht in "
+                           "der Datei, weil ein Mitschnitt nur eine Art enthält.")
                             .arg(writer.Packets())
                             .arg(left)
                             .arg(tcp ? QStringLiteral("RTU") : QStringLiteral("TCP")));
@@ -337,7 +364,7 @@ bool TTrafficWindow::Save(const QString& path, const std::string& content)
     QString reason;
     if (SaveFile(path, QByteArray::fromStdString(content), reason))
         return true;
-    showError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(path, reason));
+    showError(tr("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(path, reason));
     return false;
 }
 

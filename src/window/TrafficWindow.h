@@ -69,11 +69,14 @@ public slots:
     void SavePcapClick();
 
 protected:
+    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
     bool Save(const QString& path, const std::string& content);
+    // Sets every text of the window in the installed language.
+    void Retranslate();
 
     TTraffic& traffic;
     TTrafficModel* model;
@@ -81,6 +84,11 @@ private:
     QComboBox* filterBox;
     QSpinBox* slaveBox;
     QPushButton* pauseButton;
+    QPushButton* clearButton;
+    QPushButton* saveTextButton;
+    QPushButton* saveCsvButton;
+    QPushButton* savePcapButton;
+    QLabel* showLabel;
     QCheckBox* followBox;
     QLabel* countersLabel;
     TListenBar* listenBar;

@@ -21,6 +21,17 @@ QColor CodeColour(int32_t code)
 
 } // namespace
 
+QString ShownStateText(const TTrend& trend, int row, int32_t code)
+{
+    const CatalogEntry* entry = CatalogRow(row);
+    if (entry != nullptr && code != kTrendUnknown && code >= 0) {
+        const std::string shown = ShownValueText(*entry, static_cast<uint32_t>(code), trend.Basic());
+        if (!shown.empty())
+            return QString::fromStdString(shown);
+    }
+    return QString::fromStdString(trend.StateText(row, code));
+}
+
 TTrendLanes::TTrendLanes(const TTrend& trend, QWidget* parent)
     : QWidget(parent)
     , trend(trend)
@@ -68,7 +79,7 @@ std::vector<TTrendLanes::Segment> TTrendLanes::Segments(int row) const
     int64_t since = fromMs;
     auto close = [&](int64_t until) {
         if (state != kTrendUnknown && until > since)
-            segments.push_back({since, until, state, QString::fromStdString(trend.StateText(row, state))});
+            segments.push_back({since, until, state, ShownStateText(trend, row, state)});
     };
     for (const TrendEvent& event : trend.Events()) {
         if (event.row != row || event.timeMs <= fromMs)
@@ -96,7 +107,7 @@ void TTrendLanes::paintEvent(QPaintEvent*)
         const QRect caption(0, top, std::max(0, left - 4), kLaneHeight);
         if (entry != nullptr && left > 20)
             painter.drawText(caption, Qt::AlignRight | Qt::AlignVCenter,
-                metrics.elidedText(QString::fromUtf8(LabelOf(*entry, trend.Basic())).remove(QLatin1Char(':')),
+                metrics.elidedText(QString::fromStdString(ShownLabel(*entry, trend.Basic())).remove(QLatin1Char(':')),
                     Qt::ElideRight, std::min(kLabelWidth, caption.width())));
         painter.fillRect(QRect(left, top, width, kLaneHeight - 2), palette().base());
         for (const Segment& segment : Segments(rows[i])) {

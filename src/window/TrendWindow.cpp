@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QDateTime>
+#include <QEvent>
 #include <QGraphicsLineItem>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -43,9 +44,15 @@ const char* const kDefaultKeys[] = {"charge_current", "smart_input_current", "te
     "temperature_current_limit", "potentiometer_current", "pp_resistor_current", "fault_state", "plug_state",
     "charge_state", "switch_unit_state"};
 
+// The German caption goes into exported files, the shown one into the window.
 QString Caption(const CatalogEntry& entry, bool basic)
 {
     return QString::fromUtf8(LabelOf(entry, basic)).remove(QLatin1Char(':')).trimmed();
+}
+
+QString ShownCaption(const CatalogEntry& entry, bool basic)
+{
+    return QString::fromStdString(ShownLabel(entry, basic)).remove(QLatin1Char(':')).trimmed();
 }
 
 bool IsNumeric(int row)
@@ -77,22 +84,19 @@ TTrendWindow::TTrendWindow(const TTrend& trend, bool growing, QWidget* parent)
     , growing(growing)
 {
     setObjectName(QStringLiteral("TrendWindow"));
-    setWindowTitle(QStringLiteral("Verlauf"));
     resize(1200, 700);
 
-    liveBox = new QCheckBox(QStringLiteral("Live"), this);
+    liveBox = new QCheckBox(this);
     liveBox->setObjectName(QStringLiteral("LiveBox"));
-    liveBox->setToolTip(QStringLiteral("Folgt dem neuesten Wert (Ende)"));
     liveBox->setChecked(growing);
     liveBox->setEnabled(growing);
-    auto* allButton = new QPushButton(QStringLiteral("Alles zeigen"), this);
+    allButton = new QPushButton(this);
     allButton->setObjectName(QStringLiteral("ShowAllButton"));
-    auto* csvButton = new QPushButton(QStringLiteral("CSV exportieren..."), this);
+    csvButton = new QPushButton(this);
     csvButton->setObjectName(QStringLiteral("ExportCsvButton"));
-    auto* pngButton = new QPushButton(QStringLiteral("PNG exportieren..."), this);
+    pngButton = new QPushButton(this);
     pngButton->setObjectName(QStringLiteral("ExportPngButton"));
-    auto* hint = new QLabel(
-        QStringLiteral("Mausrad oder +/−: zoomen · Ziehen oder ←/→: verschieben · Pos1: alles · Ende: live"), this);
+    hint = new QLabel(this);
     for (QWidget* control : std::initializer_list<QWidget*>{liveBox, allButton, csvButton, pngButton})
         control->setFocusPolicy(Qt::NoFocus); // the keys belong to the plot
 
@@ -125,7 +129,6 @@ TTrendWindow::TTrendWindow(const TTrend& trend, bool growing, QWidget* parent)
     cursorLabel->setObjectName(QStringLiteral("CursorLabel"));
     cursorLabel->setWordWrap(true);
     cursorLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    cursorLabel->setText(QStringLiteral("Cursor: Maus über den Verlauf bewegen."));
 
     auto* top = new QHBoxLayout();
     top->addWidget(liveBox);
@@ -155,12 +158,12 @@ TTrendWindow::TTrendWindow(const TTrend& trend, bool growing, QWidget* parent)
     connect(allButton, &QPushButton::clicked, this, &TTrendWindow::ShowAll);
     connect(csvButton, &QPushButton::clicked, this, [this] {
         QString path = QStringLiteral("verlauf.csv");
-        if (chooseSaveFile(path, QStringLiteral("CSV-Dateien (*.csv)")))
+        if (chooseSaveFile(path, tr("CSV-Dateien (*.csv)")))
             ExportCsv(path);
     });
     connect(pngButton, &QPushButton::clicked, this, [this] {
         QString path = QStringLiteral("verlauf.png");
-        if (chooseSaveFile(path, QStringLiteral("PNG-Bilder (*.png)")))
+        if (chooseSaveFile(path, tr("PNG-Bilder (*.png)")))
             ExportPng(path);
     });
     connect(choiceList, &QListWidget::itemChanged, this, [this] {
@@ -176,9 +179,45 @@ TTrendWindow::TTrendWindow(const TTrend& trend, bool growing, QWidget* parent)
     refreshTimer = new QTimer(this);
     refreshTimer->setInterval(kRefreshMs);
     connect(refreshTimer, &QTimer::timeout, this, &TTrendWindow::Refresh);
+    Retranslate();
 }
 
 TTrendWindow::~TTrendWindow() = default;
+
+void TTrendWindow::SetTitleDetail(const QString& detail)
+{
+    titleDetail = detail;
+    Retranslate();
+}
+
+void TTrendWindow::Retranslate()
+{
+    setWindowTitle(titleDetail.isEmpty() ? tr("Verlauf") : tr("Verlauf – %1").arg(titleDetail));
+    liveBox->setText(tr("Live"));
+    liveBox->setToolTip(tr("Folgt dem neuesten Wert (Ende)"));
+    allButton->setText(tr("Alles zeigen"));
+    csvButton->setText(tr("CSV exportieren..."));
+    pngButton->setText(tr("PNG exportieren..."));
+    hint->setText(tr("Mausrad oder +/−: zoomen · Ziehen oder ←/→: verschieben · Pos1: alles · Ende: live"));
+    if (cursorMs >= 0)
+        CursorAt(cursorMs);
+    else
+        cursorLabel->setText(tr("Cursor: Maus über den Verlauf bewegen."));
+}
+
+void TTrendWindow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        Retranslate();
+        FillChoices();
+        for (const auto& [row, lines] : seriesOfRow) {
+            for (QLineSeries* series : lines)
+                series->setName(ShownCaption(*CatalogRow(row), trend.Basic()));
+        }
+        lanes->update();
+    }
+    QWidget::changeEvent(event);
+}
 
 void TTrendWindow::FillChoices()
 {
@@ -190,7 +229,7 @@ void TTrendWindow::FillChoices()
         if (!AppliesTo(*row.entry, trend.Basic(), false))
             continue;
         auto* item = new QListWidgetItem(
-            (row.numeric ? QString() : QStringLiteral("▭ ")) + Caption(*row.entry, trend.Basic()), choiceList);
+            (row.numeric ? QString() : QStringLiteral("▭ ")) + ShownCaption(*row.entry, trend.Basic()), choiceList);
         item->setData(kRowRole, row.entry->row);
         item->setData(Qt::ToolTipRole, QString::fromLatin1(row.entry->key));
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
@@ -361,7 +400,7 @@ void TTrendWindow::Redraw()
         std::vector<QLineSeries*>& lines = seriesOfRow[row];
         while (lines.size() < runs.size()) {
             auto* series = new QLineSeries();
-            series->setName(Caption(entry, trend.Basic()));
+            series->setName(ShownCaption(entry, trend.Basic()));
             series->setPen(QPen(RowColour(row), 1.5));
             chart->addSeries(series);
             series->attachAxis(timeAxis);
@@ -438,9 +477,9 @@ QString TTrendWindow::CursorAt(int64_t timeMs)
                 : QStringLiteral("—");
         } else {
             const int32_t code = trend.StateAt(row, timeMs);
-            value = code == kTrendUnknown ? QStringLiteral("—") : QString::fromStdString(trend.StateText(row, code));
+            value = code == kTrendUnknown ? QStringLiteral("—") : ShownStateText(trend, row, code);
         }
-        parts << QStringLiteral("%1: %2").arg(Caption(entry, trend.Basic()), value.trimmed());
+        parts << QStringLiteral("%1: %2").arg(ShownCaption(entry, trend.Basic()), value.trimmed());
     }
     QString text = parts.join(QStringLiteral("   "));
     cursorLabel->setText(text);
@@ -476,7 +515,7 @@ bool TTrendWindow::ExportCsv(const QString& path)
     QString reason;
     if (SaveFile(path, text.toUtf8(), reason))
         return true;
-    showError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(path, reason));
+    showError(tr("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(path, reason));
     return false;
 }
 
@@ -491,7 +530,7 @@ bool TTrendWindow::ExportPng(const QString& path)
     QString reason;
     if (!png.isEmpty() && SaveFile(path, png, reason))
         return true;
-    showError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(path, reason));
+    showError(tr("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(path, reason));
     return false;
 }
 

@@ -15,6 +15,7 @@ class QGraphicsLineItem;
 class QLabel;
 class QLineSeries;
 class QListWidget;
+class QPushButton;
 class QTimer;
 class QValueAxis;
 class TTrend;
@@ -59,6 +60,9 @@ public:
     bool ExportCsv(const QString& path);
     bool ExportPng(const QString& path);
 
+    // A recording's file name after the title "Verlauf".
+    void SetTitleDetail(const QString& detail);
+
     TTrendLanes& Lanes() { return *lanes; }
     QChart& Chart() { return *chart; }
 
@@ -66,12 +70,14 @@ public slots:
     void Refresh();
 
 protected:
+    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void Retranslate();
     void FillChoices();
     void Redraw();
     void ChoicesChanged();
@@ -81,6 +87,11 @@ private:
     bool growing;
     QListWidget* choiceList;
     QCheckBox* liveBox;
+    QPushButton* allButton;
+    QPushButton* csvButton;
+    QPushButton* pngButton;
+    QLabel* hint;
+    QString titleDetail;
     QChartView* view;
     QChart* chart;
     QDateTimeAxis* timeAxis;

@@ -13,6 +13,7 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QRegularExpressionValidator>
@@ -67,11 +68,14 @@ constexpr int kRefreshMs = kTickMs;
 constexpr int kHintMs = 30000;
 constexpr int kConnectTimeoutMs = 2000;
 
-const char* const kLabel19Hint = "0: Kein Fehler\n"
-                                 "1: Fehler CP-Control\n"
-                                 "2: Fehler CP Guard\n"
-                                 "3: Schaltunit hat abgeworfen (Z.b. Diffsensor ausgelöst)\n"
-                                 "4: Schaltunit Kontakt-Klebung";
+const char* const kLabel19Hint = QT_TRANSLATE_NOOP("TForm1",
+    "0: Kein Fehler\n"
+    "1: Fehler CP-Control\n"
+    "2: Fehler CP Guard\n"
+    "3: Schaltunit hat abgeworfen (Z.b. Diffsensor ausgelöst)\n"
+    "4: Schaltunit Kontakt-Klebung");
+// The command line's ports in the adapter list carry this mark, for their tool tip.
+constexpr int kFromCommandLineRole = Qt::UserRole;
 
 // A control of the window's design by its name; a name the design lacks (or a control of
 // another type) is a fault of the program, raised at once and naming the control.
@@ -237,7 +241,7 @@ void TForm1::ApplyDesignExtras()
     // Qt selects the one empty entry of the RS485 parity box; like every box the binder refills,
     // it starts with nothing selected, so that a save before the first read keeps the value.
     ui->ComboBox12->setCurrentIndex(-1);
-    SetStatus(QStringLiteral("Bitte Verbindung zu einem Gerät aufbauen!"));
+    SetOwnStatus(QT_TR_NOOP("Bitte Verbindung zu einem Gerät aufbauen!"));
 }
 
 void TForm1::BindControls()
@@ -317,7 +321,7 @@ void TForm1::WireEvents()
         return true;
     };
     chooseSaveFile = SaveFileDialog(this);
-    showAbout = [this](const QString& text) { QMessageBox::about(this, QString::fromUtf8("Über"), text); };
+    showAbout = [this](const QString& text) { QMessageBox::about(this, tr("Über"), text); };
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
@@ -400,14 +404,53 @@ void TForm1::ReportDroppedError(const char* timer)
 
 void TForm1::SetStatus(const QString& text)
 {
+    ownStatus = nullptr;
     ui->StatusBar1->showMessage(text);
 }
 
-// The state label sizes itself to its text like the other labels of the tab.
-void TForm1::SetTcpState(const QString& text)
+void TForm1::SetOwnStatus(const char* source)
 {
-    ui->Label83->setText(text);
+    SetStatus(tr(source));
+    ownStatus = source;
+}
+
+// The state label sizes itself to its text like the other labels of the tab.
+void TForm1::SetTcpState(const char* source)
+{
+    tcpState = source;
+    ui->Label83->setText(tr(source));
     ui->Label83->resize(ui->Label83->sizeHint().width(), ui->Label83->height());
+}
+
+void TForm1::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange && binder)
+        Retranslate();
+    QWidget::changeEvent(event);
+}
+
+void TForm1::Retranslate()
+{
+    ui->retranslateUi(this);
+    RetranslateMainMenu(menuBar);
+    for (QAction* action : menuBar->findChildren<QAction*>()) {
+        if (action->objectName() == QLatin1String("ActionLanguageGerman"))
+            action->setChecked(InstalledLanguage() == TLanguage::German);
+        if (action->objectName() == QLatin1String("ActionLanguageEnglish"))
+            action->setChecked(InstalledLanguage() == TLanguage::English);
+    }
+    ui->Label19->setToolTip(tr(kLabel19Hint));
+    if (ownStatus != nullptr)
+        SetOwnStatus(ownStatus);
+    if (tcpState != nullptr)
+        SetTcpState(tcpState);
+    for (int i = 0; i < ui->ListBox2->count(); ++i) {
+        if (ui->ListBox2->item(i)->data(kFromCommandLineRole).toBool())
+            ui->ListBox2->item(i)->setToolTip(tr("Von der Befehlszeile (--port)"));
+    }
+    // The design's captions came back above; the binder puts the variant's captions and the
+    // value texts in again, keeping every choice and entry.
+    binder->Retranslate();
 }
 
 void TForm1::RelabelStandard()
@@ -432,7 +475,7 @@ void TForm1::FormCreate()
     setToolTipDuration(kHintMs);
     for (QWidget* child : findChildren<QWidget*>())
         child->setToolTipDuration(kHintMs);
-    ui->Label19->setToolTip(QString::fromUtf8(kLabel19Hint));
+    ui->Label19->setToolTip(tr(kLabel19Hint));
 }
 
 void TForm1::Timer1Timer()
@@ -523,7 +566,8 @@ void TForm1::SpeedButton7Click()
     for (const QString& path : extraPorts) {
         if (ui->ListBox2->findItems(path, Qt::MatchExactly).isEmpty()) {
             ui->ListBox2->addItem(path);
-            ui->ListBox2->item(ui->ListBox2->count() - 1)->setToolTip(QStringLiteral("Von der Befehlszeile (--port)"));
+            ui->ListBox2->item(ui->ListBox2->count() - 1)->setToolTip(tr("Von der Befehlszeile (--port)"));
+            ui->ListBox2->item(ui->ListBox2->count() - 1)->setData(kFromCommandLineRole, true);
         }
     }
     const QList<QListWidgetItem*> remembered = ui->ListBox2->findItems(rememberedAdapter, Qt::MatchExactly);
@@ -549,7 +593,7 @@ void TForm1::SpeedButton8Click()
     const int parity = ui->ComboBox2->currentIndex();
     const QList<QListWidgetItem*> selected = ui->ListBox2->selectedItems();
     if (selected.isEmpty()) {
-        SetStatus(QStringLiteral("Bitte einen Adapter auswählen."));
+        SetOwnStatus(QT_TR_NOOP("Bitte einen Adapter auswählen."));
         return;
     }
     ui->ListBox1->clear();
@@ -572,18 +616,18 @@ void TForm1::SpeedButton8Click()
         return;
     // A scan at line settings the adapter refused would only find nothing.
     if (!adapter->ApplySettings(settings)) {
-        SetStatus(QStringLiteral("Baudrate und Parität lassen sich nicht einstellen. Scan nicht gestartet."));
+        SetOwnStatus(QT_TR_NOOP("Baudrate und Parität lassen sich nicht einstellen. Scan nicht gestartet."));
         return;
     }
     manager->StartScan();
-    SetStatus(QStringLiteral("Scanne..."));
+    SetOwnStatus(QT_TR_NOOP("Scanne..."));
 }
 
 void TForm1::SpeedButton14Click()
 {
     ui->ListBox1->clear();
     manager->StartScan();
-    SetStatus(QStringLiteral("Scanne..."));
+    SetOwnStatus(QT_TR_NOOP("Scanne..."));
 }
 
 void TForm1::ButtonUseDeviceClick()
@@ -595,7 +639,7 @@ void TForm1::ButtonUseDeviceClick()
     const int32_t address = StrToIntInRange(selected.first()->text().toStdString(), 0, 255);
     binder->Release();
     manager->Connect(static_cast<uint8_t>(address));
-    SetStatus(QStringLiteral("Verbunden."));
+    SetOwnStatus(QT_TR_NOOP("Verbunden."));
 }
 
 void TForm1::RequestCommand(JobCode job)
@@ -642,7 +686,7 @@ void TForm1::SpeedButton11Click()
     StopAutoRefresh();
     binder->Release();
     if (!manager->StartUpdate(nullptr))
-        log->Write(kLogWindow, "Bootloader-Start fehlgeschlagen. Ist die Firmware aktiv?");
+        log->Write(kLogWindow, tr("Bootloader-Start fehlgeschlagen. Ist die Firmware aktiv?").toStdString());
 }
 
 void TForm1::SpeedButton1Click()
@@ -651,19 +695,19 @@ void TForm1::SpeedButton1Click()
     if (!manager->IsConnected() || manager->IsUpdating())
         return;
     if (path.isEmpty()) {
-        log->Write(kLogWindow, "Bitte Pfad zum Update-File für EV Ampliva wählen.");
+        log->Write(kLogWindow, tr("Bitte Pfad zum Update-File für EV Ampliva wählen.").toStdString());
         return;
     }
     StopAutoRefresh();
     // From UTF-16: Windows opens the file by its wide name, elsewhere the path is encoded
     // in UTF-8, which is what Qt 6 uses for file names there.
     if (!update->Load(std::filesystem::path(path.toStdU16String()))) {
-        log->Write(kLogWindow, "Firmware-Datei beschädigt.");
+        log->Write(kLogWindow, tr("Firmware-Datei beschädigt.").toStdString());
         return;
     }
     binder->Release();
     if (!manager->StartUpdate(update.get()))
-        log->Write(kLogWindow, "Firmware-Update Start fehlgeschlagen.");
+        log->Write(kLogWindow, tr("Firmware-Update Start fehlgeschlagen.").toStdString());
 }
 
 void TForm1::SpeedButton2Click()
@@ -682,7 +726,7 @@ void TForm1::SpeedButton9Click()
 
 void TForm1::SpeedButton12Click()
 {
-    SetTcpState(QStringLiteral("Baue Verbindung auf..."));
+    SetTcpState(QT_TR_NOOP("Baue Verbindung auf..."));
     const std::string host = ui->Edit7->text().toStdString();
     // The port is 16 bits: a larger number is refused, not cut down to another port; 0 names none.
     const int32_t port = StrToIntInRange(ui->Edit15->text().toStdString(), 1, 65535);
@@ -706,7 +750,7 @@ void TForm1::TabSheet2Show()
 
 void TForm1::IdTCPClient1Connected()
 {
-    SetTcpState(QStringLiteral("Vebunden!"));
+    SetTcpState(QT_TR_NOOP("Vebunden!"));
     if (auto* client = dynamic_cast<TQtTcpClient*>(IdTCPClient1))
         tcpEnds[connectingTcpLabel] = {client->LocalEndpoint(), client->PeerEndpoint()};
     manager->GetPaket().AttachTcp(IdTCPClient1);
@@ -714,7 +758,7 @@ void TForm1::IdTCPClient1Connected()
 
 void TForm1::IdTCPClient1Disconnected()
 {
-    SetTcpState(QStringLiteral("Verbindung getrennt."));
+    SetTcpState(QT_TR_NOOP("Verbindung getrennt."));
     trend->Gap(WallClockMillis());
     manager->GetPaket().DetachTcp();
 }

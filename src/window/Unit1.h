@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "JobCode.h"
+#include "Language.h"
 #include "Register.h"
 
 class IFtdiDriver;
@@ -135,9 +136,12 @@ public slots:
     void MenuRecordStartClick();
     void MenuRecordStopClick();
     void MenuRecordOpenClick();
+    // Shows the window and its open windows in `language` at once and remembers the choice.
+    void MenuLanguageClick(TLanguage language);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     // Retries of a firmware update when the menu entry is checked, for the whole update.
@@ -151,7 +155,12 @@ private:
     void ReportDroppedError(const char* timer);
     void RequestCommand(JobCode job);
     void SetStatus(const QString& text);
-    void SetTcpState(const QString& text);
+    // A status or TCP state text of the window's own, kept by its German source so that a
+    // change of language shows it anew.
+    void SetOwnStatus(const char* source);
+    void SetTcpState(const char* source);
+    // Sets every text the design and this code set in the installed language; sends nothing.
+    void Retranslate();
     void ShowScanProgress();
     void Remember(const QString& key, const QVariant& value);
     QString RememberedFolder(const QString& key) const;
@@ -199,4 +208,6 @@ private:
     std::unique_ptr<TForeignMasterWatch> foreignWatch; // over the own driver only
     std::map<std::string, std::pair<QString, QString>> tcpEnds; // local and peer "address:port" by link name
     std::string connectingTcpLabel;
+    const char* ownStatus = nullptr; // the status line's source while it shows a text of the window's own
+    const char* tcpState = nullptr; // the TCP state label's source once set here
 };

@@ -23,7 +23,7 @@
 void TForm1::MenuSaveLogClick()
 {
     QString path = QStringLiteral("log.txt");
-    if (chooseSaveFile(path, QStringLiteral("Textdateien (*.txt)")))
+    if (chooseSaveFile(path, tr("Textdateien (*.txt)")))
         SaveLog(path);
 }
 
@@ -32,7 +32,7 @@ bool TForm1::SaveLog(const QString& path)
     QString reason;
     if (SaveFile(path, [this](QIODevice& file) { return ui->LogMemo->Model().Write(file); }, reason))
         return true;
-    showError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(path, reason));
+    showError(tr("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(path, reason));
     return false;
 }
 
@@ -41,17 +41,17 @@ void TForm1::MenuSaveSettingsClick()
 {
     TSettingsBackup backup;
     if (!TakeBackup(deviceRegisters, manager->SlaveAddress(), QStringLiteral(KMM_VERSION), backup)) {
-        showError(QStringLiteral("Keine Einstellungen gelesen: bitte zuerst mit einer Ladesteuerung verbinden."));
+        showError(tr("Keine Einstellungen gelesen: bitte zuerst mit einer Ladesteuerung verbinden."));
         return;
     }
     const QString folder = RememberedFolder(QStringLiteral("folders/backup"));
     QString path = folder.isEmpty() ? QStringLiteral("einstellungen.json")
                                     : QDir(folder).filePath(QStringLiteral("einstellungen.json"));
-    if (!chooseSaveFile(path, QStringLiteral("Einstellungen (*.json)")))
+    if (!chooseSaveFile(path, tr("Einstellungen (*.json)")))
         return;
     QString reason;
     if (!SaveFile(path, BackupToJson(backup), reason))
-        showError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(path, reason));
+        showError(tr("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(path, reason));
     else
         Remember(QStringLiteral("folders/backup"), QFileInfo(path).absolutePath());
 }
@@ -65,7 +65,7 @@ void TForm1::MenuLoadSettingsClick()
     Remember(QStringLiteral("folders/backup"), QFileInfo(path).absolutePath());
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        showError(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2").arg(path, file.errorString()));
+        showError(tr("Die Datei \"%1\" kann nicht gelesen werden: %2").arg(path, file.errorString()));
         return;
     }
     TSettingsBackup backup;
@@ -79,12 +79,12 @@ void TForm1::MenuLoadSettingsClick()
     case SettingsPlan::Result::Planned:
         break;
     case SettingsPlan::Result::ValueNotAllowed:
-        showError(QStringLiteral("Ungültiger Wert für \"%1\" bei dieser Ladesteuerung.")
+        showError(tr("Ungültiger Wert für \"%1\" bei dieser Ladesteuerung.")
                       .arg(QString::fromLatin1(plan.offending->key)));
         return;
     default:
-        showError(QStringLiteral("Die Datei gehört zu einer anderen Ladesteuerung (Variante \"%1\") "
-                                 "oder es ist noch keine Ladesteuerung gelesen.")
+        showError(tr("Die Datei gehört zu einer anderen Ladesteuerung (Variante \"%1\") "
+                     "oder es ist noch keine Ladesteuerung gelesen.")
                       .arg(backup.variant));
         return;
     }
@@ -104,7 +104,7 @@ void TForm1::TrendCycleArrived(const TrendCycle& cycle)
         return;
     // Called from inside a tick: the box opens once the tick is over, and polling goes on.
     const QString message
-        = QStringLiteral("Aufzeichnung beendet: \"%1\" kann nicht weiter geschrieben werden: %2")
+        = tr("Aufzeichnung beendet: \"%1\" kann nicht weiter geschrieben werden: %2")
               .arg(QString::fromStdString(recorder->Path()), QString::fromLocal8Bit(recorder->Error().c_str()));
     ShowRecordingState();
     QTimer::singleShot(0, this, [this, message] { showError(message); });
@@ -135,7 +135,7 @@ bool TForm1::StartRecording(const QString& path)
     const bool opened = recorder->Open(QFile::encodeName(path).toStdString(), columns, basic, reason);
     ShowRecordingState();
     if (!opened)
-        showError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2")
+        showError(tr("Die Datei \"%1\" kann nicht geschrieben werden: %2")
                       .arg(path, QString::fromLocal8Bit(reason.c_str())));
     return opened;
 }
@@ -146,7 +146,7 @@ void TForm1::MenuRecordStartClick()
     const QString name = QStringLiteral("verlauf-%1.csv")
                              .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
     QString path = folder.isEmpty() ? name : QDir(folder).filePath(name);
-    if (!chooseSaveFile(path, QStringLiteral("Aufzeichnungen (*.csv)")))
+    if (!chooseSaveFile(path, tr("Aufzeichnungen (*.csv)")))
         return;
     if (StartRecording(path))
         Remember(QStringLiteral("folders/trend"), QFileInfo(path).absolutePath());
@@ -162,7 +162,7 @@ TTrendWindow* TForm1::OpenRecording(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        showError(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2").arg(path, file.errorString()));
+        showError(tr("Die Datei \"%1\" kann nicht gelesen werden: %2").arg(path, file.errorString()));
         return nullptr;
     }
     std::istringstream in(file.readAll().toStdString());
@@ -174,7 +174,7 @@ TTrendWindow* TForm1::OpenRecording(const QString& path)
     }
     auto* window = new TTrendWindow(*loaded, false, this);
     window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setWindowTitle(QStringLiteral("Verlauf – %1").arg(QFileInfo(path).fileName()));
+    window->SetTitleDetail(QFileInfo(path).fileName());
     window->showError = showError;
     window->chooseSaveFile = chooseSaveFile;
     connect(window, &QObject::destroyed, this, [owned = loaded.release()] { delete owned; });

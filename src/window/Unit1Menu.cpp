@@ -1,10 +1,14 @@
 // The main window's menu bar and the windows of their own it opens.
 #include <QAction>
+#include <QActionGroup>
 #include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSettings>
 #include <optional>
 #include <vector>
 
+#include "Language.h"
 #include "ListenBar.h"
 #include "MainMenu.h"
 #include "Manager.h"
@@ -15,31 +19,68 @@
 // The main menu sits above the designed client area. A new entry is one more line here.
 void TForm1::BuildMenu()
 {
+    constexpr const char* kFile = QT_TRANSLATE_NOOP("TMainMenu", "Datei");
+    constexpr const char* kView = QT_TRANSLATE_NOOP("TMainMenu", "Ansicht");
+    constexpr const char* kOptions = QT_TRANSLATE_NOOP("TMainMenu", "Optionen");
+    constexpr const char* kHelp = QT_TRANSLATE_NOOP("TMainMenu", "Hilfe");
     // Like the buttons, an entry shows an error its handler raises in the error box.
     auto guarded = [this](void (TForm1::*handler)()) {
         return [this, handler] { Guarded([this, handler] { (this->*handler)(); }); };
     };
     const std::vector<MenuEntry> entries = {
-        {"Datei", "Einstellungen sichern...", "ActionSaveSettings", {}, guarded(&TForm1::MenuSaveSettingsClick)},
-        {"Datei", "Einstellungen laden...", "ActionLoadSettings", {}, guarded(&TForm1::MenuLoadSettingsClick)},
-        {"Datei", nullptr, "", {}, {}},
-        {"Datei", "Aufzeichnung starten...", "ActionRecordStart", {}, guarded(&TForm1::MenuRecordStartClick)},
-        {"Datei", "Aufzeichnung beenden", "ActionRecordStop", {}, guarded(&TForm1::MenuRecordStopClick)},
-        {"Datei", "Aufzeichnung öffnen...", "ActionRecordOpen", {}, guarded(&TForm1::MenuRecordOpenClick)},
-        {"Datei", nullptr, "", {}, {}},
-        {"Datei", "Log speichern...", "ActionSaveLog", {}, guarded(&TForm1::MenuSaveLogClick)},
-        {"Datei", nullptr, "", {}, {}},
-        {"Datei", "Beenden", "ActionQuit", {}, guarded(&TForm1::MenuQuitClick)},
-        {"Ansicht", "Datenverkehr...", "ActionTraffic", QKeySequence(Qt::Key_F12), guarded(&TForm1::MenuTrafficClick)},
-        {"Ansicht", "Verlauf...", "ActionTrend", {}, guarded(&TForm1::MenuTrendClick)},
-        {"Optionen", "Update-Pakete bei Fehler wiederholen (bis zu 5-mal)", "ActionUpdateRetries", {},
-            guarded(&TForm1::MenuUpdateRetriesClick)},
-        {"Hilfe", "Über...", "ActionAbout", {}, guarded(&TForm1::MenuAboutClick)},
+        {kFile, QT_TRANSLATE_NOOP("TMainMenu", "Einstellungen sichern..."), "ActionSaveSettings", {},
+            guarded(&TForm1::MenuSaveSettingsClick)},
+        {kFile, QT_TRANSLATE_NOOP("TMainMenu", "Einstellungen laden..."), "ActionLoadSettings", {},
+            guarded(&TForm1::MenuLoadSettingsClick)},
+        {kFile, nullptr, "", {}, {}},
+        {kFile, QT_TRANSLATE_NOOP("TMainMenu", "Aufzeichnung starten..."), "ActionRecordStart", {},
+            guarded(&TForm1::MenuRecordStartClick)},
+        {kFile, QT_TRANSLATE_NOOP("TMainMenu", "Aufzeichnung beenden"), "ActionRecordStop", {},
+            guarded(&TForm1::MenuRecordStopClick)},
+        {kFile, QT_TRANSLATE_NOOP("TMainMenu", "Aufzeichnung öffnen..."), "ActionRecordOpen", {},
+            guarded(&TForm1::MenuRecordOpenClick)},
+        {kFile, nullptr, "", {}, {}},
+        {kFile, QT_TRANSLATE_NOOP("TMainMenu", "Log speichern..."), "ActionSaveLog", {},
+            guarded(&TForm1::MenuSaveLogClick)},
+        {kFile, nullptr, "", {}, {}},
+        {kFile, QT_TRANSLATE_NOOP("TMainMenu", "Beenden"), "ActionQuit", {}, guarded(&TForm1::MenuQuitClick)},
+        {kView, QT_TRANSLATE_NOOP("TMainMenu", "Datenverkehr..."), "ActionTraffic", QKeySequence(Qt::Key_F12),
+            guarded(&TForm1::MenuTrafficClick)},
+        {kView, QT_TRANSLATE_NOOP("TMainMenu", "Verlauf..."), "ActionTrend", {}, guarded(&TForm1::MenuTrendClick)},
+        {kOptions, QT_TRANSLATE_NOOP("TMainMenu", "Update-Pakete bei Fehler wiederholen (bis zu 5-mal)"),
+            "ActionUpdateRetries", {}, guarded(&TForm1::MenuUpdateRetriesClick)},
+        {kHelp, QT_TRANSLATE_NOOP("TMainMenu", "Über..."), "ActionAbout", {}, guarded(&TForm1::MenuAboutClick)},
     };
     menuBar = InstallMainMenu(this, entries);
     findChild<QAction*>(QStringLiteral("ActionRecordStop"))->setEnabled(false);
     updateRetriesEntry = findChild<QAction*>(QStringLiteral("ActionUpdateRetries"));
     updateRetriesEntry->setCheckable(true);
+
+    // Deutsch and English keep their own names in either language, so that each finds its own.
+    QMenu* languages = AddSubmenu(menuBar->findChild<QMenu*>(QStringLiteral("MenuAnsicht")),
+        QT_TRANSLATE_NOOP("TMainMenu", "Sprache"), "MenuSprache");
+    auto* group = new QActionGroup(languages);
+    const std::pair<TLanguage, const char*> choicesOfLanguage[]
+        = {{TLanguage::German, "ActionLanguageGerman"}, {TLanguage::English, "ActionLanguageEnglish"}};
+    for (const auto& [language, objectName] : choicesOfLanguage) {
+        QAction* action = languages->addAction(
+            language == TLanguage::German ? QStringLiteral("Deutsch") : QStringLiteral("English"));
+        action->setObjectName(QString::fromLatin1(objectName));
+        action->setCheckable(true);
+        action->setChecked(InstalledLanguage() == language);
+        group->addAction(action);
+        connect(action, &QAction::triggered, this,
+            [this, language = language] { Guarded([this, language] { MenuLanguageClick(language); }); });
+    }
+}
+
+void TForm1::MenuLanguageClick(TLanguage language)
+{
+    if (language == InstalledLanguage())
+        return;
+    if (!InstallLanguage(language))
+        showError(tr("Die englischen Texte lassen sich nicht laden."));
+    Remember(QStringLiteral("view/language"), LanguageCode(InstalledLanguage()));
 }
 
 void TForm1::MenuUpdateRetriesClick()

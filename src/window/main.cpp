@@ -5,6 +5,7 @@
 #include <exception>
 #include <memory>
 
+#include "Language.h"
 #include "StartOptions.h"
 #include "Unit1.h"
 
@@ -44,9 +45,13 @@ int main(int argc, char* argv[])
     auto application = std::make_unique<QApplication>(argc, argv);
 #endif
     try {
+        auto choices = std::make_shared<QSettings>(QStringLiteral("KORVANTE"), QStringLiteral("Modbus-Master"));
+        // Before the window, so that it is built in the chosen language.
+        InstallLanguage(ChooseLanguage(options.language, qEnvironmentVariable("KMM_LANG"),
+            choices->value(QStringLiteral("view/language")).toString())
+                            .language);
         TForm1 form;
-        form.RememberChoicesIn(
-            std::make_shared<QSettings>(QStringLiteral("KORVANTE"), QStringLiteral("Modbus-Master")));
+        form.RememberChoicesIn(choices);
         form.ApplyStartOptions(options); // the command line goes before what was remembered
         form.show();
         return application->exec();

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QProcess>
+#include <optional>
 
 #include "QtApplication.h"
 #include "StartOptions.h"
@@ -64,6 +65,34 @@ TEST(StartOptionsTest, GoodValuesPresetTheWindowAndBadValuesAreRefusedWithTheirM
     }
 }
 
+// --lang names the window's language by its code, in any case; the window takes it up in main.
+TEST(StartOptionsTest, LangTakesDeOrEnAndRefusesAnyOtherCode)
+{
+    const struct {
+        QStringList arguments;
+        std::optional<QString> language;
+        const char* error;
+    } cases[] = {
+        {{}, std::nullopt, nullptr},
+        {{"--lang", "en"}, QString("en"), nullptr},
+        {{"--lang=DE"}, QString("de"), nullptr},
+        {{"--lang", " En "}, QString("en"), nullptr},
+        {{"--lang", "fr"}, std::nullopt, "--lang muss de oder en sein, nicht \"fr\"."},
+        {{"--lang", ""}, std::nullopt, "--lang muss de oder en sein, nicht \"\"."},
+        {{"--lang", "english"}, std::nullopt, "--lang muss de oder en sein, nicht \"english\"."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        TStartOptions options;
+        QString error;
+        QString out;
+        const bool ok = ParseStartOptions(QStringList{"KorvanteModbusMaster"} + c.arguments, options, error, out);
+        EXPECT_EQ(ok, c.error == nullptr);
+        EXPECT_EQ(error.toStdString(), c.error ? c.error : "");
+        EXPECT_EQ(options.language, c.language);
+    }
+}
+
 // The program itself: a bad value gives exactly one line on stderr and a non-zero exit, also
 // without a display (no window is ever created).
 TEST(StartOptionsTest, ProgramWithABadValueExitsNonZeroWithOneLineBeforeAnyWindow)
@@ -79,6 +108,22 @@ TEST(StartOptionsTest, ProgramWithABadValueExitsNonZeroWithOneLineBeforeAnyWindo
     EXPECT_EQ(program.exitCode(), 2);
     EXPECT_EQ(QString::fromUtf8(program.readAllStandardError()),
         "--tcp-port muss eine Zahl von 1 bis 65535 sein, nicht \"70000\".\n");
+    EXPECT_TRUE(program.readAllStandardOutput().isEmpty());
+}
+
+TEST(StartOptionsTest, ProgramWithAnUnknownLanguageExitsWithOneLineWhateverKmmLangSays)
+{
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("QT_QPA_PLATFORM");
+    environment.remove("DISPLAY");
+    environment.insert("KMM_LANG", "en");
+    program.setProcessEnvironment(environment);
+    program.start(KMM_WINDOW_PROGRAM, {"--lang", "fr"});
+    ASSERT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 2);
+    EXPECT_EQ(QString::fromUtf8(program.readAllStandardError()), "--lang muss de oder en sein, nicht \"fr\".\n");
     EXPECT_TRUE(program.readAllStandardOutput().isEmpty());
 }
 

@@ -35,8 +35,10 @@
 #include "FakeTcpClient.h"
 #include "FormDriver.h"
 #include "InMemoryController.h"
+#include "Language.h"
 #include "LineSettings.h"
 #include "Manager.h"
+#include "MarkingTranslator.h"
 #include "QtApplication.h"
 #include "Register.h"
 #include "Traffic.h"
@@ -309,9 +311,118 @@ TEST_F(WindowTest, MenusOfferTheirEntriesInOrder)
     EXPECT_EQ(entries,
         QStringList({"Einstellungen sichern...", "Einstellungen laden...", "-", "Aufzeichnung starten...",
             "Aufzeichnung beenden", QString::fromUtf8("Aufzeichnung öffnen..."), "-", "Log speichern...", "-",
-            "Beenden", "Datenverkehr...", "Verlauf...", "Update-Pakete bei Fehler wiederholen (bis zu 5-mal)",
-            QString::fromUtf8("Über...")}));
+            "Beenden", "Datenverkehr...", "Verlauf...", "Sprache",
+            "Update-Pakete bei Fehler wiederholen (bis zu 5-mal)", QString::fromUtf8("Über...")}));
     EXPECT_EQ(W<QAction>("ActionTraffic")->shortcut(), QKeySequence(Qt::Key_F12));
+    const QList<QAction*> languages = W<QMenu>("MenuSprache")->actions();
+    ASSERT_EQ(languages.size(), 2);
+    EXPECT_EQ(languages[0]->text(), "Deutsch");
+    EXPECT_EQ(languages[1]->text(), "English");
+    EXPECT_TRUE(languages[0]->isChecked());
+    EXPECT_FALSE(languages[1]->isChecked());
+}
+
+// Everything a user sees of the window: every control's text, tool tip, state and items, the
+// tabs, the menus and the status line, one line each.
+QStringList Snapshot(QWidget* form)
+{
+    QStringList lines;
+    for (QWidget* widget : form->findChildren<QWidget*>()) {
+        if (widget->objectName().startsWith("qt_"))
+            continue; // Qt's own parts of a control, laid out when first shown
+        QString line = widget->objectName() + " " + TextOf(widget) + " | " + widget->toolTip() + " | "
+            + (widget->isEnabled() ? "on" : "off") + " " + QString::number(widget->width());
+        if (auto* box = qobject_cast<QComboBox*>(widget)) {
+            for (int i = 0; i < box->count(); ++i)
+                line += " / " + box->itemText(i);
+            line += " @" + QString::number(box->currentIndex());
+        }
+        if (auto* tabs = qobject_cast<QTabWidget*>(widget)) {
+            for (int i = 0; i < tabs->count(); ++i)
+                line += " / " + tabs->tabText(i);
+        }
+        lines << line;
+    }
+    for (QAction* action : form->findChildren<QAction*>())
+        lines << action->objectName() + " " + action->text() + (action->isChecked() ? " checked" : "");
+    lines << form->windowTitle() << form->findChild<QStatusBar*>("StatusBar1")->currentMessage();
+    return lines;
+}
+
+// The lines of `after` that differ from `before`, for a readable failure.
+std::string Differences(const QStringList& before, const QStringList& after)
+{
+    std::string text;
+    for (qsizetype i = 0; i < std::max(before.size(), after.size()); ++i) {
+        const QString was = before.value(i);
+        const QString is = after.value(i);
+        if (was != is)
+            text += "- " + was.toStdString() + "\n+ " + is.toStdString() + "\n";
+    }
+    return text;
+}
+
+// Switches as the menu does and lets the posted change of language arrive.
+void Choose(QWidget* form, const char* entry)
+{
+    form->findChild<QAction*>(entry)->trigger();
+    QApplication::processEvents();
+}
+
+TEST_F(WindowTest, SwitchingToEnglishAndBackBeforeAnyReadRestoresEveryGermanTextAndState)
+{
+    struct Restore {
+        ~Restore() { InstallLanguage(TLanguage::German); }
+    } restore;
+    const QStringList german = Snapshot(form.get());
+    Choose(form.get(), "ActionLanguageEnglish");
+    EXPECT_EQ(Status(), "Please connect to a device!");
+    EXPECT_EQ(W<QLabel>("Label83")->text(), "Not connected");
+    EXPECT_EQ(W<QLabel>("Label18")->text(), "Fault state:");
+    EXPECT_EQ(W<QLineEdit>("Edit7")->text(), "192.168.1.100");
+    EXPECT_EQ(W<QLineEdit>("Edit15")->text(), "8899");
+    EXPECT_EQ(W<QComboBox>("ComboBox12")->currentIndex(), -1);
+    EXPECT_EQ(W<QMenu>("MenuDatei")->title(), "File");
+    EXPECT_TRUE(W<QAction>("ActionLanguageEnglish")->isChecked());
+    Choose(form.get(), "ActionLanguageGerman");
+    EXPECT_EQ(Differences(german, Snapshot(form.get())), "");
+    EXPECT_TRUE(controller.requests.empty());
+}
+
+TEST_F(WindowTest, SwitchingWhileConnectedKeepsEntriesAndChoicesAndSendsNothing)
+{
+    struct Restore {
+        ~Restore() { InstallLanguage(TLanguage::German); }
+    } restore;
+    TMarkingTranslator marking;
+    QCoreApplication::installTranslator(&marking);
+    ASSERT_NO_FATAL_FAILURE(ConnectThroughScan());
+    W<QCheckBox>("CheckBox1")->setChecked(false);
+    RunUntilIdle();
+    auto* box = W<QComboBox>("ComboBox3");
+    const int chosen = box->currentIndex();
+    ASSERT_GE(chosen, 0);
+    auto* edit = W<QLineEdit>("Edit10");
+    edit->setText("23");
+    emit edit->textEdited("23");
+    const QStringList german = Snapshot(form.get());
+    const size_t requests = controller.requests.size();
+
+    Choose(form.get(), "ActionLanguageEnglish");
+    EXPECT_EQ(edit->text(), "23");
+    EXPECT_EQ(W<QPushButton>("SpeedButton6")->text(), "Apply changes");
+    // The value texts, the choice box items and the variant's captions come from the tables.
+    EXPECT_TRUE(W<QLabel>("Label19")->text().startsWith(TMarkingTranslator::kMark));
+    EXPECT_TRUE(W<QLabel>("Label28")->text().startsWith(TMarkingTranslator::kMark));
+    EXPECT_TRUE(box->itemText(box->count() - 1).startsWith(TMarkingTranslator::kMark));
+    EXPECT_EQ(box->currentIndex(), chosen);
+    Ticks(50);
+    Choose(form.get(), "ActionLanguageGerman");
+    Ticks(50);
+    EXPECT_EQ(Differences(german, Snapshot(form.get())), "");
+    EXPECT_EQ(controller.requests.size(), requests);
+    EXPECT_TRUE(errors.empty());
+    QCoreApplication::removeTranslator(&marking);
 }
 
 TEST_F(WindowTest, F12OpensTheTrafficMonitorWhileTheMenuIsClosed)
