@@ -4,5 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh test
 bash scripts/build.sh
+# Every text must have its English translation, or it would show in German in an English run.
+bash scripts/lupdate.sh --check
 cd build
 ctest --output-on-failure --timeout 300 -j2

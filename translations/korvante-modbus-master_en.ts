@@ -306,7 +306,7 @@
     <message>
         <location line="+2"/>
         <source>Potentiometer-Ladestrom [mA]:</source>
-        <translation>Potentiometer charging current [mA]:</translation>
+        <translation>Potentiometer current [mA]:</translation>
     </message>
     <message>
         <location line="+2"/>

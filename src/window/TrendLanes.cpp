@@ -23,13 +23,7 @@ QColor CodeColour(int32_t code)
 
 QString ShownStateText(const TTrend& trend, int row, int32_t code)
 {
-    const CatalogEntry* entry = CatalogRow(row);
-    if (entry != nullptr && code != kTrendUnknown && code >= 0) {
-        const std::string shown = ShownValueText(*entry, static_cast<uint32_t>(code), trend.Basic());
-        if (!shown.empty())
-            return QString::fromStdString(shown);
-    }
-    return QString::fromStdString(trend.StateText(row, code));
+    return QString::fromStdString(trend.ShownStateText(row, code));
 }
 
 TTrendLanes::TTrendLanes(const TTrend& trend, QWidget* parent)

@@ -30,6 +30,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "FakeTcpClient.h"
@@ -38,7 +39,6 @@
 #include "Language.h"
 #include "LineSettings.h"
 #include "Manager.h"
-#include "MarkingTranslator.h"
 #include "QtApplication.h"
 #include "Register.h"
 #include "Traffic.h"
@@ -394,8 +394,6 @@ TEST_F(WindowTest, SwitchingWhileConnectedKeepsEntriesAndChoicesAndSendsNothing)
     struct Restore {
         ~Restore() { InstallLanguage(TLanguage::German); }
     } restore;
-    TMarkingTranslator marking;
-    QCoreApplication::installTranslator(&marking);
     ASSERT_NO_FATAL_FAILURE(ConnectThroughScan());
     W<QCheckBox>("CheckBox1")->setChecked(false);
     RunUntilIdle();
@@ -407,14 +405,20 @@ TEST_F(WindowTest, SwitchingWhileConnectedKeepsEntriesAndChoicesAndSendsNothing)
     emit edit->textEdited("23");
     const QStringList german = Snapshot(form.get());
     const size_t requests = controller.requests.size();
+    const QString status = W<QLabel>("Label19")->text();
+    const QString caption = W<QLabel>("Label28")->text();
+    const QString lastItem = box->itemText(box->count() - 1);
 
     Choose(form.get(), "ActionLanguageEnglish");
     EXPECT_EQ(edit->text(), "23");
     EXPECT_EQ(W<QPushButton>("SpeedButton6")->text(), "Apply changes");
     // The value texts, the choice box items and the variant's captions come from the tables.
-    EXPECT_TRUE(W<QLabel>("Label19")->text().startsWith(TMarkingTranslator::kMark));
-    EXPECT_TRUE(W<QLabel>("Label28")->text().startsWith(TMarkingTranslator::kMark));
-    EXPECT_TRUE(box->itemText(box->count() - 1).startsWith(TMarkingTranslator::kMark));
+    for (const auto& [shown, context, source] :
+        {std::tuple{W<QLabel>("Label19")->text(), "ValueTexts", status}, std::tuple{W<QLabel>("Label28")->text(), "Catalog", caption},
+            std::tuple{box->itemText(box->count() - 1), "ValueTexts", lastItem}}) {
+        EXPECT_NE(shown, source);
+        EXPECT_EQ(shown, QCoreApplication::translate(context, source.toUtf8().constData()));
+    }
     EXPECT_EQ(box->currentIndex(), chosen);
     Ticks(50);
     Choose(form.get(), "ActionLanguageGerman");
@@ -422,7 +426,6 @@ TEST_F(WindowTest, SwitchingWhileConnectedKeepsEntriesAndChoicesAndSendsNothing)
     EXPECT_EQ(Differences(german, Snapshot(form.get())), "");
     EXPECT_EQ(controller.requests.size(), requests);
     EXPECT_TRUE(errors.empty());
-    QCoreApplication::removeTranslator(&marking);
 }
 
 TEST_F(WindowTest, F12OpensTheTrafficMonitorWhileTheMenuIsClosed)

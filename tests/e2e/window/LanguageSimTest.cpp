@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Ausgabe.h"
@@ -25,7 +26,6 @@
 #include "FormDriver.h"
 #include "Language.h"
 #include "Manager.h"
-#include "MarkingTranslator.h"
 #include "QtApplication.h"
 #include "SimHarness.h"
 #include "Traffic.h"
@@ -40,7 +40,6 @@ using enum JobCode;
 namespace {
 
 constexpr int kSlave = 2;
-const QString kMark = QString::fromLatin1(TMarkingTranslator::kMark);
 
 class LanguageSimTest : public testing::Test, protected FormDriver {
 protected:
@@ -52,7 +51,6 @@ protected:
         ASSERT_TRUE(sim.Start(TSimHarness::Link::Tcp, {"--slave", QString::number(kSlave)}, error))
             << error.toStdString();
         ASSERT_TRUE(InstallLanguage(TLanguage::English));
-        QCoreApplication::installTranslator(&marking);
         form = std::make_unique<TForm1>();
         choices = std::make_shared<QSettings>(folder.filePath("choices.ini"), QSettings::IniFormat);
         form->RememberChoicesIn(choices);
@@ -64,7 +62,6 @@ protected:
     void TearDown() override
     {
         form.reset();
-        QCoreApplication::removeTranslator(&marking);
         InstallLanguage(TLanguage::German);
     }
 
@@ -107,7 +104,6 @@ protected:
     }
 
     TSimHarness sim;
-    TMarkingTranslator marking;
     QTemporaryDir folder;
     std::shared_ptr<QSettings> choices;
     std::unique_ptr<TForm1> form;
@@ -131,8 +127,18 @@ TEST_F(LanguageSimTest, EnglishWindowShowsEveryTabMenuAndTrafficInEnglishAndGerm
               .remove(':')
               .trimmed();
 
-    // ComboBox3 shows row 24's list.
+    // ComboBox3 shows row 24's list. The table texts come out in the compiled English.
     const QString firstChoice = QString::fromUtf8(TextsOf(*CatalogRow(24), false)->texts[0]);
+    const QString firstChoiceEnglish = QCoreApplication::translate("ValueTexts", firstChoice.toUtf8());
+    const QString caption = QString::fromUtf8(VariantCaptions[0].standard);
+    const QString captionEnglish = QCoreApplication::translate("Catalog", caption.toUtf8());
+    const QString firstRowEnglish = QString::fromStdString(
+        ShownLabel(*CatalogRow(choiceList->item(0)->data(Qt::UserRole).toInt()), false))
+                                        .remove(':')
+                                        .trimmed();
+    for (const auto& [english, german] : {std::pair{firstChoiceEnglish, firstChoice}, std::pair{captionEnglish, caption},
+             std::pair{firstRowEnglish, firstRow}})
+        EXPECT_NE(english, german) << german.toStdString();
     struct Sample {
         std::function<QString()> shown;
         QString english;
@@ -153,10 +159,9 @@ TEST_F(LanguageSimTest, EnglishWindowShowsEveryTabMenuAndTrafficInEnglishAndGerm
             "2: Grade Parität / 1 Stop-Bit"},
         {[&] { return Text("Label83"); }, "Connected!", "Vebunden!"},
         {[&] { return W<QLabel>("Label19")->toolTip().section('\n', 0, 0); }, "0: No fault", "0: Kein Fehler"},
-        {[&] { return Text("Label19"); }, kMark + "Fehler CP-Control", "Fehler CP-Control"},
-        {[&] { return W<QComboBox>("ComboBox3")->itemText(0); }, kMark + firstChoice, firstChoice},
-        {[&] { return Text("Label28"); }, kMark + QString::fromUtf8(VariantCaptions[0].standard),
-            QString::fromUtf8(VariantCaptions[0].standard)},
+        {[&] { return Text("Label19"); }, "CP-Control fault", "Fehler CP-Control"},
+        {[&] { return W<QComboBox>("ComboBox3")->itemText(0); }, firstChoiceEnglish, firstChoice},
+        {[&] { return Text("Label28"); }, captionEnglish, caption},
         {[&] { return MenuTitle("MenuDatei"); }, "File", "Datei"},
         {[&] { return MenuTitle("MenuAnsicht"); }, "View", "Ansicht"},
         {[&] { return MenuTitle("MenuSprache"); }, "Language", "Sprache"},
@@ -167,12 +172,11 @@ TEST_F(LanguageSimTest, EnglishWindowShowsEveryTabMenuAndTrafficInEnglishAndGerm
         {[&] { return traffic->findChild<QPushButton*>("PauseButton")->text(); }, "Pause", "Anhalten"},
         {[&] { return traffic->findChild<QPushButton*>("ListenButton")->text(); }, "Start listening",
             "Mithören starten"},
-        {[&] { return traffic->Model().headerData(TTraffic::Meaning, Qt::Horizontal).toString(); }, kMark + "Bedeutung",
-            "Bedeutung"},
+        {[&] { return traffic->Model().headerData(TTraffic::Meaning, Qt::Horizontal).toString(); }, "Meaning", "Bedeutung"},
         {[&] { return traffic->CountersText().section(':', 0, 0); }, "Requests", "Anfragen"},
         {[&] { return trend->windowTitle(); }, "Trend", "Verlauf"},
         {[&] { return trend->findChild<QPushButton*>("ShowAllButton")->text(); }, "Show all", "Alles zeigen"},
-        {[&] { return choiceList->item(0)->text().remove(QStringLiteral("\u25AD ")); }, kMark + firstRow, firstRow},
+        {[&] { return choiceList->item(0)->text().remove(QStringLiteral("\u25AD ")); }, firstRowEnglish, firstRow},
     };
     for (size_t i = 0; i < samples.size(); ++i)
         EXPECT_EQ(samples[i].shown(), samples[i].english) << "sample " << i;
