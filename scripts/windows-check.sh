@@ -31,4 +31,6 @@ wineserver -p
 trap 'wineserver -k || true' EXIT
 wine wineboot --init
 cd "$build"
-ctest --output-on-failure --timeout 300 -j2 -L unit
+# Under load wine now and then fails to start a test process (no output, 0.1 s): such a test gets
+# a second start; one that fails twice fails the check.
+ctest --output-on-failure --timeout 300 -j2 -L unit --repeat until-pass:2

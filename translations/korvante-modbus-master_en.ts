@@ -36,22 +36,22 @@
     <message>
         <location line="+2"/>
         <source>Status Ladestecker:</source>
-        <translation>Plug state:</translation>
+        <translation>Charging plug status:</translation>
     </message>
     <message>
         <location line="+2"/>
         <source>Status letzter Ladevorgang:</source>
-        <translation>Last charge state:</translation>
+        <translation>Last charging session:</translation>
     </message>
     <message>
         <location line="+2"/>
         <source>Status Ladevorgang:</source>
-        <translation>Charge state:</translation>
+        <translation>Charging session status:</translation>
     </message>
     <message>
         <location line="+2"/>
         <source>Ladetyp:</source>
-        <translation>Charge type:</translation>
+        <translation>Charging type:</translation>
     </message>
     <message>
         <location line="+2"/>
@@ -66,7 +66,7 @@
     <message>
         <location line="+2"/>
         <source>Schaltunit Status:</source>
-        <translation>Switch unit state:</translation>
+        <translation>Switch unit status:</translation>
     </message>
     <message>
         <location line="+2"/>
@@ -76,7 +76,7 @@
     <message>
         <location line="+2"/>
         <source>SMART-Eingang Status:</source>
-        <translation>SMART input state:</translation>
+        <translation>SMART input status:</translation>
     </message>
     <message>
         <location line="+2"/>
@@ -91,7 +91,7 @@
     <message>
         <location line="+2"/>
         <source>TintPad-Lock Status:</source>
-        <translation>TintPad lock state:</translation>
+        <translation>TintPad lock status:</translation>
     </message>
     <message>
         <location line="+2"/>
@@ -131,7 +131,7 @@
     <message>
         <location line="+2"/>
         <source>Fehler-Einstellung:</source>
-        <translation>Fault reset:</translation>
+        <translation>Fault setting:</translation>
     </message>
     <message>
         <location line="+2"/>
@@ -196,7 +196,7 @@
     <message>
         <location line="+2"/>
         <source>Backup Ladestrom Einstellung:</source>
-        <translation>Backup charging current mode:</translation>
+        <translation>Backup charging current setting:</translation>
     </message>
     <message>
         <location line="+2"/>
@@ -241,7 +241,7 @@
     <message>
         <location line="+2"/>
         <source>Status Phasenumschaltung:</source>
-        <translation>Phase switching state:</translation>
+        <translation>Phase switching status:</translation>
     </message>
     <message>
         <location line="+2"/>
@@ -316,7 +316,7 @@
     <message>
         <location line="+2"/>
         <source>Potentiometer Status:</source>
-        <translation>Potentiometer state:</translation>
+        <translation>Potentiometer status:</translation>
     </message>
     <message>
         <location line="+2"/>
@@ -326,7 +326,7 @@
     <message>
         <location line="+2"/>
         <source>PP-Widerstand Status:</source>
-        <translation>PP resistor state:</translation>
+        <translation>PP resistor status:</translation>
     </message>
     <message>
         <location line="+2"/>
@@ -341,17 +341,17 @@
     <message>
         <location line="+2"/>
         <source>Schaltungs Status:</source>
-        <translation>Switching state:</translation>
+        <translation>Switching status:</translation>
     </message>
     <message>
         <location line="+4"/>
         <source>Bootloader Status:</source>
-        <translation>Bootloader state:</translation>
+        <translation>Bootloader status:</translation>
     </message>
     <message>
         <location line="+2"/>
         <source>Firmware Status:</source>
-        <translation>Firmware state:</translation>
+        <translation>Firmware status:</translation>
     </message>
     <message>
         <location line="+2"/>
@@ -2393,6 +2393,84 @@ Qt version: %3</translation>
         <location line="+8"/>
         <source>Ungültiger Wert für &quot;%1&quot; in der Datei.</source>
         <translation>Invalid value for &quot;%1&quot; in the file.</translation>
+    </message>
+</context>
+<context>
+    <name>TStartOptions</name>
+    <message>
+        <location filename="../src/window/StartOptions.cpp" line="+20"/>
+        <source>Diese Hilfe.</source>
+        <translation>This help.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Programmversion.</source>
+        <translation>Program version.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Serielle Schnittstelle zusätzlich in der Adapterliste (wiederholbar).</source>
+        <translation>Serial port to add to the adapter list (repeatable).</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>PFAD</source>
+        <translation>PATH</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Host auf der Seite &quot;Modbus TCP&quot;.</source>
+        <translation>Host on the &quot;Modbus TCP&quot; tab.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>TCP-Port auf der Seite &quot;Modbus TCP&quot;.</source>
+        <translation>TCP port on the &quot;Modbus TCP&quot; tab.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Sprache des Fensters: de (Deutsch) oder en (English); sonst KMM_LANG, dann die zuletzt gewählte.</source>
+        <translation>Language of the window: de (Deutsch) or en (English); otherwise KMM_LANG, then the last one chosen.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>SPRACHE</source>
+        <translation>LANGUAGE</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Aufruf fehlerhaft: %1</source>
+        <translation>Bad command line: %1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Unbekannte Option: %1</source>
+        <translation>Unknown option: %1</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Unbekanntes Argument: %1</source>
+        <translation>Unknown argument: %1</translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <source>--port braucht einen Pfad.</source>
+        <translation>--port needs a path.</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>--host braucht einen Hostnamen oder eine IP-Adresse.</source>
+        <translation>--host needs a host name or an IP address.</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>--tcp-port muss eine Zahl von 1 bis 65535 sein, nicht &quot;%1&quot;.</source>
+        <translation>--tcp-port must be a number from 1 to 65535, not &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>--lang muss de oder en sein, nicht &quot;%1&quot;.</source>
+        <translation>--lang must be de or en, not &quot;%1&quot;.</translation>
     </message>
 </context>
 <context>

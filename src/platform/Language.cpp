@@ -72,10 +72,14 @@ bool InstallLanguage(TLanguage language)
     if (!translator->load(QString::fromLatin1(kEnglishTexts)))
         return false;
     // The hook first: the LanguageChange handlers that the installation sets off ask the layers.
-    SetTextTranslator([](const char* context, const char* source) {
-        return QCoreApplication::translate(context, source).toStdString();
+    // It asks the translator itself, so that it also serves before the application object exists
+    // (the window's command line is read before, where there may be no display).
+    SetTextTranslator([english = translator.get()](const char* context, const char* source) {
+        const QString text = english->translate(context, source);
+        return text.isEmpty() ? std::string(source) : text.toStdString();
     });
-    QCoreApplication::installTranslator(translator.get());
+    if (QCoreApplication::instance() != nullptr)
+        QCoreApplication::installTranslator(translator.get());
     installed.translator = std::move(translator);
     installed.language = language;
     return true;

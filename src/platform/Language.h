@@ -23,6 +23,7 @@ TLanguageChoice ChooseLanguage(const std::optional<QString>& option, const QStri
 
 // Installs the language for the whole program: Qt's tr() and the layers' TrText. Switching
 // sends every widget a LanguageChange event. False (and German) when the English texts could
-// not be loaded.
+// not be loaded. Before the application object exists only TrText follows; install again once
+// it does.
 bool InstallLanguage(TLanguage language);
 TLanguage InstalledLanguage();

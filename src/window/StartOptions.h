@@ -15,6 +15,10 @@ struct TStartOptions {
     bool exitNow = false; // --help or --version was answered
 };
 
-// Reads the arguments (program name first). False with a one-line German message in `error`
+// The value of the last --lang among the arguments (program name first), unchecked: the
+// language of the messages and help that ParseStartOptions gives.
+std::optional<QString> LanguageOption(const QStringList& arguments);
+
+// Reads the arguments (program name first). False with a one-line message in `error`
 // for an unknown option or a bad value; --help and --version print to `out` and set exitNow.
 bool ParseStartOptions(const QStringList& arguments, TStartOptions& options, QString& error, QString& out);

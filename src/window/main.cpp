@@ -9,6 +9,19 @@
 #include "StartOptions.h"
 #include "Unit1.h"
 
+namespace {
+constexpr const char* kLanguageKey = "view/language";
+
+// The language for the command line's help and messages, before the window's own choice is made.
+void InstallStartLanguage(const QStringList& arguments)
+{
+    const QSettings choices(QStringLiteral("KORVANTE"), QStringLiteral("Modbus-Master"));
+    InstallLanguage(ChooseLanguage(LanguageOption(arguments), qEnvironmentVariable("KMM_LANG"),
+        choices.value(QLatin1String(kLanguageKey)).toString())
+                        .language);
+}
+} // namespace
+
 // Reads the command line, then starts the application, shows the one window and runs the
 // message loop until it closes. A bad option ends the program with one line on stderr before
 // any window opens (on Windows, where a GUI program has no console, in a message box); an
@@ -21,6 +34,7 @@ int main(int argc, char* argv[])
 #ifdef Q_OS_WIN
     // The wide command line, so that a path outside the ANSI code page arrives intact.
     auto application = std::make_unique<QApplication>(argc, argv);
+    InstallStartLanguage(QCoreApplication::arguments());
     const bool parsed = ParseStartOptions(QCoreApplication::arguments(), options, error, out);
     if (!parsed || options.exitNow) {
         if (parsed)
@@ -34,6 +48,7 @@ int main(int argc, char* argv[])
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
+    InstallStartLanguage(arguments);
     if (!ParseStartOptions(arguments, options, error, out)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 2;
@@ -48,7 +63,7 @@ int main(int argc, char* argv[])
         auto choices = std::make_shared<QSettings>(QStringLiteral("KORVANTE"), QStringLiteral("Modbus-Master"));
         // Before the window, so that it is built in the chosen language.
         InstallLanguage(ChooseLanguage(options.language, qEnvironmentVariable("KMM_LANG"),
-            choices->value(QStringLiteral("view/language")).toString())
+            choices->value(QLatin1String(kLanguageKey)).toString())
                             .language);
         TForm1 form;
         form.RememberChoicesIn(choices);

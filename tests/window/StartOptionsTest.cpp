@@ -5,6 +5,9 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QProcess>
+#include <QSettings>
+#include <QStringList>
+#include <QTemporaryDir>
 #include <optional>
 
 #include "QtApplication.h"
@@ -94,37 +97,56 @@ TEST(StartOptionsTest, LangTakesDeOrEnAndRefusesAnyOtherCode)
 }
 
 // The program itself: a bad value gives exactly one line on stderr and a non-zero exit, also
-// without a display (no window is ever created).
-TEST(StartOptionsTest, ProgramWithABadValueExitsNonZeroWithOneLineBeforeAnyWindow)
+// without a display (no window is ever created), in the language chosen by --lang, KMM_LANG or
+// the remembered choice; an unknown --lang is refused in German whatever else says English.
+TEST(StartOptionsTest, ProgramAnswersBadValuesAndHelpInTheChosenLanguageBeforeAnyWindow)
 {
-    QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove("QT_QPA_PLATFORM");
-    environment.remove("DISPLAY");
-    program.setProcessEnvironment(environment);
-    program.start(KMM_WINDOW_PROGRAM, {"--tcp-port", "70000"});
-    ASSERT_TRUE(program.waitForFinished(10000));
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 2);
-    EXPECT_EQ(QString::fromUtf8(program.readAllStandardError()),
-        "--tcp-port muss eine Zahl von 1 bis 65535 sein, nicht \"70000\".\n");
-    EXPECT_TRUE(program.readAllStandardOutput().isEmpty());
-}
-
-TEST(StartOptionsTest, ProgramWithAnUnknownLanguageExitsWithOneLineWhateverKmmLangSays)
-{
-    QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove("QT_QPA_PLATFORM");
-    environment.remove("DISPLAY");
-    environment.insert("KMM_LANG", "en");
-    program.setProcessEnvironment(environment);
-    program.start(KMM_WINDOW_PROGRAM, {"--lang", "fr"});
-    ASSERT_TRUE(program.waitForFinished(10000));
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 2);
-    EXPECT_EQ(QString::fromUtf8(program.readAllStandardError()), "--lang muss de oder en sein, nicht \"fr\".\n");
-    EXPECT_TRUE(program.readAllStandardOutput().isEmpty());
+    struct Case {
+        QStringList arguments;
+        const char* kmmLang;
+        const char* remembered;
+        int exitCode;
+        const char* stderrText;
+        const char* stdoutPart;
+    } const cases[] = {
+        {{"--tcp-port", "70000"}, nullptr, nullptr, 2, "--tcp-port muss eine Zahl von 1 bis 65535 sein, nicht \"70000\".\n", nullptr},
+        {{"--lang", "fr"}, "en", "en", 2, "--lang muss de oder en sein, nicht \"fr\".\n", nullptr},
+        {{"--lang", "en", "--tcp-port", "70000"}, nullptr, nullptr, 2,
+            "--tcp-port must be a number from 1 to 65535, not \"70000\".\n", nullptr},
+        {{"--host="}, "en", nullptr, 2, "--host needs a host name or an IP address.\n", nullptr},
+        {{"--port", " "}, nullptr, "en", 2, "--port needs a path.\n", nullptr},
+        {{"--lang=de", "--port", " "}, "en", "en", 2, "--port braucht einen Pfad.\n", nullptr},
+        {{"--lang", "en", "--help"}, nullptr, nullptr, 0, "", "This help."},
+        {{"--help"}, nullptr, nullptr, 0, "", "Diese Hilfe."},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir config;
+        ASSERT_TRUE(config.isValid());
+        if (c.remembered != nullptr) {
+            QSettings choices(config.filePath("KORVANTE/Modbus-Master.conf"), QSettings::IniFormat);
+            choices.setValue("view/language", c.remembered);
+        }
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("QT_QPA_PLATFORM");
+        environment.remove("DISPLAY");
+        environment.remove("KMM_LANG");
+        environment.insert("XDG_CONFIG_HOME", config.path());
+        if (c.kmmLang != nullptr)
+            environment.insert("KMM_LANG", c.kmmLang);
+        program.setProcessEnvironment(environment);
+        program.start(KMM_WINDOW_PROGRAM, c.arguments);
+        ASSERT_TRUE(program.waitForFinished(10000));
+        const QString arguments = c.arguments.join(' ');
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << arguments.toStdString();
+        EXPECT_EQ(program.exitCode(), c.exitCode) << arguments.toStdString();
+        EXPECT_EQ(QString::fromUtf8(program.readAllStandardError()), c.stderrText) << arguments.toStdString();
+        const QString out = QString::fromUtf8(program.readAllStandardOutput());
+        if (c.stdoutPart != nullptr)
+            EXPECT_TRUE(out.contains(c.stdoutPart)) << out.toStdString();
+        else
+            EXPECT_TRUE(out.isEmpty()) << out.toStdString();
+    }
 }
 
 } // namespace
