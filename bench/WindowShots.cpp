@@ -20,6 +20,19 @@
 
 using namespace windowbench;
 
+namespace {
+// Saves what the widget shows; 2 when the file cannot be written.
+int SaveShot(QWidget& widget, const QString& path)
+{
+    if (!widget.grab().save(path)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return 2;
+    }
+    std::printf("saved %s\n", qPrintable(path));
+    return 0;
+}
+} // namespace
+
 int ModeMonitorShot(const QString& path)
 {
     TSimulator sim;
@@ -37,12 +50,7 @@ int ModeMonitorShot(const QString& path)
     RunFor(3000);
     monitor->Refresh();
     QCoreApplication::processEvents();
-    if (!monitor->grab().save(path)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        return 2;
-    }
-    std::printf("saved %s\n", qPrintable(path));
-    return 0;
+    return SaveShot(*monitor, path);
 }
 
 int ModeWindowShot(const QString& path)
@@ -56,12 +64,7 @@ int ModeWindowShot(const QString& path)
         return 2;
     }
     RunFor(2000);
-    if (!bench.form.grab().save(path)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        return 2;
-    }
-    std::printf("saved %s\n", qPrintable(path));
-    return 0;
+    return SaveShot(bench.form, path);
 }
 
 // "Verlauf" over a fault that comes and goes: the simulator starts with a fault, the window resets
@@ -107,12 +110,7 @@ int ModeTrendShot(const QString& path)
     window->ShowAll();
     window->CursorAt(bench.form.Trend().FirstMs() + 2000);
     QCoreApplication::processEvents();
-    if (!window->grab().save(path)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        return 2;
-    }
-    std::printf("saved %s\n", qPrintable(path));
-    return 0;
+    return SaveShot(*window, path);
 }
 
 // The window in English on the "Status" tab after a refresh of a plain simulator over TCP; built in
@@ -142,10 +140,5 @@ int ModeEnglishShot(const QString& path)
     }
     bench.W<QTabWidget>("PageControl1")->setCurrentWidget(bench.W<QWidget>("Status"));
     RunFor(2000);
-    if (!bench.form.grab().save(path)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        return 2;
-    }
-    std::printf("saved %s\n", qPrintable(path));
-    return 0;
+    return SaveShot(bench.form, path);
 }
