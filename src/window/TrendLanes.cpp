@@ -21,11 +21,6 @@ QColor CodeColour(int32_t code)
 
 } // namespace
 
-QString ShownStateText(const TTrend& trend, int row, int32_t code)
-{
-    return QString::fromStdString(trend.ShownStateText(row, code));
-}
-
 TTrendLanes::TTrendLanes(const TTrend& trend, QWidget* parent)
     : QWidget(parent)
     , trend(trend)
@@ -73,7 +68,7 @@ std::vector<TTrendLanes::Segment> TTrendLanes::Segments(int row) const
     int64_t since = fromMs;
     auto close = [&](int64_t until) {
         if (state != kTrendUnknown && until > since)
-            segments.push_back({since, until, state, ShownStateText(trend, row, state)});
+            segments.push_back({since, until, state, QString::fromStdString(trend.ShownStateText(row, state))});
     };
     for (const TrendEvent& event : trend.Events()) {
         if (event.row != row || event.timeMs <= fromMs)

@@ -6,10 +6,6 @@
 
 class TTrend;
 
-// A state row's value as the window shows it: the code's text in the chosen language, else
-// the number.
-QString ShownStateText(const TTrend& trend, int row, int32_t code);
-
 // The state rows of a trend as lanes of labelled segments over the same time span as the plot
 // above them: one lane per row, one segment per stretch of one state, nothing where it is unknown.
 class TTrendLanes : public QWidget {

@@ -477,7 +477,7 @@ QString TTrendWindow::CursorAt(int64_t timeMs)
                 : QStringLiteral("—");
         } else {
             const int32_t code = trend.StateAt(row, timeMs);
-            value = code == kTrendUnknown ? QStringLiteral("—") : ShownStateText(trend, row, code);
+            value = code == kTrendUnknown ? QStringLiteral("—") : QString::fromStdString(trend.ShownStateText(row, code));
         }
         parts << QStringLiteral("%1: %2").arg(ShownCaption(entry, trend.Basic()), value.trimmed());
     }
