@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <set>
@@ -648,12 +649,13 @@ protected:
         manager.SetRetryListener([this](const UpdateRetry& retry) { retries.push_back(retry); });
     }
 
-    // Runs an update from the bootloader with `budget` retries; `fault` decides the answer to the
-    // nth block write (from 1) and to the other requests by their start address.
-    void Update(int budget, std::function<InMemoryController::Answer(const Request&, int block)> fault)
+    // Runs an update with `budget` retries, from the bootloader unless `from` says otherwise; `fault`
+    // decides the answer to the nth block write (from 1) and to the other requests by their start address.
+    void Update(int budget, std::function<InMemoryController::Answer(const Request&, int block)> fault,
+        Identity from = kBootloader)
     {
         controller.policy = nullptr;
-        ConnectTo(kBootloader);
+        ConnectTo(from);
         ForgetHistory();
         logLines.clear();
         controller.policy = [this, fault](const Request& r, size_t) {
@@ -669,6 +671,16 @@ protected:
     {
         return static_cast<size_t>(std::count_if(controller.requests.begin(), controller.requests.end(),
             [](const Request& r) { return r.function == 16 && r.start == 503; }));
+    }
+    size_t StartCommands() const
+    {
+        size_t n = 0;
+        for (size_t i = 0; i < controller.requests.size(); ++i) {
+            const Request& r = controller.requests[i];
+            n += r.function == 16
+                && (r.start == 115 || (r.start == 501 && controller.payloads[i] == ByteArray{0x00, 0x02}));
+        }
+        return n;
     }
 
     int blocksSeen = 0;
@@ -689,35 +701,96 @@ TEST_F(ManagerRetryTest, WithoutRetriesNoBlockNumberIsReadAndTheFirstFailureEnds
 TEST_F(ManagerRetryTest, FailedStepsAreRetriedAndTheImageArrivesWholeAndOnce)
 {
     using A = InMemoryController::Answer;
+    struct Retry {
+        int block;
+        std::string cause;
+        std::string action;
+    };
     struct Case {
         const char* what;
         bool counts;
+        Identity from;
         std::function<A(const Request&, int)> fault;
         size_t blockWrites; // every block write the controller saw, taken or not
-        std::string action; // of the one retry
+        size_t starts; // bootloader and firmware start commands the controller saw
+        int used; // retries used, also those told only inside a later retry's cause
+        std::vector<Retry> retries; // as reported, in order
     };
-    const auto onBlock = [](int n, A answer) {
-        return [n, answer](const Request&, int block) { return block == n ? answer : A::Normal; };
+    // The nth request (from 1) to one start address gets its answer; every other request a normal one.
+    struct Fault {
+        uint16_t start;
+        int nth;
+        A answer;
     };
+    const auto script = [](std::vector<Fault> faults) {
+        return [faults, seen = std::make_shared<std::map<uint16_t, int>>()](const Request& r, int) {
+            const int n = ++(*seen)[r.start];
+            for (const Fault& f : faults) {
+                if (f.start == r.start && f.nth == n)
+                    return f.answer;
+            }
+            return A::Normal;
+        };
+    };
+    constexpr uint16_t kBlock = 503;
+    constexpr uint16_t kBlockCheck = 567;
+    constexpr uint16_t kCommand = 501; // the update's begin, then the firmware start
+    constexpr uint16_t kBootloaderStart = 115;
+    constexpr uint16_t kIdentityRead = 1;
+    const std::string lost = "fehlerhafte Antwort";
+    const std::string silent = "keine Antwort";
+    const std::string restart = "Blockzähler des Bootloaders nicht bestätigt, Update beginnt neu mit Block 1";
+    const std::string probe = "Betriebsart wird gelesen, dann der Befehl erneut gesendet, falls nötig";
     const Case cases[] = {
-        {"answer lost after block 3 was taken", true, onBlock(3, A::Corrupt), 6,
-            "Block übernommen, weiter mit Block 4"},
-        {"last block taken, answer lost", true, onBlock(6, A::Corrupt), 6,
-            "Block übernommen, weiter mit dem Firmware-Start"},
-        {"block 3 refused as busy", true, onBlock(3, A::Busy), 7, "Block nicht übernommen, erneut gesendet"},
-        {"block 3 unanswered and not taken", true, onBlock(3, A::Silent), 7, "Block nicht übernommen, erneut gesendet"},
-        {"block number does not count: begin again", false, onBlock(3, A::Corrupt), 9,
-            "Blockzähler des Bootloaders nicht bestätigt, Update beginnt neu mit Block 1"},
-        {"first block fails before the count is confirmed", true, onBlock(1, A::Corrupt), 7,
-            "Blockzähler des Bootloaders nicht bestätigt, Update beginnt neu mit Block 1"},
-        {"begin answered busy", true,
-            [calls = std::make_shared<int>(0)](
-                const Request& r, int) { return r.start == 501 && (*calls)++ == 0 ? A::Busy : A::Normal; },
-            6, "Update-Beginn erneut gesendet"},
-        {"status read after the firmware start answered busy", true,
-            [calls = std::make_shared<int>(0)](
-                const Request& r, int) { return r.start == 25 && (*calls)++ == 0 ? A::Busy : A::Normal; },
-            6, "Lesen nach dem Firmware-Start wiederholt"},
+        {"answer lost after block 3 was taken", true, kBootloader, script({{kBlock, 3, A::Corrupt}}), 6, 1, 1,
+            {{3, lost, "Block übernommen, weiter mit Block 4"}}},
+        {"last block taken, answer lost", true, kBootloader, script({{kBlock, 6, A::Corrupt}}), 6, 1, 1,
+            {{6, lost, "Block übernommen, weiter mit dem Firmware-Start"}}},
+        {"block 3 refused as busy", true, kBootloader, script({{kBlock, 3, A::Busy}}), 7, 1, 1,
+            {{3, lost, "Block nicht übernommen, erneut gesendet"}}},
+        {"block 3 unanswered and not taken", true, kBootloader, script({{kBlock, 3, A::Silent}}), 7, 1, 1,
+            {{3, silent, "Block nicht übernommen, erneut gesendet"}}},
+        {"block number does not count: begin again", false, kBootloader, script({{kBlock, 3, A::Corrupt}}), 9, 1, 1,
+            {{3, lost, restart}}},
+        {"first block fails before the count is confirmed", true, kBootloader, script({{kBlock, 1, A::Corrupt}}), 7,
+            1, 1, {{1, lost, restart}}},
+        {"begin answered busy", true, kBootloader, script({{kCommand, 1, A::Busy}}), 6, 1, 1,
+            {{0, lost, "Update-Beginn erneut gesendet"}}},
+        {"status read after the firmware start answered busy", true, kBootloader, script({{25, 1, A::Busy}}), 6, 1, 1,
+            {{6, lost, "Lesen nach dem Firmware-Start wiederholt"}}},
+        // The bootloader restarted while block 3 arrived: it lost the blocks it had and counts from 0.
+        {"block number fell back to 0: begin again", true, kBootloader,
+            [this](const Request&, int block) {
+                if (block != 3)
+                    return A::Normal;
+                controller.image.clear();
+                controller.SetU16(571, 0);
+                return A::Silent;
+            },
+            9, 1, 1, {{3, silent, "Bootloader-Block zeigt 0, Update beginnt neu mit Block 1"}}},
+        {"block number ran ahead of the blocks sent: begin again", true, kBootloader,
+            [this](const Request&, int block) {
+                if (block != 3)
+                    return A::Normal;
+                controller.SetU16(571, 4);
+                return A::Corrupt;
+            },
+            9, 1, 1, {{3, lost, "Bootloader-Block zeigt 5, Update beginnt neu mit Block 1"}}},
+        {"block number read in the third attempt after block 3", true, kBootloader,
+            script({{kBlock, 3, A::Corrupt}, {kBlockCheck, 3, A::Busy}, {kBlockCheck, 4, A::Silent}}), 6, 1, 3,
+            {{3, lost + ", Bootloader-Block erst im 3. Versuch gelesen", "Block übernommen, weiter mit Block 4"}}},
+        {"block check after the begin answered busy, then block 3's answer lost", true, kBootloader,
+            script({{kBlockCheck, 1, A::Busy}, {kBlock, 3, A::Corrupt}}), 6, 1, 2,
+            {{0, lost, "Bootloader-Block erneut gelesen"}, {3, lost, "Block übernommen, weiter mit Block 4"}}},
+        {"block check after the first block answered busy, then block 3's answer lost", true, kBootloader,
+            script({{kBlockCheck, 2, A::Busy}, {kBlock, 3, A::Corrupt}}), 6, 1, 2,
+            {{1, lost, "Bootloader-Block erneut gelesen"}, {3, lost, "Block übernommen, weiter mit Block 4"}}},
+        {"mode read after a lost firmware start answered busy", true, kBootloader,
+            script({{kCommand, 2, A::Corrupt}, {kIdentityRead, 1, A::Busy}}), 6, 1, 2,
+            {{6, lost, probe}, {6, lost, "Betriebsart erneut gelesen"}}},
+        {"mode read after a lost bootloader start answered busy", true, kStandard4,
+            script({{kBootloaderStart, 1, A::Corrupt}, {kIdentityRead, 1, A::Busy}}), 6, 2, 2,
+            {{0, lost, probe}, {0, lost, "Betriebsart erneut gelesen"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -725,17 +798,27 @@ TEST_F(ManagerRetryTest, FailedStepsAreRetriedAndTheImageArrivesWholeAndOnce)
         blocksSeen = 0;
         controller.countsBlocks = c.counts;
         controller.image.clear();
-        Update(3, c.fault);
+        Update(3, c.fault, c.from);
         EXPECT_EQ(controller.image, file) << "the image the bootloader took";
         EXPECT_EQ(BlockWrites(), c.blockWrites);
-        ASSERT_EQ(retries.size(), 1u);
-        EXPECT_EQ(retries[0].action, c.action);
-        EXPECT_EQ(retries[0].used, 1);
-        EXPECT_EQ(retries[0].budget, 3);
-        EXPECT_EQ(manager.RetriesUsed(), 1);
+        EXPECT_EQ(StartCommands(), c.starts);
+        // No ASSERT here: one failing row must not hide the rows after it.
+        EXPECT_EQ(retries.size(), c.retries.size());
+        for (size_t i = 0; i < std::min(retries.size(), c.retries.size()); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(retries[i].block, c.retries[i].block);
+            EXPECT_EQ(retries[i].blocks, 6);
+            EXPECT_EQ(retries[i].cause, c.retries[i].cause);
+            EXPECT_EQ(retries[i].action, c.retries[i].action);
+            EXPECT_EQ(retries[i].budget, 3);
+        }
+        if (!retries.empty()) {
+            EXPECT_EQ(retries.back().used, c.used);
+        }
+        EXPECT_EQ(manager.RetriesUsed(), c.used);
         EXPECT_FALSE(manager.IsUpdating()) << "the firmware started and was read";
         EXPECT_TRUE(controller.U16(1) == 1);
-        EXPECT_EQ(logLines.size(), 1u);
+        EXPECT_EQ(logLines.size(), c.retries.size());
         controller.SetU16(1, 0);
     }
 }
