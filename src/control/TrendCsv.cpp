@@ -220,7 +220,8 @@ bool ReadTrendCsv(std::istream& in, TTrend& trend, std::string& message)
             "Keine Verlaufsaufzeichnung: die erste Zeile nennt nicht das Format \"kmm-verlauf-...\".");
         return false;
     }
-    const bool newer = cells[0] != kTrendCsvFormat;
+    const std::string format = cells[0]; // cells is reused for every row below
+    const bool newer = format != kTrendCsvFormat;
     std::vector<const CatalogEntry*> columns;
     std::vector<std::string> unknown;
     for (size_t i = kFixedColumns; i < cells.size(); ++i) {
@@ -320,7 +321,7 @@ bool ReadTrendCsv(std::istream& in, TTrend& trend, std::string& message)
                            : TrText("TTrendRecorder", "unbekannte Spalten übersprungen: %1"),
                 {list}));
     } else if (newer) {
-        notes.push_back(FillText(TrText("TTrendRecorder", "aus einer neueren Version (%1)"), {cells.front()}));
+        notes.push_back(FillText(TrText("TTrendRecorder", "aus einer neueren Version (%1)"), {format}));
     }
     if (!notes.empty()) {
         std::string joined;

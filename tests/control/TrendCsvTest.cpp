@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -83,7 +85,10 @@ TEST(TrendCsvTest, HeaderNamesKeyLabelAndUnit)
 
 TEST(TrendCsvTest, RecordingReadsBackWithValuesGapsAndEvents)
 {
-    const std::string path = (std::filesystem::temp_directory_path() / "kmm-trend-roundtrip.csv").string();
+    // One name per process: the same test may run in two build folders at once.
+    const std::string path
+        = (std::filesystem::temp_directory_path() / ("kmm-trend-roundtrip-" + std::to_string(::getpid()) + ".csv"))
+              .string();
     TTrendRecorder recorder;
     std::string reason;
     ASSERT_TRUE(recorder.Open(path, TrendColumns(false), false, reason)) << reason;
@@ -135,6 +140,8 @@ TEST(TrendCsvTest, DamagedFilesAreReadUpToWhatIsSoundWithOneMessage)
     std::string newer = good;
     newer.replace(0, std::string("kmm-verlauf-1").size(), "kmm-verlauf-2");
     newer.replace(newer.find('\n'), 0, ",grid_frequency");
+    std::string newerSameColumns = good;
+    newerSameColumns.replace(0, std::string("kmm-verlauf-1").size(), "kmm-verlauf-2");
 
     struct Case {
         const char* name;
@@ -148,6 +155,8 @@ TEST(TrendCsvTest, DamagedFilesAreReadUpToWhatIsSoundWithOneMessage)
         {"cut off", cut, true, "abgeschnitten", 2000},
         {"edited", edited, true, "2 Zeilen ganz oder teilweise unlesbar, zuerst Zeile 6", 4000},
         {"newer", newer, true, "neueren Version; unbekannte Spalten übersprungen: grid_frequency", 2000},
+        {"newer with known columns only", newerSameColumns, true,
+            "Aufzeichnung gelesen bis auf: aus einer neueren Version (kmm-verlauf-2).", 2000},
         {"not a recording", "zeit;strom\n1;2\n", false, "Keine Verlaufsaufzeichnung", -1},
         {"header only", Recording({}), false, "keine lesbare Zeile", -1},
         {"empty", "", false, "Keine Verlaufsaufzeichnung", -1},
