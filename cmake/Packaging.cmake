@@ -41,7 +41,8 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/changelog.gz
   COMMAND gzip -9n -c ${KMM_PACKAGING}/changelog > ${CMAKE_BINARY_DIR}/changelog.gz
   DEPENDS ${KMM_PACKAGING}/changelog VERBATIM)
 add_custom_target(kmm_packaging_files ALL DEPENDS ${KMM_COMPRESSED} ${CMAKE_BINARY_DIR}/changelog.gz)
-install(FILES ${CMAKE_BINARY_DIR}/changelog.gz ${KMM_PACKAGING}/copyright DESTINATION ${KMM_DOCDIR})
+install(FILES ${CMAKE_BINARY_DIR}/changelog.gz ${KMM_PACKAGING}/copyright
+  ${PROJECT_SOURCE_DIR}/packaging/THIRD-PARTY-NOTICES.txt DESTINATION ${KMM_DOCDIR})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME korvante-modbus-master)

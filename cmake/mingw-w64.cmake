@@ -1,6 +1,7 @@
 # Cross-compiles for 64-bit Windows with Debian's mingw-w64 (posix threads variant, which
-# GoogleTest needs) and runs the results under wine, so ctest can execute them here.
-# The runtime is linked statically: the executables need no mingw DLLs next to them.
+# GoogleTest and Qt need) against the mingw build of Qt named by KMM_QT_MINGW (its prefix), and
+# runs the results under wine, so ctest can execute them here. The C++ runtime is the shared one,
+# as in Qt's own DLLs: one runtime in the process, so exceptions and allocations may cross a DLL.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -9,19 +10,20 @@ set(CMAKE_C_COMPILER ${KMM_MINGW_TRIPLET}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${KMM_MINGW_TRIPLET}-g++-posix)
 set(CMAKE_RC_COMPILER ${KMM_MINGW_TRIPLET}-windres)
 
+# try_compile projects get the Qt prefix too.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES KMM_QT_MINGW)
+
 list(APPEND CMAKE_FIND_ROOT_PATH /usr/${KMM_MINGW_TRIPLET})
+if(KMM_QT_MINGW)
+  list(APPEND CMAKE_FIND_ROOT_PATH ${KMM_QT_MINGW})
+  list(APPEND CMAKE_PREFIX_PATH ${KMM_QT_MINGW})
+endif()
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# The mingw runtime DLLs that every program built here loads.
+set(KMM_MINGW_RUNTIME_DIRS /usr/lib/gcc/${KMM_MINGW_TRIPLET}/12-posix /usr/${KMM_MINGW_TRIPLET}/lib)
 
-# wine keeps its Windows folder in a prefix of this build only, prints none of its own
-# diagnostics and skips the Mono and Gecko installers, which need a display and the network.
-find_program(KMM_WINE NAMES wine)
-if(KMM_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR
-    /usr/bin/env WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
-    ${KMM_WINE})
-endif()
+# The tests run under wine through a runner that the build writes (cmake/WineRunner.cmake).

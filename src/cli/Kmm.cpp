@@ -79,7 +79,7 @@ int LineFormatOf(const QString& text)
 
 void Err(const QString& line)
 {
-    std::fputs((line + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
+    std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stderr);
     std::fflush(stderr);
 }
 
@@ -100,7 +100,7 @@ void DrawBar(const QString& title, int done, int total)
     const int width = 40;
     const int filled = total > 0 ? done * width / total : 0;
     const QString bar = QString(filled, QLatin1Char('#')) + QString(width - filled, QLatin1Char('.'));
-    std::fprintf(stderr, "\r%s [%s] %d/%d", title.toLocal8Bit().constData(), bar.toLatin1().constData(), done, total);
+    std::fprintf(stderr, "\r%s [%s] %d/%d", title.toUtf8().constData(), bar.toLatin1().constData(), done, total);
     std::fflush(stderr);
 }
 

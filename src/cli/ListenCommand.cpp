@@ -22,7 +22,7 @@ constexpr uint32_t kHighestBaud = 4000000;
 
 void Err(const QString& line)
 {
-    std::fputs((line + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
+    std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stderr);
     std::fflush(stderr);
 }
 

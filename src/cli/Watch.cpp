@@ -22,7 +22,7 @@ constexpr int kGapsBeforeReconnect = 3; // unanswered cycles in a row before the
 
 void Note(const QString& line)
 {
-    std::fputs((line + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
+    std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stderr);
     std::fflush(stderr);
 }
 

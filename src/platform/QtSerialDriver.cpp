@@ -234,10 +234,15 @@ IFtdiDriver::Status TQtSerialDriver::OpenEx(const char* serial, uint32_t, Handle
     }
     SetLowLatency(*port);
     handle = nextHandle++;
-    QObject::connect(port.get(), &QSerialPort::readyRead, port.get(), [this] {
-        if (onArrival)
-            onArrival();
-    });
+    // Queued: the engine's tick reads the port, and a read from inside the port's own signal
+    // breaks QSerialPort's overlapped I/O on Windows (a crash after the first answer).
+    QObject::connect(
+        port.get(), &QSerialPort::readyRead, port.get(),
+        [this] {
+            if (onArrival)
+                onArrival();
+        },
+        Qt::QueuedConnection);
     ports[handle] = std::move(port);
     return kOk;
 }
@@ -261,7 +266,6 @@ IFtdiDriver::Status TQtSerialDriver::Purge(Handle handle, uint32_t mask)
     if (mask & 1) {
         directions |= QSerialPort::Input;
         if (tap) {
-            port->waitForReadyRead(0);
             const QByteArray dropped = port->readAll();
             tap(reinterpret_cast<const uint8_t*>(dropped.constData()), static_cast<size_t>(dropped.size()), false);
         }
@@ -312,16 +316,13 @@ IFtdiDriver::Status TQtSerialDriver::SetFlowControl(Handle handle, uint16_t flow
     return port->setFlowControl(flow->flow) ? kOk : kIoError;
 }
 
-// Polls the port with a zero wait so that bytes arrive without the event loop;
-// a port whose far end has gone reports an error here.
+// The bytes the event loop has read from the port; a port whose far end has gone reports an
+// error here.
 IFtdiDriver::Status TQtSerialDriver::GetQueueStatus(Handle handle, uint32_t& count)
 {
     QSerialPort* port = nullptr;
     if (const Status status = Usable(handle, port); status != kOk)
         return status;
-    port->waitForReadyRead(0);
-    if (Broken(*port))
-        return kIoError;
     count = static_cast<uint32_t>(port->bytesAvailable());
     return kOk;
 }
@@ -331,8 +332,6 @@ IFtdiDriver::Status TQtSerialDriver::Read(Handle handle, uint8_t* buffer, uint32
     QSerialPort* port = nullptr;
     if (const Status status = Usable(handle, port); status != kOk)
         return status;
-    if (port->bytesAvailable() < n)
-        port->waitForReadyRead(0);
     const qint64 got = port->read(reinterpret_cast<char*>(buffer), n);
     if (got < 0)
         return kIoError;

@@ -13,7 +13,9 @@ class QSerialPort;
 // number where it is unique and fits the node's serial field, every other port by its
 // device path (/dev/ttyUSB0) or, where that does not fit, its name (COM3, ttyXYZ). The
 // listed text is what OpenEx takes; it also takes any other port name or path (a pty).
-// Nothing here needs the Qt event loop: the receive queue is polled with a zero wait.
+// One reading model on every platform: the Qt event loop reads the port (the window's timer and
+// kmm's loop run it between ticks), the calls here only take what it has read. A zero-time
+// waitForReadyRead beside the event loop breaks QSerialPort's overlapped I/O on Windows.
 class TQtSerialDriver : public IFtdiDriver {
 public:
     // What the listing needs to know of one serial port of the system.
@@ -76,7 +78,8 @@ public:
     std::function<void(const uint8_t* data, size_t n, bool outgoing)> tap;
 
     OpenFailure LastOpenFailure() const { return lastFailure; }
-    // Called from the event loop when bytes arrive on an open port (empty: nobody).
+    // Called from the event loop, after the port's own signal has returned, when bytes arrive on
+    // an open port (empty: nobody).
     std::function<void()> onArrival;
     QString LastOpenLocation() const { return lastLocation; }
 

@@ -87,7 +87,6 @@ bool TSerialListenPort::Poll(std::vector<uint8_t>& bytes)
 {
     if (!IsOpen())
         return false;
-    serial->waitForReadyRead(0);
     switch (serial->error()) {
     case QSerialPort::ResourceError:
     case QSerialPort::ReadError:

@@ -13,7 +13,7 @@ class QSerialPort;
 
 // A serial port opened for reading only, to listen to a bus that has a master of its own.
 // The port is never opened for writing, so not a byte can leave it: not on opening, while
-// listening or on closing. Polled with a zero wait; needs no event loop.
+// listening or on closing. The Qt event loop reads the port; Poll takes what it has read.
 class TSerialListenPort {
 public:
     enum class Parity { None, Even, Odd };

@@ -1,5 +1,15 @@
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+// These tests play the controller on a socat pseudo-terminal; on Windows the COM port path is
+// exercised by tests/windows against the simulator behind a wine COM port.
+TEST(QtSerialDriverTest, NeedsAPseudoTerminal)
+{
+    GTEST_SKIP() << "pseudo-terminals exist on Linux only; the COM path runs in tests/windows";
+}
+#else
+
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
@@ -117,7 +127,7 @@ protected:
 
     // Ticks the engine every 10 ms; once the controller end has the whole request it answers
     // with `answer`, then `afterAnswer` is called on every tick with the ticks since the answer.
-    // No Qt event loop runs meanwhile.
+    // Between ticks the Qt event loop runs, as under the window's timer.
     int Run(const ByteArray& expectedRequest, const ByteArray& answer, const std::function<void(int)>& afterAnswer = {})
     {
         QElapsedTimer clock;
@@ -132,6 +142,7 @@ protected:
             }
             if (answeredOn != 0 && afterAnswer)
                 afterAnswer(t - answeredOn);
+            QCoreApplication::processEvents();
             paket.Tick();
             if (!paket.IsBusy())
                 return t;
@@ -212,15 +223,20 @@ TEST_F(QtSerialDriverTest, AcceptsTheLineSettingsOfTheTablesThatAPtyCanTake)
     EXPECT_TRUE(lines.empty());
 }
 
-TEST_F(QtSerialDriverTest, QueueCountAndReadWorkWithoutTheEventLoop)
+TEST_F(QtSerialDriverTest, QueueCountAndReadTakeWhatTheEventLoopHasRead)
 {
     OpenAdapter(kLineSpeeds[5].baudRate);
     pty.Send({1, 2, 3, 4, 5});
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     uint32_t count = 0;
+    ASSERT_TRUE(adapter.RxCount(count));
+    EXPECT_EQ(count, 0u) << "only the event loop reads the port";
     QElapsedTimer clock;
     clock.start();
-    while (count < 5 && clock.elapsed() < 1000)
+    while (count < 5 && clock.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         ASSERT_TRUE(adapter.RxCount(count));
+    }
     ASSERT_EQ(count, 5u);
     uint8_t buffer[5] = {};
     ASSERT_TRUE(adapter.Read(buffer, 5));
@@ -348,10 +364,13 @@ TEST_F(QtSerialDriverTest, NodesCarryTheListedTextAndOpeningItOpensThatPort)
     uint32_t waiting = 0;
     QElapsedTimer clock;
     clock.start();
-    while (waiting == 0 && clock.elapsed() < 1000)
+    while (waiting == 0 && clock.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         ASSERT_TRUE(listingAdapter.RxCount(waiting));
+    }
     EXPECT_EQ(waiting, 1u);
     EXPECT_TRUE(lines.empty());
 }
 
 } // namespace
+#endif

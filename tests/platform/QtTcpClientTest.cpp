@@ -4,13 +4,18 @@
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <arpa/inet.h>
 #include <chrono>
+#include <thread>
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
+#endif
 
 #include "Ftdi.h"
 #include "Language.h"
@@ -28,21 +33,47 @@ const ByteArray kReadRequest{0x00, 0x01, 0x00, 0x00, 0x00, 0x06, 0x02, 0x03, 0x0
 const ByteArray kReadResponse{0x00, 0x01, 0x00, 0x00, 0x00, 0x1B, 0x02, 0x03, 0x18, 0x00, 0x01, 0xA7, 0xC9, 0x00, 0x01,
     0x00, 0x65, 0x45, 0x56, 0x41, 0x2D, 0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 0x31, 0x32, 0x33, 0x34, 0x35};
 
+#ifdef _WIN32
+using RawSocket = SOCKET;
+constexpr RawSocket kNoSocket = INVALID_SOCKET;
+void CloseSocket(RawSocket fd) { ::closesocket(fd); }
+void SetNonBlocking(RawSocket fd)
+{
+    u_long on = 1;
+    ::ioctlsocket(fd, FIONBIO, &on);
+}
+using AddressLength = int;
+#else
+using RawSocket = int;
+constexpr RawSocket kNoSocket = -1;
+void CloseSocket(RawSocket fd) { ::close(fd); }
+void SetNonBlocking(RawSocket fd) { ::fcntl(fd, F_SETFL, O_NONBLOCK); }
+using AddressLength = socklen_t;
+#endif
+
 // A TCP socket bound to a free loopback port, listening with `backlog` unless it is negative;
 // `address` gets the port. -1 when the system refuses.
-int BoundLoopbackSocket(sockaddr_in& address, int backlog)
+RawSocket BoundLoopbackSocket(sockaddr_in& address, int backlog)
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+#ifdef _WIN32
+    static const bool started = [] {
+        WSADATA data;
+        return ::WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    }();
+    if (!started)
+        return kNoSocket;
+#endif
+    const RawSocket fd = ::socket(AF_INET, SOCK_STREAM, 0);
     address = sockaddr_in{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+    AddressLength length = sizeof address;
+    if (fd == kNoSocket || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
         || (backlog >= 0 && ::listen(fd, backlog) != 0)
         || ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        if (fd >= 0)
-            ::close(fd);
-        return -1;
+        if (fd != kNoSocket)
+            CloseSocket(fd);
+        return kNoSocket;
     }
     return fd;
 }
@@ -289,8 +320,8 @@ TEST_F(QtTcpClientTest, RefusedConnectionThrowsWithinTheTimeOut)
     // A port bound but not listening refuses, and stays ours, so no test running beside this
     // one can start listening there.
     sockaddr_in address{};
-    const int bound = BoundLoopbackSocket(address, -1);
-    ASSERT_GE(bound, 0);
+    const RawSocket bound = BoundLoopbackSocket(address, -1);
+    ASSERT_NE(bound, kNoSocket);
     const quint16 port = ntohs(address.sin_port);
     QElapsedTimer clock;
     clock.start();
@@ -301,7 +332,7 @@ TEST_F(QtTcpClientTest, RefusedConnectionThrowsWithinTheTimeOut)
         EXPECT_NE(std::string(error.what()).find("abgelehnt"), std::string::npos) << error.what();
     }
     EXPECT_LT(clock.elapsed(), 2000);
-    ::close(bound);
+    CloseSocket(bound);
     EXPECT_EQ(connectedNotices, 0);
     EXPECT_FALSE(client.Connected());
     EXPECT_FALSE(paket.IsTcpActive());
@@ -310,8 +341,8 @@ TEST_F(QtTcpClientTest, RefusedConnectionThrowsWithinTheTimeOut)
 TEST_F(QtTcpClientTest, ConnectErrorsComeInTheInstalledLanguageWithHostAndPort)
 {
     sockaddr_in address{};
-    const int bound = BoundLoopbackSocket(address, -1);
-    ASSERT_GE(bound, 0);
+    const RawSocket bound = BoundLoopbackSocket(address, -1);
+    ASSERT_NE(bound, kNoSocket);
     const quint16 port = ntohs(address.sin_port);
     ASSERT_TRUE(InstallLanguage(TLanguage::English));
     const struct {
@@ -330,7 +361,7 @@ TEST_F(QtTcpClientTest, ConnectErrorsComeInTheInstalledLanguageWithHostAndPort)
         }
     }
     InstallLanguage(TLanguage::German);
-    ::close(bound);
+    CloseSocket(bound);
     EXPECT_FALSE(client.Connected());
 }
 
@@ -338,12 +369,12 @@ TEST_F(QtTcpClientTest, UnansweredConnectThrowsAfterTheTimeOut)
 {
     // A listener whose backlog is full drops further connection attempts unanswered.
     sockaddr_in address{};
-    const int listener = BoundLoopbackSocket(address, 0);
-    ASSERT_GE(listener, 0);
-    std::vector<int> fillers;
+    const RawSocket listener = BoundLoopbackSocket(address, 0);
+    ASSERT_NE(listener, kNoSocket);
+    std::vector<RawSocket> fillers;
     for (int i = 0; i < 4; ++i) {
-        const int filler = ::socket(AF_INET, SOCK_STREAM, 0);
-        ::fcntl(filler, F_SETFL, O_NONBLOCK);
+        const RawSocket filler = ::socket(AF_INET, SOCK_STREAM, 0);
+        SetNonBlocking(filler);
         ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
         fillers.push_back(filler);
     }
@@ -359,9 +390,9 @@ TEST_F(QtTcpClientTest, UnansweredConnectThrowsAfterTheTimeOut)
     EXPECT_GE(clock.elapsed(), 250);
     EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_EQ(connectedNotices, 0);
-    for (int filler : fillers)
-        ::close(filler);
-    ::close(listener);
+    for (RawSocket filler : fillers)
+        CloseSocket(filler);
+    CloseSocket(listener);
 }
 
 } // namespace
