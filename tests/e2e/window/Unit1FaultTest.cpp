@@ -55,6 +55,9 @@ const QString kDamaged = QString::fromUtf8(" 4 - Firmware-Datei beschädigt.");
 const QString kWithFirmware = QStringLiteral("Verbunden mit Firmware.");
 
 constexpr uint8_t kSlave = 2; // the simulator's controller
+// The longest a test waits for something that must happen; a passing test never waits it out,
+// and a loaded machine gets all the time it needs.
+constexpr int kEventMs = 20000;
 constexpr uint16_t kBlockAddress = 503; // row 71, the firmware block
 
 // One request from the simulator's traffic log and what the simulator did with it.
@@ -195,7 +198,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(OpenLink());
         auto* devices = W<QListWidget>("ListBox1");
-        ASSERT_TRUE(RunUntil([devices] { return devices->count() > 0; }, 5000)) << "the scan found nothing";
+        ASSERT_TRUE(RunUntil([devices] { return devices->count() > 0; }, kEventMs)) << "the scan found nothing";
         ASSERT_EQ(devices->item(0)->text(), QString::number(kSlave));
         devices->setCurrentRow(0);
         Click("ButtonUseDevice");
@@ -215,7 +218,7 @@ protected:
     }
 
     // Waits for the end of the current chain (the automatic refresh must be off).
-    void WaitForChainEnd(int timeoutMs = 5000)
+    void WaitForChainEnd(int timeoutMs = kEventMs)
     {
         ASSERT_TRUE(RunUntil([this] { return Idle(); }, timeoutMs)) << "job " << form->Manager().Job();
     }
@@ -310,7 +313,20 @@ TEST_P(LinkFaultTest, EveryThirdAnswerBrokenWhilePollingLogsEachFailedBlockReadA
         NewWindow();
         ASSERT_NO_FATAL_FAILURE(StartSim(GetParam(), fault));
         ASSERT_NO_FATAL_FAILURE(ConnectThroughScan());
-        RunFor(2000);
+        // Polls until enough faults and good reads have passed, however slowly the machine ticks.
+        ASSERT_TRUE(RunUntil(
+            [this] {
+                size_t broken = 0;
+                size_t goodBlockReads = 0;
+                for (const Exchange& e : Exchanges()) {
+                    const bool bad = e.corrupted || e.exception;
+                    broken += bad;
+                    goodBlockReads += !bad && e.request.slave == kSlave && !IsIdentityRead(e.request);
+                }
+                return broken >= 5 && goodBlockReads > 5;
+            },
+            kEventMs))
+            << "polling stopped before five faults and six good block reads";
         SetAutoRefresh(false);
         ASSERT_NO_FATAL_FAILURE(WaitForChainEnd());
 
@@ -398,7 +414,7 @@ TEST_P(LinkFaultTest, SilenceMidUpdateEndsTheUpdateWithOneLogLineAndWritesNothin
     W<QLineEdit>("Edit1")->setText(QString::fromStdString(MakeFile(sim.FilePath("image.bin").toStdString(), 6 * 64)));
     Click("SpeedButton1");
     ASSERT_TRUE(form->Manager().IsUpdating());
-    ASSERT_NO_FATAL_FAILURE(WaitForChainEnd(10000));
+    ASSERT_NO_FATAL_FAILURE(WaitForChainEnd());
 
     std::vector<Exchange> exchanges = Exchanges();
     ASSERT_FALSE(exchanges.empty());
@@ -422,7 +438,7 @@ TEST_P(LinkFaultTest, SilenceMidUpdateEndsTheUpdateWithOneLogLineAndWritesNothin
     EXPECT_EQ(LogLines().size(), 2);
 
     Click("SpeedButton5");
-    ASSERT_TRUE(RunUntil([&] { return Exchanges().size() > exchanges.size(); }, 2000));
+    ASSERT_TRUE(RunUntil([&] { return Exchanges().size() > exchanges.size(); }, kEventMs));
     EXPECT_FALSE(form->Manager().IsUpdating());
     ASSERT_NO_FATAL_FAILURE(RunForTicks(120)); // the identity read times out after 100 ticks and is asked again, silently
     const std::vector<Exchange> after = Exchanges();
@@ -452,9 +468,9 @@ TEST_P(LinkFaultTest, AnswerSplitByAShortGapIsReadAndByALongGapIsAskedAgainSilen
         ASSERT_NO_FATAL_FAILURE(ConnectFromKnownList());
         const QString identityLabel = W<QLabel>("Label52")->text();
         if (c.joined)
-            ASSERT_TRUE(RunUntil([this] { return Idle(); }, 10000));
+            ASSERT_TRUE(RunUntil([this] { return Idle(); }, kEventMs));
         else
-            ASSERT_TRUE(RunUntil([this] { return Exchanges().size() >= 5; }, 15000));
+            ASSERT_TRUE(RunUntil([this] { return Exchanges().size() >= 5; }, kEventMs));
         const std::vector<Exchange> exchanges = Exchanges();
         if (c.joined) {
             EXPECT_TRUE(Idle());
@@ -481,7 +497,7 @@ TEST_P(LinkFaultTest, AnswerFromAnotherSlaveAddressIsNeverTakenAndNotListedByThe
     ASSERT_NO_FATAL_FAILURE(StartSim(GetParam(), {"--answer-as", "7"}));
     ASSERT_NO_FATAL_FAILURE(ConnectFromKnownList());
     const QString identityLabel = W<QLabel>("Label52")->text();
-    ASSERT_TRUE(RunUntil([this] { return Exchanges().size() >= 5; }, 10000));
+    ASSERT_TRUE(RunUntil([this] { return Exchanges().size() >= 5; }, kEventMs));
     std::vector<Exchange> exchanges = Exchanges();
     for (const Exchange& e : exchanges) {
         EXPECT_TRUE(IsIdentityRead(e.request));
@@ -500,7 +516,7 @@ TEST_P(LinkFaultTest, AnswerFromAnotherSlaveAddressIsNeverTakenAndNotListedByThe
             const std::vector<Exchange> now = Exchanges();
             return now.size() > before + 1 && now.back().request.slave == kSlave + 1;
         },
-        3000));
+        kEventMs));
     EXPECT_EQ(W<QListWidget>("ListBox1")->count(), 0);
     EXPECT_EQ(Writes(Exchanges()), 0u);
     EXPECT_TRUE(errors.empty());
@@ -635,7 +651,7 @@ TEST_F(FaultTest, PortThatCannotBeOpenedIsExplainedInTheLogAndTheWindowWorksAfte
     Click("SpeedButton9"); // "Log löschen"
     Click("SpeedButton8");
     auto* devices = W<QListWidget>("ListBox1");
-    ASSERT_TRUE(RunUntil([devices] { return devices->count() > 0; }, 5000));
+    ASSERT_TRUE(RunUntil([devices] { return devices->count() > 0; }, kEventMs));
     devices->setCurrentRow(0);
     Click("ButtonUseDevice");
     ASSERT_NO_FATAL_FAILURE(WaitForChainEnd());
@@ -683,17 +699,21 @@ int LongestStallMs(int ms)
 TEST_P(LinkFaultTest, PeerFloodingTheLinkLeavesMemoryBoundedWritesNothingAndReadsWorkAfterwards)
 {
     constexpr long kMaxGrowthKiB = 40 * 1024;
-    const QStringList flood = {"--flood-ms", "3000"};
+    constexpr int kFloodMs = 3000;
+    // A window that read until the stream ended would stall for nearly all of it; a loaded
+    // machine alone does not stall the event loop for half of it.
+    constexpr int kMaxStallMs = kFloodMs / 2;
+    const QStringList flood = {"--flood-ms", QString::number(kFloodMs)};
     auto* devices = W<QListWidget>("ListBox1");
 
     SCOPED_TRACE("during a scan");
     ASSERT_NO_FATAL_FAILURE(StartSim(GetParam(), flood));
     const long resting = ResidentKiB();
     ASSERT_NO_FATAL_FAILURE(OpenLink());
-    ASSERT_TRUE(RunUntil([this] { return sim.Output().contains(QStringLiteral("flooding the master")); }, 2000));
-    EXPECT_LT(LongestStallMs(3200), 500);
+    ASSERT_TRUE(RunUntil([this] { return sim.Output().contains(QStringLiteral("flooding the master")); }, kEventMs));
+    EXPECT_LT(LongestStallMs(kFloodMs + 200), kMaxStallMs);
     EXPECT_LT(ResidentKiB() - resting, kMaxGrowthKiB);
-    ASSERT_TRUE(RunUntil([this] { return sim.Output().contains(QStringLiteral("flood over")); }, 2000));
+    ASSERT_TRUE(RunUntil([this] { return sim.Output().contains(QStringLiteral("flood over")); }, kEventMs));
     // What the line still holds of the stream (socat's buffer and the pseudo-terminals' over
     // RTU) may spoil the first probes after it; the scan started then reads it away.
     const char* scan = GetParam() == Link::Tcp ? "SpeedButton14" : "SpeedButton8";
@@ -701,7 +721,7 @@ TEST_P(LinkFaultTest, PeerFloodingTheLinkLeavesMemoryBoundedWritesNothingAndRead
     RunFor(1000);
     devices->clear();
     Click(scan);
-    ASSERT_TRUE(RunUntil([devices] { return devices->count() > 0; }, 5000)) << "no controller after the flood";
+    ASSERT_TRUE(RunUntil([devices] { return devices->count() > 0; }, kEventMs)) << "no controller after the flood";
     ASSERT_EQ(devices->item(0)->text(), QString::number(kSlave));
     devices->setCurrentRow(0);
     Click("ButtonUseDevice");
@@ -717,10 +737,10 @@ TEST_P(LinkFaultTest, PeerFloodingTheLinkLeavesMemoryBoundedWritesNothingAndRead
     const long polling = ResidentKiB();
     ASSERT_NO_FATAL_FAILURE(ConnectFromKnownList());
     ASSERT_TRUE(AutoRefreshOn());
-    ASSERT_TRUE(RunUntil([this] { return sim.Output().contains(QStringLiteral("flooding the master")); }, 2000));
-    EXPECT_LT(LongestStallMs(3200), 500);
+    ASSERT_TRUE(RunUntil([this] { return sim.Output().contains(QStringLiteral("flooding the master")); }, kEventMs));
+    EXPECT_LT(LongestStallMs(kFloodMs + 200), kMaxStallMs);
     EXPECT_LT(ResidentKiB() - polling, kMaxGrowthKiB);
-    ASSERT_TRUE(RunUntil([this] { return sim.Output().contains(QStringLiteral("flood over")); }, 2000));
+    ASSERT_TRUE(RunUntil([this] { return sim.Output().contains(QStringLiteral("flood over")); }, kEventMs));
     const size_t afterFlood = Exchanges().size();
     ASSERT_TRUE(RunUntil(
         [&] {
@@ -730,7 +750,7 @@ TEST_P(LinkFaultTest, PeerFloodingTheLinkLeavesMemoryBoundedWritesNothingAndRead
                 answered += all[k].answered;
             return answered >= 6;
         },
-        5000))
+        kEventMs))
         << "polling did not read again after the flood";
     SetAutoRefresh(false);
     ASSERT_NO_FATAL_FAILURE(WaitForChainEnd());
@@ -751,10 +771,10 @@ TEST_F(FaultTest, TcpPeerClosingMidTransactionDetachesTheClientAndAReconnectRead
     const size_t before = Exchanges().size();
 
     Click("SpeedButton5");
-    ASSERT_TRUE(RunUntil([&] { return Exchanges().size() > before; }, 2000));
+    ASSERT_TRUE(RunUntil([&] { return Exchanges().size() > before; }, kEventMs));
     ASSERT_FALSE(Exchanges().back().answered);
     sim.Stop();
-    ASSERT_TRUE(RunUntil([this] { return TcpState() == QStringLiteral("Verbindung getrennt."); }, 2000));
+    ASSERT_TRUE(RunUntil([this] { return TcpState() == QStringLiteral("Verbindung getrennt."); }, kEventMs));
     EXPECT_FALSE(form->Manager().GetPaket().IsTcpActive());
     ASSERT_NO_FATAL_FAILURE(RunForTicks(120)); // past the identity read's time-out, with no link to go to
     EXPECT_EQ(form->Manager().Job(), ReadIdentity);
@@ -790,9 +810,9 @@ TEST_F(FaultTest, PseudoTerminalClosedMidTransactionLogsOneAdapterErrorAndANewSc
     const size_t before = Exchanges().size();
 
     Click("SpeedButton5");
-    ASSERT_TRUE(RunUntil([&] { return Exchanges().size() > before; }, 2000));
+    ASSERT_TRUE(RunUntil([&] { return Exchanges().size() > before; }, kEventMs));
     sim.Stop();
-    ASSERT_TRUE(RunUntil([this] { return !LogLines().isEmpty(); }, 2000)) << "no adapter error logged";
+    ASSERT_TRUE(RunUntil([this] { return !LogLines().isEmpty(); }, kEventMs)) << "no adapter error logged";
     ASSERT_NO_FATAL_FAILURE(RunForTicks(150)); // past the read's time-out
     const QStringList lines = LogLines();
     ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();

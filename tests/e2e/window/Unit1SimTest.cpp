@@ -38,6 +38,9 @@ using enum JobCode;
 namespace {
 
 constexpr int kSlave = 2; // probed first, so the scan finds it at once
+// The longest a test waits for something that must happen; a passing test never waits it out,
+// and a loaded machine gets all the time it needs.
+constexpr int kEventMs = 20000;
 
 class WindowSimTest : public testing::Test, protected FormDriver {
 protected:
@@ -81,14 +84,15 @@ protected:
 
         Click("SpeedButton14");
         auto* devices = W<QListWidget>("ListBox1");
-        ASSERT_TRUE(WaitFor([&] { return devices->count() > 0; }, 5000)) << Status().toStdString();
+        ASSERT_TRUE(WaitFor([&] { return devices->count() > 0; }, kEventMs)) << Status().toStdString();
         ASSERT_EQ(devices->item(0)->text(), QString::number(kSlave));
         devices->setCurrentRow(0);
         Click("ButtonUseDevice");
-        ASSERT_TRUE(WaitFor([&] { return Text("Label54") == "A7C9" && Status() == "Verbunden mit Firmware."; }, 5000))
+        ASSERT_TRUE(
+            WaitFor([&] { return Text("Label54") == "A7C9" && Status() == "Verbunden mit Firmware."; }, kEventMs))
             << Status().toStdString();
         if (!autoRefresh) {
-            ASSERT_TRUE(WaitFor([&] { return Idle(); }, 5000));
+            ASSERT_TRUE(WaitFor([&] { return Idle(); }, kEventMs));
         }
     }
 
@@ -102,7 +106,8 @@ TEST_F(WindowSimTest, ConnectingThroughTheTcpTabShowsTheControllersValues)
     ASSERT_NO_FATAL_FAILURE(Start({}));
     ASSERT_NO_FATAL_FAILURE(ConnectThroughTheTcpTab(sim));
     // The status block arrives with the read after the identity.
-    ASSERT_TRUE(WaitFor([&] { return !Text("Label19").isEmpty() && !W<QLineEdit>("Edit10")->text().isEmpty(); }, 5000));
+    ASSERT_TRUE(
+        WaitFor([&] { return !Text("Label19").isEmpty() && !W<QLineEdit>("Edit10")->text().isEmpty(); }, kEventMs));
 
     EXPECT_EQ(Text("Label52"), "Firmware");
     EXPECT_EQ(Text("Label54"), "A7C9");
@@ -118,7 +123,7 @@ TEST_F(WindowSimTest, ConnectingThroughTheTcpTabShowsTheControllersValues)
     EXPECT_EQ(W<QListWidget>("ListBox1")->count(), 1);
     EXPECT_TRUE(W<QCheckBox>("CheckBox1")->isChecked());
     const size_t reads = sim.Requests().size();
-    EXPECT_TRUE(WaitFor([&] { return sim.Requests().size() >= reads + 6; }, 3000));
+    EXPECT_TRUE(WaitFor([&] { return sim.Requests().size() >= reads + 6; }, kEventMs));
     EXPECT_TRUE(errors.empty());
     EXPECT_EQ(LogLines(), QStringList());
 }
@@ -134,14 +139,14 @@ TEST_F(WindowSimTest, TypedSettingIsWrittenByAenderungenUebernehmenAndTheControl
     W<QTabWidget>("PageControl1")->setCurrentWidget(W("TabSheet3"));
     Click("Edit10");
     ASSERT_FALSE(W<QCheckBox>("CheckBox1")->isChecked());
-    ASSERT_TRUE(WaitFor([&] { return Idle(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return Idle(); }, kEventMs));
     ASSERT_EQ(edit->text(), "16");
     edit->selectAll();
     QTest::keyClicks(edit, "23");
     ASSERT_EQ(edit->text(), "23");
     const size_t mark = sim.Requests().size();
     Click("SpeedButton6");
-    ASSERT_TRUE(WaitFor([&] { return Idle() && sim.Requests().size() >= mark + 2; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return Idle() && sim.Requests().size() >= mark + 2; }, kEventMs));
 
     // Rows 18 to 40 from address 51, with row 18 leading; then the extended settings.
     const std::vector<SimRequest> requests = sim.Requests();
@@ -158,7 +163,7 @@ TEST_F(WindowSimTest, TypedSettingIsWrittenByAenderungenUebernehmenAndTheControl
     // Read back: "Auslesen" fills the edit from the controller again.
     edit->setText("7");
     Click("SpeedButton5");
-    ASSERT_TRUE(WaitFor([&] { return edit->text() == "23" && Idle(); }, 5000)) << edit->text().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return edit->text() == "23" && Idle(); }, kEventMs)) << edit->text().toStdString();
     EXPECT_GT(sim.Requests().size(), mark + 2);
     EXPECT_TRUE(errors.empty());
     EXPECT_EQ(LogLines(), QStringList());
@@ -172,7 +177,7 @@ TEST_F(WindowSimTest, SettingsLoadedWhilePollingAreWrittenAsLoaded)
     ASSERT_NO_FATAL_FAILURE(Start({}));
     ASSERT_NO_FATAL_FAILURE(ConnectThroughTheTcpTab(sim));
     auto* edit = W<QLineEdit>("Edit10");
-    ASSERT_TRUE(WaitFor([&] { return edit->text() == "16"; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return edit->text() == "16"; }, kEventMs));
 
     const QString saved = sim.FilePath("saved.json");
     form->chooseSaveFile = [&](QString& path, const QString&) {
@@ -198,16 +203,16 @@ TEST_F(WindowSimTest, SettingsLoadedWhilePollingAreWrittenAsLoaded)
     };
 
     // Load while the identity read runs, so that the status block is still to come.
-    ASSERT_TRUE(WaitFor([&] { return form->Manager().Job() == ReadIdentity; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return form->Manager().Job() == ReadIdentity; }, kEventMs));
     form->findChild<QAction*>("ActionLoadSettings")->trigger();
     ASSERT_TRUE(errors.empty()) << errors.front().toStdString();
     EXPECT_EQ(edit->text(), "23");
-    ASSERT_TRUE(WaitFor([&] { return Idle(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return Idle(); }, kEventMs));
     EXPECT_EQ(edit->text(), "23");
 
     const size_t mark = sim.Requests().size();
     Click("SpeedButton6");
-    ASSERT_TRUE(WaitFor([&] { return Idle() && sim.Requests().size() >= mark + 2; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return Idle() && sim.Requests().size() >= mark + 2; }, kEventMs));
     const std::vector<SimRequest> requests = sim.Requests();
     ASSERT_EQ(requests.size(), mark + 2);
     EXPECT_EQ(requests[mark].function, 16);
@@ -291,7 +296,7 @@ TEST_F(WindowSimTest, EachInputIsWrittenToItsRegister)
     }
     const size_t mark = sim.Requests().size();
     Click("SpeedButton6");
-    ASSERT_TRUE(WaitFor([&] { return Idle() && sim.Requests().size() >= mark + 2; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return Idle() && sim.Requests().size() >= mark + 2; }, kEventMs));
     const std::vector<SimRequest> requests = sim.Requests();
     ASSERT_EQ(requests.size(), mark + 2);
 
@@ -342,7 +347,7 @@ TEST_F(WindowSimTest, FirmwareUpdateThroughThePathEditArrivesByteForByte)
     EXPECT_EQ(W<QProgressBar>("ProgressBar1")->maximum(), 4096);
     ASSERT_TRUE(WaitFor([&] { return !form->Manager().IsUpdating() && Idle(); }, 30000)) << Status().toStdString();
 
-    EXPECT_TRUE(sim.WaitForOutput("image written to " + received, 2000)) << sim.Output().toStdString();
+    EXPECT_TRUE(sim.WaitForOutput("image written to " + received, kEventMs)) << sim.Output().toStdString();
     QFile arrived(received);
     ASSERT_TRUE(arrived.open(QIODevice::ReadOnly));
     EXPECT_TRUE(arrived.readAll() == image);
@@ -379,7 +384,7 @@ TEST_F(WindowSimTest, ControllerFallingSilentDuringAnUpdateIsLoggedAndTheWindowS
 
     // The window goes on: "Trennen", then the technician reaches another controller.
     Click("SpeedButton13");
-    ASSERT_TRUE(WaitFor([&] { return Text("Label83") == "Verbindung getrennt."; }, 2000));
+    ASSERT_TRUE(WaitFor([&] { return Text("Label83") == "Verbindung getrennt."; }, kEventMs));
     EXPECT_FALSE(form->Manager().GetPaket().IsTcpActive());
     TSimHarness other;
     QString error;
@@ -471,7 +476,7 @@ TEST_F(WindowSimTest, ConnectingDuringTheScanReadsTheControllerWithoutWaitingFor
     Click("SpeedButton14");
     auto* devices = W<QListWidget>("ListBox1");
     auto* bar = W<QProgressBar>("ProgressBar1");
-    ASSERT_TRUE(WaitFor([&] { return devices->count() > 0 && bar->value() >= 2; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return devices->count() > 0 && bar->value() >= 2; }, kEventMs));
     devices->setCurrentRow(0);
     // Counted in the window's ticks, which a loaded machine fires late but never more often:
     // the probe in progress (at most 100) and the identity read, not the 94 probes left.
@@ -479,7 +484,7 @@ TEST_F(WindowSimTest, ConnectingDuringTheScanReadsTheControllerWithoutWaitingFor
     const QMetaObject::Connection counting
         = QObject::connect(form->findChild<QTimer*>("Timer1"), &QTimer::timeout, [&ticks] { ++ticks; });
     Click("ButtonUseDevice");
-    ASSERT_TRUE(WaitFor([&] { return Status() == "Verbunden mit Firmware."; }, 20000)) << Status().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return Status() == "Verbunden mit Firmware."; }, kEventMs)) << Status().toStdString();
     QObject::disconnect(counting);
     EXPECT_LT(ticks, 150) << "waited for more than the probe in progress";
     EXPECT_EQ(bar->value(), 0);
@@ -512,11 +517,11 @@ TEST_F(WindowSimTest, PortFromTheCommandLineIsListedScannedAndConnected)
     Click("SpeedButton8");
     EXPECT_EQ(Status(), "Scanne...");
     auto* devices = W<QListWidget>("ListBox1");
-    ASSERT_TRUE(WaitFor([&] { return devices->count() > 0; }, 5000)) << "slave 3 is the second address probed";
+    ASSERT_TRUE(WaitFor([&] { return devices->count() > 0; }, kEventMs)) << "slave 3 is the second address probed";
     ASSERT_EQ(devices->item(0)->text(), "3");
     devices->setCurrentRow(0);
     Click("ButtonUseDevice");
-    ASSERT_TRUE(WaitFor([&] { return Status() == "Verbunden mit Firmware." && !Text("Label19").isEmpty(); }, 5000))
+    ASSERT_TRUE(WaitFor([&] { return Status() == "Verbunden mit Firmware." && !Text("Label19").isEmpty(); }, kEventMs))
         << Status().toStdString();
     EXPECT_EQ(Text("Label59"), QByteArray("EVA-SIM-00000003").toHex().toUpper());
     EXPECT_TRUE(LogLines().isEmpty());
