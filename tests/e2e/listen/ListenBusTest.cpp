@@ -16,15 +16,19 @@
 namespace {
 
 constexpr int kBaud = 9600;
+// How long a master waits for an answer that must come: a loaded machine may be slow to give it.
+constexpr int kAnswerMs = 10000;
+// Where none is to come, or a collision may swallow it, the master gives up soon and goes on.
+constexpr int kShortAnswerMs = 300;
 
 // A master of our own choosing on the bus: libmodbus, which reads and writes what we tell it.
 class LibModbusMaster {
 public:
-    explicit LibModbusMaster(const QString& path)
+    LibModbusMaster(const QString& path, int answerMs)
         : context(modbus_new_rtu(path.toLocal8Bit().constData(), kBaud, 'N', 8, 1))
     {
         if (context != nullptr) {
-            modbus_set_response_timeout(context, 0, 300000);
+            SetAnswerTimeout(answerMs);
             connected = modbus_connect(context) == 0;
         }
     }
@@ -36,6 +40,10 @@ public:
         }
     }
     bool Connected() const { return connected; }
+    void SetAnswerTimeout(int ms)
+    {
+        modbus_set_response_timeout(context, static_cast<uint32_t>(ms / 1000), static_cast<uint32_t>(ms % 1000 * 1000));
+    }
     int Read(int slave, int start, int quantity, uint16_t* values)
     {
         modbus_set_slave(context, slave);
@@ -99,7 +107,7 @@ TEST(ListenBus, KmmListenDecodesAnotherMastersTrafficAndSendsNothing)
         "Höre mit", err))
         << err.toStdString();
 
-    LibModbusMaster master(bus.Path("master"));
+    LibModbusMaster master(bus.Path("master"), kAnswerMs);
     ASSERT_TRUE(master.Connected());
     uint16_t values[16] = {};
     EXPECT_EQ(master.WriteOne(3, 93, 16000), 1); // the current, as a load manager writes it
@@ -108,7 +116,9 @@ TEST(ListenBus, KmmListenDecodesAnotherMastersTrafficAndSendsNothing)
     EXPECT_EQ(master.WriteMany(4, 85, 2, pair), 2);
     EXPECT_EQ(master.Read(4, 1, 12, values), 12);
     EXPECT_EQ(master.Read(3, 9, 2, values), -1); // part of the serial number: the controller refuses
+    master.SetAnswerTimeout(kShortAnswerMs);
     EXPECT_EQ(master.Read(9, 1, 1, values), -1); // nobody at 9
+    master.SetAnswerTimeout(kAnswerMs);
     EXPECT_EQ(master.Read(3, 93, 1, values), 1);
 
     StopWithSigterm(kmm);
@@ -182,7 +192,7 @@ TEST(ListenBus, KmmAsSecondMasterWarnsOfTheFirst)
     std::atomic<bool> stop{false};
     std::atomic<int> polls{0};
     std::thread polling([&] {
-        LibModbusMaster master(bus.Path("master"));
+        LibModbusMaster master(bus.Path("master"), kShortAnswerMs);
         uint16_t value = 0;
         while (!stop && master.Connected()) {
             master.Read(4, 93, 1, &value);
