@@ -7,10 +7,15 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QTcpServer>
 #include <QThread>
+#include <arpa/inet.h>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <netinet/in.h>
 #include <sstream>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "QtApplication.h"
 #include "SimHarness.h"
@@ -39,12 +44,37 @@ bool WaitFor(QProcess& process, const std::function<bool()>& condition, int time
     return true;
 }
 
-uint16_t FreePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
+// A port on 127.0.0.1 kept for the whole test, bound but never listened on: while the simulator
+// is down no other test's free-port search can take it and connections to it are refused, and
+// the simulator binds it beside this socket (both with SO_REUSEADDR, only one listening).
+class KeptPort {
+public:
+    KeptPort()
+        : fd(::socket(AF_INET, SOCK_STREAM, 0))
+    {
+        const int on = 1;
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (fd >= 0 && ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) == 0
+            && ::bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0
+            && ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+            port = ntohs(address.sin_port);
+    }
+    ~KeptPort()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    KeptPort(const KeptPort&) = delete;
+    KeptPort& operator=(const KeptPort&) = delete;
+
+    uint16_t port = 0; // 0: no port could be had
+
+private:
+    int fd;
+};
 
 void StartWatch(QProcess& process, uint16_t port, const QStringList& arguments)
 {
@@ -185,7 +215,9 @@ TEST(KmmWatchEventTest, StateChangesAreEventsOnStderrOrAsJsonObjects)
 
 TEST(KmmWatchLinkTest, LostLinkIsAGapAndWatchGoesOnWhenTheControllerIsBack)
 {
-    const uint16_t port = FreePort();
+    const KeptPort kept;
+    ASSERT_NE(kept.port, 0) << std::strerror(errno);
+    const uint16_t port = kept.port;
     QProcess sim;
     ASSERT_TRUE(StartSimOn(sim, port));
     QProcess watch;
