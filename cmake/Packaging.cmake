@@ -9,9 +9,7 @@ install(PROGRAMS $<TARGET_FILE:KorvanteModbusMaster> DESTINATION ${CMAKE_INSTALL
 # Installed under another name than the target's, so stripped here rather than by CPack.
 install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded
   \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/korvante-modbus-master\")")
-if(TARGET kmm)
-  install(TARGETS kmm RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()
+install(TARGETS kmm RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 install(FILES ${KMM_PACKAGING}/korvante-modbus-master.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${KMM_PACKAGING}/de.korvante.ModbusMaster.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

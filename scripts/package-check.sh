@@ -29,15 +29,16 @@ trap cleanup EXIT
 
 test -x /usr/bin/korvante-modbus-master
 /usr/bin/korvante-modbus-master --version
-if [ -x /usr/bin/kmm ]; then
-  /usr/bin/kmm --version
-  build/tools/controller-sim/controller-sim --tcp 0 >"$scratch/sim.out" 2>&1 &
-  sim_pid=$!
-  for _ in $(seq 50); do grep -q '^listening on' "$scratch/sim.out" && break; sleep 0.1; done
-  port="$(grep -m1 '^listening on' "$scratch/sim.out" | sed 's/.*://')"
-  /usr/bin/kmm --tcp "127.0.0.1:$port" --unit 2 read | tee "$scratch/read.txt"
-  grep -q '^identification .* 42953 A7C9$' "$scratch/read.txt"
-fi
+test -x /usr/bin/kmm || { echo "the package has no /usr/bin/kmm" >&2; exit 1; }
+test -f /usr/share/doc/korvante-modbus-master/THIRD-PARTY-NOTICES.txt
+grep -q '^License: GPL-3.0+' /usr/share/doc/korvante-modbus-master/copyright
+/usr/bin/kmm --version
+build/tools/controller-sim/controller-sim --tcp 0 >"$scratch/sim.out" 2>&1 &
+sim_pid=$!
+for _ in $(seq 50); do grep -q '^listening on' "$scratch/sim.out" && break; sleep 0.1; done
+port="$(grep -m1 '^listening on' "$scratch/sim.out" | sed 's/.*://')"
+/usr/bin/kmm --tcp "127.0.0.1:$port" --unit 2 read | tee "$scratch/read.txt"
+grep -q '^identification .* 42953 A7C9$' "$scratch/read.txt"
 # The installed window starts offscreen and keeps running until it is ended.
 status=0
 QT_QPA_PLATFORM=offscreen timeout 3 /usr/bin/korvante-modbus-master || status=$?

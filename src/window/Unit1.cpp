@@ -111,6 +111,13 @@ TForm1::TForm1(IFtdiDriver* injectedDriver, ITcpClient* injectedClient, QWidget*
     , ui(std::make_unique<Ui::TForm1>())
 {
     EnsureTahoma();
+#ifdef Q_OS_WIN
+    // The fixed layout fits text hinted vertically only, as fontconfig draws it on Linux; Windows'
+    // full hinting widens each glyph and clips captions such as "Automatisch aktualisieren".
+    QFont hinted = QApplication::font();
+    hinted.setHintingPreference(QFont::PreferVerticalHinting);
+    QApplication::setFont(hinted);
+#endif
     ui->setupUi(this);
     BuildMenu();
     ApplyDesignExtras();

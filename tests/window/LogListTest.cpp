@@ -104,6 +104,9 @@ TEST_F(LogListTest, CtrlCCopiesTheSelectedLinesTopToBottom)
 
 TEST_F(LogListTest, ContextMenuCopiesTheSelection)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "on Windows' offscreen platform a context menu's own loop does not end when it closes";
+#endif
     Append(3);
     LaidOut();
     list.selectionModel()->select(list.Model().index(2), QItemSelectionModel::Select);

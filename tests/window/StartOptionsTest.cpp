@@ -101,6 +101,10 @@ TEST(StartOptionsTest, LangTakesDeOrEnAndRefusesAnyOtherCode)
 // the remembered choice; an unknown --lang is refused in German whatever else says English.
 TEST(StartOptionsTest, ProgramAnswersBadValuesAndHelpInTheChosenLanguageBeforeAnyWindow)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "a Windows GUI program has no console: it answers in a message box, and keeps its "
+                    "choices in the registry, not under XDG_CONFIG_HOME";
+#endif
     struct Case {
         QStringList arguments;
         const char* kmmLang;

@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
@@ -430,6 +431,9 @@ TEST_F(WindowTest, SwitchingWhileConnectedKeepsEntriesAndChoicesAndSendsNothing)
 
 TEST_F(WindowTest, F12OpensTheTrafficMonitorWhileTheMenuIsClosed)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows' offscreen platform never makes a window active, so no shortcut reaches it";
+#endif
     form->show();
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
@@ -1411,7 +1415,10 @@ TEST(RememberedChoicesTest, ASecondWindowGetsBackWhatTheFirstChoseAndBadValuesKe
         };
         second.findChild<QPushButton*>("SpeedButton2")->click();
         second.MenuLoadSettingsClick();
-        EXPECT_EQ(startedIn, (std::vector<QString>{"/srv/firmware/v5", "/srv/backups/depot-7"}));
+        // Kept as absolute paths: on Windows a rooted path gets its drive (Z: under wine).
+        EXPECT_EQ(startedIn,
+            (std::vector<QString>{QFileInfo("/srv/firmware/v5").absoluteFilePath(),
+                QFileInfo("/srv/backups/depot-7").absoluteFilePath()}));
         second.show();
         second.MenuTrafficClick();
         auto* monitor = second.findChild<TTrafficWindow*>();
