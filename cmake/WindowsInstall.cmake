@@ -13,6 +13,10 @@ get_filename_component(_kmm_qt_bin "${_kmm_qtcore}" DIRECTORY)
 get_filename_component(_kmm_qt_prefix "${_kmm_qt_bin}" DIRECTORY)
 # The platform plugin and the native style; PNG (the trend picture) is built into Qt Gui.
 set(KMM_WINDOWS_PLUGINS platforms/qwindows.dll styles/qwindowsvistastyle.dll)
+# A native build (MSYS2) has the compiler's runtime DLLs beside the compiler.
+if(NOT KMM_MINGW_RUNTIME_DIRS)
+  get_filename_component(KMM_MINGW_RUNTIME_DIRS "${CMAKE_CXX_COMPILER}" DIRECTORY)
+endif()
 list(JOIN KMM_MINGW_RUNTIME_DIRS "," _kmm_runtime)
 list(JOIN KMM_WINDOWS_PLUGINS "," _kmm_plugins)
 install(CODE "execute_process(COMMAND \"${CMAKE_COMMAND}\"

@@ -10,6 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+source scripts/window-drive.sh
 shot=""
 [ "${1:-}" = "--shot" ] && shot=${2:?picture path}
 bash scripts/install-packages.sh wine wine64 xvfb xauth xdotool imagemagick
@@ -53,33 +54,20 @@ port=$(grep -m1 '^listening on' "$work/sim.out" | sed 's/.*://')
 started=$(date +%s.%N)
 wine "$program_dir/KorvanteModbusMaster.exe" --host 127.0.0.1 --tcp-port "$port" >"$work/window.out" 2>&1 &
 pids+=($!)
-window=""
-for _ in $(seq 600); do
-  window=$(xdotool search --name '^KORVANTE Modbus-Master' 2>/dev/null | head -1 || true)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || { echo "the installed window did not appear" >&2; cat "$work/window.out" >&2; exit 1; }
+window=$(window_wait 60) || { echo "the installed window did not appear" >&2; cat "$work/window.out" >&2; exit 1; }
 echo "window shown after $(echo "$(date +%s.%N) - $started" | bc) s"
 
-# Clicks at a point of the window's fixed layout (client coordinates; the menu bar is 18 px high).
-click() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep "${3:-0.5}"; }
-sim_saw() { grep -c " RX $1" "$work/sim.log" || true; }
 wait_for_reads() {
-  for _ in $(seq 200); do [ "$(sim_saw "$1")" -ge "$2" ] && return 0; sleep 0.1; done
+  for _ in $(seq 200); do [ "$(sim_requests "$work/sim.log" "$1")" -ge "$2" ] && return 0; sleep 0.1; done
   return 1
 }
 sleep 2
-click 942 37      # tab "Modbus TCP"
-click 879 168     # "3. Verbinden"
-click 1148 264 2  # "4. Scan starten"; slave 2 answers first
-click 840 331     # the controller in "5. Gerät (Ladesteuerung) wählen"
-click 881 551     # "6. Gerät verbinden"
-identity='.. .. 00 00 00 06 02 03 00 01 00 0C'
-status='.. .. 00 00 00 06 02 03 00 19 00 2B'
+window_connect_tcp "$window"
+identity='00 00 00 06 02 03 00 01 00 0C'
+status_read='00 00 00 06 02 03 00 19 00 2B'
 wait_for_reads "$identity" 2 || { echo "no identity read from the installed window" >&2; tail "$work/sim.log" >&2; exit 1; }
-wait_for_reads "$status" 3 || { echo "no status reads from the installed window" >&2; tail "$work/sim.log" >&2; exit 1; }
-echo "simulator saw $(sim_saw "$identity") identity and $(sim_saw "$status") status reads"
+wait_for_reads "$status_read" 3 || { echo "no status reads from the installed window" >&2; tail "$work/sim.log" >&2; exit 1; }
+echo "simulator saw $(sim_requests "$work/sim.log" "$identity") identity and $(sim_requests "$work/sim.log" "$status_read") status reads"
 if [ -n "$shot" ]; then
   sleep 1
   import -window "$window" "$shot"

@@ -1081,7 +1081,22 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
 <context>
     <name>PortHints</name>
     <message>
-        <location filename="../src/platform/PortHints.cpp" line="+9"/>
+        <location filename="../src/platform/PortHints.cpp" line="+13"/>
+        <source>%1 wird von einem anderen Programm benutzt: das andere Programm (Terminal, Modbus-Werkzeug, eine zweite Kopie dieses Programms) schließen und erneut versuchen.</source>
+        <translation>%1 is in use by another program: close that program (a terminal, a Modbus tool, a second copy of this program) and try again.</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>%1 ist nicht vorhanden: Adapter einstecken, seine COM-Nummer im Geräte-Manager unter &quot;Anschlüsse (COM &amp; LPT)&quot; nachsehen und &quot;1. Aktualisieren&quot; klicken.</source>
+        <translation>%1 is not present: plug in the adapter, look up its COM number in Device Manager under &quot;Ports (COM &amp; LPT)&quot; and click &quot;1. Refresh&quot;.</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>%1 ist nicht vorhanden: Adapter einstecken und seine COM-Nummer im Geräte-Manager unter &quot;Anschlüsse (COM &amp; LPT)&quot; nachsehen; &quot;kmm ports&quot; listet die Schnittstellen.</source>
+        <translation>%1 is not present: plug in the adapter and look up its COM number in Device Manager under &quot;Ports (COM &amp; LPT)&quot;; &quot;kmm ports&quot; lists the ports.</translation>
+    </message>
+    <message>
+        <location line="+16"/>
         <source>Keine Berechtigung für %1: Benutzer in die Gruppe dialout aufnehmen und neu anmelden, oder die udev-Regel des Programms installieren.</source>
         <translation>No permission for %1: add the user to the group dialout and log in again, or install the program&apos;s udev rule.</translation>
     </message>
@@ -1660,7 +1675,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
 4: Switch unit contact welded</translation>
     </message>
     <message>
-        <location line="+173"/>
+        <location line="+180"/>
         <source>Bitte Verbindung zu einem Gerät aufbauen!</source>
         <translation>Please connect to a device!</translation>
     </message>
@@ -2794,7 +2809,7 @@ Frames in memory: %1 of %2   Oldest dropped: %3</translation>
         <translation>Not a trend recording: the first line does not name the format &quot;kmm-verlauf-...&quot;.</translation>
     </message>
     <message>
-        <location line="+23"/>
+        <location line="+24"/>
         <source>Die Aufzeichnung endet im Kopf und enthält keine Werte.</source>
         <translation>The recording ends in its header and holds no values.</translation>
     </message>

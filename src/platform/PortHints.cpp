@@ -2,8 +2,38 @@
 
 #include <QCoreApplication>
 
-QString PortOpenHint(TQtSerialDriver::OpenFailure failure, const QString& port, HintReader reader)
+namespace {
+// Windows reports a port held by another program as "access denied", and its adapters get their
+// COM numbers in the Device Manager.
+QString WindowsPortOpenHint(TQtSerialDriver::OpenFailure failure, const QString& port, HintReader reader)
 {
+    switch (failure) {
+    case TQtSerialDriver::OpenFailure::Permission:
+    case TQtSerialDriver::OpenFailure::Busy:
+        return QCoreApplication::translate("PortHints",
+            "%1 wird von einem anderen Programm benutzt: das andere Programm (Terminal, Modbus-Werkzeug, eine zweite "
+            "Kopie dieses Programms) schließen und erneut versuchen.")
+            .arg(port);
+    case TQtSerialDriver::OpenFailure::Missing:
+        return reader == HintReader::Window
+            ? QCoreApplication::translate("PortHints",
+                "%1 ist nicht vorhanden: Adapter einstecken, seine COM-Nummer im Geräte-Manager unter \"Anschlüsse "
+                "(COM & LPT)\" nachsehen und \"1. Aktualisieren\" klicken.")
+                  .arg(port)
+            : QCoreApplication::translate("PortHints",
+                "%1 ist nicht vorhanden: Adapter einstecken und seine COM-Nummer im Geräte-Manager unter "
+                "\"Anschlüsse (COM & LPT)\" nachsehen; \"kmm ports\" listet die Schnittstellen.")
+                  .arg(port);
+    default:
+        return QString();
+    }
+}
+} // namespace
+
+QString PortOpenHint(TQtSerialDriver::OpenFailure failure, const QString& port, HintReader reader, HintSystem system)
+{
+    if (system == HintSystem::Windows)
+        return WindowsPortOpenHint(failure, port, reader);
     switch (failure) {
     case TQtSerialDriver::OpenFailure::Permission:
         return QCoreApplication::translate("PortHints",

@@ -87,10 +87,27 @@ TEST(LanguageTest, LayersShowTheCompiledEnglishWithTheirValues)
                     .toStdString();
             },
             "/dev/ttyUSB0 is not present: plug in the adapter and click \"1. Refresh\"."},
+        {"port hint on Windows",
+            [] {
+                return PortOpenHint(TQtSerialDriver::OpenFailure::Missing, "COM5", HintReader::Window,
+                    HintSystem::Windows)
+                    .toStdString();
+            },
+            "COM5 is not present: plug in the adapter, look up its COM number in Device Manager under \"Ports (COM & "
+            "LPT)\" and click \"1. Refresh\"."},
     };
     ASSERT_TRUE(InstallLanguage(TLanguage::English));
     for (const auto& c : cases)
         EXPECT_EQ(c.text(), c.english) << c.what;
     ASSERT_TRUE(InstallLanguage(TLanguage::German));
     EXPECT_EQ(TTraffic::OutcomeText(FrameOutcome::TimedOut, 0), "Keine Antwort (Zeitüberschreitung)");
+    // On Windows a port held by another program is reported as access denied: never the Linux group hint.
+    for (auto failure : {TQtSerialDriver::OpenFailure::Busy, TQtSerialDriver::OpenFailure::Permission}) {
+        const QString hint = PortOpenHint(failure, "COM5", HintReader::CommandLine, HintSystem::Windows);
+        EXPECT_TRUE(hint.startsWith("COM5 wird von einem anderen Programm benutzt")) << hint.toStdString();
+        EXPECT_FALSE(hint.contains("dialout")) << hint.toStdString();
+    }
+    EXPECT_TRUE(PortOpenHint(TQtSerialDriver::OpenFailure::Missing, "COM5", HintReader::CommandLine,
+        HintSystem::Windows)
+                    .contains(QString::fromUtf8("Geräte-Manager")));
 }
