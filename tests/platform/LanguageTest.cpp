@@ -83,7 +83,8 @@ TEST(LanguageTest, LayersShowTheCompiledEnglishWithTheirValues)
         {"line format", [] { return TrText("ValueTexts", kLineFormats[2].text); }, "Even parity / 1 stop bit"},
         {"port hint",
             [] {
-                return PortOpenHint(TQtSerialDriver::OpenFailure::Missing, "/dev/ttyUSB0", HintReader::Window)
+                return PortOpenHint(TQtSerialDriver::OpenFailure::Missing, "/dev/ttyUSB0", HintReader::Window,
+                    HintSystem::Linux)
                     .toStdString();
             },
             "/dev/ttyUSB0 is not present: plug in the adapter and click \"1. Refresh\"."},
