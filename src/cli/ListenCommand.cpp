@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+#include "CommandTable.h"
+#include "Console.h"
 #include "Listener.h"
 #include "PcapWriter.h"
 #include "SerialListenPort.h"
@@ -19,12 +21,6 @@ namespace {
 constexpr int kPollMs = 10;
 constexpr uint32_t kLowestBaud = 50;
 constexpr uint32_t kHighestBaud = 4000000;
-
-void Err(const QString& line)
-{
-    std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stderr);
-    std::fflush(stderr);
-}
 
 int64_t WallMicros()
 {
@@ -41,11 +37,10 @@ void TListenCommand::AddOptions(QCommandLineParser& parser)
     parser.addOption({QStringLiteral("pcap"), tr("Mitschnitt für Wireshark in DATEI schreiben."), tr("DATEI")});
 }
 
-int TListenCommand::Run(const QCommandLineParser& parser)
+int TListenCommand::Run(const KmmCall& call)
 {
-    constexpr int kDone = 0;
-    constexpr int kPortError = 1;
-    constexpr int kUsageError = 2;
+    using namespace KmmExit;
+    const QCommandLineParser& parser = call.options;
     if (parser.isSet(QStringLiteral("tcp")) || !parser.isSet(QStringLiteral("port"))) {
         Err(tr("Mithören geht nur an einer seriellen Schnittstelle: --port SCHNITTSTELLE angeben."));
         return kUsageError;
@@ -86,7 +81,7 @@ int TListenCommand::Run(const QCommandLineParser& parser)
     QString reason;
     if (!port.Open(parser.value(QStringLiteral("port")), baud, format->parity, format->stopBits, reason)) {
         Err(reason);
-        return kPortError;
+        return kDeviceError;
     }
 
     Err(tr("Höre mit an %1, %2 Baud, %3; nichts wird gesendet (Strg+C beendet).")
@@ -124,7 +119,7 @@ int TListenCommand::Run(const QCommandLineParser& parser)
             listener.Idle(at);
         if (!alive) {
             Err(tr("Die Schnittstelle %1 ist nicht mehr erreichbar.").arg(port.Location()));
-            code = kPortError;
+            code = kDeviceError;
         }
         if (!alive || TStopSignals::Requested() || (seconds > 0 && static_cast<double>(at) >= seconds * 1e6))
             QCoreApplication::exit(0);

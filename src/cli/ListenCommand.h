@@ -1,9 +1,8 @@
 #pragma once
 #include <QCoreApplication>
-#include <QString>
-#include <cstdint>
 
 class QCommandLineParser;
+struct KmmCall;
 
 // kmm listen: hears a bus that has a master of its own through a port opened for reading
 // only, prints one line (or JSON object) per frame, optionally writes a pcap file, and ends
@@ -15,5 +14,5 @@ public:
     // Adds the command's options to the parser.
     static void AddOptions(QCommandLineParser& parser);
     // The exit code: 0 done (also when stopped by a signal), 1 port error, 2 usage or file error.
-    static int Run(const QCommandLineParser& parser);
+    static int Run(const KmmCall& call);
 };

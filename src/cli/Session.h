@@ -28,6 +28,9 @@ class TSession {
     Q_DECLARE_TR_FUNCTIONS(Kmm)
 
 public:
+    // How long a command waits for a write job's chain and the read-back after it (ms).
+    static constexpr int kWriteTimeoutMs = 5000;
+
     TSession();
     ~TSession();
     TSession(const TSession&) = delete;

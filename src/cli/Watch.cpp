@@ -10,6 +10,7 @@
 #include <cstring>
 #include <optional>
 
+#include "Console.h"
 #include "Manager.h"
 #include "Session.h"
 #include "StopSignals.h"
@@ -19,12 +20,6 @@ namespace {
 
 constexpr int kTickMs = 10;
 constexpr int kGapsBeforeReconnect = 3; // unanswered cycles in a row before the link is opened anew
-
-void Note(const QString& line)
-{
-    std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stderr);
-    std::fflush(stderr);
-}
 
 // kmm watch keeps only what it needs to tell a change: the trend stays small however long it runs.
 TTrend::Limits SmallTrend()
@@ -71,8 +66,8 @@ bool TWatch::Put(const std::string& text)
     errno = 0;
     if (std::fwrite(text.data(), 1, text.size(), out) != text.size() || std::fflush(out) != 0) {
         outFailed = true;
-        Note(tr("Ausgabe kann nicht geschrieben werden: %1")
-                 .arg(QString::fromLocal8Bit(std::strerror(errno != 0 ? errno : EIO))));
+        Err(tr("Ausgabe kann nicht geschrieben werden: %1")
+                .arg(QString::fromLocal8Bit(std::strerror(errno != 0 ? errno : EIO))));
         return false;
     }
     return true;
@@ -85,9 +80,9 @@ int TWatch::Run()
     if (!options.outPath.isEmpty()) {
         out = std::fopen(options.outPath.toLocal8Bit().constData(), "wb");
         if (out == nullptr) {
-            Note(tr("Die Datei \"%1\" kann nicht geschrieben werden: %2")
-                     .arg(options.outPath, QString::fromLocal8Bit(std::strerror(errno))));
-            return 2;
+            Err(tr("Die Datei \"%1\" kann nicht geschrieben werden: %2")
+                    .arg(options.outPath, QString::fromLocal8Bit(std::strerror(errno))));
+            return KmmExit::kUsageError;
         }
     }
     if (options.format == TWatchOptions::Format::Csv)
@@ -117,12 +112,12 @@ int TWatch::Run()
     if (out != stdout) {
         if (std::fclose(out) != 0 && !outFailed) {
             outFailed = true;
-            Note(tr("Die Datei \"%1\" kann nicht geschrieben werden: %2")
-                     .arg(options.outPath, QString::fromLocal8Bit(std::strerror(errno))));
+            Err(tr("Die Datei \"%1\" kann nicht geschrieben werden: %2")
+                    .arg(options.outPath, QString::fromLocal8Bit(std::strerror(errno))));
         }
         out = nullptr;
     }
-    return outFailed ? 2 : 0;
+    return outFailed ? KmmExit::kUsageError : KmmExit::kDone;
 }
 
 void TWatch::Tick()
@@ -181,9 +176,9 @@ void TWatch::Gap(int64_t nowMs, const QString& why)
     if (!outage) {
         outage = true;
         outageSinceMs = nowMs;
-        Note(tr("%1 Verbindung verloren: %2 Neuer Versuch mit wachsenden Pausen (bis %3 s).")
-                 .arg(QString::fromStdString(IsoTimeUtc(nowMs)), why)
-                 .arg(kLastBackOffMs / 1000));
+        Err(tr("%1 Verbindung verloren: %2 Neuer Versuch mit wachsenden Pausen (bis %3 s).")
+                .arg(QString::fromStdString(IsoTimeUtc(nowMs)), why)
+                .arg(kLastBackOffMs / 1000));
     }
     TrendCycle cycle;
     cycle.timeMs = nowMs;
@@ -203,9 +198,9 @@ void TWatch::OnCycle(const TrendCycle& cycle)
         return;
     }
     if (outage) {
-        Note(tr("%1 Verbindung wieder da nach %2 s.")
-                 .arg(QString::fromStdString(IsoTimeUtc(cycle.timeMs)))
-                 .arg(static_cast<double>(cycle.timeMs - outageSinceMs) / 1000.0, 0, 'f', 1));
+        Err(tr("%1 Verbindung wieder da nach %2 s.")
+                .arg(QString::fromStdString(IsoTimeUtc(cycle.timeMs)))
+                .arg(static_cast<double>(cycle.timeMs - outageSinceMs) / 1000.0, 0, 'f', 1));
         outage = false;
     }
     failedCycles = 0;
@@ -276,7 +271,7 @@ void TWatch::EmitEvent(const CatalogEntry& entry, int64_t timeMs, int32_t from, 
         Put(QJsonDocument(event).toJson(QJsonDocument::Compact).toStdString() + "\n");
         return;
     }
-    Note(QStringLiteral("%1 %2 %3 → %4")
-             .arg(QString::fromStdString(IsoTimeUtc(timeMs)), QString::fromStdString(ShownLabel(entry, basic)),
-                 CellText(entry, from, basic, true), CellText(entry, to, basic, true)));
+    Err(QStringLiteral("%1 %2 %3 → %4")
+            .arg(QString::fromStdString(IsoTimeUtc(timeMs)), QString::fromStdString(ShownLabel(entry, basic)),
+                CellText(entry, from, basic, true), CellText(entry, to, basic, true)));
 }

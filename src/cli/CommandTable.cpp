@@ -1,0 +1,61 @@
+#include "CommandTable.h"
+
+#include <QCoreApplication>
+
+#include "BackupCommand.h"
+#include "ListenCommand.h"
+#include "PortsCommand.h"
+#include "ReadCommand.h"
+#include "ResetFaultCommand.h"
+#include "RestoreCommand.h"
+#include "ScanCommand.h"
+#include "SetCommand.h"
+#include "UpdateCommand.h"
+#include "WatchCommand.h"
+
+namespace {
+
+using Scope = TLinkOptions::Scope;
+constexpr int kAny = KmmCommand::kAnyCount;
+
+const KmmCommand kCommands[] = {
+    {"ports", QT_TRANSLATE_NOOP("Kmm", "Listet die Schnittstellen, die auch das Fenster anbietet."), nullptr, 0, 0,
+        Scope::None, true, nullptr, &TPortsCommand::Run},
+    {"scan", QT_TRANSLATE_NOOP("Kmm", "Sucht Ladesteuerungen an den Adressen 2 bis 99."), nullptr, 0, 0, Scope::Line,
+        true, &TScanCommand::AddOptions, &TScanCommand::Run},
+    {"read", QT_TRANSLATE_NOOP("Kmm", "Liest Identität, Status und Einstellungen."), nullptr, 0, 0, Scope::Device, true,
+        &TReadCommand::AddOptions, &TReadCommand::Run},
+    {"set", QT_TRANSLATE_NOOP("Kmm", "Ändert einzelne Einstellungen und liest sie zurück."),
+        QT_TRANSLATE_NOOP("Kmm", "SCHLUESSEL=WERT..."), 1, kAny, Scope::Device, true, nullptr, &TSetCommand::Run},
+    {"backup", QT_TRANSLATE_NOOP("Kmm", "Sichert die Einstellungen in eine Datei."), QT_TRANSLATE_NOOP("Kmm", "DATEI"),
+        1, 1, Scope::Device, true, nullptr, &TBackupCommand::Run},
+    {"restore", QT_TRANSLATE_NOOP("Kmm", "Lädt Einstellungen aus einer Datei in die Ladesteuerung."),
+        QT_TRANSLATE_NOOP("Kmm", "DATEI"), 1, 1, Scope::Device, true, &TRestoreCommand::AddOptions,
+        &TRestoreCommand::Run},
+    {"reset-fault", QT_TRANSLATE_NOOP("Kmm", "Setzt den Fehler der Ladesteuerung zurück."), nullptr, 0, 0,
+        Scope::Device, true, nullptr, &TResetFaultCommand::Run},
+    {"update", QT_TRANSLATE_NOOP("Kmm", "Spielt eine Firmware ein."), QT_TRANSLATE_NOOP("Kmm", "DATEI"), 1, 1,
+        Scope::Device, true, &TUpdateCommand::AddOptions, &TUpdateCommand::Run},
+    {"watch", QT_TRANSLATE_NOOP("Kmm", "Liest den Status fortlaufend und schreibt eine Zeile je Durchlauf."),
+        QT_TRANSLATE_NOOP("Kmm", "[SCHLUESSEL...]"), 0, kAny, Scope::Device, true, &TWatchCommand::AddOptions,
+        &TWatchCommand::Run},
+    // Listening opens its port read-only, without the session's link.
+    {"listen", QT_TRANSLATE_NOOP("Kmm", "Hört einem Bus mit eigenem Master zu, ohne ein Byte zu senden."), nullptr, 0,
+        0, Scope::Line, false, &TListenCommand::AddOptions, &TListenCommand::Run},
+};
+
+} // namespace
+
+std::span<const KmmCommand> KmmCommands()
+{
+    return kCommands;
+}
+
+const KmmCommand* FindKmmCommand(const QString& name)
+{
+    for (const KmmCommand& command : kCommands) {
+        if (name == QLatin1String(command.name))
+            return &command;
+    }
+    return nullptr;
+}

@@ -1,0 +1,37 @@
+#pragma once
+#include <QString>
+#include <span>
+
+#include "LinkOptions.h"
+
+class QCommandLineParser;
+class TSession;
+
+// What a command runs with: its parsed options and, where its row asks for one, the session.
+struct KmmCall {
+    const QCommandLineParser& options;
+    TSession* session; // nullptr for a command without a session
+};
+
+// One row per command of kmm; the rows drive the dispatch, the general help and each command's
+// options and help. The name is never translated; the description and the placeholders of the
+// arguments are (context "Kmm").
+struct KmmCommand {
+    static constexpr int kAnyCount = -1;
+
+    const char* name;
+    const char* description;
+    const char* arguments; // the syntax of the arguments after the name, nullptr for none
+    int leastArguments;
+    int mostArguments; // kAnyCount: no limit
+    TLinkOptions::Scope link;
+    bool session; // false: the command opens its port itself
+    void (*addOptions)(QCommandLineParser& parser); // its own options after the link's, nullptr for none
+    // The exit code (KmmExit), after a message on stderr where it is not kDone.
+    int (*run)(const KmmCall& call);
+};
+
+// The rows, in the order the general help lists them.
+std::span<const KmmCommand> KmmCommands();
+// The row named `name`, nullptr for none.
+const KmmCommand* FindKmmCommand(const QString& name);

@@ -1,0 +1,23 @@
+#pragma once
+#include <QString>
+
+// How kmm ends and what it writes: results to stdout, messages (one line each, in the chosen
+// language) to stderr, a progress bar only where stderr is a terminal.
+namespace KmmExit {
+constexpr int kDone = 0;
+constexpr int kDeviceError = 1; // link or device error
+constexpr int kUsageError = 2; // usage or file error
+constexpr int kReadBackDiffers = 3;
+} // namespace KmmExit
+
+// One message line on stderr.
+void Err(const QString& line);
+// Text on stdout, as it is.
+void Out(const QString& text);
+// Writes `message` to stderr and gives `code`, for `return Fail(...)`.
+int Fail(int code, const QString& message);
+bool OnTerminal();
+// One line of a progress bar on the terminal, redrawn in place.
+void DrawBar(const QString& title, int done, int total);
+// Clears the progress bar's line so that a message can take it.
+void ClearBarLine();

@@ -1,0 +1,32 @@
+#pragma once
+#include <QCoreApplication>
+#include <QString>
+
+class QCommandLineParser;
+class TSession;
+
+// The options that say how kmm reaches the controller (--tcp or --port with --baud and --parity,
+// --unit, the pacing and its time-outs), shared by every command that talks to one.
+class TLinkOptions {
+    Q_DECLARE_TR_FUNCTIONS(Kmm)
+
+public:
+    // Which of them a command offers.
+    enum class Scope {
+        None, // no link at all
+        Line, // the link and its pacing, no controller address
+        Device, // the link, the controller's address and the pacing
+    };
+
+    static void Add(QCommandLineParser& parser, Scope scope);
+    // The scan's time-out of a silent address, offered by the scan only.
+    static void AddScanTimeout(QCommandLineParser& parser);
+
+    // Each gives kDone when it worked, otherwise the exit code after its message on stderr.
+    // Sets the pacing and opens the link; `scanTimeout` reads --scan-timeout-ms too.
+    static int Open(const QCommandLineParser& parser, TSession& session, bool scanTimeout);
+    // Checks --unit, opens the link and connects the controller at that address.
+    static int Connect(const QCommandLineParser& parser, TSession& session);
+    // Refuses a controller in its bootloader, which has no settings.
+    static int CheckFirmware(TSession& session);
+};

@@ -1,0 +1,80 @@
+#include "ReadCommand.h"
+
+#include <QCommandLineParser>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "Catalog.h"
+#include "CommandTable.h"
+#include "Console.h"
+#include "Session.h"
+
+using namespace KmmExit;
+
+namespace {
+
+// The row's text in the chosen language; `raw` the number (or the hex bytes), the same in every language.
+QString RowText(const TRegister& registers, const CatalogEntry& entry, bool basic, QString& raw)
+{
+    uint32_t value = 0;
+    if (RawValue(registers, entry, value))
+        raw = QString::number(value);
+    else
+        raw = QString::fromStdString(DisplayText(registers, entry, basic));
+    return QString::fromStdString(ShownDisplayText(registers, entry, basic));
+}
+
+QString CsvField(QString text)
+{
+    if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) || text.contains(QLatin1Char('\n')))
+        return QLatin1Char('"') + text.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    return text;
+}
+
+} // namespace
+
+void TReadCommand::AddOptions(QCommandLineParser& parser)
+{
+    parser.addOption({QStringLiteral("json"), tr("Ausgabe als JSON.")});
+    parser.addOption({QStringLiteral("csv"), tr("Ausgabe als CSV.")});
+}
+
+int TReadCommand::Run(const KmmCall& call)
+{
+    TSession& session = *call.session;
+    if (const int code = TLinkOptions::Connect(call.options, session); code != kDone)
+        return code;
+    const TRegister& registers = session.Registers();
+    const bool basic = session.IsBasic();
+    const bool bootloader = session.IsBootloader();
+    const bool json = call.options.isSet(QStringLiteral("json"));
+    const bool csv = call.options.isSet(QStringLiteral("csv"));
+    QJsonArray rows;
+    QString text = csv ? QStringLiteral("key,label,raw,text\n") : QString();
+    for (const CatalogEntry& entry : Catalog()) {
+        if (!AppliesTo(entry, basic, bootloader) || !registers.IsValid(entry.row))
+            continue;
+        QString raw;
+        const QString shown = RowText(registers, entry, basic, raw);
+        const QString key = QString::fromLatin1(entry.key);
+        const QString label = QString::fromStdString(ShownLabel(entry, basic));
+        if (json) {
+            QJsonObject row{{QStringLiteral("key"), key}, {QStringLiteral("label"), label},
+                {QStringLiteral("text"), shown}, {QStringLiteral("setting"), IsSetting(entry)}};
+            uint32_t value = 0;
+            row.insert(QStringLiteral("raw"),
+                RawValue(registers, entry, value) ? QJsonValue(static_cast<qint64>(value)) : QJsonValue(raw));
+            rows.append(row);
+        } else if (csv) {
+            text += QStringList{key, CsvField(label), raw, CsvField(shown)}.join(QLatin1Char(',')) + QLatin1Char('\n');
+        } else {
+            text += QStringLiteral("%1 %2 %3 %4\n")
+                        .arg(key.leftJustified(26), label.leftJustified(32), raw.rightJustified(10), shown);
+        }
+    }
+    if (json)
+        text = QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Indented));
+    Out(text);
+    return kDone;
+}

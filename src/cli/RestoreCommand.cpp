@@ -1,0 +1,80 @@
+#include "RestoreCommand.h"
+
+#include <QCommandLineParser>
+#include <QFile>
+
+#include "Catalog.h"
+#include "CommandTable.h"
+#include "Console.h"
+#include "Session.h"
+#include "SettingsBackup.h"
+#include "SettingsWriter.h"
+
+using namespace KmmExit;
+
+void TRestoreCommand::AddOptions(QCommandLineParser& parser)
+{
+    parser.addOption({QStringLiteral("dry-run"), tr("Nur die Unterschiede zeigen, nichts schreiben.")});
+    parser.addOption({QStringLiteral("include-rs485"), tr("Auch Adresse, Baudrate und Parität laden.")});
+    parser.addOption({QStringLiteral("force"), tr("Auch bei anderem Produkttyp oder anderer Variante laden.")});
+}
+
+int TRestoreCommand::Run(const KmmCall& call)
+{
+    const QString path = call.options.positionalArguments().at(1);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Fail(kUsageError, tr("Die Datei \"%1\" kann nicht gelesen werden: %2").arg(path, file.errorString()));
+    TSettingsBackup backup;
+    QString reason;
+    if (!BackupFromJson(file.read(TSettingsBackup::kMaxFileBytes + 1), backup, reason))
+        return Fail(kUsageError, QStringLiteral("%1: %2").arg(path, reason));
+    TSession& session = *call.session;
+    if (const int code = TLinkOptions::Connect(call.options, session); code != kDone)
+        return code;
+    if (const int code = TLinkOptions::CheckFirmware(session); code != kDone)
+        return code;
+    const TRegister& registers = session.Registers();
+    PlanOptions options;
+    options.includeRs485 = call.options.isSet(QStringLiteral("include-rs485"));
+    options.anyProduct = call.options.isSet(QStringLiteral("force"));
+    options.skipUnread = true;
+    SettingsPlan plan;
+    switch (PlanBackup(backup, registers, options, plan)) {
+    case SettingsPlan::Result::Planned:
+        break;
+    case SettingsPlan::Result::OtherProduct: {
+        uint16_t type = 0;
+        registers.GetU16(kProductTypeRow, type);
+        return Fail(kUsageError,
+            tr("Die Datei gehört zu einer Ladesteuerung der Variante \"%1\", verbunden ist \"%2\" "
+               "(--force lädt trotzdem).")
+                .arg(backup.variant, VariantName(type)));
+    }
+    case SettingsPlan::Result::ValueNotAllowed:
+        return Fail(kUsageError,
+            tr("Ungültiger Wert für \"%1\" bei dieser Ladesteuerung.").arg(QString::fromLatin1(plan.offending->key)));
+    default:
+        return Fail(kDeviceError, tr("Keine Ladesteuerung gelesen."));
+    }
+    const bool basic = session.IsBasic();
+    const int differences = plan.ChangeCount();
+    for (const PlannedSetting& setting : plan.settings) {
+        if (setting.Changes())
+            Out(QStringLiteral("%1: %2 -> %3 (%4 -> %5)\n")
+                    .arg(QString::fromLatin1(setting.entry->key))
+                    .arg(setting.now)
+                    .arg(setting.value)
+                    .arg(QString::fromStdString(ShownValueText(*setting.entry, setting.now, basic)),
+                        QString::fromStdString(ShownValueText(*setting.entry, setting.value, basic))));
+    }
+    if (differences == 0) {
+        Err(tr("Keine Unterschiede, nichts geschrieben."));
+        return kDone;
+    }
+    if (call.options.isSet(QStringLiteral("dry-run"))) {
+        Err(tr("%1 Unterschiede, nichts geschrieben (--dry-run).").arg(differences));
+        return kDone;
+    }
+    return TSettingsWriter(call.options, session).WriteAndVerify(plan);
+}

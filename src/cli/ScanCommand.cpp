@@ -1,0 +1,40 @@
+#include "ScanCommand.h"
+
+#include <cstdio>
+
+#include "CommandTable.h"
+#include "Console.h"
+#include "Session.h"
+
+using namespace KmmExit;
+
+void TScanCommand::AddOptions(QCommandLineParser& parser)
+{
+    TLinkOptions::AddScanTimeout(parser);
+}
+
+int TScanCommand::Run(const KmmCall& call)
+{
+    TSession& session = *call.session;
+    if (const int code = TLinkOptions::Open(call.options, session, true); code != kDone)
+        return code;
+    const bool bar = OnTerminal();
+    int last = -1;
+    QString reason;
+    const bool done = session.Scan(
+        [bar](int slave) {
+            if (bar)
+                ClearBarLine();
+            Out(QStringLiteral("%1\n").arg(slave));
+        },
+        [bar, &last](int probed, int total) {
+            if (bar && probed != last && probed > 0) {
+                last = probed;
+                DrawBar(tr("Scanne..."), probed, total);
+            }
+        },
+        reason);
+    if (bar)
+        std::fputs("\n", stderr);
+    return done ? kDone : Fail(kDeviceError, reason);
+}

@@ -1,0 +1,88 @@
+#include "SetCommand.h"
+
+#include <QCommandLineParser>
+#include <map>
+#include <string>
+
+#include "Catalog.h"
+#include "CommandTable.h"
+#include "Console.h"
+#include "Session.h"
+#include "SettingsBackup.h"
+#include "SettingsWriter.h"
+
+using namespace KmmExit;
+
+namespace {
+
+// A value given on the command line: a whole number (decimal, or hexadecimal after 0x), or for a
+// code one of its texts, in German (as files carry them) or in the chosen language.
+bool ParseValue(const CatalogEntry& entry, const QString& text, bool basic, uint32_t& value)
+{
+    bool ok = false;
+    const qulonglong number = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)
+        ? text.mid(2).toULongLong(&ok, 16)
+        : text.toULongLong(&ok, 10);
+    if (ok && number <= 0xFFFFFFFFull) {
+        value = static_cast<uint32_t>(number);
+        return true;
+    }
+    if (const TextList* list = TextsOf(entry, basic)) {
+        for (int k = 0; k < list->count; ++k) {
+            if (text == QString::fromUtf8(list->texts[k]) || text == QString::fromStdString(ShownText(*list, k))) {
+                value = static_cast<uint32_t>(k);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Checks KEY=VALUE arguments against the catalog before anything is sent.
+int ParseAssignments(const QCommandLineParser& options, std::map<std::string, QString>& assignments)
+{
+    const QStringList arguments = options.positionalArguments().mid(1);
+    for (const QString& argument : arguments) {
+        const qsizetype equals = argument.indexOf(QLatin1Char('='));
+        if (equals <= 0)
+            return Fail(kUsageError, TSetCommand::tr("\"%1\" ist keine Zuweisung SCHLUESSEL=WERT.").arg(argument));
+        const QString key = argument.left(equals);
+        const CatalogEntry* entry = CatalogKey(key.toStdString());
+        if (entry == nullptr || !IsSetting(*entry))
+            return Fail(kUsageError, TSetCommand::tr("Unbekannte Einstellung \"%1\".").arg(key));
+        assignments[entry->key] = argument.mid(equals + 1);
+    }
+    return kDone;
+}
+
+} // namespace
+
+int TSetCommand::Run(const KmmCall& call)
+{
+    TSession& session = *call.session;
+    std::map<std::string, QString> assignments;
+    if (const int code = ParseAssignments(call.options, assignments); code != kDone)
+        return code;
+    if (const int code = TLinkOptions::Connect(call.options, session); code != kDone)
+        return code;
+    if (const int code = TLinkOptions::CheckFirmware(session); code != kDone)
+        return code;
+    const bool basic = session.IsBasic();
+    std::map<std::string, uint32_t> wanted;
+    for (const auto& [key, text] : assignments) {
+        const CatalogEntry& entry = *CatalogKey(key);
+        if (!AppliesTo(entry, basic, false))
+            return Fail(kUsageError,
+                tr("Einstellung \"%1\" gibt es bei dieser Variante nicht.").arg(QString::fromStdString(key)));
+        uint32_t value = 0;
+        if (!ParseValue(entry, text, basic, value) || !ValueAllowed(entry, value, basic))
+            return Fail(kUsageError, tr("Ungültiger Wert \"%1\" für \"%2\".").arg(text, QString::fromStdString(key)));
+        wanted[key] = value;
+    }
+    SettingsPlan plan;
+    if (PlanValues(wanted, session.Registers(), plan) != SettingsPlan::Result::Planned)
+        return Fail(kUsageError,
+            tr("Einstellung \"%1\" lässt sich bei dieser Ladesteuerung nicht setzen.")
+                .arg(plan.offending != nullptr ? QString::fromLatin1(plan.offending->key) : QString()));
+    return TSettingsWriter(call.options, session).WriteAndVerify(plan);
+}

@@ -1,0 +1,113 @@
+#include "UpdateCommand.h"
+
+#include <QCommandLineParser>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cstdio>
+#include <filesystem>
+
+#include "CommandTable.h"
+#include "Console.h"
+#include "Manager.h"
+#include "Session.h"
+#include "Update.h"
+
+using namespace KmmExit;
+
+namespace {
+
+constexpr int kMaxRetries = 1000;
+// What one retry may add to an update's time: a block's time-out and a new TCP connection (ms).
+constexpr int kRetryMs = 4000;
+
+} // namespace
+
+void TUpdateCommand::AddOptions(QCommandLineParser& parser)
+{
+    parser.addOption({QStringLiteral("json"), tr("Fortschritt als JSON-Zeilen.")});
+    parser.addOption({QStringLiteral("retries"),
+        tr("Fehlgeschlagene Schritte bis zu N-mal insgesamt wiederholen (Vorgabe 0, höchstens %1).").arg(kMaxRetries),
+        QStringLiteral("N"), QStringLiteral("0")});
+}
+
+int TUpdateCommand::Run(const KmmCall& call)
+{
+    const QString path = call.options.positionalArguments().at(1);
+    const bool bar = OnTerminal();
+    const bool json = call.options.isSet(QStringLiteral("json"));
+    bool retriesOk = false;
+    const int retries = call.options.value(QStringLiteral("retries")).toInt(&retriesOk);
+    if (!retriesOk || retries < 0 || retries > kMaxRetries)
+        return Fail(kUsageError,
+            tr("Ungültige Anzahl Wiederholungen \"%1\" (0 bis %2).")
+                .arg(call.options.value(QStringLiteral("retries")))
+                .arg(kMaxRetries));
+    int maximum = 0;
+    int lastPercent = -1;
+    TUpdate image(ProgressSink{[&maximum](int m) { maximum = m; },
+        [&](int position) {
+            if (maximum <= 0)
+                return;
+            const int percent = position * 100 / maximum;
+            if (percent == lastPercent)
+                return;
+            lastPercent = percent;
+            if (json)
+                Out(QStringLiteral("{\"block\": %1, \"blocks\": %2, \"percent\": %3}\n")
+                        .arg(position)
+                        .arg(maximum)
+                        .arg(percent));
+            else if (bar)
+                DrawBar(tr("Firmware-Update"), position, maximum);
+        }});
+    try {
+        if (!image.Load(std::filesystem::path(path.toStdU16String())))
+            return Fail(kUsageError, tr("Firmware-Datei beschädigt: %1").arg(path));
+    } catch (const std::exception&) {
+        return Fail(kUsageError, tr("Firmware-Datei kann nicht geöffnet werden: %1").arg(path));
+    }
+    TSession& session = *call.session;
+    if (const int code = TLinkOptions::Connect(call.options, session); code != kDone)
+        return code;
+    const int blocks = image.Size() / TUpdate::kBlockSize;
+    session.SetUpdateRetries(retries, [bar, json](const UpdateRetry& retry) {
+        const QString cause = QString::fromStdString(retry.cause);
+        const QString action = QString::fromStdString(retry.action);
+        if (bar && !json)
+            ClearBarLine();
+        Err(tr("Wiederholung %1 von %2: Block %3 von %4, %5; %6.")
+                .arg(retry.used)
+                .arg(retry.budget)
+                .arg(retry.block)
+                .arg(retry.blocks)
+                .arg(cause, action));
+        if (json)
+            Out(QString::fromUtf8(QJsonDocument(
+                    QJsonObject{{QStringLiteral("retry"), retry.used}, {QStringLiteral("budget"), retry.budget},
+                        {QStringLiteral("block"), retry.block}, {QStringLiteral("blocks"), retry.blocks},
+                        {QStringLiteral("cause"), cause}, {QStringLiteral("action"), action}})
+                                      .toJson(QJsonDocument::Compact))
+                + QLatin1Char('\n'));
+    });
+    QString reason;
+    const bool done = session.Update(image, 60000 + blocks * 500 + retries * kRetryMs, reason);
+    if (bar && !json)
+        std::fputs("\n", stderr);
+    if (!done)
+        return Fail(kDeviceError, reason);
+    if (retries > 0) {
+        if (json)
+            Out(QStringLiteral("{\"done\": true, \"blocks\": %1, \"retries\": %2}\n")
+                    .arg(blocks)
+                    .arg(session.RetriesUsed()));
+        Err(tr("Firmware-Update abgeschlossen (%1 Blöcke, %2 von %3 Wiederholungen verbraucht).")
+                .arg(blocks)
+                .arg(session.RetriesUsed())
+                .arg(retries));
+        return kDone;
+    }
+    if (json)
+        Out(QStringLiteral("{\"done\": true, \"blocks\": %1}\n").arg(blocks));
+    Err(tr("Firmware-Update abgeschlossen (%1 Blöcke).").arg(blocks));
+    return kDone;
+}
