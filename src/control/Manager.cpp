@@ -225,6 +225,7 @@ void TManager::StartJob(JobCode code)
 {
     job = code;
     jobSent = false;
+    transfer = nullptr;
     if (code == ReadIdentity || code == AwaitBootloader || code == ProbeMode) {
         if (code == ReadIdentity) {
             // The reads after the firmware start still belong to the update and its retries.
@@ -266,6 +267,7 @@ bool TManager::StartTransfer(JobCode code, bool bootloader)
     for (const Transfer& t : kTransfers) {
         if (t.job != code || t.mode != mode || !Applies(t.variant, deviceRegisters))
             continue;
+        transfer = &t;
         if (t.commandRow >= 0)
             deviceRegisters.SetU16(t.commandRow, t.commandValue);
         jobSent = t.direction == Direction::Read ? paket.ReadRange(&deviceRegisters, t.timeout, t.first, t.last)
@@ -355,6 +357,8 @@ void TManager::EvaluateJob()
         }
         break;
     default: {
+        if (transfer != nullptr && transfer->direction == Direction::Write && transfer->collectEdits && binder.written)
+            binder.written(transfer->first, transfer->last);
         JobCode next = NoJob;
         for (const Successor& s : kSuccessors) {
             if (s.job != job)

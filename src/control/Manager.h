@@ -13,9 +13,11 @@
 
 enum class LinkState : int32_t { Idle = 0, Scanning = 1, Connected = 2, ConnectPending = 3 };
 
-struct BinderHooks { // the output binder's two operations
+struct BinderHooks { // the output binder's operations
     std::function<void()> refresh; // show the register table in the window
     std::function<void()> collectEdits; // copy edits into the table; may throw EConvertError (core/Convert.h)
+    // Rows first..last, with the edits collected for them, were written and answered well.
+    std::function<void(int first, int last)> written = nullptr;
 };
 
 // One retry of a firmware update, as told to the retry listener (texts in German).
@@ -41,6 +43,8 @@ struct JobFailure {
     JobCode job = JobCode::NoJob; // the job that failed (NoJob for an adapter failure outside one)
     std::string text;
 };
+
+struct Transfer;
 
 // The device manager: owns the transaction engine and, tick by tick, runs the bus
 // scan, opens a device connection or evaluates the current job and starts the next.
@@ -129,6 +133,7 @@ private:
     // True once the current job's request went out; a Done left over from the
     // previous step never counts for a job whose request was not sent.
     bool jobSent = false;
+    const Transfer* transfer = nullptr; // the table row of the current job's transaction
 
     // Retries of a firmware update.
     enum class BlockCounting { Unknown, ZeroAfterBegin, Counts, DoesNotCount };

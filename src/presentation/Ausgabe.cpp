@@ -176,9 +176,21 @@ void TAusgabe::Retranslate()
 
 void TAusgabe::CollectEdits()
 {
-    for (const ControlBinding& row : rows) {
-        if (IsApplicable(row) && IsWindowWritable(*row.entry))
-            CollectRow(row);
+    for (int i = 0; i < kRowCount; ++i) {
+        if (!IsApplicable(rows[i]) || !IsWindowWritable(*rows[i].entry))
+            continue;
+        CollectRow(rows[i]);
+        taken[i] = kept[i];
+    }
+}
+
+void TAusgabe::Written(int first, int last)
+{
+    for (int i = 0; i < kRowCount; ++i) {
+        if (taken[i] && rows[i].registerIndex >= first && rows[i].registerIndex <= last) {
+            kept[i] = false;
+            taken[i] = false;
+        }
     }
 }
 
@@ -187,8 +199,10 @@ void TAusgabe::Keep(const QWidget* control)
     for (int i = 0; i < kRowCount; ++i) {
         const ControlBinding& row = rows[i];
         if (IsWindowWritable(*row.entry)
-            && (row.control == control || (row.cell != nullptr && row.cell->Owns(control))))
+            && (row.control == control || (row.cell != nullptr && row.cell->Owns(control)))) {
             kept[i] = true;
+            taken[i] = false; // typed again since the write took it
+        }
     }
 }
 
@@ -198,11 +212,13 @@ void TAusgabe::KeepAll()
     for (int i = 0; i < kRowCount; ++i)
         kept[i] = IsWindowWritable(*rows[i].entry) && IsApplicable(rows[i])
             && qobject_cast<const QLabel*>(rows[i].control) == nullptr;
+    taken.fill(false);
 }
 
 void TAusgabe::Release()
 {
     kept.fill(false);
+    taken.fill(false);
 }
 
 bool TAusgabe::IsKept(int registerIndex) const

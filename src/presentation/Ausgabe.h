@@ -83,11 +83,15 @@ public:
     // above 65535, and for an RGBW white level that holds no integer or one above
     // 255; rows before it are already stored, rows after it are not collected.
     void CollectEdits();
+    // Rows first..last were written: a kept entry that the last CollectEdits took and that has not
+    // changed since is released, so the next Refresh shows the table (a typed "007" as "7").
+    void Written(int first, int last);
 
     // Keeps what the user typed, chose or loaded: Refresh leaves a kept row's control alone
-    // until Release(), so that a read already under way cannot overwrite an entry before
-    // "Änderungen übernehmen" writes it. Keep takes the row whose control, swatch or white
-    // edit is `control` (nothing when none); KeepAll every applicable writable row.
+    // until Release() or the write of that entry (Written), so that a read already under way
+    // cannot overwrite an entry before "Änderungen übernehmen" writes it. Keep takes the row whose
+    // control, swatch or white edit is `control` (nothing when none); KeepAll every applicable
+    // writable row.
     void Keep(const QWidget* control);
     void KeepAll();
     void Release();
@@ -109,5 +113,6 @@ private:
     std::function<void()> relabelBasic;
     std::array<ControlBinding, kRowCount> rows;
     std::array<bool, kRowCount> kept{};
+    std::array<bool, kRowCount> taken{}; // kept and copied into the table, unchanged since
     bool refreshed = false;
 };

@@ -167,7 +167,8 @@ TForm1::TForm1(IFtdiDriver* injectedDriver, ITcpClient* injectedClient, QWidget*
     manager = std::make_unique<TManager>(
         *log, *adapter, [deviceList](const std::string& line) { deviceList->addItem(QString::fromStdString(line)); },
         deviceRegisters,
-        BinderHooks{[outputBinder] { outputBinder->Refresh(); }, [outputBinder] { outputBinder->CollectEdits(); }},
+        BinderHooks{[outputBinder] { outputBinder->Refresh(); }, [outputBinder] { outputBinder->CollectEdits(); },
+            [outputBinder](int first, int last) { outputBinder->Written(first, last); }},
         [this](const std::string& text) { SetStatus(QString::fromStdString(text)); });
     QProgressBar* progress = ui->ProgressBar1;
     update = std::make_unique<TUpdate>(ProgressSink{[progress](int maximum) { progress->setMaximum(maximum); },

@@ -13,6 +13,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Convert.h"
@@ -105,12 +106,14 @@ protected:
     std::vector<std::string> statuses;
     int refreshes = 0;
     std::function<void()> collect;
+    std::vector<std::pair<int, int>> writtenRows; // as told to the binder
     TManager manager{log, adapter, [this](const std::string& text) { devices.push_back(text); }, deviceRegisters,
         BinderHooks{[this] { ++refreshes; },
             [this] {
                 if (collect)
                     collect();
-            }},
+            },
+            [this](int first, int last) { writtenRows.emplace_back(first, last); }},
         [this](const std::string& text) { statuses.push_back(text); }};
     int ticks = 0;
 };
@@ -295,6 +298,41 @@ TEST_F(ManagerTest, FailedTransactionEndsTheChainWithOneLogLine)
         EXPECT_TRUE(statuses.empty());
         EXPECT_EQ(refreshes, 0);
     }
+}
+
+// The binder hears which rows of collected edits were written, so that it shows the table there
+// again; only after the controller answered the write, and never for a write of no edits.
+TEST_F(ManagerTest, WrittenEditsAreToldPerAnsweredWriteThatCollectedThem)
+{
+    using Rows = std::vector<std::pair<int, int>>;
+    struct Case {
+        const char* what;
+        Identity identity;
+        JobCode job;
+        InMemoryController::Answer answer;
+        Rows told;
+    };
+    const Case cases[] = {
+        {"settings, standard 4", kStandard4, WriteSettings, InMemoryController::Answer::Normal, {{18, 40}, {51, 59}}},
+        {"settings, basic", kBasic, WriteSettings, InMemoryController::Answer::Normal, {{24, 39}, {51, 52}}},
+        {"settings, standard 3", kStandard3, WriteSettings, InMemoryController::Answer::Normal, {{18, 40}}},
+        {"RS485 save", kStandard4, SaveRs485, InMemoryController::Answer::Normal, {{41, 44}}},
+        {"fault reset writes no edits", kStandard4, ResetFault, InMemoryController::Answer::Normal, {}},
+        {"a read", kStandard4, ReadIdentity, InMemoryController::Answer::Normal, {}},
+        {"settings unanswered", kStandard4, WriteSettings, InMemoryController::Answer::Silent, {}},
+        {"settings answered wrongly", kStandard4, WriteSettings, InMemoryController::Answer::Corrupt, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        controller.answer = InMemoryController::Answer::Normal;
+        ConnectTo(c.identity);
+        writtenRows.clear();
+        controller.answer = c.answer;
+        manager.RequestJob(c.job);
+        RunUntilSettled();
+        EXPECT_EQ(writtenRows, c.told);
+    }
+    controller.answer = InMemoryController::Answer::Normal;
 }
 
 TEST_F(ManagerTest, RefreshOfTheWindowFollowsAnAwaitReadStillShowingFirmware)

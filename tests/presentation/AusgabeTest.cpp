@@ -523,6 +523,44 @@ TEST_F(AusgabeTest, CollectEditsCopiesEditsAndSelections)
     EXPECT_EQ(colour, 0xC8302010u);
 }
 
+// A write releases the kept entries it took from the inputs, so that they show the table again;
+// an entry changed after the collect, one outside the written rows and one no collect took stay.
+TEST_F(AusgabeTest, WrittenReleasesOnlyTheKeptEntriesTheCollectTookInItsRows)
+{
+    StandardWithColours();
+    Store(18, 16);
+    Store(35, 6000);
+    Store(41, 2);
+    binder.Refresh();
+    Edit("Edit10")->setText("007");
+    binder.Keep(Edit("Edit10"));
+    Edit("Edit8")->setText("5");
+    binder.Keep(Edit("Edit8"));
+    Combo("ComboBox11")->setCurrentIndex(5);
+    binder.Keep(Combo("ComboBox11"));
+    binder.CollectEdits();
+    Edit("Edit8")->setText("51");
+    binder.Keep(Edit("Edit8"));
+
+    binder.Written(18, 40);
+    EXPECT_FALSE(binder.IsKept(18));
+    EXPECT_TRUE(binder.IsKept(35));
+    EXPECT_TRUE(binder.IsKept(41));
+    binder.Refresh();
+    EXPECT_EQ(Edit("Edit10")->text(), "7");
+    EXPECT_EQ(Edit("Edit8")->text(), "51");
+    EXPECT_EQ(Combo("ComboBox11")->currentIndex(), 5);
+
+    binder.KeepAll();
+    binder.Written(18, 40);
+    EXPECT_TRUE(binder.IsKept(18));
+    binder.CollectEdits();
+    binder.Written(18, 40);
+    EXPECT_FALSE(binder.IsKept(18));
+    EXPECT_FALSE(binder.IsKept(35));
+    EXPECT_TRUE(binder.IsKept(41));
+}
+
 // A number the register cannot hold is refused, never cut to its low bits: the
 // controller must not receive another value than the one typed.
 TEST_F(AusgabeTest, CollectEditsRefusesTextsThatDoNotFitAndStopsThere)

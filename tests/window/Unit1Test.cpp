@@ -1076,6 +1076,76 @@ TEST_F(WindowTest, ReadUnderWayLeavesAnEnteredSettingAloneUntilWrittenOrReadAgai
     EXPECT_TRUE(errors.empty());
 }
 
+// After "Änderungen übernehmen" was answered, the written inputs show the table again and then
+// what the controller reads back; an entry changed while the write ran, a write that got no
+// answer and a loaded value this write did not carry stay as entered.
+TEST_F(WindowTest, AnsweredWriteShowsTheReadBackWhereItTookTheEntry)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> enter;
+        std::function<void()> whileWriting; // after the write took the entries (may be empty)
+        InMemoryController::Answer answer; // to the write
+        const char* afterWrite; // Edit10 once the write has ended
+        const char* afterRead; // Edit10 after a status read finds 9 in the controller
+        int baudAfterRead; // ComboBox11 after that read, which finds code 2
+    };
+    auto type = [this](const char* text) {
+        auto* edit = W<QLineEdit>("Edit10");
+        edit->setFocus(Qt::MouseFocusReason);
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    };
+    const QString loadPath = dir.filePath("loaded.json");
+    QFile file(loadPath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"format": "korvante-settings", "version": 1, "device": {"product_type": 1, "variant": "standard"},
+        "settings": {"profile1_current": {"value": 23}, "rs485_baud": {"value": 7}}})");
+    file.close();
+    form->chooseFile = [&](QString& path) {
+        path = loadPath;
+        return true;
+    };
+    const Case cases[] = {
+        {"typed", [&] { type("007"); }, nullptr, InMemoryController::Answer::Normal, "7", "9", 2},
+        {"typed again while written", [&] { type("007"); }, [&] { type("12"); }, InMemoryController::Answer::Normal,
+            "12", "12", 2},
+        {"typed, write unanswered", [&] { type("007"); }, nullptr, InMemoryController::Answer::Silent, "007", "007", 2},
+        {"loaded", [&] { form->findChild<QAction*>("ActionLoadSettings")->trigger(); }, nullptr,
+            InMemoryController::Answer::Normal, "23", "9", 7},
+    };
+    const TRegister layout;
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    ConnectThroughScan();
+    W<QTabWidget>("PageControl1")->setCurrentWidget(W("TabSheet3"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        W("ListBox1")->setFocus();
+        Click("SpeedButton5");
+        RunUntilIdle();
+        c.enter();
+        controller.answer = c.answer;
+        Click("SpeedButton6");
+        Ticks(1);
+        ASSERT_EQ(form->Manager().Job(), WriteSettings);
+        if (c.whileWriting)
+            c.whileWriting();
+        RunUntilIdle();
+        EXPECT_EQ(W<QLineEdit>("Edit10")->text(), c.afterWrite);
+
+        controller.answer = InMemoryController::Answer::Normal;
+        controller.SetU16(layout.AddressOf(18), 9);
+        controller.SetU16(layout.AddressOf(41), 2);
+        form->Manager().RequestJob(ReadStatus); // as a read already under way, which releases nothing
+        Ticks(1);
+        RunUntilIdle();
+        EXPECT_EQ(W<QLineEdit>("Edit10")->text(), c.afterRead);
+        EXPECT_EQ(W<QComboBox>("ComboBox11")->currentIndex(), c.baudAfterRead);
+    }
+    EXPECT_TRUE(errors.empty()) << errors.front().toStdString();
+}
+
 TEST_F(WindowTest, ColourSwatchClickStopsTheRefreshAndTakesOnlyAConfirmedColour)
 {
     std::vector<QColor> offered;
