@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 #include <QThread>
 
+#include "KmmProcess.h"
 #include "QtApplication.h"
 #include "SimHarness.h"
 
@@ -20,33 +21,7 @@ using Link = TSimHarness::Link;
 constexpr uint8_t kWriteMultiple = 16;
 constexpr uint16_t kBlockAddress = 503;
 
-struct KmmRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-KmmRun Finish(QProcess& process, int timeoutMs)
-{
-    KmmRun run;
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        run.err = QStringLiteral("timed out");
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
-
-KmmRun Kmm(const QStringList& arguments, int timeoutMs = 120000)
-{
-    QProcess process;
-    process.start(QStringLiteral(KMM_PROGRAM), arguments);
-    return Finish(process, timeoutMs);
-}
+constexpr int kUpdateMs = 120000; // an update with retries, on a slow line
 
 std::string Name(const testing::TestParamInfo<Link>& info)
 {
@@ -124,7 +99,7 @@ TEST_P(KmmRetryTest, UpdateWithRetriesSurvivesEachFaultAndArrivesByteIdentical)
         SCOPED_TRACE(c.what);
         ASSERT_NO_FATAL_FAILURE(StartSim(c.options));
         const QString path = MakeImage(24);
-        const KmmRun run = Kmm(Args({"update", path, "--retries", "10", "--json"}));
+        const KmmRun run = Kmm(Args({"update", path, "--retries", "10", "--json"}), kUpdateMs);
         ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
         EXPECT_TRUE(Received() == image);
         const qsizetype lines = run.err.count(QStringLiteral("Wiederholung "));
@@ -147,7 +122,7 @@ TEST_P(KmmRetryTest, ExhaustedBudgetExitsWithTheBlockAndTheSameCommandAgainFinis
 {
     ASSERT_NO_FATAL_FAILURE(StartSim({"--mute-every", "6"}));
     const QString path = MakeImage(24);
-    const KmmRun first = Kmm(Args({"update", path, "--retries", "1"}));
+    const KmmRun first = Kmm(Args({"update", path, "--retries", "1"}), kUpdateMs);
     EXPECT_EQ(first.exitCode, 1);
     EXPECT_TRUE(first.err.contains(QStringLiteral("Firmware-Update abgebrochen bei Block ")))
         << first.err.toStdString();
@@ -158,7 +133,7 @@ TEST_P(KmmRetryTest, ExhaustedBudgetExitsWithTheBlockAndTheSameCommandAgainFinis
     EXPECT_EQ(first.err.count(QStringLiteral("Wiederholung 1 von 1:")), 1);
     EXPECT_TRUE(Received().isEmpty());
 
-    const KmmRun again = Kmm(Args({"update", path, "--retries", "50"}));
+    const KmmRun again = Kmm(Args({"update", path, "--retries", "50"}), kUpdateMs);
     ASSERT_EQ(again.exitCode, 0) << again.err.toStdString();
     EXPECT_TRUE(Received() == image);
 }
@@ -167,7 +142,7 @@ TEST_P(KmmRetryTest, ExhaustedBudgetExitsWithTheBlockAndTheSameCommandAgainFinis
 TEST_P(KmmRetryTest, WithoutRetriesTheFirstFailureEndsTheUpdate)
 {
     ASSERT_NO_FATAL_FAILURE(StartSim({"--bad-crc-every", "9"}));
-    const KmmRun run = Kmm(Args({"update", MakeImage(24)}));
+    const KmmRun run = Kmm(Args({"update", MakeImage(24)}), kUpdateMs);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_FALSE(run.err.contains(QStringLiteral("Wiederholung")));
     EXPECT_TRUE(run.err.contains(QStringLiteral("wartet im Bootloader"))) << run.err.toStdString();
@@ -185,7 +160,7 @@ TEST_P(KmmRetryTest, SetOrRestoreBrokenBetweenTheTwoWritesReportsAndTheSameComma
         QStringList command = {"set", "profile1_current=20", "wake_trigger=1"};
         if (restore) {
             const QString saved = sim.FilePath("saved.json");
-            ASSERT_EQ(Kmm(Args({"backup", saved})).exitCode, 0); // answers 1 to 3
+            ASSERT_EQ(Kmm(Args({"backup", saved}), kUpdateMs).exitCode, 0); // answers 1 to 3
             QFile file(saved);
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
             QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
@@ -277,15 +252,15 @@ TEST(KmmRetryLineTest, UpdateSurvivesThePseudoTerminalGoneAndBack)
     file.close();
 
     QProcess kmm;
-    kmm.start(QStringLiteral(KMM_PROGRAM),
-        {"--port", sim.MasterDevice(), "--baud", "115200", "update", sim.FilePath("fw.bin"), "--retries", "20"});
+    StartKmm(
+        kmm, {"--port", sim.MasterDevice(), "--baud", "115200", "update", sim.FilePath("fw.bin"), "--retries", "20"});
     QElapsedTimer clock;
     clock.start();
     while (sim.Requests().size() < 20 && clock.elapsed() < 30000 && kmm.state() != QProcess::NotRunning)
         QThread::msleep(20);
     ASSERT_GE(sim.Requests().size(), 20u);
     ASSERT_TRUE(sim.ReplugLine(300, error)) << error.toStdString();
-    const KmmRun run = Finish(kmm, 120000);
+    const KmmRun run = FinishKmm(kmm, kUpdateMs);
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(QStringLiteral(" von 20: Block "))) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(QStringLiteral("Wiederholungen verbraucht"))) << run.err.toStdString();

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 
+#include "KmmProcess.h"
 #include "QtApplication.h"
 #include "SimHarness.h"
 
@@ -17,35 +18,6 @@ namespace {
 using Link = TSimHarness::Link;
 
 constexpr uint8_t kWriteMultiple = 16;
-
-struct KmmRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-// `language` is KMM_LANG for the run (unset when empty, so the caller's environment cannot choose).
-KmmRun Kmm(const QStringList& arguments, int timeoutMs = 30000, const QString& language = QString())
-{
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("KMM_LANG"));
-    if (!language.isEmpty())
-        environment.insert(QStringLiteral("KMM_LANG"), language);
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(KMM_PROGRAM), arguments);
-    KmmRun run;
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        run.err = QStringLiteral("timed out");
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
 
 QStringList LinkOf(const TSimHarness& sim, Link link)
 {

@@ -17,6 +17,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "KmmProcess.h"
 #include "QtApplication.h"
 #include "SimHarness.h"
 #include "TrendCsv.h"
@@ -78,7 +79,7 @@ private:
 
 void StartWatch(QProcess& process, uint16_t port, const QStringList& arguments)
 {
-    process.start(QStringLiteral(KMM_PROGRAM),
+    StartKmm(process,
         QStringList{QStringLiteral("--tcp"), QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("watch")}
             + arguments);
     ASSERT_TRUE(process.waitForStarted());
@@ -286,7 +287,7 @@ TEST(KmmWatchUsageTest, BadArgumentsEndWithUsageErrorBeforeAnythingIsSent)
     };
     for (const auto& c : cases) {
         QProcess kmm;
-        kmm.start(QStringLiteral(KMM_PROGRAM), link + c.arguments);
+        StartKmm(kmm, link + c.arguments);
         ASSERT_TRUE(kmm.waitForFinished(kWaitMs));
         EXPECT_EQ(kmm.exitCode(), 2) << c.arguments.join(' ').toStdString();
         EXPECT_TRUE(QString::fromUtf8(kmm.readAllStandardError()).contains(QString::fromUtf8(c.says)))
@@ -295,7 +296,7 @@ TEST(KmmWatchUsageTest, BadArgumentsEndWithUsageErrorBeforeAnythingIsSent)
     EXPECT_TRUE(sim.Requests().empty());
     // A file that cannot be written: no rows anywhere, exit 2.
     QProcess kmm;
-    kmm.start(QStringLiteral(KMM_PROGRAM), link + QStringList{"--out", "/nonexistent/watch.csv"});
+    StartKmm(kmm, link + QStringList{"--out", "/nonexistent/watch.csv"});
     ASSERT_TRUE(kmm.waitForFinished(kWaitMs));
     EXPECT_EQ(kmm.exitCode(), 2);
 }

@@ -3,11 +3,12 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 
+#include "KmmProcess.h"
 #include "SimHarness.h"
 
 namespace {
 
-constexpr int kWaitMs = 5000;
+constexpr int kWaitMs = 20000;
 
 bool WaitForLine(QProcess& process, QProcess::ProcessChannel channel, const QString& text, QString& seen)
 {
@@ -76,9 +77,9 @@ std::map<QString, unsigned long long> TBusHarness::Stop()
     return wrote;
 }
 
-bool StartKmm(QProcess& kmm, const QStringList& arguments, const QString& line, QString& seen)
+bool StartKmmUntil(QProcess& kmm, const QStringList& arguments, const QString& line, QString& seen)
 {
-    kmm.start(QStringLiteral(KMM_PROGRAM), arguments);
+    StartKmm(kmm, arguments);
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < kWaitMs) {

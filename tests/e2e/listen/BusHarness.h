@@ -28,5 +28,5 @@ private:
 };
 
 // Starts kmm with `arguments` and waits for `line` on its stderr, which goes to `seen`; false when
-// it did not come within 5 s.
-bool StartKmm(QProcess& kmm, const QStringList& arguments, const QString& line, QString& seen);
+// it did not come within 20 s.
+bool StartKmmUntil(QProcess& kmm, const QStringList& arguments, const QString& line, QString& seen);

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "BusHarness.h"
+#include "KmmProcess.h"
 #include "QtApplication.h"
 
 namespace {
@@ -102,7 +103,7 @@ TEST(ListenBus, KmmListenDecodesAnotherMastersTrafficAndSendsNothing)
     const QString capture = bus.Path("capture.pcap");
     QProcess kmm;
     QString err;
-    ASSERT_TRUE(StartKmm(kmm,
+    ASSERT_TRUE(StartKmmUntil(kmm,
         {"--port", bus.Path("listen"), "--baud", QString::number(kBaud), "listen", "--json", "--pcap", capture},
         "Höre mit", err))
         << err.toStdString();
@@ -205,7 +206,9 @@ TEST(ListenBus, KmmAsSecondMasterWarnsOfTheFirst)
     for (int waited = 0; polls == 0 && waited < 10000; waited += 10)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     QProcess kmm;
-    kmm.start(KMM_PROGRAM, {"--port", bus.Path("kmm"), "--baud", QString::number(kBaud), "--unit", "3", "watch", "--seconds", "2", "fault_state"});
+    StartKmm(kmm,
+        {"--port", bus.Path("kmm"), "--baud", QString::number(kBaud), "--unit", "3", "watch", "--seconds", "2",
+            "fault_state"});
     const bool finished = kmm.waitForFinished(60000);
     stop = true;
     polling.join();
