@@ -1,5 +1,6 @@
-// Arbitrary bytes in arbitrary chunks with arbitrary gaps: the splitter must never read past
-// what it holds, never report a frame whose CRC fails, and never hold more than its bound.
+// Arbitrary bytes in arbitrary chunks with arbitrary gaps, at a line time per character that the
+// first input byte chooses (0: not known): the splitter must never read past what it holds,
+// never report a frame whose CRC fails, and never hold more than its bound.
 #include <cstdlib>
 
 #include "ChunkSource.h"
@@ -9,20 +10,24 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t size)
 {
     ChunkSource source(in, size);
+    constexpr int64_t kCharStepUs = 100; // up to 25.5 ms a character, below 450 baud
+    const int64_t charUs = source.Byte() * kCharStepUs;
     uint64_t reported = 0;
-    TRtuSplitter splitter([&](const RtuEvent& e) {
-        if (e.type == RtuEventType::Request || e.type == RtuEventType::Answer || e.type == RtuEventType::Unknown) {
-            if (e.bytes.size() < 4 || e.bytes.size() > 256)
-                std::abort();
-            const uint16_t crc = TCRC16::Compute(e.bytes.data(), e.bytes.size() - 2);
-            if (e.bytes[e.bytes.size() - 2] != (crc & 0xFF) || e.bytes[e.bytes.size() - 1] != (crc >> 8))
-                std::abort();
-        }
-        if (e.type == RtuEventType::Skipped)
-            reported += e.skipped;
-        else if (e.type != RtuEventType::NoAnswer)
-            reported += e.bytes.size();
-    });
+    TRtuSplitter splitter(
+        [&](const RtuEvent& e) {
+            if (e.type == RtuEventType::Request || e.type == RtuEventType::Answer || e.type == RtuEventType::Unknown) {
+                if (e.bytes.size() < 4 || e.bytes.size() > 256)
+                    std::abort();
+                const uint16_t crc = TCRC16::Compute(e.bytes.data(), e.bytes.size() - 2);
+                if (e.bytes[e.bytes.size() - 2] != (crc & 0xFF) || e.bytes[e.bytes.size() - 1] != (crc >> 8))
+                    std::abort();
+            }
+            if (e.type == RtuEventType::Skipped)
+                reported += e.skipped;
+            else if (e.type != RtuEventType::NoAnswer)
+                reported += e.bytes.size();
+        },
+        TRtuSplitter::kDefaultSilenceUs, charUs);
     int64_t now = 0;
     uint64_t fed = 0;
     std::vector<uint8_t> chunk;

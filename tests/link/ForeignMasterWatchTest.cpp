@@ -42,4 +42,30 @@ TEST(ForeignMasterWatchTest, WarnsOnceOfARequestItDidNotSendNamingSlaveAndFuncti
     EXPECT_EQ(Warnings(), std::vector<std::string>{"A second master is sending on the bus (request to slave 5, function 3)."});
 }
 
+// A new connection resets the watch (the window and kmm do so at each connect): the second
+// master is warned of again, and its requests are counted afresh.
+TEST(ForeignMasterWatchTest, WarnsAgainAfterAReconnect)
+{
+    std::vector<std::string> lines;
+    TForeignMasterWatch watch([&](const std::string& line) { lines.push_back(line); });
+    const ByteArray first = WithCrc({0x05, 0x03, 0x00, 0x01, 0x00, 0x02});
+    const ByteArray second = WithCrc({0x06, 0x04, 0x00, 0x10, 0x00, 0x01});
+    int64_t now = 0;
+    watch.OnBytes(first.data(), first.size(), false, now);
+    watch.OnBytes(first.data(), first.size(), false, now += kFrameGapUs);
+    watch.OnBytes(kReadRequest.data(), kReadRequest.size(), true, now += kFrameGapUs);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(watch.ForeignRequests(), 2u);
+
+    watch.Reset();
+    EXPECT_FALSE(watch.Warned());
+    EXPECT_EQ(watch.ForeignRequests(), 0u);
+    watch.OnBytes(second.data(), second.size(), false, now += kFrameGapUs);
+    watch.OnBytes(kReadRequest.data(), kReadRequest.size(), true, now += kFrameGapUs);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[1].find("(Anfrage an Slave 6, Funktion 4)"), std::string::npos) << lines[1];
+    EXPECT_TRUE(watch.Warned());
+    EXPECT_EQ(watch.ForeignRequests(), 1u);
+}
+
 } // namespace

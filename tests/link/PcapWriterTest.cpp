@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -85,6 +87,31 @@ TEST(PcapWriter, FileThatCannotBeCreatedIsAnError)
     EXPECT_FALSE(writer.Error().empty());
     writer.WriteRtu(0, kReadRequest);
     EXPECT_EQ(writer.Packets(), 0u);
+}
+
+// On a full disk the buffered writes fail late: a few frames when the file is closed, many as
+// soon as the buffer goes out; the close says so with the system's reason, and no packet counts
+// as written after the first write that failed.
+TEST(PcapWriter, AFullDiskIsAnErrorByTheCloseAtTheLatest)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "/dev/full is a Linux device";
+#endif
+    const struct {
+        int frames;
+        bool failsBeforeTheClose;
+    } cases[] = {{1, false}, {2000, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frames);
+        TPcapWriter writer;
+        ASSERT_TRUE(writer.Open("/dev/full", TPcapWriter::Kind::Rtu)) << writer.Error();
+        for (int i = 0; i < c.frames; ++i)
+            writer.WriteRtu(i, kReadResponse);
+        EXPECT_EQ(writer.Packets() < static_cast<uint64_t>(c.frames), c.failsBeforeTheClose);
+        EXPECT_FALSE(writer.Close());
+        EXPECT_EQ(writer.Error(), std::strerror(ENOSPC));
+        EXPECT_FALSE(writer.IsOpen());
+    }
 }
 
 TEST(PcapWriter, ParsesOnlyDottedIpv4)

@@ -151,29 +151,65 @@ TEST(RtuSplitter, PairsAnAnswerWithItsRequestAndTimesIt)
     EXPECT_EQ(request, std::vector<uint8_t>(kReadRequest.begin(), kReadRequest.end()));
 }
 
-TEST(RtuSplitter, IdleEndsAFrameOnlyAfterSilence)
+// Idle ends a whole frame once the line was quiet for the silence; a frame begun but not whole
+// waits longer (its rest may still be in the reader's way) and is given up as skipped bytes only
+// after the hold.
+TEST(RtuSplitter, IdleEndsAFrameAfterTheSilenceAndAPartialOneAfterTheHold)
 {
-    std::vector<std::string> seen;
-    TRtuSplitter splitter([&](const RtuEvent& e) { seen.push_back(Describe(e)); });
-    splitter.Feed(kUnknown.data(), kUnknown.size(), 0);
-    splitter.Idle(TRtuSplitter::kDefaultSilenceUs - 1);
-    EXPECT_TRUE(seen.empty());
-    splitter.Idle(TRtuSplitter::kDefaultSilenceUs);
-    EXPECT_EQ(seen, std::vector<std::string>{"U2/65"});
+    const struct {
+        const char* what;
+        ByteArray bytes;
+        int64_t endsAfterUs;
+        std::string event;
+    } cases[] = {
+        {"whole frame", kUnknown, TRtuSplitter::kDefaultSilenceUs, "U2/65"},
+        {"partial frame", ByteArray(kReadResponse.begin(), kReadResponse.begin() + 10), TRtuSplitter::kPartialHoldUs,
+            "S10"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> seen;
+        TRtuSplitter splitter([&](const RtuEvent& e) { seen.push_back(Describe(e)); });
+        splitter.Feed(c.bytes.data(), c.bytes.size(), 0);
+        splitter.Idle(c.endsAfterUs - 1);
+        EXPECT_TRUE(seen.empty());
+        splitter.Idle(c.endsAfterUs);
+        EXPECT_EQ(seen, std::vector<std::string>{c.event});
+    }
 }
 
-// A frame begun but not whole waits out the silence (its rest may still be in the reader's
-// way) and is given up as skipped bytes only after the longer hold.
-TEST(RtuSplitter, IdleGivesUpAPartialFrameOnlyAfterTheHold)
+// At a slow baud rate a large chunk took long on the line itself: its line time is no silence
+// before it, so a frame that only silence ends (a function of no known shape) is not cut in two.
+TEST(RtuSplitter, AChunksOwnLineTimeIsNoSilenceBeforeIt)
 {
-    std::vector<std::string> seen;
-    TRtuSplitter splitter([&](const RtuEvent& e) { seen.push_back(Describe(e)); });
-    splitter.Feed(kReadResponse.data(), 10, 0);
-    splitter.Idle(TRtuSplitter::kDefaultSilenceUs);
-    splitter.Idle(TRtuSplitter::kPartialHoldUs - 1);
-    EXPECT_TRUE(seen.empty());
-    splitter.Idle(TRtuSplitter::kPartialHoldUs);
-    EXPECT_EQ(seen, std::vector<std::string>{"S10"});
+    ByteArray frame{0x02, 0x41};
+    for (uint8_t b = 0x10; b < 0x24; ++b)
+        frame.push_back(b);
+    frame = WithCrc(frame); // 24 bytes: 2 first, then 22 in one chunk
+    constexpr int64_t kCharUs = 9166; // 1200 baud, 11 bits a character
+    constexpr int64_t kTailUs = 22 * kCharUs;
+    const std::vector<std::string> whole{"U2/65"};
+    const std::vector<std::string> cut{"S2", "S22"};
+    const struct {
+        int64_t charUs;
+        int64_t gapUs; // from the first chunk to the arrival of the second
+        std::vector<std::string> expected;
+    } cases[] = {
+        {0, 60000, cut}, // line time not known: 60 ms is silence
+        {kCharUs, 60000, whole}, // the 22 characters alone take 202 ms
+        {kCharUs, kTailUs + TRtuSplitter::kDefaultSilenceUs - 1, whole}, // quiet just short of the silence
+        {kCharUs, kTailUs + TRtuSplitter::kDefaultSilenceUs, cut}, // the line was quiet before the chunk
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "charUs " << c.charUs << ", gap " << c.gapUs);
+        std::vector<std::string> seen;
+        TRtuSplitter splitter(
+            [&](const RtuEvent& e) { seen.push_back(Describe(e)); }, TRtuSplitter::kDefaultSilenceUs, c.charUs);
+        splitter.Feed(frame.data(), 2, 1000);
+        splitter.Feed(frame.data() + 2, frame.size() - 2, 1000 + c.gapUs);
+        splitter.Finish(1000 + c.gapUs + TRtuSplitter::kDefaultSilenceUs);
+        EXPECT_EQ(seen, c.expected);
+    }
 }
 
 // Random bytes at any chunk size: counted as skipped, never a frame, and never more held than the bound.
