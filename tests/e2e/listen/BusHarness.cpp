@@ -59,6 +59,8 @@ bool TBusHarness::Start(const QStringList& ports, const QStringList& simOptions,
 std::map<QString, unsigned long long> TBusHarness::Stop()
 {
     std::map<QString, unsigned long long> wrote;
+    if (!bus.isOpen())
+        return wrote; // never started
     for (QProcess* process : {&sim, &bus}) {
         if (process->state() == QProcess::NotRunning)
             continue;

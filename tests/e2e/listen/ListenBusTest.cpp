@@ -3,10 +3,13 @@
 // its capture decodes in tshark. kmm as a second master warns of the first.
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <atomic>
+#include <functional>
 #include <modbus/modbus.h>
 #include <thread>
 
@@ -216,6 +219,121 @@ TEST(ListenBus, KmmAsSecondMasterWarnsOfTheFirst)
     const QString err = QString::fromUtf8(kmm.readAllStandardError());
     EXPECT_EQ(err.count("zweiter Master"), 1) << err.toStdString();
     EXPECT_TRUE(err.contains("Mithören")) << err.toStdString();
+}
+
+// kmm listen's ways to end: usage errors (exit 2) and a port that does not open (exit 1) before
+// anything is heard; a capture that cannot be written (exit 2); the port vanishing while it
+// listens (exit 1, the capture closed whole). Its plain text shows one line per frame: time,
+// slave, direction, function, start, quantity, outcome (the answer's time), meaning.
+TEST(ListenBus, KmmListenEndsWithTheExitCodeOfItsCauseAndWritesPlainLines)
+{
+    // Before it listens kmm ends by itself; once it listens, a master reads slave 3 and then the
+    // bus goes away or kmm is asked to stop.
+    enum class End { ByItself, PortVanishes, Signal };
+    struct Case {
+        const char* what;
+        std::function<QStringList(const TBusHarness&)> arguments;
+        End end;
+        int exitCode;
+        const char* says; // on stderr
+        qint64 captureBytes; // the size of the bus folder's capture.pcap afterwards, -1: not there
+    };
+    const QString baud = QString::number(kBaud);
+    auto port = [&](const TBusHarness& bus) { return QStringList{"--port", bus.Path("listen"), "--baud", baud}; };
+    const Case cases[] = {
+        {"no port", [](const TBusHarness&) { return QStringList{"listen"}; }, End::ByItself, 2,
+            "Mithören geht nur an einer seriellen Schnittstelle", -1},
+        {"a TCP link",
+            [](const TBusHarness&) {
+                return QStringList{"--tcp", "127.0.0.1:502", "listen"};
+            },
+            End::ByItself, 2, "Mithören geht nur an einer seriellen Schnittstelle", -1},
+        {"a baud rate below 50",
+            [](const TBusHarness& bus) {
+                return QStringList{"--port", bus.Path("listen"), "--baud", "12", "listen"};
+            },
+            End::ByItself, 2, "Ungültige Baudrate \"12\"", -1},
+        {"an unknown format",
+            [&](const TBusHarness& bus) {
+                return port(bus) + QStringList{"--parity", "7N1", "listen"};
+            },
+            End::ByItself, 2, "Ungültiges Format \"7N1\"", -1},
+        {"no time",
+            [&](const TBusHarness& bus) {
+                return port(bus) + QStringList{"listen", "--seconds", "0"};
+            },
+            End::ByItself, 2, "Ungültige Dauer \"0\"", -1},
+        {"a capture in a folder that does not exist",
+            [&](const TBusHarness& bus) {
+                return port(bus) + QStringList{"listen", "--pcap", bus.Path("no/such/folder/capture.pcap")};
+            },
+            End::ByItself, 2, "/no/such/folder/capture.pcap lässt sich nicht schreiben: ", -1},
+        {"a port that is not there", [&](const TBusHarness& bus) { return port(bus) + QStringList{"listen"}; },
+            End::ByItself, 1, "nicht gefunden", -1},
+        {"a file that is no serial port",
+            [&](const TBusHarness&) {
+                return QStringList{"--port", "/dev/null", "--baud", baud, "listen"};
+            },
+            End::ByItself, 1, "/dev/null lässt sich nicht öffnen", -1},
+        {"a capture on a full disk",
+            [&](const TBusHarness& bus) {
+                return port(bus) + QStringList{"listen", "--pcap", "/dev/full"};
+            },
+            End::Signal, 2, "Mitschnitt unvollständig geschrieben: ", -1},
+        {"the port vanishes",
+            [&](const TBusHarness& bus) {
+                return port(bus) + QStringList{"listen", "--pcap", bus.Path("capture.pcap")};
+            },
+            End::PortVanishes, 1, "ist nicht mehr erreichbar",
+            24 + (16 + 8) + (16 + 7)}, // file header, the read of one register and its answer
+    };
+    const QRegularExpression request(
+        R"(^ +\d+\.\d{3}    3  Anfrage   3 Register lesen {12}93     1  gesendet  Modbus Ladestrom \[mA\] lesen von Slave 3$)");
+    const QRegularExpression answer(
+        R"(^ +\d+\.\d{3}    3  Antwort   3 Register lesen {12}93     1  OK \(\d+\.\d ms\)  Modbus Ladestrom \[mA\]: \d+$)");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TBusHarness bus;
+        QString error;
+        QProcess kmm;
+        QString err;
+        QString out;
+        if (c.end == End::ByItself) {
+            StartKmm(kmm, c.arguments(bus));
+        } else {
+            ASSERT_TRUE(bus.Start({"master", "listen"}, {"--slave", "3"}, error)) << error.toStdString();
+            ASSERT_TRUE(StartKmmUntil(kmm, c.arguments(bus), "Höre mit", err)) << err.toStdString();
+            LibModbusMaster master(bus.Path("master"), kAnswerMs);
+            ASSERT_TRUE(master.Connected());
+            uint16_t value = 0;
+            EXPECT_EQ(master.Read(3, 93, 1, &value), 1);
+            for (int waited = 0; out.count('\n') < 2 && waited < 20000 && kmm.state() != QProcess::NotRunning;
+                 waited += 50) {
+                kmm.waitForReadyRead(50);
+                out += QString::fromUtf8(kmm.readAllStandardOutput());
+            }
+            if (c.end == End::PortVanishes)
+                bus.Stop();
+            else
+                kmm.terminate();
+        }
+        const KmmRun run = FinishKmm(kmm, 30000);
+        err += run.err;
+        out += run.out;
+        EXPECT_EQ(run.exitCode, c.exitCode) << err.toStdString();
+        EXPECT_TRUE(err.contains(QString::fromUtf8(c.says))) << err.toStdString();
+        EXPECT_EQ(err.contains("Höre mit"), c.end != End::ByItself) << err.toStdString();
+        const QStringList lines = out.split('\n', Qt::SkipEmptyParts);
+        if (c.end == End::ByItself) {
+            EXPECT_TRUE(lines.isEmpty()) << out.toStdString();
+        } else {
+            ASSERT_EQ(lines.size(), 2) << out.toStdString();
+            EXPECT_TRUE(request.match(lines[0]).hasMatch()) << lines[0].toStdString();
+            EXPECT_TRUE(answer.match(lines[1]).hasMatch()) << lines[1].toStdString();
+        }
+        const QFileInfo capture(bus.Path("capture.pcap"));
+        EXPECT_EQ(capture.exists() ? capture.size() : -1, c.captureBytes);
+    }
 }
 
 } // namespace
