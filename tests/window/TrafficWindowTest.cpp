@@ -12,11 +12,14 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "FormDriver.h"
+#include "FrameObserver.h"
 #include "QtApplication.h"
 #include "Traffic.h"
 #include "TrafficModel.h"
@@ -58,6 +61,28 @@ protected:
         f.timeUs = now + 15000;
         f.direction = FrameDirection::Answer;
         f.outcome = outcome;
+        f.bytes = answer;
+        traffic.OnFrame(f);
+        now += 40000;
+    }
+    // One Modbus/TCP transaction on `link`: the read of rows 0 to 4 and its answer, MBAP included.
+    void TcpTransaction(uint8_t slave, const std::string& link)
+    {
+        const ByteArray request{0x00, 0x01, 0x00, 0x00, 0x00, 0x06, slave, 0x03, 0x00, 0x01, 0x00, 0x0C};
+        const ByteArray answer{0x00, 0x01, 0x00, 0x00, 0x00, 0x05, slave, 0x03, 0x02, 0x00, 0x01};
+        FrameRecord f;
+        f.timeUs = now;
+        f.overTcp = true;
+        f.slave = slave;
+        f.function = 3;
+        f.start = 1;
+        f.quantity = 12;
+        f.link = link;
+        f.bytes = request;
+        traffic.OnFrame(f);
+        f.timeUs = now + 15000;
+        f.direction = FrameDirection::Answer;
+        f.outcome = FrameOutcome::Ok;
         f.bytes = answer;
         traffic.OnFrame(f);
         now += 40000;
@@ -296,6 +321,145 @@ TEST_F(TrafficWindowTest, SavesTheShownRowsAsTextAndCsvAndReportsAPlaceThatCanno
     errors.clear();
     W<QPushButton>("SaveCsvButton")->click();
     EXPECT_TRUE(errors.empty());
+}
+
+// One packet of a pcap file of link type Ethernet: its IPv4 and TCP ends and the TCP payload.
+struct TcpPacket {
+    std::string from; // "a.b.c.d:port"
+    std::string to;
+    ByteArray payload;
+    bool operator==(const TcpPacket&) const = default;
+};
+
+void PrintTo(const TcpPacket& p, std::ostream* os)
+{
+    *os << p.from << " -> " << p.to << " (" << p.payload.size() << " bytes)";
+}
+
+// Reads the packets back byte by byte: 24-byte file header, then per packet 16 bytes of record
+// header, 14 of Ethernet, 20 of IPv4 (addresses at 12 and 16) and 20 of TCP (ports at 0 and 2).
+bool ReadTcpPcap(const QString& path, std::vector<TcpPacket>& packets)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray all = file.readAll();
+    auto u8 = [&](qsizetype at) { return static_cast<uint8_t>(all[at]); };
+    auto le32 = [&](qsizetype at) { return u8(at) | u8(at + 1) << 8 | u8(at + 2) << 16 | uint32_t{u8(at + 3)} << 24; };
+    auto end = [&](qsizetype ip, qsizetype tcp) {
+        return std::to_string(u8(ip)) + "." + std::to_string(u8(ip + 1)) + "." + std::to_string(u8(ip + 2)) + "."
+            + std::to_string(u8(ip + 3)) + ":" + std::to_string(u8(tcp) << 8 | u8(tcp + 1));
+    };
+    if (all.size() < 24 || le32(20) != 1)
+        return false;
+    for (qsizetype at = 24; at < all.size();) {
+        if (at + 16 > all.size())
+            return false;
+        const qsizetype length = le32(at + 8);
+        const qsizetype frame = at + 16;
+        const qsizetype ip = frame + 14;
+        const qsizetype tcp = ip + 20;
+        if (length < 54 || frame + length > all.size())
+            return false;
+        packets.push_back(TcpPacket{
+            end(ip + 12, tcp), end(ip + 16, tcp + 2), ByteArray(all.begin() + tcp + 20, all.begin() + frame + length)});
+        at = frame + length;
+    }
+    return true;
+}
+
+// "Als pcap speichern..." for TCP traffic: each packet between the connection's own ends (or
+// the link name's host and port when those are not known), only the frames of the newest
+// frame's kind with a note of those left out, and an error for nothing to save or a file that
+// cannot be written.
+TEST_F(TrafficWindowTest, SavesTcpTrafficAsPcapBetweenTheConnectionsEnds)
+{
+    const ByteArray request{0x00, 0x01, 0x00, 0x00, 0x00, 0x06, 0x02, 0x03, 0x00, 0x01, 0x00, 0x0C};
+    const ByteArray answer{0x00, 0x01, 0x00, 0x00, 0x00, 0x05, 0x02, 0x03, 0x02, 0x00, 0x01};
+    auto exchange = [&](const std::string& client, const std::string& server) {
+        return std::vector<TcpPacket>{{client, server, request}, {server, client, answer}};
+    };
+    auto twice = [](std::vector<TcpPacket> a, const std::vector<TcpPacket>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> traffic; // fills the store
+        bool endsKnown; // the window knows the connection's local and peer address
+        QString path; // empty: the test's file
+        std::vector<TcpPacket> packets;
+        const char* error; // the start of the error shown; nullptr: none
+        const char* information;
+    };
+    const Case cases[] = {
+        {"ends of the connection", [&] { TcpTransaction(2, "10.0.0.7:8899"); }, true, {},
+            exchange("10.0.0.2:40123", "10.0.0.7:8899"), nullptr, nullptr},
+        {"ends unknown: the link name stands in", [&] { TcpTransaction(2, "10.0.0.7:8899"); }, false, {},
+            exchange("127.0.0.1:49152", "10.0.0.7:8899"), nullptr, nullptr},
+        {"two connections, each with its ends",
+            [&] {
+                TcpTransaction(2, "10.0.0.7:8899");
+                TcpTransaction(2, "10.0.0.8:502");
+            },
+            true, {}, twice(exchange("10.0.0.2:40123", "10.0.0.7:8899"), exchange("10.0.0.2:40124", "10.0.0.8:502")),
+            nullptr, nullptr},
+        {"RTU frames before are left out",
+            [&] {
+                Transaction(2, FrameOutcome::Ok);
+                TcpTransaction(2, "10.0.0.7:8899");
+            },
+            true, {}, exchange("10.0.0.2:40123", "10.0.0.7:8899"), nullptr,
+            "2 Frames gespeichert; 2 Frames der anderen Verbindungsart (RTU) sind nicht in der Datei, weil ein "
+            "Mitschnitt nur eine Art enthält."},
+        {"no frames", [] {}, true, {}, {}, "Keine Frames mit Bytes zum Speichern.", nullptr},
+        {"only an answer that never came",
+            [&] {
+                FrameRecord f;
+                f.overTcp = true;
+                f.direction = FrameDirection::Answer;
+                f.outcome = FrameOutcome::TimedOut;
+                f.link = "10.0.0.7:8899";
+                traffic.OnFrame(f);
+            },
+            true, {}, {}, "Keine Frames mit Bytes zum Speichern.", nullptr},
+        {"a folder that does not exist", [&] { TcpTransaction(2, "10.0.0.7:8899"); }, true,
+            dir.path() + "/no/such/folder/x.pcap", {}, "Die Datei \"", nullptr},
+        {"a full disk", [&] { TcpTransaction(2, "10.0.0.7:8899"); }, true, "/dev/full", {}, "Die Datei \"/dev/full\"",
+            nullptr},
+    };
+    std::vector<QString> informations;
+    window->showInformation = [&](const QString& message) { informations.push_back(message); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        traffic.Clear();
+        errors.clear();
+        informations.clear();
+        window->tcpEndpoints = [&c](const std::string& link, QString& local, QString& peer) {
+            if (!c.endsKnown)
+                return false;
+            local = link == "10.0.0.8:502" ? "10.0.0.2:40124" : "10.0.0.2:40123";
+            peer = QString::fromStdString(link);
+            return true;
+        };
+        c.traffic();
+        window->Refresh();
+        chosen = c.path.isEmpty() ? dir.path() + "/traffic.pcap" : c.path;
+        QFile::remove(dir.path() + "/traffic.pcap");
+        W<QPushButton>("SavePcapButton")->click();
+        if (c.error != nullptr) {
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_TRUE(errors[0].startsWith(QString::fromUtf8(c.error))) << errors[0].toStdString();
+            EXPECT_FALSE(QFile::exists(dir.path() + "/traffic.pcap"));
+            continue;
+        }
+        EXPECT_TRUE(errors.empty()) << errors.front().toStdString();
+        std::vector<TcpPacket> packets;
+        ASSERT_TRUE(ReadTcpPcap(chosen, packets));
+        EXPECT_EQ(packets, c.packets);
+        EXPECT_EQ(informations,
+            c.information != nullptr ? std::vector<QString>{QString::fromUtf8(c.information)} : std::vector<QString>{});
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -17,6 +18,7 @@
 #include <QtCharts/QLineSeries>
 #include <csignal>
 #include <memory>
+#include <utility>
 #include <sys/resource.h>
 
 #include "FormDriver.h"
@@ -150,6 +152,20 @@ TEST_F(TrendWindowSimTest, FaultSetAndClearedShowsAsASegmentAndInTheRecording)
     const QString png = sim.FilePath("export.png");
     ASSERT_TRUE(window->ExportPng(png));
     EXPECT_TRUE(QImage(png).width() > 100);
+    // An export that cannot be written says so with the file and the reason, and leaves no file.
+    for (const auto& [button, name] :
+        {std::pair{"ExportCsvButton", "export.csv"}, std::pair{"ExportPngButton", "export.png"}}) {
+        SCOPED_TRACE(button);
+        errors.clear();
+        savePath = sim.FilePath("no/such/folder/") + name;
+        window->findChild<QPushButton*>(button)->click();
+        ASSERT_EQ(errors.size(), 1);
+        const QString says = QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: ").arg(savePath);
+        EXPECT_TRUE(errors.front().startsWith(says) && errors.front().size() > says.size())
+            << errors.front().toStdString();
+        EXPECT_FALSE(QFile::exists(savePath));
+    }
+    errors.clear();
 
     // Only reads went to the controller, and the one reset the user asked for.
     int writes = 0;
