@@ -17,6 +17,7 @@ pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
   WINEPREFIX=$work/prefix wineserver -k 2>/dev/null || true
+  [ -n "${KEEP_LOGS:-}" ] && cp "$work"/*.log "$KEEP_LOGS"/ 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -29,6 +30,14 @@ wineboot --init >/dev/null 2>&1
 wine "$setup" /S
 installed="$WINEPREFIX/drive_c/Program Files/KORVANTE/Modbus-Master/KorvanteModbusMaster.exe"
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+
+# CPU seconds x 100 of the window's process; under wine the .exe runs in a process of its own that the
+# wine loader started, found by its command line.
+process_cpu() { # NAME PID
+  local pid=$2
+  [ "$1" = windows ] && pid=$(pgrep -f 'KorvanteModbusMaster\.exe' | head -1)
+  awk '{print $14 + $15}' "/proc/$pid/stat"
+}
 
 measure() { # NAME COMMAND...
   local name=$1; shift
@@ -52,10 +61,14 @@ measure() { # NAME COMMAND...
   sleep 3
   local from to
   from=$(grep -c ' RX ' "$log")
+  local cpu0 cpu1
+  cpu0=$(process_cpu "$name" "$window_pid")
   sleep "$seconds"
+  cpu1=$(process_cpu "$name" "$window_pid")
   to=$(grep -c ' RX ' "$log")
-  printf '%-8s start to window mapped %5.2f s   polling %5.1f reads/s (%d in %d s)\n' "$name" \
-    "$(echo "$t1 - $t0" | bc)" "$(echo "($to - $from) / $seconds" | bc -l)" $((to - from)) "$seconds"
+  printf '%-8s start to window mapped %5.2f s   polling %5.1f reads/s (%d in %d s), CPU %4.1f %% of one core\n' \
+    "$name" "$(echo "$t1 - $t0" | bc)" "$(echo "($to - $from) / $seconds" | bc -l)" $((to - from)) "$seconds" \
+    "$(echo "($cpu1 - $cpu0) / $seconds" | bc -l)"
   xdotool windowclose "$window" 2>/dev/null || true
   kill "$window_pid" "$sim_pid" 2>/dev/null || true
   sleep 1
