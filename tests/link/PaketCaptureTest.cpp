@@ -15,14 +15,6 @@
 
 namespace {
 
-// The body of an answer (no CRC) behind an MBAP header with transaction id 1.
-ByteArray Mbap(const ByteArray& body, size_t announced)
-{
-    ByteArray message{0x00, 0x01, 0x00, 0x00, static_cast<uint8_t>(announced >> 8), static_cast<uint8_t>(announced)};
-    message.insert(message.end(), body.begin(), body.end());
-    return message;
-}
-
 struct Seen {
     int64_t timeUs;
     FrameDirection direction;
@@ -105,9 +97,9 @@ TEST_F(PaketCaptureTest, EachOutcomeOfTheEngineIsReportedWithTheBytesOnTheWire)
     const ByteArray otherFunction = WithCrc({0x02, 0x04, 0x02, 0x00, 0x01});
     const ByteArray shortByteCount = WithCrc({0x02, 0x03, 0x02, 0x00, 0x01});
     const ByteArray echoOtherQuantity = WithCrc({0x02, 0x10, 0x00, 0x71, 0x00, 0x02});
-    const ByteArray tcpBody(kReadResponse.begin(), kReadResponse.end() - 2);
-    const ByteArray tcpAnswer = Mbap(tcpBody, tcpBody.size());
-    const ByteArray tcpException = Mbap({0x02, 0x83, 0x06}, 3);
+    const ByteArray tcpBody = WithoutCrc(kReadResponse);
+    const ByteArray tcpAnswer = Mbap(1, tcpBody);
+    const ByteArray tcpException = Mbap(1, {0x02, 0x83, 0x06});
     ByteArray tcpOtherUnit = tcpAnswer;
     tcpOtherUnit[6] = 0x09;
 

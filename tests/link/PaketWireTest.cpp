@@ -11,6 +11,7 @@
 #include "EngineFixture.h"
 #include "FakeFtdiDriver.h"
 #include "Frames.h"
+#include "LinkName.h"
 #include "Paket.h"
 
 namespace {
@@ -26,23 +27,6 @@ const ByteArray kOtherSlavesAnswer = [] {
     frame[0] = 3;
     return WithCrc(frame);
 }();
-
-ByteArray Mbap(uint16_t transaction, const ByteArray& rtu)
-{
-    const size_t body = rtu.size() - 2;
-    ByteArray message{static_cast<uint8_t>(transaction >> 8), static_cast<uint8_t>(transaction), 0x00, 0x00,
-        static_cast<uint8_t>(body >> 8), static_cast<uint8_t>(body)};
-    message.insert(message.end(), rtu.begin(), rtu.end() - 2);
-    return message;
-}
-
-ByteArray Join(std::initializer_list<ByteArray> parts)
-{
-    ByteArray all;
-    for (const ByteArray& p : parts)
-        all.insert(all.end(), p.begin(), p.end());
-    return all;
-}
 
 class Recorder : public IFrameObserver {
 public:
@@ -83,7 +67,7 @@ protected:
     // The controller's answer as it travels over the link in use (transaction 1 over TCP unless given).
     ByteArray Answer(const ByteArray& rtu, uint16_t transaction = 0) const
     {
-        return OverTcp() ? Mbap(transaction != 0 ? transaction : sent, rtu) : rtu;
+        return OverTcp() ? Mbap(transaction != 0 ? transaction : sent, WithoutCrc(rtu)) : rtu;
     }
 
     bool ReadIdentity()
@@ -231,24 +215,25 @@ TEST_P(PaketWireTest, TheTimeOutInMillisecondsOverridesTheRequestsTicks)
     EXPECT_EQ(paket.State(), PaketState::TimedOut);
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, PaketWireTest, ::testing::Values(false, true),
-    [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Tcp" : "Rtu"; });
+INSTANTIATE_TEST_SUITE_P(Links, PaketWireTest, ::testing::Values(false, true), LinkName());
+
+// The engine on the fake adapter alone, with the clock at 0 and every frame recorded.
+class PaketWireRtuTest : public EngineFixture<FakeFtdiDriver> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(adapter.Open("FT1234"));
+        Observe(recorder);
+    }
+
+    Recorder recorder;
+};
 
 // Over RTU a bad CRC is no answer: a whole frame that fails it ends the transaction as a CRC
 // error once the line has stayed quiet 20 ms and the gap (4.01 ms at 9600 baud), not at the time-out.
-TEST(PaketWireRtuTest, ACorruptAnswerEndsAsACrcErrorOnceTheLineIsQuiet)
+TEST_F(PaketWireRtuTest, ACorruptAnswerEndsAsACrcErrorOnceTheLineIsQuiet)
 {
-    TLog log{[](const std::string&) {}};
-    FakeFtdiDriver driver;
-    TFtdi adapter{log, driver};
-    ASSERT_TRUE(adapter.Open("FT1234"));
-    TPaket paket{adapter};
-    int64_t now = 0;
-    Recorder recorder;
-    paket.SetFrameObserver(&recorder, [&now] { return now; });
     paket.SetPacing({true, 50, 9600});
-    TRegister registers;
-    registers.SetSlaveAddress(2);
     ASSERT_TRUE(paket.ReadRange(&registers, kTimeoutTicks, 0, 4));
     ByteArray corrupt = kReadResponse;
     corrupt[10] ^= 0x40;
@@ -265,17 +250,9 @@ TEST(PaketWireRtuTest, ACorruptAnswerEndsAsACrcErrorOnceTheLineIsQuiet)
 }
 
 // At 9600 baud the next request waits 3.5 characters (4.01 ms) after the last answer byte.
-TEST(PaketWireRtuTest, TheNextRequestWaitsForTheLinesGap)
+TEST_F(PaketWireRtuTest, TheNextRequestWaitsForTheLinesGap)
 {
-    TLog log{[](const std::string&) {}};
-    FakeFtdiDriver driver;
-    TFtdi adapter{log, driver};
-    ASSERT_TRUE(adapter.Open("FT1234"));
-    TPaket paket{adapter};
-    int64_t now = 0;
-    paket.SetPacing({true, 0, 9600}, [&now] { return now; });
-    TRegister registers;
-    registers.SetSlaveAddress(2);
+    paket.SetPacing({true, 0, 9600}, [this] { return now; });
     ASSERT_TRUE(paket.ReadRange(&registers, kTimeoutTicks, 0, 4));
     driver.rx = kReadResponse;
     now = 1000;

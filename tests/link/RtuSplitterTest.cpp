@@ -19,14 +19,6 @@ const ByteArray kCoils = WithCrc({0x05, 0x01, 0x00, 0x00, 0x00, 0x0A});
 const ByteArray kCoilsAnswer = WithCrc({0x05, 0x01, 0x02, 0xFF, 0x03});
 const ByteArray kUnknown = WithCrc({0x02, 0x41, 0x10, 0x20, 0x30});
 
-ByteArray Join(std::initializer_list<ByteArray> parts)
-{
-    ByteArray all;
-    for (const ByteArray& p : parts)
-        all.insert(all.end(), p.begin(), p.end());
-    return all;
-}
-
 // One bit flipped in the CRC: the fields still make sense, the frame does not check.
 ByteArray Broken(ByteArray frame)
 {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 
 #include "ByteArray.h"
 #include "Crc16.h"
@@ -22,3 +23,28 @@ inline const ByteArray kReadResponse{0x02, 0x03, 0x18, 0x00, 0x01, 0xA7, 0xC9, 0
     0x2D, 0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 0x31, 0x32, 0x33, 0x34, 0x35, 0xF3, 0x11};
 inline const ByteArray kWriteRequest{0x02, 0x10, 0x00, 0x71, 0x00, 0x01, 0x02, 0x00, 0x01, 0x79, 0x81};
 inline const ByteArray kWriteResponse{0x02, 0x10, 0x00, 0x71, 0x00, 0x01, 0x51, 0xE1};
+
+// The parts one after the other, as they follow each other on the line.
+inline ByteArray Join(std::initializer_list<ByteArray> parts)
+{
+    ByteArray all;
+    for (const ByteArray& p : parts)
+        all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+// A Modbus/TCP message: `body` (unit, function, data; no CRC) behind an MBAP header with the
+// transaction id, protocol 0 and the body's length.
+inline ByteArray Mbap(uint16_t transaction, const ByteArray& body)
+{
+    ByteArray message{static_cast<uint8_t>(transaction >> 8), static_cast<uint8_t>(transaction), 0x00, 0x00,
+        static_cast<uint8_t>(body.size() >> 8), static_cast<uint8_t>(body.size())};
+    message.insert(message.end(), body.begin(), body.end());
+    return message;
+}
+
+// An RTU frame without its CRC: the body a Modbus/TCP message carries.
+inline ByteArray WithoutCrc(const ByteArray& frame)
+{
+    return ByteArray(frame.begin(), frame.end() - 2);
+}

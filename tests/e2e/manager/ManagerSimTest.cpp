@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Ftdi.h"
+#include "LinkName.h"
 #include "Log.h"
 #include "Manager.h"
 #include "QtApplication.h"
@@ -49,11 +50,6 @@ std::vector<Range> Ranges(const std::vector<SimRequest>& requests, size_t from =
     for (size_t k = from; k < requests.size(); ++k)
         ranges.push_back({requests[k].function, requests[k].start, requests[k].quantity});
     return ranges;
-}
-
-std::string LinkName(Link link)
-{
-    return link == Link::Tcp ? "Tcp" : "Rtu";
 }
 
 // The program's device logic as the window assembles it, on the real links, with the
@@ -151,8 +147,7 @@ protected:
     TProgram program;
 };
 
-INSTANTIATE_TEST_SUITE_P(Links, ManagerLinkTest, testing::Values(Link::Tcp, Link::Rtu),
-    [](const testing::TestParamInfo<Link>& info) { return LinkName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Links, ManagerLinkTest, testing::Values(Link::Tcp, Link::Rtu), LinkName());
 
 // The only full scan over TCP in the suite: 96 silent addresses at 100 ticks each. The engine
 // counts ticks, not time, so over TCP the ticks come every 2 ms (a loopback answer still has
@@ -373,7 +368,7 @@ protected:
 INSTANTIATE_TEST_SUITE_P(Variants, ManagerConnectTest,
     testing::Combine(testing::ValuesIn(kVariants), testing::Values(Link::Tcp, Link::Rtu)),
     [](const testing::TestParamInfo<std::tuple<Variant, Link>>& info) {
-        return std::string(std::get<0>(info.param).name) + LinkName(std::get<1>(info.param));
+        return std::string(std::get<0>(info.param).name) + LinkName::Of(std::get<1>(info.param));
     });
 
 TEST_P(ManagerConnectTest, ConnectReadsIdentityStatusAndTheExtendedBlockOfTheVariant)

@@ -20,6 +20,8 @@
 
 #include <modbus.h>
 
+#include "LinkName.h"
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -515,9 +517,7 @@ TEST_P(ControllerSimTcpTest, ServesClientsOneAfterAnother)
     EXPECT_EQ(ReadData(2, 25, 1), (Bytes{0x00, 0x00})) << "the second client sees the first one's write";
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, ControllerSimTest, testing::Values(Link::Tcp, Link::Rtu),
-    [](const testing::TestParamInfo<Link>& info) { return info.param == Link::Tcp ? "Tcp" : "Rtu"; });
-INSTANTIATE_TEST_SUITE_P(
-    Links, ControllerSimTcpTest, testing::Values(Link::Tcp), [](const testing::TestParamInfo<Link>&) { return "Tcp"; });
+INSTANTIATE_TEST_SUITE_P(Links, ControllerSimTest, testing::Values(Link::Tcp, Link::Rtu), LinkName());
+INSTANTIATE_TEST_SUITE_P(Links, ControllerSimTcpTest, testing::Values(Link::Tcp), LinkName());
 
 } // namespace

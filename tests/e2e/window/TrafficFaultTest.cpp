@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "FormDriver.h"
+#include "LinkName.h"
 #include "Manager.h"
 #include "QtApplication.h"
 #include "SimHarness.h"
@@ -158,12 +159,7 @@ protected:
     std::unique_ptr<TForm1> form;
 };
 
-std::string LinkName(const testing::TestParamInfo<Link>& info)
-{
-    return info.param == Link::Tcp ? "Tcp" : "Rtu";
-}
-
-INSTANTIATE_TEST_SUITE_P(Links, TrafficFaultTest, testing::Values(Link::Tcp, Link::Rtu), LinkName);
+INSTANTIATE_TEST_SUITE_P(Links, TrafficFaultTest, testing::Values(Link::Tcp, Link::Rtu), LinkName());
 
 TEST_P(TrafficFaultTest, EveryFaultAppearsWithItsOutcomeAndTheCountersAgreeWithTheSimulatorsLog)
 {
@@ -253,7 +249,7 @@ TEST_P(TrafficFaultTest, EveryFaultAppearsWithItsOutcomeAndTheCountersAgreeWithT
 
 class TrafficMeaningTest : public TrafficFaultTest { };
 
-INSTANTIATE_TEST_SUITE_P(Tcp, TrafficMeaningTest, testing::Values(Link::Tcp), LinkName);
+INSTANTIATE_TEST_SUITE_P(Tcp, TrafficMeaningTest, testing::Values(Link::Tcp), LinkName());
 
 // The commands and a firmware update of three blocks, as the monitor names their requests.
 TEST_P(TrafficMeaningTest, RequestsOfCommandsAndAFirmwareUpdateSayWhatTheyDo)
