@@ -35,10 +35,10 @@
 #include <vector>
 
 #include "FakeTcpClient.h"
-#include "FormDriver.h"
 #include "InMemoryController.h"
 #include "Language.h"
 #include "LineSettings.h"
+#include "MainWindowDriver.h"
 #include "Manager.h"
 #include "QtApplication.h"
 #include "Register.h"
@@ -54,7 +54,7 @@ constexpr uint8_t kControllerSlave = 5; // the address the scan finds
 
 // The real window over an adapter driver with a controller behind it; error boxes and
 // dialogs are recorded instead of shown.
-class WindowTest : public ::testing::Test, protected FormDriver {
+class WindowTest : public ::testing::Test, protected MainWindowDriver {
 protected:
     QObject* Root() const override { return form.get(); }
 
@@ -65,11 +65,6 @@ protected:
         form->showError = [this](const QString& message) { errors.push_back(message); };
     }
 
-    QString Status() { return W<QStatusBar>("StatusBar1")->currentMessage(); }
-    bool AutoRefreshOn()
-    {
-        return W<QCheckBox>("CheckBox1")->isChecked() && form->findChild<QTimer*>("Timer2")->isActive();
-    }
     void Ticks(int n)
     {
         for (int i = 0; i < n; ++i)
@@ -97,6 +92,15 @@ protected:
         Ticks(1);
         RunUntilIdle();
         ASSERT_TRUE(form->Manager().IsConnected());
+    }
+
+    // Shown and active, connected through the scan, with the settings tab in front.
+    void ConnectOnTheSettingsTab()
+    {
+        form->show();
+        QApplication::setActiveWindow(form.get());
+        ASSERT_NO_FATAL_FAILURE(ConnectThroughScan());
+        W<QTabWidget>("PageControl1")->setCurrentWidget(W("TabSheet3"));
     }
 
     size_t IdentityReads(size_t from = 0) const
@@ -1037,10 +1041,7 @@ TEST_F(WindowTest, ReadUnderWayLeavesAnEnteredSettingAloneUntilWrittenOrReadAgai
             0x001E140Au},
     };
     const TRegister layout;
-    form->show();
-    QApplication::setActiveWindow(form.get());
-    ConnectThroughScan();
-    W<QTabWidget>("PageControl1")->setCurrentWidget(W("TabSheet3"));
+    ASSERT_NO_FATAL_FAILURE(ConnectOnTheSettingsTab());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const uint16_t address = layout.AddressOf(c.row);
@@ -1115,10 +1116,7 @@ TEST_F(WindowTest, AnsweredWriteShowsTheReadBackWhereItTookTheEntry)
             InMemoryController::Answer::Normal, "23", "9", 7},
     };
     const TRegister layout;
-    form->show();
-    QApplication::setActiveWindow(form.get());
-    ConnectThroughScan();
-    W<QTabWidget>("PageControl1")->setCurrentWidget(W("TabSheet3"));
+    ASSERT_NO_FATAL_FAILURE(ConnectOnTheSettingsTab());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         W("ListBox1")->setFocus();

@@ -1,13 +1,10 @@
 #include "SimHarness.h"
 
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
-#include <QTimer>
 #include <algorithm>
-#include <exception>
 
 namespace {
 
@@ -211,35 +208,4 @@ std::vector<SimRequest> TSimHarness::Requests() const
         requests.push_back(request);
     }
     return requests;
-}
-
-bool RunTicks(const std::function<void()>& tick, const std::function<bool()>& done, int timeoutMs, int intervalMs)
-{
-    if (done())
-        return true;
-    QEventLoop loop;
-    QTimer timer;
-    timer.setTimerType(Qt::PreciseTimer);
-    timer.setInterval(intervalMs);
-    QElapsedTimer clock;
-    clock.start();
-    bool finished = false;
-    std::exception_ptr failure;
-    // Qt does not let an exception pass through its event loop: keep it and rethrow below.
-    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
-        try {
-            tick();
-            finished = done();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (finished || failure || clock.elapsed() >= timeoutMs)
-            loop.quit();
-    });
-    timer.start();
-    loop.exec();
-    timer.stop();
-    if (failure)
-        std::rethrow_exception(failure);
-    return finished;
 }

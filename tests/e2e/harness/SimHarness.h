@@ -7,6 +7,8 @@
 #include <functional>
 #include <vector>
 
+#include "RunTicks.h"
+
 // One request as it reached the simulator, from its traffic log.
 struct SimRequest {
     uint8_t slave = 0;
@@ -75,9 +77,3 @@ private:
     QString trafficLog;
     Link link = Link::Tcp;
 };
-
-// Calls `tick` every `intervalMs` (10, the window's tick, unless given) from a Qt::PreciseTimer,
-// processing events in between, until `done` returns true (checked before the first tick and
-// after each) or `timeoutMs` has passed. Whether `done` became true. An exception thrown by
-// `tick` or `done` ends the run and is rethrown to the caller.
-bool RunTicks(const std::function<void()>& tick, const std::function<bool()>& done, int timeoutMs, int intervalMs = 10);

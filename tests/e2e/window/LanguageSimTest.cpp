@@ -23,8 +23,8 @@
 
 #include "Ausgabe.h"
 #include "Catalog.h"
-#include "FormDriver.h"
 #include "Language.h"
+#include "MainWindowDriver.h"
 #include "Manager.h"
 #include "QtApplication.h"
 #include "SimHarness.h"
@@ -41,7 +41,7 @@ namespace {
 
 constexpr int kSlave = 2;
 
-class LanguageSimTest : public testing::Test, protected FormDriver {
+class LanguageSimTest : public testing::Test, protected MainWindowDriver {
 protected:
     QObject* Root() const override { return form.get(); }
 
@@ -70,11 +70,6 @@ protected:
     QString TabText(const char* tabs, int index) { return W<QTabWidget>(tabs)->tabText(index); }
     QString MenuTitle(const char* menu) { return W<QMenu>(menu)->title(); }
     QString EntryText(const char* action) { return W<QAction>(action)->text(); }
-    bool WaitFor(const std::function<bool()>& done, int timeoutMs)
-    {
-        return RunTicks([] {}, done, timeoutMs);
-    }
-    bool Idle() { return form->Manager().Job() == NoJob && form->Manager().PendingJob() == NoJob; }
 
     // The TCP tab's way to the controller, read once: without the automatic refresh the
     // window sends nothing of its own afterwards.

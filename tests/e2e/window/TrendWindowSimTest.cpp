@@ -18,10 +18,10 @@
 #include <QtCharts/QLineSeries>
 #include <csignal>
 #include <memory>
-#include <utility>
 #include <sys/resource.h>
+#include <utility>
 
-#include "FormDriver.h"
+#include "MainWindowDriver.h"
 #include "QtApplication.h"
 #include "SimHarness.h"
 #include "Trend.h"
@@ -36,7 +36,7 @@ constexpr int kChargeCurrent = 15;
 constexpr int32_t kFaultCpControl = 2; // the simulator starts with it
 constexpr int32_t kNoFault = 0;
 
-class TrendWindowSimTest : public testing::Test, protected FormDriver {
+class TrendWindowSimTest : public testing::Test, protected MainWindowDriver {
 protected:
     QObject* Root() const override { return form.get(); }
 
@@ -65,10 +65,6 @@ protected:
         QTest::mouseClick(W("ButtonUseDevice"), Qt::LeftButton);
     }
 
-    bool WaitFor(const std::function<bool()>& done, int timeoutMs = 10000)
-    {
-        return RunTicks([] {}, done, timeoutMs);
-    }
     void Trigger(const char* action) { form->findChild<QAction*>(QString::fromLatin1(action))->trigger(); }
     int32_t FaultNow() { return form->Trend().StateAt(kFaultState, form->Trend().LastMs()); }
 

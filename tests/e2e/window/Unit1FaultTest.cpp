@@ -27,7 +27,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "FormDriver.h"
+#include "LinkName.h"
+#include "MainWindowDriver.h"
 #include "Manager.h"
 #include "Paket.h"
 #include "QtApplication.h"
@@ -73,11 +74,6 @@ bool IsIdentityRead(const SimRequest& r)
     return r.function == 3 && r.start == 1 && r.quantity == 12;
 }
 
-std::string LinkName(const testing::TestParamInfo<Link>& info)
-{
-    return info.param == Link::Tcp ? "Tcp" : "Rtu";
-}
-
 // Lets the test thread act as an unprivileged user towards the file system while it lives:
 // the tests run as root, whom no file permission stops. (Run as another user, the call has
 // no effect and the file is unreadable anyway.)
@@ -95,7 +91,7 @@ private:
     uid_t previous;
 };
 
-class FaultTest : public ::testing::Test, protected FormDriver {
+class FaultTest : public ::testing::Test, protected MainWindowDriver {
 protected:
     QObject* Root() const override { return form.get(); }
 
@@ -134,19 +130,12 @@ protected:
             std::cerr << "simulator traffic:\n" << file.readAll().right(6000).toStdString();
     }
 
-    QString Status() { return W<QStatusBar>("StatusBar1")->currentMessage(); }
     QString TcpState() { return W<QLabel>("Label83")->text(); }
-    bool AutoRefreshOn() { return W<QCheckBox>("CheckBox1")->isChecked() && W<QTimer>("Timer2")->isActive(); }
     void SetAutoRefresh(bool on) { W<QCheckBox>("CheckBox1")->setChecked(on); }
 
-    // The window's own timers run while the event loop turns; nothing is ticked by hand.
-    bool RunUntil(const std::function<bool()>& done, int timeoutMs)
-    {
-        return RunTicks([] {}, done, timeoutMs);
-    }
     void RunFor(int ms)
     {
-        RunUntil([] { return false; }, ms);
+        WaitFor([] { return false; }, ms);
     }
     // Lets the window's tick timer fire `ticks` times, however late a loaded machine fires it
     // (capped at six times the nominal time).
@@ -155,14 +144,9 @@ protected:
         int fired = 0;
         const QMetaObject::Connection counting
             = QObject::connect(W<QTimer>("Timer1"), &QTimer::timeout, [&fired] { ++fired; });
-        const bool done = RunUntil([&fired, ticks] { return fired >= ticks; }, ticks * 60 + 2000);
+        const bool done = WaitFor([&fired, ticks] { return fired >= ticks; }, ticks * 60 + 2000);
         QObject::disconnect(counting);
         ASSERT_TRUE(done) << fired << " of " << ticks << " ticks";
-    }
-    bool Idle()
-    {
-        const TManager& manager = form->Manager();
-        return manager.IsConnected() && manager.Job() == NoJob && manager.PendingJob() == NoJob;
     }
 
     void StartSim(Link onLink, const QStringList& options)
@@ -198,7 +182,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(OpenLink());
         auto* devices = W<QListWidget>("ListBox1");
-        ASSERT_TRUE(RunUntil([devices] { return devices->count() > 0; }, kEventMs)) << "the scan found nothing";
+        ASSERT_TRUE(WaitFor([devices] { return devices->count() > 0; }, kEventMs)) << "the scan found nothing";
         ASSERT_EQ(devices->item(0)->text(), QString::number(kSlave));
         devices->setCurrentRow(0);
         Click("ButtonUseDevice");
@@ -220,7 +204,7 @@ protected:
     // Waits for the end of the current chain (the automatic refresh must be off).
     void WaitForChainEnd(int timeoutMs = kEventMs)
     {
-        ASSERT_TRUE(RunUntil([this] { return Idle(); }, timeoutMs)) << "job " << form->Manager().Job();
+        ASSERT_TRUE(WaitFor([this] { return Idle(); }, timeoutMs)) << "job " << form->Manager().Job();
     }
 
     // "Auslesen" with the automatic refresh off: one read of identity, status and extended block.
@@ -297,7 +281,7 @@ protected:
 
 class LinkFaultTest : public FaultTest, public testing::WithParamInterface<Link> { };
 
-INSTANTIATE_TEST_SUITE_P(Links, LinkFaultTest, testing::Values(Link::Tcp, Link::Rtu), LinkName);
+INSTANTIATE_TEST_SUITE_P(Links, LinkFaultTest, testing::Values(Link::Tcp, Link::Rtu), LinkName());
 
 // Every third answer broken (bad CRC, or a busy exception) while the automatic refresh
 // polls: each broken answer to a block read costs one log line and ends that chain,
@@ -314,7 +298,7 @@ TEST_P(LinkFaultTest, EveryThirdAnswerBrokenWhilePollingLogsEachFailedBlockReadA
         ASSERT_NO_FATAL_FAILURE(StartSim(GetParam(), fault));
         ASSERT_NO_FATAL_FAILURE(ConnectThroughScan());
         // Polls until enough faults and good reads have passed, however slowly the machine ticks.
-        ASSERT_TRUE(RunUntil(
+        ASSERT_TRUE(WaitFor(
             [this] {
                 size_t broken = 0;
                 size_t goodBlockReads = 0;
@@ -438,7 +422,7 @@ TEST_P(LinkFaultTest, SilenceMidUpdateEndsTheUpdateWithOneLogLineAndWritesNothin
     EXPECT_EQ(LogLines().size(), 2);
 
     Click("SpeedButton5");
-    ASSERT_TRUE(RunUntil([&] { return Exchanges().size() > exchanges.size(); }, kEventMs));
+    ASSERT_TRUE(WaitFor([&] { return Exchanges().size() > exchanges.size(); }, kEventMs));
     EXPECT_FALSE(form->Manager().IsUpdating());
     ASSERT_NO_FATAL_FAILURE(RunForTicks(120)); // the identity read times out after 100 ticks and is asked again, silently
     const std::vector<Exchange> after = Exchanges();
@@ -468,9 +452,9 @@ TEST_P(LinkFaultTest, AnswerSplitByAShortGapIsReadAndByALongGapIsAskedAgainSilen
         ASSERT_NO_FATAL_FAILURE(ConnectFromKnownList());
         const QString identityLabel = W<QLabel>("Label52")->text();
         if (c.joined)
-            ASSERT_TRUE(RunUntil([this] { return Idle(); }, kEventMs));
+            ASSERT_TRUE(WaitFor([this] { return Idle(); }, kEventMs));
         else
-            ASSERT_TRUE(RunUntil([this] { return Exchanges().size() >= 5; }, kEventMs));
+            ASSERT_TRUE(WaitFor([this] { return Exchanges().size() >= 5; }, kEventMs));
         const std::vector<Exchange> exchanges = Exchanges();
         if (c.joined) {
             EXPECT_TRUE(Idle());
@@ -497,7 +481,7 @@ TEST_P(LinkFaultTest, AnswerFromAnotherSlaveAddressIsNeverTakenAndNotListedByThe
     ASSERT_NO_FATAL_FAILURE(StartSim(GetParam(), {"--answer-as", "7"}));
     ASSERT_NO_FATAL_FAILURE(ConnectFromKnownList());
     const QString identityLabel = W<QLabel>("Label52")->text();
-    ASSERT_TRUE(RunUntil([this] { return Exchanges().size() >= 5; }, kEventMs));
+    ASSERT_TRUE(WaitFor([this] { return Exchanges().size() >= 5; }, kEventMs));
     std::vector<Exchange> exchanges = Exchanges();
     for (const Exchange& e : exchanges) {
         EXPECT_TRUE(IsIdentityRead(e.request));
@@ -511,7 +495,7 @@ TEST_P(LinkFaultTest, AnswerFromAnotherSlaveAddressIsNeverTakenAndNotListedByThe
     // The scan moves on past address 2 without listing it.
     Click(GetParam() == Link::Tcp ? "SpeedButton14" : "SpeedButton8");
     const size_t before = exchanges.size();
-    ASSERT_TRUE(RunUntil(
+    ASSERT_TRUE(WaitFor(
         [&] {
             const std::vector<Exchange> now = Exchanges();
             return now.size() > before + 1 && now.back().request.slave == kSlave + 1;
@@ -651,7 +635,7 @@ TEST_F(FaultTest, PortThatCannotBeOpenedIsExplainedInTheLogAndTheWindowWorksAfte
     Click("SpeedButton9"); // "Log löschen"
     Click("SpeedButton8");
     auto* devices = W<QListWidget>("ListBox1");
-    ASSERT_TRUE(RunUntil([devices] { return devices->count() > 0; }, kEventMs));
+    ASSERT_TRUE(WaitFor([devices] { return devices->count() > 0; }, kEventMs));
     devices->setCurrentRow(0);
     Click("ButtonUseDevice");
     ASSERT_NO_FATAL_FAILURE(WaitForChainEnd());
@@ -710,10 +694,10 @@ TEST_P(LinkFaultTest, PeerFloodingTheLinkLeavesMemoryBoundedWritesNothingAndRead
     ASSERT_NO_FATAL_FAILURE(StartSim(GetParam(), flood));
     const long resting = ResidentKiB();
     ASSERT_NO_FATAL_FAILURE(OpenLink());
-    ASSERT_TRUE(RunUntil([this] { return sim.Output().contains(QStringLiteral("flooding the master")); }, kEventMs));
+    ASSERT_TRUE(WaitFor([this] { return sim.Output().contains(QStringLiteral("flooding the master")); }, kEventMs));
     EXPECT_LT(LongestStallMs(kFloodMs + 200), kMaxStallMs);
     EXPECT_LT(ResidentKiB() - resting, kMaxGrowthKiB);
-    ASSERT_TRUE(RunUntil([this] { return sim.Output().contains(QStringLiteral("flood over")); }, kEventMs));
+    ASSERT_TRUE(WaitFor([this] { return sim.Output().contains(QStringLiteral("flood over")); }, kEventMs));
     // What the line still holds of the stream (socat's buffer and the pseudo-terminals' over
     // RTU) may spoil the first probes after it; the scan started then reads it away.
     const char* scan = GetParam() == Link::Tcp ? "SpeedButton14" : "SpeedButton8";
@@ -721,7 +705,7 @@ TEST_P(LinkFaultTest, PeerFloodingTheLinkLeavesMemoryBoundedWritesNothingAndRead
     RunFor(1000);
     devices->clear();
     Click(scan);
-    ASSERT_TRUE(RunUntil([devices] { return devices->count() > 0; }, kEventMs)) << "no controller after the flood";
+    ASSERT_TRUE(WaitFor([devices] { return devices->count() > 0; }, kEventMs)) << "no controller after the flood";
     ASSERT_EQ(devices->item(0)->text(), QString::number(kSlave));
     devices->setCurrentRow(0);
     Click("ButtonUseDevice");
@@ -737,12 +721,12 @@ TEST_P(LinkFaultTest, PeerFloodingTheLinkLeavesMemoryBoundedWritesNothingAndRead
     const long polling = ResidentKiB();
     ASSERT_NO_FATAL_FAILURE(ConnectFromKnownList());
     ASSERT_TRUE(AutoRefreshOn());
-    ASSERT_TRUE(RunUntil([this] { return sim.Output().contains(QStringLiteral("flooding the master")); }, kEventMs));
+    ASSERT_TRUE(WaitFor([this] { return sim.Output().contains(QStringLiteral("flooding the master")); }, kEventMs));
     EXPECT_LT(LongestStallMs(kFloodMs + 200), kMaxStallMs);
     EXPECT_LT(ResidentKiB() - polling, kMaxGrowthKiB);
-    ASSERT_TRUE(RunUntil([this] { return sim.Output().contains(QStringLiteral("flood over")); }, kEventMs));
+    ASSERT_TRUE(WaitFor([this] { return sim.Output().contains(QStringLiteral("flood over")); }, kEventMs));
     const size_t afterFlood = Exchanges().size();
-    ASSERT_TRUE(RunUntil(
+    ASSERT_TRUE(WaitFor(
         [&] {
             const std::vector<Exchange> all = Exchanges();
             size_t answered = 0;
@@ -771,10 +755,10 @@ TEST_F(FaultTest, TcpPeerClosingMidTransactionDetachesTheClientAndAReconnectRead
     const size_t before = Exchanges().size();
 
     Click("SpeedButton5");
-    ASSERT_TRUE(RunUntil([&] { return Exchanges().size() > before; }, kEventMs));
+    ASSERT_TRUE(WaitFor([&] { return Exchanges().size() > before; }, kEventMs));
     ASSERT_FALSE(Exchanges().back().answered);
     sim.Stop();
-    ASSERT_TRUE(RunUntil([this] { return TcpState() == QStringLiteral("Verbindung getrennt."); }, kEventMs));
+    ASSERT_TRUE(WaitFor([this] { return TcpState() == QStringLiteral("Verbindung getrennt."); }, kEventMs));
     EXPECT_FALSE(form->Manager().GetPaket().IsTcpActive());
     ASSERT_NO_FATAL_FAILURE(RunForTicks(120)); // past the identity read's time-out, with no link to go to
     EXPECT_EQ(form->Manager().Job(), ReadIdentity);
@@ -810,9 +794,9 @@ TEST_F(FaultTest, PseudoTerminalClosedMidTransactionLogsOneAdapterErrorAndANewSc
     const size_t before = Exchanges().size();
 
     Click("SpeedButton5");
-    ASSERT_TRUE(RunUntil([&] { return Exchanges().size() > before; }, kEventMs));
+    ASSERT_TRUE(WaitFor([&] { return Exchanges().size() > before; }, kEventMs));
     sim.Stop();
-    ASSERT_TRUE(RunUntil([this] { return !LogLines().isEmpty(); }, kEventMs)) << "no adapter error logged";
+    ASSERT_TRUE(WaitFor([this] { return !LogLines().isEmpty(); }, kEventMs)) << "no adapter error logged";
     ASSERT_NO_FATAL_FAILURE(RunForTicks(150)); // past the read's time-out
     const QStringList lines = LogLines();
     ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();

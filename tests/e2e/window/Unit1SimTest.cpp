@@ -24,7 +24,7 @@
 #include <memory>
 #include <vector>
 
-#include "FormDriver.h"
+#include "MainWindowDriver.h"
 #include "Manager.h"
 #include "Paket.h"
 #include "QtApplication.h"
@@ -42,7 +42,7 @@ constexpr int kSlave = 2; // probed first, so the scan finds it at once
 // and a loaded machine gets all the time it needs.
 constexpr int kEventMs = 20000;
 
-class WindowSimTest : public testing::Test, protected FormDriver {
+class WindowSimTest : public testing::Test, protected MainWindowDriver {
 protected:
     QObject* Root() const override { return form.get(); }
 
@@ -60,16 +60,7 @@ protected:
     }
 
     QString Text(const char* label) { return W<QLabel>(label)->text(); }
-    QString Status() { return W<QStatusBar>("StatusBar1")->currentMessage(); }
     void Click(const char* button) { QTest::mouseClick(W(button), Qt::LeftButton); }
-
-    // Lets the window's own timers run until `done` or `timeoutMs`.
-    bool WaitFor(const std::function<bool()>& done, int timeoutMs)
-    {
-        return RunTicks([] {}, done, timeoutMs);
-    }
-
-    bool Idle() { return form->Manager().Job() == NoJob && form->Manager().PendingJob() == NoJob; }
 
     // TCP tab: host, port, "Verbinden"; "Scan starten"; pick the controller; "Gerät verbinden".
     // Without the automatic refresh, the connection reads the controller exactly once.
