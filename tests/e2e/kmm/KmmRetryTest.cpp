@@ -7,10 +7,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QThread>
 
+#include "FirmwareImage.h"
 #include "KmmProcess.h"
+#include "LinkName.h"
 #include "QtApplication.h"
 #include "SimHarness.h"
 
@@ -22,11 +23,6 @@ constexpr uint8_t kWriteMultiple = 16;
 constexpr uint16_t kBlockAddress = 503;
 
 constexpr int kUpdateMs = 120000; // an update with retries, on a slow line
-
-std::string Name(const testing::TestParamInfo<Link>& info)
-{
-    return info.param == Link::Tcp ? "Tcp" : "Rtu";
-}
 
 class KmmRetryTest : public testing::TestWithParam<Link> {
 protected:
@@ -46,13 +42,9 @@ protected:
     // An image of `blocks` random blocks, written for kmm to send.
     QString MakeImage(int blocks)
     {
-        image = QByteArray(blocks * 64, Qt::Uninitialized);
-        for (char& c : image)
-            c = static_cast<char>(QRandomGenerator::global()->bounded(256));
         const QString path = sim.FilePath("fw.bin");
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(image);
+        image = WriteRandomImage(path, blocks);
+        EXPECT_FALSE(image.isEmpty());
         return path;
     }
     QByteArray Received() const
@@ -233,7 +225,7 @@ TEST_P(KmmRetryTest, HugeSettingsFileIsRefusedWithOneLineAndNothingSent)
     EXPECT_TRUE(sim.Requests().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, KmmRetryTest, testing::Values(Link::Tcp, Link::Rtu), Name);
+INSTANTIATE_TEST_SUITE_P(Links, KmmRetryTest, testing::Values(Link::Tcp, Link::Rtu), LinkName());
 
 // The pseudo-terminal goes away in the middle of an update and comes back: kmm opens the port
 // again and finishes the update.
@@ -243,13 +235,8 @@ TEST(KmmRetryLineTest, UpdateSurvivesThePseudoTerminalGoneAndBack)
     QString error;
     ASSERT_TRUE(sim.Start(Link::Rtu, {"--reopen", "--image-out", sim.FilePath("received.bin")}, error))
         << error.toStdString();
-    QByteArray image(64 * 64, Qt::Uninitialized);
-    for (char& c : image)
-        c = static_cast<char>(QRandomGenerator::global()->bounded(256));
-    QFile file(sim.FilePath("fw.bin"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(image);
-    file.close();
+    const QByteArray image = WriteRandomImage(sim.FilePath("fw.bin"), 64);
+    ASSERT_FALSE(image.isEmpty());
 
     QProcess kmm;
     StartKmm(

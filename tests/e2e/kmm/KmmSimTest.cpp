@@ -7,9 +7,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QRandomGenerator>
 
+#include "FirmwareImage.h"
 #include "KmmProcess.h"
+#include "LinkName.h"
 #include "QtApplication.h"
 #include "SimHarness.h"
 
@@ -62,11 +63,6 @@ QStringList CsvRow(const QString& csv, const QString& key)
             return line.split(QLatin1Char(','));
     }
     return {};
-}
-
-std::string Name(const testing::TestParamInfo<Link>& info)
-{
-    return info.param == Link::Tcp ? "Tcp" : "Rtu";
 }
 
 class KmmSimTest : public testing::TestWithParam<Link> {
@@ -160,25 +156,33 @@ TEST_P(KmmSimTest, RestoreOntoASecondControllerWritesOnlyWhatDiffersAndMatchesTh
     EXPECT_TRUE(Writes(second, again).empty());
 }
 
-TEST_P(KmmSimTest, UpdateArrivesByteIdentical)
+// An update brings the image byte for byte, as fast as the line allows and paced by the window's
+// ticks alike.
+TEST_P(KmmSimTest, UpdateArrivesByteIdenticalInEitherPacing)
 {
-    TSimHarness sim;
-    TSimHarness probe; // only for a path in a temporary folder that outlives the simulator's start
-    const QString received = probe.FilePath("received.bin");
-    ASSERT_NO_FATAL_FAILURE(StartSim(sim, {"--image-out", received}));
-    QByteArray image(16 * 1024, Qt::Uninitialized);
-    for (char& c : image)
-        c = static_cast<char>(QRandomGenerator::global()->bounded(256));
-    QFile file(sim.FilePath("fw.bin"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(image);
-    file.close();
-    const KmmRun run = Kmm(Args(sim, {"update", sim.FilePath("fw.bin"), "--json"}), 120000);
-    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_TRUE(run.out.contains("\"percent\": 100")) << run.out.toStdString();
-    QFile arrived(received);
-    ASSERT_TRUE(arrived.open(QIODevice::ReadOnly)) << received.toStdString();
-    EXPECT_TRUE(arrived.readAll() == image);
+    const struct {
+        const char* pacing;
+        QStringList options;
+        int blocks;
+    } cases[] = {
+        {"by the line", {}, 256},
+        {"by the window's ticks", {"--paced"}, 32},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pacing);
+        TSimHarness sim;
+        TSimHarness probe; // only for a path in a temporary folder that outlives the simulator's start
+        const QString received = probe.FilePath("received.bin");
+        ASSERT_NO_FATAL_FAILURE(StartSim(sim, {"--image-out", received}));
+        const QByteArray image = WriteRandomImage(sim.FilePath("fw.bin"), c.blocks);
+        ASSERT_FALSE(image.isEmpty());
+        const KmmRun run = Kmm(Args(sim, c.options + QStringList{"update", sim.FilePath("fw.bin"), "--json"}), 120000);
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.out.contains("\"percent\": 100")) << run.out.toStdString();
+        QFile arrived(received);
+        ASSERT_TRUE(arrived.open(QIODevice::ReadOnly)) << received.toStdString();
+        EXPECT_TRUE(arrived.readAll() == image);
+    }
 }
 
 TEST(KmmScanTest, ScanOverRtuListsTheSlavesThatAnswer)
@@ -394,27 +398,6 @@ TEST_P(KmmSimTest, AnswersLaterThanTheTimeOutFailTheCommand)
     EXPECT_TRUE(late.out.isEmpty());
 }
 
-// The window's tick pacing stays available and brings the same image.
-TEST_P(KmmSimTest, TickPacedUpdateArrivesByteIdentical)
-{
-    TSimHarness sim;
-    TSimHarness probe;
-    const QString received = probe.FilePath("received.bin");
-    ASSERT_NO_FATAL_FAILURE(StartSim(sim, {"--image-out", received}));
-    QByteArray image(32 * 64, Qt::Uninitialized);
-    for (char& c : image)
-        c = static_cast<char>(QRandomGenerator::global()->bounded(256));
-    QFile file(sim.FilePath("fw.bin"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(image);
-    file.close();
-    const KmmRun run = Kmm(Args(sim, {"--paced", "update", sim.FilePath("fw.bin")}), 60000);
-    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    QFile arrived(received);
-    ASSERT_TRUE(arrived.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(arrived.readAll() == image);
-}
-
 // The language comes from --lang, else KMM_LANG, else German; it changes labels, texts and
 // messages, never keys, raw values or JSON field names.
 TEST(KmmLanguageTest, ReadShowsTheChosenLanguageWithTheSameKeysAndValues)
@@ -519,6 +502,6 @@ TEST(KmmLanguageTest, SetTakesACodeTextInGermanOrInTheChosenLanguage)
     EXPECT_TRUE(german.err.contains("Ungültiger Wert")) << german.err.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, KmmSimTest, testing::Values(Link::Tcp, Link::Rtu), Name);
+INSTANTIATE_TEST_SUITE_P(Links, KmmSimTest, testing::Values(Link::Tcp, Link::Rtu), LinkName());
 
 } // namespace
