@@ -9,7 +9,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <atomic>
-#include <functional>
 #include <modbus/modbus.h>
 #include <thread>
 
@@ -232,58 +231,33 @@ TEST(ListenBus, KmmListenEndsWithTheExitCodeOfItsCauseAndWritesPlainLines)
     enum class End { ByItself, PortVanishes, Signal };
     struct Case {
         const char* what;
-        std::function<QStringList(const TBusHarness&)> arguments;
+        QStringList arguments; // "@name": the file of that name in the bus's folder
         End end;
         int exitCode;
         const char* says; // on stderr
         qint64 captureBytes; // the size of the bus folder's capture.pcap afterwards, -1: not there
     };
     const QString baud = QString::number(kBaud);
-    auto port = [&](const TBusHarness& bus) { return QStringList{"--port", bus.Path("listen"), "--baud", baud}; };
     const Case cases[] = {
-        {"no port", [](const TBusHarness&) { return QStringList{"listen"}; }, End::ByItself, 2,
+        {"no port", {"listen"}, End::ByItself, 2, "Mithören geht nur an einer seriellen Schnittstelle", -1},
+        {"a TCP link", {"--tcp", "127.0.0.1:502", "listen"}, End::ByItself, 2,
             "Mithören geht nur an einer seriellen Schnittstelle", -1},
-        {"a TCP link",
-            [](const TBusHarness&) {
-                return QStringList{"--tcp", "127.0.0.1:502", "listen"};
-            },
-            End::ByItself, 2, "Mithören geht nur an einer seriellen Schnittstelle", -1},
-        {"a baud rate below 50",
-            [](const TBusHarness& bus) {
-                return QStringList{"--port", bus.Path("listen"), "--baud", "12", "listen"};
-            },
-            End::ByItself, 2, "Ungültige Baudrate \"12\"", -1},
-        {"an unknown format",
-            [&](const TBusHarness& bus) {
-                return port(bus) + QStringList{"--parity", "7N1", "listen"};
-            },
-            End::ByItself, 2, "Ungültiges Format \"7N1\"", -1},
-        {"no time",
-            [&](const TBusHarness& bus) {
-                return port(bus) + QStringList{"listen", "--seconds", "0"};
-            },
-            End::ByItself, 2, "Ungültige Dauer \"0\"", -1},
+        {"a baud rate below 50", {"--port", "@listen", "--baud", "12", "listen"}, End::ByItself, 2,
+            "Ungültige Baudrate \"12\"", -1},
+        {"an unknown format", {"--port", "@listen", "--baud", baud, "--parity", "7N1", "listen"}, End::ByItself, 2,
+            "Ungültiges Format \"7N1\"", -1},
+        {"no time", {"--port", "@listen", "--baud", baud, "listen", "--seconds", "0"}, End::ByItself, 2,
+            "Ungültige Dauer \"0\"", -1},
         {"a capture in a folder that does not exist",
-            [&](const TBusHarness& bus) {
-                return port(bus) + QStringList{"listen", "--pcap", bus.Path("no/such/folder/capture.pcap")};
-            },
-            End::ByItself, 2, "/no/such/folder/capture.pcap lässt sich nicht schreiben: ", -1},
-        {"a port that is not there", [&](const TBusHarness& bus) { return port(bus) + QStringList{"listen"}; },
-            End::ByItself, 1, "nicht gefunden", -1},
-        {"a file that is no serial port",
-            [&](const TBusHarness&) {
-                return QStringList{"--port", "/dev/null", "--baud", baud, "listen"};
-            },
-            End::ByItself, 1, "/dev/null lässt sich nicht öffnen", -1},
-        {"a capture on a full disk",
-            [&](const TBusHarness& bus) {
-                return port(bus) + QStringList{"listen", "--pcap", "/dev/full"};
-            },
+            {"--port", "@listen", "--baud", baud, "listen", "--pcap", "@no/such/folder/capture.pcap"}, End::ByItself, 2,
+            "/no/such/folder/capture.pcap lässt sich nicht schreiben: ", -1},
+        {"a port that is not there", {"--port", "@listen", "--baud", baud, "listen"}, End::ByItself, 1,
+            "nicht gefunden", -1},
+        {"a file that is no serial port", {"--port", "/dev/null", "--baud", baud, "listen"}, End::ByItself, 1,
+            "/dev/null lässt sich nicht öffnen", -1},
+        {"a capture on a full disk", {"--port", "@listen", "--baud", baud, "listen", "--pcap", "/dev/full"},
             End::Signal, 2, "Mitschnitt unvollständig geschrieben: ", -1},
-        {"the port vanishes",
-            [&](const TBusHarness& bus) {
-                return port(bus) + QStringList{"listen", "--pcap", bus.Path("capture.pcap")};
-            },
+        {"the port vanishes", {"--port", "@listen", "--baud", baud, "listen", "--pcap", "@capture.pcap"},
             End::PortVanishes, 1, "ist nicht mehr erreichbar",
             24 + (16 + 8) + (16 + 7)}, // file header, the read of one register and its answer
     };
@@ -295,14 +269,17 @@ TEST(ListenBus, KmmListenEndsWithTheExitCodeOfItsCauseAndWritesPlainLines)
         SCOPED_TRACE(c.what);
         TBusHarness bus;
         QString error;
+        QStringList arguments;
+        for (const QString& argument : c.arguments)
+            arguments << (argument.startsWith('@') ? bus.Path(argument.mid(1)) : argument);
         QProcess kmm;
         QString err;
         QString out;
         if (c.end == End::ByItself) {
-            StartKmm(kmm, c.arguments(bus));
+            StartKmm(kmm, arguments);
         } else {
             ASSERT_TRUE(bus.Start({"master", "listen"}, {"--slave", "3"}, error)) << error.toStdString();
-            ASSERT_TRUE(StartKmmUntil(kmm, c.arguments(bus), "Höre mit", err)) << err.toStdString();
+            ASSERT_TRUE(StartKmmUntil(kmm, arguments, "Höre mit", err)) << err.toStdString();
             LibModbusMaster master(bus.Path("master"), kAnswerMs);
             ASSERT_TRUE(master.Connected());
             uint16_t value = 0;
