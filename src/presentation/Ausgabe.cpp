@@ -180,7 +180,7 @@ void TAusgabe::CollectEdits()
         if (!IsApplicable(rows[i]) || !IsWindowWritable(*rows[i].entry))
             continue;
         CollectRow(rows[i]);
-        taken[i] = kept[i];
+        taken[i] = kept[i] && !loaded[i];
     }
 }
 
@@ -202,6 +202,7 @@ void TAusgabe::Keep(const QWidget* control)
             && (row.control == control || (row.cell != nullptr && row.cell->Owns(control)))) {
             kept[i] = true;
             taken[i] = false; // typed again since the write took it
+            loaded[i] = false;
         }
     }
 }
@@ -212,6 +213,7 @@ void TAusgabe::KeepAll()
     for (int i = 0; i < kRowCount; ++i)
         kept[i] = IsWindowWritable(*rows[i].entry) && IsApplicable(rows[i])
             && qobject_cast<const QLabel*>(rows[i].control) == nullptr;
+    loaded = kept;
     taken.fill(false);
 }
 
@@ -219,6 +221,7 @@ void TAusgabe::Release()
 {
     kept.fill(false);
     taken.fill(false);
+    loaded.fill(false);
 }
 
 bool TAusgabe::IsKept(int registerIndex) const

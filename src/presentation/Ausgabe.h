@@ -83,8 +83,9 @@ public:
     // above 65535, and for an RGBW white level that holds no integer or one above
     // 255; rows before it are already stored, rows after it are not collected.
     void CollectEdits();
-    // Rows first..last were written: a kept entry that the last CollectEdits took and that has not
-    // changed since is released, so the next Refresh shows the table (a typed "007" as "7").
+    // Rows first..last were written: a typed entry that the last CollectEdits took and that has not
+    // changed since is released, so the next Refresh shows the table (a typed "007" as "7"); values
+    // loaded from a file stay kept until Release().
     void Written(int first, int last);
 
     // Keeps what the user typed, chose or loaded: Refresh leaves a kept row's control alone
@@ -114,5 +115,6 @@ private:
     std::array<ControlBinding, kRowCount> rows;
     std::array<bool, kRowCount> kept{};
     std::array<bool, kRowCount> taken{}; // kept and copied into the table, unchanged since
+    std::array<bool, kRowCount> loaded{}; // kept from a loaded file: stays kept after its write too
     bool refreshed = false;
 };

@@ -523,8 +523,9 @@ TEST_F(AusgabeTest, CollectEditsCopiesEditsAndSelections)
     EXPECT_EQ(colour, 0xC8302010u);
 }
 
-// A write releases the kept entries it took from the inputs, so that they show the table again;
-// an entry changed after the collect, one outside the written rows and one no collect took stay.
+// A write releases the typed entries it took from the inputs, so that they show the table again;
+// an entry changed after the collect, one outside the written rows, one no collect took and values
+// loaded from a file stay.
 TEST_F(AusgabeTest, WrittenReleasesOnlyTheKeptEntriesTheCollectTookInItsRows)
 {
     StandardWithColours();
@@ -551,13 +552,19 @@ TEST_F(AusgabeTest, WrittenReleasesOnlyTheKeptEntriesTheCollectTookInItsRows)
     EXPECT_EQ(Edit("Edit8")->text(), "51");
     EXPECT_EQ(Combo("ComboBox11")->currentIndex(), 5);
 
-    binder.KeepAll();
+    binder.KeepAll(); // a loaded file
     binder.Written(18, 40);
     EXPECT_TRUE(binder.IsKept(18));
     binder.CollectEdits();
     binder.Written(18, 40);
+    EXPECT_TRUE(binder.IsKept(18)) << "loaded values stay kept after their write";
+    EXPECT_TRUE(binder.IsKept(35));
+    Edit("Edit10")->setText("8");
+    binder.Keep(Edit("Edit10")); // typed over the loaded value
+    binder.CollectEdits();
+    binder.Written(18, 40);
     EXPECT_FALSE(binder.IsKept(18));
-    EXPECT_FALSE(binder.IsKept(35));
+    EXPECT_TRUE(binder.IsKept(35));
     EXPECT_TRUE(binder.IsKept(41));
 }
 

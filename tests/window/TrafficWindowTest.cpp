@@ -432,6 +432,10 @@ TEST_F(TrafficWindowTest, SavesTcpTrafficAsPcapBetweenTheConnectionsEnds)
     window->showInformation = [&](const QString& message) { informations.push_back(message); };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+#ifdef _WIN32
+        if (c.path == "/dev/full")
+            continue; // a Linux device; Windows has no full disk to stand in
+#endif
         traffic.Clear();
         errors.clear();
         informations.clear();

@@ -1077,9 +1077,9 @@ TEST_F(WindowTest, ReadUnderWayLeavesAnEnteredSettingAloneUntilWrittenOrReadAgai
     EXPECT_TRUE(errors.empty());
 }
 
-// After "Änderungen übernehmen" was answered, the written inputs show the table again and then
-// what the controller reads back; an entry changed while the write ran, a write that got no
-// answer and a loaded value this write did not carry stay as entered.
+// After "Änderungen übernehmen" was answered, the typed inputs it wrote show the table again and
+// then what the controller reads back; an entry changed while the write ran, a write that got no
+// answer and values loaded from a file stay as entered.
 TEST_F(WindowTest, AnsweredWriteShowsTheReadBackWhereItTookTheEntry)
 {
     struct Case {
@@ -1113,7 +1113,7 @@ TEST_F(WindowTest, AnsweredWriteShowsTheReadBackWhereItTookTheEntry)
             "12", "12", 2},
         {"typed, write unanswered", [&] { type("007"); }, nullptr, InMemoryController::Answer::Silent, "007", "007", 2},
         {"loaded", [&] { form->findChild<QAction*>("ActionLoadSettings")->trigger(); }, nullptr,
-            InMemoryController::Answer::Normal, "23", "9", 7},
+            InMemoryController::Answer::Normal, "23", "23", 7},
     };
     const TRegister layout;
     ASSERT_NO_FATAL_FAILURE(ConnectOnTheSettingsTab());
