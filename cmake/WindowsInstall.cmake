@@ -5,12 +5,7 @@ install(TARGETS KorvanteModbusMaster kmm RUNTIME DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/packaging/THIRD-PARTY-NOTICES.txt DESTINATION .)
 
 find_program(KMM_OBJDUMP NAMES ${CMAKE_CXX_COMPILER_TARGET}-objdump x86_64-w64-mingw32-objdump objdump REQUIRED)
-get_target_property(_kmm_qtcore Qt6::Core IMPORTED_LOCATION_RELEASE)
-if(NOT _kmm_qtcore)
-  get_target_property(_kmm_qtcore Qt6::Core IMPORTED_LOCATION)
-endif()
-get_filename_component(_kmm_qt_bin "${_kmm_qtcore}" DIRECTORY)
-get_filename_component(_kmm_qt_prefix "${_kmm_qt_bin}" DIRECTORY)
+include(${CMAKE_CURRENT_LIST_DIR}/QtWindowsPrefix.cmake)
 # The platform plugin and the native style; PNG (the trend picture) is built into Qt Gui.
 set(KMM_WINDOWS_PLUGINS platforms/qwindows.dll styles/qwindowsvistastyle.dll)
 # A native build (MSYS2) has the compiler's runtime DLLs beside the compiler.
@@ -21,6 +16,6 @@ list(JOIN KMM_MINGW_RUNTIME_DIRS "," _kmm_runtime)
 list(JOIN KMM_WINDOWS_PLUGINS "," _kmm_plugins)
 install(CODE "execute_process(COMMAND \"${CMAKE_COMMAND}\"
   \"-DKMM_DEST=\${CMAKE_INSTALL_PREFIX}\" \"-DKMM_OBJDUMP=${KMM_OBJDUMP}\"
-  \"-DKMM_DLL_DIRS=${_kmm_qt_bin},${_kmm_runtime}\" \"-DKMM_QT_PLUGINS=${_kmm_qt_prefix}/plugins\"
+  \"-DKMM_DLL_DIRS=${KMM_QT_BIN_DIR},${_kmm_runtime}\" \"-DKMM_QT_PLUGINS=${KMM_QT_PREFIX}/plugins\"
   \"-DKMM_PLUGINS=${_kmm_plugins}\" \"-DKMM_STRIP=${CMAKE_STRIP}\" -P \"${PROJECT_SOURCE_DIR}/cmake/WindowsDeploy.cmake\"
   COMMAND_ERROR_IS_FATAL ANY)")

@@ -5,12 +5,7 @@
 # the Qt and mingw runtime DLLs on WINEPATH and Qt's plugins (offscreen for the tests) through
 # QT_PLUGIN_PATH; drive Z: is the root of this machine's file system.
 find_program(KMM_WINE NAMES wine REQUIRED)
-get_target_property(_kmm_qtcore Qt6::Core IMPORTED_LOCATION_RELEASE)
-if(NOT _kmm_qtcore)
-  get_target_property(_kmm_qtcore Qt6::Core IMPORTED_LOCATION)
-endif()
-get_filename_component(KMM_QT_BIN_DIR "${_kmm_qtcore}" DIRECTORY)
-get_filename_component(KMM_QT_PREFIX "${KMM_QT_BIN_DIR}" DIRECTORY)
+include(${CMAKE_CURRENT_LIST_DIR}/QtWindowsPrefix.cmake)
 set(_kmm_winepath "")
 foreach(dir ${KMM_QT_BIN_DIR} ${KMM_MINGW_RUNTIME_DIRS})
   string(REPLACE "/" "\\" dir "${dir}")
