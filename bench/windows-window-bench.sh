@@ -9,6 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 source scripts/window-drive.sh
+bash scripts/install-packages.sh wine wine64 xvfb xauth xdotool bc
 seconds=${1:-20}
 setup=$(ls -t dist/korvante-modbus-master-*-setup.exe | head -1)
 sim=$root/build/tools/controller-sim/controller-sim

@@ -13,7 +13,7 @@ root=$PWD
 source scripts/window-drive.sh
 shot=""
 [ "${1:-}" = "--shot" ] && shot=${2:?picture path}
-bash scripts/install-packages.sh wine wine64 xvfb xauth xdotool imagemagick
+bash scripts/install-packages.sh wine wine64 xvfb xauth xdotool imagemagick bc
 setup=$(ls -t dist/korvante-modbus-master-*-setup.exe | head -1)
 sim=$root/build/tools/controller-sim/controller-sim
 [ -x "$sim" ] || { echo "no controller simulator at $sim (scripts/build.sh)" >&2; exit 1; }
