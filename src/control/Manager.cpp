@@ -142,7 +142,7 @@ void TManager::ScanStep()
     scanRegisters.SetSlaveAddress(static_cast<uint8_t>(scanNext));
     ++scanNext;
     paket.ReadRange(
-        &scanRegisters, paket.IsTcpActive() ? kProbeTicksTcp : kProbeTicksRtu, kIdentityFirst, kIdentityLast);
+        &scanRegisters, paket.IsMbapActive() ? kProbeTicksTcp : kProbeTicksRtu, kIdentityFirst, kIdentityLast);
 }
 
 int TManager::ScanProbed() const

@@ -96,20 +96,55 @@ bool TPaket::Send(const ByteArray& frame, uint32_t timeout)
         return false;
     if (pacing.byWire)
         return SendByWire(frame, timeout);
-    if (adapter.IsOpen())
-        adapter.Purge();
-    const bool sent
-        = client != nullptr ? SendTcp(frame) : adapter.Write(frame.data(), static_cast<uint32_t>(frame.size()));
-    if (!sent)
+    if (pacing.delayMs != 0 && clock() < NextSendUs()) {
+        // Sent by a later tick once the pause is over; the time-out counts from then.
+        pendingFrame = frame;
+        sendPending = true;
+    } else if (!WriteTicked(frame)) {
         return false;
-    if (observer != nullptr && client == nullptr)
-        ReportRequest(frame, frame, false);
+    }
     state = PaketState::Awaiting;
     timeoutTicks = pacing.timeoutMs != 0 ? (pacing.timeoutMs + kTickMs - 1) / kTickMs : timeout;
     rxPhase = RxPhase::AwaitingFirstByte;
     quietTicks = kQuietTicks;
     bytesSeen = 0;
     return true;
+}
+
+// Tick pacing: writes the request at once, on the adapter or the attached connection.
+bool TPaket::WriteTicked(const ByteArray& frame)
+{
+    sendPending = false;
+    if (adapter.IsOpen())
+        adapter.Purge();
+    if (tcpClient != nullptr)
+        return WriteToClient(frame);
+    if (!adapter.Write(frame.data(), static_cast<uint32_t>(frame.size())))
+        return false;
+    if (observer != nullptr)
+        ReportRequest(frame, frame, false, false);
+    return true;
+}
+
+bool TPaket::WriteToClient(const ByteArray& frame)
+{
+    return Mbap() ? SendTcp(frame) : SendRtuTcp(frame);
+}
+
+// The earliest time the next request may go out: after the RTU gap on the adapter's line and
+// after the chosen pause behind the last transaction.
+int64_t TPaket::NextSendUs() const
+{
+    int64_t next = tcpClient == nullptr ? gapEndUs : 0;
+    if (pacing.delayMs != 0 && anyEnded)
+        next = std::max(next, endedUs + int64_t{pacing.delayMs} * 1000);
+    return next;
+}
+
+void TPaket::Ended()
+{
+    endedUs = clock();
+    anyEnded = true;
 }
 
 // Wraps the RTU frame into a Modbus TCP message: MBAP header (transaction id,
@@ -132,7 +167,25 @@ bool TPaket::SendTcp(const ByteArray& frame)
     }
     client->Write(message);
     if (observer != nullptr)
-        ReportRequest(frame, message, true);
+        ReportRequest(frame, message, true, true);
+    return true;
+}
+
+// Writes the RTU frame as it is, CRC included, for a serial device server to put on its line.
+// What waits from before is dropped first, as on a serial port: by ticks unseen, by the wire
+// reported (DropWaiting), since nothing in an RTU answer tells it from a late one.
+bool TPaket::SendRtuTcp(const ByteArray& frame)
+{
+    ITcpClient* client = tcpClient;
+    if (client == nullptr || !client->Connected())
+        return false;
+    if (!pacing.byWire) {
+        client->CheckForDataOnSource(kCheckForDataMs);
+        client->ClearInputBuffer();
+    }
+    client->Write(frame);
+    if (observer != nullptr)
+        ReportRequest(frame, frame, false, true);
     return true;
 }
 
@@ -141,6 +194,15 @@ void TPaket::Tick()
     if (pacing.byWire) {
         PollByWire();
         return;
+    }
+    if (sendPending) {
+        if (state != PaketState::Awaiting || clock() < NextSendUs())
+            return;
+        if (!WriteTicked(pendingFrame)) {
+            state = PaketState::Invalid;
+            Ended();
+            return;
+        }
     }
     if (timeoutTicks > 0)
         --timeoutTicks;
@@ -153,6 +215,7 @@ void TPaket::Poll()
 {
     if (state == PaketState::Awaiting && timeoutTicks == 0) {
         state = PaketState::TimedOut;
+        Ended();
         if (observer != nullptr)
             ReportTimeout();
     }
@@ -162,9 +225,10 @@ void TPaket::Poll()
     // Asked once per poll: asking also pulls newly arrived bytes into the client's buffer.
     // The local pointer stays valid should a notification detach the client meanwhile.
     ITcpClient* client = tcpClient;
-    const bool overTcp = client != nullptr && client->Connected();
+    const bool viaClient = client != nullptr && client->Connected();
+    const bool mbap = viaClient && tcpFraming == TcpFraming::Mbap;
     uint32_t available = bytesSeen;
-    if (overTcp) {
+    if (viaClient) {
         available = static_cast<uint32_t>(client->InputBufferSize());
     } else if (adapter.IsOpen()) {
         available = 0;
@@ -172,14 +236,15 @@ void TPaket::Poll()
     }
     // More than any answer can hold is no answer: a peer streaming bytes ends the transaction
     // at once instead of keeping it open until its time-out, and what it sent is dropped.
-    if (available > (overTcp ? kMaxTcpMessageBytes : kMaxRtuFrameBytes)) {
+    if (available > (mbap ? kMaxTcpMessageBytes : kMaxRtuFrameBytes)) {
         state = PaketState::Invalid;
-        if (overTcp)
+        Ended();
+        if (viaClient)
             client->ClearInputBuffer();
         else if (adapter.IsOpen())
             adapter.Purge();
         if (observer != nullptr)
-            ReportOverflow(overTcp);
+            ReportOverflow(mbap);
         return;
     }
     if (available > bytesSeen) {
@@ -194,10 +259,14 @@ void TPaket::Poll()
         return;
 
     state = PaketState::Invalid;
+    Ended();
     bool complete = true;
-    if (overTcp) {
+    if (viaClient) {
         client->ReadBytes(rxMessage, bytesSeen);
-        complete = modbus.UnwrapTcp(rxMessage, rxFrame);
+        if (mbap)
+            complete = modbus.UnwrapTcp(rxMessage, rxFrame);
+        else
+            rxFrame = rxMessage;
     } else if (adapter.IsOpen()) {
         rxFrame.resize(bytesSeen);
         if (!adapter.Read(rxFrame.data(), bytesSeen))
@@ -205,7 +274,7 @@ void TPaket::Poll()
     } else {
         return;
     }
-    Judge(overTcp, complete);
+    Judge(mbap, complete);
 }
 
 // Checks the answer in rxFrame once; the outcome ends the transaction and goes to the observer.
@@ -219,6 +288,7 @@ void TPaket::Judge(bool overTcp, bool complete)
         && (target == nullptr || !target->StoreReadData(responseData, request.startAddress)))
         outcome = FrameOutcome::Rejected;
     state = outcome == FrameOutcome::Ok ? PaketState::Done : PaketState::Invalid;
+    Ended();
     if (observer != nullptr)
         ReportAnswer(overTcp, outcome, exceptionCode);
 }
@@ -235,12 +305,12 @@ void TPaket::SetPacing(const PaketPacing& chosen, FrameClock pacingClock)
 void TPaket::DropWaiting()
 {
     ITcpClient* client = tcpClient;
-    const bool overTcp = client != nullptr;
-    if (overTcp && client->Connected() && client->InputBufferSize() > 0) {
+    const bool viaClient = client != nullptr;
+    if (viaClient && client->Connected() && client->InputBufferSize() > 0) {
         ByteArray stale;
         client->ReadBytes(stale, client->InputBufferSize());
         rxBuffer.insert(rxBuffer.end(), stale.begin(), stale.end());
-    } else if (!overTcp && adapter.IsOpen()) {
+    } else if (!viaClient && adapter.IsOpen()) {
         uint32_t count = 0;
         if (adapter.RxCount(count) && count > 0) {
             ByteArray stale(count);
@@ -251,7 +321,7 @@ void TPaket::DropWaiting()
             adapter.Purge();
     }
     if (!rxBuffer.empty() && observer != nullptr)
-        ReportDropped(rxBuffer.data(), rxBuffer.size(), overTcp);
+        ReportDropped(rxBuffer.data(), rxBuffer.size(), Mbap());
     rxBuffer.clear();
 }
 
@@ -259,15 +329,10 @@ bool TPaket::SendByWire(const ByteArray& frame, uint32_t timeout)
 {
     DropWaiting();
     timeoutUs = pacing.timeoutMs != 0 ? int64_t{pacing.timeoutMs} * 1000 : int64_t{timeout} * kTickUs;
-    if (tcpClient != nullptr) {
-        if (!SendTcp(frame))
-            return false;
-    } else {
-        pendingFrame = frame;
-        sendPending = true;
-        if (clock() >= gapEndUs && !WriteRtuNow())
-            return false;
-    }
+    pendingFrame = frame;
+    sendPending = true;
+    if (clock() >= NextSendUs() && !WriteRtuNow())
+        return false;
     state = PaketState::Awaiting;
     rxPhase = RxPhase::AwaitingFirstByte;
     deadlineUs = clock() + timeoutUs;
@@ -282,13 +347,19 @@ int64_t TPaket::GapUs() const
     return (kGapBitsTimesTwo * 1000000 + 2 * int64_t{pacing.baudRate} - 1) / (2 * int64_t{pacing.baudRate});
 }
 
+// Wire pacing: writes the waiting request, on the adapter or the attached connection.
 bool TPaket::WriteRtuNow()
 {
     sendPending = false;
-    if (!adapter.IsOpen() || !adapter.Write(pendingFrame.data(), static_cast<uint32_t>(pendingFrame.size())))
-        return false;
-    if (observer != nullptr)
-        ReportRequest(pendingFrame, pendingFrame, false);
+    if (tcpClient != nullptr) {
+        if (!WriteToClient(pendingFrame))
+            return false;
+    } else {
+        if (!adapter.IsOpen() || !adapter.Write(pendingFrame.data(), static_cast<uint32_t>(pendingFrame.size())))
+            return false;
+        if (observer != nullptr)
+            ReportRequest(pendingFrame, pendingFrame, false, false);
+    }
     deadlineUs = clock() + timeoutUs;
     return true;
 }
@@ -298,20 +369,23 @@ void TPaket::PollByWire()
     if (state != PaketState::Awaiting)
         return;
     ITcpClient* client = tcpClient;
-    const bool overTcp = client != nullptr;
+    const bool viaClient = client != nullptr;
+    const bool mbap = Mbap();
     if (sendPending) {
-        if (clock() < gapEndUs)
+        if (clock() < NextSendUs())
             return;
         if (!WriteRtuNow()) {
             state = PaketState::Invalid;
+            Ended();
             return;
         }
     }
-    if (TakeByWire(overTcp))
+    if (TakeByWire(viaClient, mbap))
         return;
     const int64_t now = clock();
-    if (!overTcp && IsWholeButBroken(now)) {
+    if (!mbap && IsWholeButBroken(now)) {
         rxFrame = rxBuffer;
+        rxMessage = rxBuffer;
         rxBuffer.clear();
         Judge(false, true);
         gapEndUs = now + GapUs();
@@ -320,6 +394,7 @@ void TPaket::PollByWire()
     if (now < deadlineUs)
         return;
     state = PaketState::TimedOut;
+    Ended();
     if (observer != nullptr) {
         if (rxBuffer.empty()) {
             ReportTimeout();
@@ -329,13 +404,13 @@ void TPaket::PollByWire()
             rxMessage = rxBuffer;
             uint8_t exceptionCode = 0;
             FrameOutcome outcome = FrameOutcome::Cut;
-            if (!overTcp)
+            if (!mbap)
                 outcome = modbus.Check(request, rxFrame, exceptionCode);
-            ReportAnswer(overTcp, outcome == FrameOutcome::Ok ? FrameOutcome::Cut : outcome, exceptionCode);
+            ReportAnswer(mbap, outcome == FrameOutcome::Ok ? FrameOutcome::Cut : outcome, exceptionCode);
         }
     }
     rxBuffer.clear();
-    if (!overTcp)
+    if (!viaClient)
         gapEndUs = now + GapUs();
 }
 
@@ -351,10 +426,10 @@ bool TPaket::IsWholeButBroken(int64_t now) const
 }
 
 // Moves newly arrived bytes into rxBuffer and ends the transaction when they hold its answer.
-bool TPaket::TakeByWire(bool overTcp)
+bool TPaket::TakeByWire(bool viaClient, bool mbap)
 {
     ByteArray arrived;
-    if (overTcp) {
+    if (viaClient) {
         ITcpClient* client = tcpClient;
         if (client->Connected() && client->InputBufferSize() > 0)
             client->ReadBytes(arrived, client->InputBufferSize());
@@ -372,19 +447,21 @@ bool TPaket::TakeByWire(bool overTcp)
     lastByteUs = now;
     rxPhase = RxPhase::Receiving;
     rxBuffer.insert(rxBuffer.end(), arrived.begin(), arrived.end());
-    if (overTcp ? !FindTcpAnswer() : !FindRtuAnswer()) {
+    if (mbap ? !FindTcpAnswer() : !FindRtuAnswer()) {
         // Noise that no answer can start within keeps the buffer to one frame's length.
-        const size_t limit = overTcp ? kMaxTcpMessageBytes : kMaxRtuFrameBytes;
+        const size_t limit = mbap ? kMaxTcpMessageBytes : kMaxRtuFrameBytes;
         if (rxBuffer.size() > limit) {
             const size_t excess = rxBuffer.size() - limit;
             if (observer != nullptr)
-                ReportDropped(rxBuffer.data(), excess, overTcp);
+                ReportDropped(rxBuffer.data(), excess, mbap);
             rxBuffer.erase(rxBuffer.begin(), rxBuffer.begin() + static_cast<std::ptrdiff_t>(excess));
         }
         return false;
     }
-    Judge(overTcp, true);
-    if (!overTcp)
+    if (!mbap)
+        rxMessage = rxFrame;
+    Judge(mbap, true);
+    if (!viaClient)
         gapEndUs = now + GapUs();
     return true;
 }
@@ -464,7 +541,7 @@ int64_t TPaket::WakeInUs() const
 {
     if (state != PaketState::Awaiting || !rxBuffer.empty())
         return 0; // a partial answer is judged on the quiet that follows it
-    return std::max<int64_t>(0, (sendPending ? gapEndUs : deadlineUs) - clock());
+    return std::max<int64_t>(0, (sendPending ? NextSendUs() : deadlineUs) - clock());
 }
 
 bool TPaket::IsBusy() const
@@ -488,9 +565,15 @@ bool TPaket::IsTcpActive() const
     return tcpClient != nullptr && tcpClient->Connected();
 }
 
-void TPaket::AttachTcp(ITcpClient* client)
+bool TPaket::IsMbapActive() const
+{
+    return IsTcpActive() && tcpFraming == TcpFraming::Mbap;
+}
+
+void TPaket::AttachTcp(ITcpClient* client, TcpFraming framing)
 {
     tcpClient = client;
+    tcpFraming = framing;
 }
 
 void TPaket::DetachTcp()
@@ -505,9 +588,10 @@ void TPaket::SetFrameObserver(IFrameObserver* frameObserver, FrameClock frameClo
 }
 
 // `frame` is the RTU frame the request was built as, `wire` what was written.
-void TPaket::ReportRequest(const ByteArray& frame, const ByteArray& wire, bool overTcp)
+void TPaket::ReportRequest(const ByteArray& frame, const ByteArray& wire, bool overTcp, bool viaClient)
 {
     requestOverTcp = overTcp;
+    requestViaClient = viaClient;
     FrameRecord record;
     record.timeUs = clock();
     lastByteUs = record.timeUs;
@@ -570,6 +654,11 @@ void TPaket::Report(FrameRecord& record, bool overTcp)
         record.start = request.startAddress;
         record.quantity = request.quantity;
     }
-    record.link = overTcp ? tcpLabel : adapterLabel;
+    // An answer comes on the link the request went out on; only a time-out is told after the
+    // connection may have been detached.
+    const bool viaClient = record.direction == FrameDirection::Request
+        ? requestViaClient
+        : tcpClient != nullptr || (record.outcome == FrameOutcome::TimedOut && requestViaClient);
+    record.link = viaClient ? tcpLabel : adapterLabel;
     observer->OnFrame(record);
 }

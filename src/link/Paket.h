@@ -20,10 +20,16 @@ struct PaketPacing {
     bool byWire = false;
     uint32_t timeoutMs = 0; // 0: the request's time-out ticks at 10 ms each
     uint32_t baudRate = 0; // RTU line rate for the 3.5-character gap before a request; 0: no gap
+    uint32_t delayMs = 0; // a pause between the end of one transaction and the next request
 };
 
+// How requests and answers travel over an attached TCP connection: as Modbus TCP messages
+// (MBAP header, no CRC), or as bare RTU frames with their CRC, the way a serial device server
+// in transparent mode passes them between the connection and its RS485 line.
+enum class TcpFraming : uint8_t { Mbap, Rtu };
+
 // Runs one Modbus transaction at a time over the adapter (RTU) or, while a TCP
-// client is attached, over TCP. Driven by Tick(); never blocks. A response counts
+// client is attached, over TCP in the client's framing. Driven by Tick(); never blocks. A response counts
 // as complete after 3 ticks without new bytes; the time-out (in ticks) bounds it all.
 // With wire pacing (SetPacing) an answer is complete at its expected length instead.
 class TPaket {
@@ -47,8 +53,11 @@ public:
     PaketState State() const { return state; }
 
     bool IsTcpActive() const;
-    void AttachTcp(ITcpClient* client);
+    // True while Modbus TCP messages are the framing; RTU frames over TCP count as RTU.
+    bool IsMbapActive() const;
+    void AttachTcp(ITcpClient* client, TcpFraming framing = TcpFraming::Mbap);
     void DetachTcp();
+    TcpFraming Framing() const { return tcpFraming; }
 
     // Hands every frame sent and every answer evaluated to `observer` (null: nobody),
     // time-stamped by `clock` (empty: the steady clock). Changes nothing the engine does.
@@ -66,6 +75,12 @@ private:
     bool PrepareRange(TRegister* target, int first, int last, uint16_t& start, uint16_t& quantity, uint8_t& slave);
     bool Send(const ByteArray& frame, uint32_t timeoutTicks);
     bool SendTcp(const ByteArray& frame);
+    bool SendRtuTcp(const ByteArray& frame);
+    bool WriteTicked(const ByteArray& frame);
+    bool WriteToClient(const ByteArray& frame);
+    bool Mbap() const { return tcpClient != nullptr && tcpFraming == TcpFraming::Mbap; }
+    int64_t NextSendUs() const;
+    void Ended();
     void Poll();
     void Judge(bool overTcp, bool complete);
     bool SendByWire(const ByteArray& frame, uint32_t timeoutTicks);
@@ -73,11 +88,11 @@ private:
     int64_t GapUs() const;
     void PollByWire();
     void DropWaiting();
-    bool TakeByWire(bool overTcp);
+    bool TakeByWire(bool viaClient, bool mbap);
     bool FindRtuAnswer();
     bool IsWholeButBroken(int64_t now) const;
     bool FindTcpAnswer();
-    void ReportRequest(const ByteArray& frame, const ByteArray& wire, bool overTcp);
+    void ReportRequest(const ByteArray& frame, const ByteArray& wire, bool overTcp, bool viaClient);
     void ReportAnswer(bool overTcp, FrameOutcome outcome, uint8_t exceptionCode);
     void ReportDropped(const uint8_t* bytes, size_t count, bool overTcp);
     void ReportTimeout();
@@ -99,6 +114,7 @@ private:
     ModbusRequest request;
     uint16_t transactionId = 0;
     ITcpClient* tcpClient = nullptr;
+    TcpFraming tcpFraming = TcpFraming::Mbap;
 
     IFrameObserver* observer = nullptr;
     FrameClock clock;
@@ -106,7 +122,8 @@ private:
     std::string tcpLabel;
     ByteArray rxMessage; // the last TCP answer as received, MBAP header included
     int64_t lastByteUs = 0; // when the answer last grew (only while observed)
-    bool requestOverTcp = false;
+    bool requestOverTcp = false; // the request went out as a Modbus TCP message
+    bool requestViaClient = false; // the request went out on the TCP connection
 
     PaketPacing pacing;
     ByteArray rxBuffer; // wire pacing: bytes received and not yet taken or dropped
@@ -115,4 +132,6 @@ private:
     int64_t deadlineUs = 0;
     int64_t gapEndUs = 0; // no RTU request goes out before
     int64_t timeoutUs = 0;
+    int64_t endedUs = 0; // when the last transaction ended, for the pause before the next request
+    bool anyEnded = false; // endedUs holds such a time
 };
