@@ -19,7 +19,8 @@ namespace {
 // The first argument that is neither an option nor the value of one.
 QString CommandOf(const QStringList& arguments)
 {
-    static const QStringList withValue = {QStringLiteral("--tcp"), QStringLiteral("--port"), QStringLiteral("--baud"),
+    static const QStringList withValue = {QStringLiteral("--tcp"), QStringLiteral("--rtu-tcp"),
+        QStringLiteral("--port"), QStringLiteral("--baud"), QStringLiteral("--delay-ms"),
         QStringLiteral("--parity"), QStringLiteral("--unit"), QStringLiteral("--timeout-ms"),
         QStringLiteral("--scan-timeout-ms"), QStringLiteral("--retries"), QStringLiteral("--seconds"),
         QStringLiteral("--pcap"), QStringLiteral("--lang")};
@@ -54,7 +55,8 @@ std::optional<QString> LanguageOption(const QStringList& arguments)
 
 QString TKmm::GeneralHelp()
 {
-    QString text = tr("Aufruf: kmm [--tcp HOST[:PORT] | --port SCHNITTSTELLE] [--unit N] BEFEHL ...\n\nBefehle:\n");
+    QString text = tr("Aufruf: kmm [--tcp HOST[:PORT] | --rtu-tcp HOST:PORT | --port SCHNITTSTELLE] [--unit N] BEFEHL "
+                   "...\n\nBefehle:\n");
     for (const KmmCommand& info : KmmCommands())
         text += QStringLiteral("  %1%2\n").arg(QString::fromLatin1(info.name).leftJustified(14), tr(info.description));
     text += tr("\n\"kmm BEFEHL --help\" zeigt die Optionen eines Befehls.\n"

@@ -14,6 +14,7 @@ namespace {
 constexpr uint16_t kDefaultTcpPort = 8899;
 constexpr uint8_t kDefaultSlave = 2;
 constexpr uint32_t kMaxTimeoutMs = 600000;
+constexpr uint32_t kMaxDelayMs = 60000;
 
 QString BaudRateList()
 {
@@ -81,7 +82,38 @@ int ApplyPacing(const QCommandLineParser& parser, TSession& session, bool scanTi
             TLinkOptions::tr("Ungültige Wartezeit \"%1\" (1 bis %2 ms).")
                 .arg(parser.value(QStringLiteral("scan-timeout-ms")))
                 .arg(kMaxTimeoutMs));
-    session.SetPacing(!parser.isSet(QStringLiteral("paced")), timeoutMs, scanTimeoutMs);
+    uint32_t delayMs = 0;
+    if (parser.isSet(QStringLiteral("delay-ms"))) {
+        bool ok = false;
+        delayMs = parser.value(QStringLiteral("delay-ms")).toUInt(&ok);
+        if (!ok || delayMs > kMaxDelayMs)
+            return Fail(kUsageError,
+                TLinkOptions::tr("Ungültige Pause \"%1\" (0 bis %2 ms).")
+                    .arg(parser.value(QStringLiteral("delay-ms")))
+                    .arg(kMaxDelayMs));
+    }
+    session.SetPacing(!parser.isSet(QStringLiteral("paced")), timeoutMs, scanTimeoutMs, delayMs);
+    return kDone;
+}
+
+// HOST[:PORT] of --tcp or --rtu-tcp; without a port `defaultPort`, or a usage error when that is 0.
+int ParseHostPort(const QString& option, const QString& given, uint16_t defaultPort, QString& host, uint16_t& port)
+{
+    host = given;
+    port = defaultPort;
+    const qsizetype colon = host.lastIndexOf(QLatin1Char(':'));
+    if (colon >= 0) {
+        bool ok = false;
+        const uint32_t number = host.mid(colon + 1).toUInt(&ok);
+        if (!ok || number == 0 || number > 65535)
+            return Fail(kUsageError, TLinkOptions::tr("Ungültiger Port in \"%1\".").arg(given));
+        port = static_cast<uint16_t>(number);
+        host.truncate(colon);
+    } else if (defaultPort == 0) {
+        return Fail(kUsageError, TLinkOptions::tr("Bitte den Port angeben: --%1 HOST:PORT.").arg(option));
+    }
+    if (host.isEmpty())
+        return Fail(kUsageError, TLinkOptions::tr("Kein Host angegeben."));
     return kDone;
 }
 
@@ -93,6 +125,9 @@ void TLinkOptions::Add(QCommandLineParser& parser, Scope scope)
         return;
     parser.addOption({QStringLiteral("tcp"), tr("Modbus TCP zu HOST, Port 8899 wenn nicht angegeben."),
         QStringLiteral("HOST[:PORT]")});
+    parser.addOption({QStringLiteral("rtu-tcp"),
+        tr("Modbus RTU über TCP zu einem Geräteserver (RS485-Ethernet-Umsetzer im transparenten Modus)."),
+        QStringLiteral("HOST:PORT")});
     parser.addOption(
         {QStringLiteral("port"), tr("Serielle Schnittstelle (USB-Seriennummer oder Pfad)."), tr("SCHNITTSTELLE")});
     const QString defaultBaud = QString::number(kLineSpeeds[kDefaultLineSpeed].baudRate);
@@ -113,12 +148,18 @@ void TLinkOptions::Add(QCommandLineParser& parser, Scope scope)
         tr("Wartezeit auf eine Antwort in ms (Vorgabe: wie im Fenster, 1500 für Blöcke, 2000 für "
            "Schreibbefehle, 1000 für die Identität)."),
         QStringLiteral("N")});
+    parser.addOption({QStringLiteral("delay-ms"),
+        tr("Pause in ms zwischen dem Ende einer Abfrage und der nächsten (für Umsetzer und Ladesteuerungen, "
+           "die sie brauchen; Vorgabe 0)."),
+        QStringLiteral("N")});
 }
 
 void TLinkOptions::AddScanTimeout(QCommandLineParser& parser)
 {
     parser.addOption({QStringLiteral("scan-timeout-ms"),
-        tr("Wartezeit auf eine stumme Adresse in ms (Vorgabe: 200 über RS485, 1000 über TCP)."), QStringLiteral("N")});
+        tr("Wartezeit auf eine stumme Adresse in ms (Vorgabe: 200 über RS485 und RTU über TCP, 1000 über "
+           "Modbus TCP)."),
+        QStringLiteral("N")});
 }
 
 int TLinkOptions::Open(const QCommandLineParser& parser, TSession& session, bool scanTimeout)
@@ -126,26 +167,23 @@ int TLinkOptions::Open(const QCommandLineParser& parser, TSession& session, bool
     if (const int code = ApplyPacing(parser, session, scanTimeout); code != kDone)
         return code;
     const bool tcp = parser.isSet(QStringLiteral("tcp"));
+    const bool rtuTcp = parser.isSet(QStringLiteral("rtu-tcp"));
     const bool serial = parser.isSet(QStringLiteral("port"));
-    if (tcp == serial)
-        return Fail(
-            kUsageError, tr("Bitte genau eine Verbindung angeben: --tcp HOST[:PORT] oder --port SCHNITTSTELLE."));
+    if (int{tcp} + int{rtuTcp} + int{serial} != 1)
+        return Fail(kUsageError,
+            tr("Bitte genau eine Verbindung angeben: --tcp HOST[:PORT], --rtu-tcp HOST:PORT oder --port "
+               "SCHNITTSTELLE."));
     QString reason;
-    if (tcp) {
-        QString host = parser.value(QStringLiteral("tcp"));
-        uint16_t port = kDefaultTcpPort;
-        const qsizetype colon = host.lastIndexOf(QLatin1Char(':'));
-        if (colon >= 0) {
-            bool ok = false;
-            const uint32_t number = host.mid(colon + 1).toUInt(&ok);
-            if (!ok || number == 0 || number > 65535)
-                return Fail(kUsageError, tr("Ungültiger Port in \"%1\".").arg(host));
-            port = static_cast<uint16_t>(number);
-            host.truncate(colon);
-        }
-        if (host.isEmpty())
-            return Fail(kUsageError, tr("Kein Host angegeben."));
-        return session.OpenTcp(host, port, reason) ? kDone : Fail(kDeviceError, reason);
+    if (tcp || rtuTcp) {
+        const QString option = tcp ? QStringLiteral("tcp") : QStringLiteral("rtu-tcp");
+        QString host;
+        uint16_t port = 0;
+        if (const int code = ParseHostPort(option, parser.value(option), tcp ? kDefaultTcpPort : 0, host, port);
+            code != kDone)
+            return code;
+        return session.OpenTcp(host, port, tcp ? TcpFraming::Mbap : TcpFraming::Rtu, reason)
+            ? kDone
+            : Fail(kDeviceError, reason);
     }
     const int baud = LineSpeedOf(parser.value(QStringLiteral("baud")));
     if (baud < 0)

@@ -5,8 +5,8 @@
 class QCommandLineParser;
 class TSession;
 
-// The options that say how kmm reaches the controller (--tcp or --port with --baud and --parity,
-// --unit, the pacing and its time-outs), shared by every command that talks to one.
+// The options that say how kmm reaches the controller (--tcp, --rtu-tcp or --port with --baud and
+// --parity, --unit, the pacing, its time-outs and pause), shared by every command that talks to one.
 class TLinkOptions {
     Q_DECLARE_TR_FUNCTIONS(Kmm)
 

@@ -15,10 +15,12 @@
 #include "PcapWriter.h"
 #include "SerialListenPort.h"
 #include "StopSignals.h"
+#include "TcpListenPort.h"
 
 namespace {
 
 constexpr int kPollMs = 10;
+constexpr int kConnectTimeoutMs = 2000;
 constexpr uint32_t kLowestBaud = 50;
 constexpr uint32_t kHighestBaud = 4000000;
 
@@ -41,8 +43,10 @@ int TListenCommand::Run(const KmmCall& call)
 {
     using namespace KmmExit;
     const QCommandLineParser& parser = call.options;
-    if (parser.isSet(QStringLiteral("tcp")) || !parser.isSet(QStringLiteral("port"))) {
-        Err(tr("Mithören geht nur an einer seriellen Schnittstelle: --port SCHNITTSTELLE angeben."));
+    const bool overTcp = parser.isSet(QStringLiteral("rtu-tcp"));
+    if (parser.isSet(QStringLiteral("tcp")) || overTcp == parser.isSet(QStringLiteral("port"))) {
+        Err(tr("Mithören geht an einer seriellen Schnittstelle oder über einen Geräteserver: --port "
+               "SCHNITTSTELLE oder --rtu-tcp HOST:PORT angeben."));
         return kUsageError;
     }
     bool ok = false;
@@ -77,17 +81,31 @@ int TListenCommand::Run(const KmmCall& call)
                 .arg(parser.value(QStringLiteral("pcap")), QString::fromStdString(pcap.Error())));
         return kUsageError;
     }
-    TSerialListenPort port;
+    TSerialListenPort serial;
+    TTcpListenPort server;
+    IListenSource& port = overTcp ? static_cast<IListenSource&>(server) : serial;
     QString reason;
-    if (!port.Open(parser.value(QStringLiteral("port")), baud, format->parity, format->stopBits, reason)) {
-        Err(reason);
-        return kDeviceError;
+    if (overTcp) {
+        if (!server.Open(parser.value(QStringLiteral("rtu-tcp")), reason)) {
+            Err(reason);
+            return kUsageError;
+        }
+        if (!server.WaitConnected(kConnectTimeoutMs, reason)) {
+            Err(reason);
+            return kDeviceError;
+        }
+        // The line's rate and format are the server's; given, they only refine where frames end.
+        Err(tr("Höre mit über den Geräteserver %1; nichts wird gesendet (Strg+C beendet).").arg(port.Location()));
+    } else {
+        if (!serial.Open(parser.value(QStringLiteral("port")), baud, format->parity, format->stopBits, reason)) {
+            Err(reason);
+            return kDeviceError;
+        }
+        Err(tr("Höre mit an %1, %2 Baud, %3; nichts wird gesendet (Strg+C beendet).")
+                .arg(port.Location())
+                .arg(baud)
+                .arg(QLatin1String(format->text)));
     }
-
-    Err(tr("Höre mit an %1, %2 Baud, %3; nichts wird gesendet (Strg+C beendet).")
-            .arg(port.Location())
-            .arg(baud)
-            .arg(QLatin1String(format->text)));
     QElapsedTimer clock;
     clock.start();
     const int64_t startWallUs = WallMicros();
@@ -118,7 +136,10 @@ int TListenCommand::Run(const KmmCall& call)
         else
             listener.Idle(at);
         if (!alive) {
-            Err(tr("Die Schnittstelle %1 ist nicht mehr erreichbar.").arg(port.Location()));
+            if (overTcp)
+                Err(tr("Verbindung zum Geräteserver %1 getrennt: %2").arg(port.Location(), server.Failure()));
+            else
+                Err(tr("Die Schnittstelle %1 ist nicht mehr erreichbar.").arg(port.Location()));
             code = kDeviceError;
         }
         if (!alive || TStopSignals::Requested() || (seconds > 0 && static_cast<double>(at) >= seconds * 1e6))

@@ -45,10 +45,11 @@ TSession::TSession()
     manager->GetPaket().SetPacing(pacing);
 }
 
-void TSession::SetPacing(bool byWire, uint32_t timeoutMs, uint32_t scanTimeout)
+void TSession::SetPacing(bool byWire, uint32_t timeoutMs, uint32_t scanTimeout, uint32_t delayMs)
 {
     pacing.byWire = byWire;
     pacing.timeoutMs = timeoutMs;
+    pacing.delayMs = delayMs;
     scanTimeoutMs = scanTimeout;
     manager->GetPaket().SetPacing(pacing);
 }
@@ -63,7 +64,7 @@ TSession::~TSession()
     log.reset();
 }
 
-bool TSession::OpenTcp(const QString& host, uint16_t port, QString& reason)
+bool TSession::OpenTcp(const QString& host, uint16_t port, TcpFraming framing, QString& reason)
 {
     try {
         tcp->Connect(host.toStdString(), port, kConnectTimeoutMs);
@@ -75,7 +76,7 @@ bool TSession::OpenTcp(const QString& host, uint16_t port, QString& reason)
     tcpHost = host.toStdString();
     tcpPort = port;
     manager->GetPaket().SetTcpLabel(host.toStdString() + ":" + std::to_string(port));
-    manager->GetPaket().AttachTcp(tcp.get());
+    manager->GetPaket().AttachTcp(tcp.get(), framing);
     return true;
 }
 

@@ -37,11 +37,13 @@ public:
     TSession& operator=(const TSession&) = delete;
 
     // Before the link opens: wire or tick pacing, the answer time-out and the time-out of a silent
-    // address in the scan, in ms (0: the window's for each transaction).
-    void SetPacing(bool byWire, uint32_t timeoutMs, uint32_t scanTimeoutMs);
+    // address in the scan, in ms (0: the window's for each transaction), and the pause between
+    // the end of one transaction and the next request.
+    void SetPacing(bool byWire, uint32_t timeoutMs, uint32_t scanTimeoutMs, uint32_t delayMs = 0);
 
-    // Opens the link; false with a reason (one line, in the chosen language).
-    bool OpenTcp(const QString& host, uint16_t port, QString& reason);
+    // Opens the link; false with a reason (one line, in the chosen language). Over TCP the
+    // framing is Modbus TCP's, or RTU frames for a serial device server.
+    bool OpenTcp(const QString& host, uint16_t port, TcpFraming framing, QString& reason);
     bool OpenSerial(const QString& port, int baudIndex, int parityIndex, QString& reason);
     // The adapter list of the window: what opens each port, and what it is.
     void ListPorts(std::vector<std::string>& ports, std::vector<std::string>& details);
@@ -89,7 +91,7 @@ private:
     std::string tickError;
     std::function<void(int)> onFound;
     bool tcpOpen = false;
-    PaketPacing pacing{true, 0, 0};
+    PaketPacing pacing{true, 0, 0, 0};
     uint32_t scanTimeoutMs = 0;
     std::string tcpHost;
     uint16_t tcpPort = 0;

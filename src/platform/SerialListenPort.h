@@ -8,30 +8,31 @@
 #include <vector>
 
 #include "LineSettings.h"
+#include "ListenSource.h"
 
 class QSerialPort;
 
 // A serial port opened for reading only, to listen to a bus that has a master of its own.
 // The port is never opened for writing, so not a byte can leave it: not on opening, while
 // listening or on closing. The Qt event loop reads the port; Poll takes what it has read.
-class TSerialListenPort {
+class TSerialListenPort : public IListenSource {
 public:
     enum class Parity { None, Even, Odd };
 
     TSerialListenPort();
-    ~TSerialListenPort();
+    ~TSerialListenPort() override;
     TSerialListenPort(const TSerialListenPort&) = delete;
     TSerialListenPort& operator=(const TSerialListenPort&) = delete;
 
     // `port` is an entry of the adapter list (USB serial number or path) or any port path.
     // False with a German reason (one line) when the port cannot be opened or set.
     bool Open(const QString& port, uint32_t baudRate, Parity parity, int stopBits, QString& reason);
-    void Close();
+    void Close() override;
     bool IsOpen() const;
     // The system's path of the open port.
-    QString Location() const { return location; }
+    QString Location() const override { return location; }
     // Appends what has arrived since the last call; false when the port has failed or gone.
-    bool Poll(std::vector<uint8_t>& bytes);
+    bool Poll(std::vector<uint8_t>& bytes) override;
 
     // The path an adapter list entry opens.
     static QString Resolve(const QString& port);

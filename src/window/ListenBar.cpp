@@ -11,6 +11,7 @@
 #include "LineSettings.h"
 #include "Listener.h"
 #include "SerialListenPort.h"
+#include "TcpListenPort.h"
 #include "Traffic.h"
 
 namespace {
@@ -37,6 +38,9 @@ TListenBar::TListenBar(TTraffic& store, QWidget* parent)
     portBox->setObjectName(QStringLiteral("ListenPortBox"));
     portBox->setMinimumContentsLength(18);
     portBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    // A serial device server is typed in as HOST:PORT beside the listed ports.
+    portBox->setEditable(true);
+    portBox->setInsertPolicy(QComboBox::NoInsert);
     baudBox = new QComboBox(this);
     baudBox->setObjectName(QStringLiteral("ListenBaudBox"));
     for (const LineSpeed& speed : kLineSpeeds)
@@ -94,9 +98,15 @@ void TListenBar::RefreshPorts()
     const QString chosen = portBox->currentText();
     portBox->clear();
     portBox->addItems(ports());
+    for (const QString& server : servers) {
+        if (portBox->findText(server) < 0)
+            portBox->addItem(server);
+    }
     const int at = portBox->findText(chosen);
     if (at >= 0)
         portBox->setCurrentIndex(at);
+    else
+        portBox->setEditText(chosen);
 }
 
 void TListenBar::StartStopClick()
@@ -111,27 +121,38 @@ bool TListenBar::Start()
 {
     if (IsListening())
         return true;
-    const QString chosen = portBox->currentText();
+    const QString chosen = portBox->currentText().trimmed();
     if (chosen.isEmpty()) {
         showError(tr("Bitte eine Schnittstelle zum Mithören wählen."));
         return false;
     }
-    const QString own = ownPort();
-    if (!own.isEmpty() && TSerialListenPort::Resolve(own) == TSerialListenPort::Resolve(chosen)) {
-        showError(tr("Die Schnittstelle %1 gehört der eigenen RTU-Verbindung. Zum Mithören eine zweite "
-                     "Schnittstelle am selben Bus wählen.")
-                      .arg(chosen));
-        return false;
-    }
     const ListenLineFormat& format = kListenLineFormats[std::max(0, formatBox->currentIndex())];
-    auto opened = std::make_unique<TSerialListenPort>();
     QString reason;
-    if (!opened->Open(
-            chosen, static_cast<uint32_t>(baudBox->currentText().toUInt()), format.parity, format.stopBits, reason)) {
-        showError(reason);
-        return false;
+    if (TTcpListenPort::IsEndpoint(chosen)) {
+        auto opened = std::make_unique<TTcpListenPort>();
+        if (!opened->Open(chosen, reason)) {
+            showError(reason);
+            return false;
+        }
+        port = std::move(opened);
+        if (!servers.contains(chosen))
+            servers << chosen;
+    } else {
+        const QString own = ownPort();
+        if (!own.isEmpty() && TSerialListenPort::Resolve(own) == TSerialListenPort::Resolve(chosen)) {
+            showError(tr("Die Schnittstelle %1 gehört der eigenen RTU-Verbindung. Zum Mithören eine zweite "
+                         "Schnittstelle am selben Bus wählen.")
+                          .arg(chosen));
+            return false;
+        }
+        auto opened = std::make_unique<TSerialListenPort>();
+        if (!opened->Open(chosen, static_cast<uint32_t>(baudBox->currentText().toUInt()), format.parity,
+                format.stopBits, reason)) {
+            showError(reason);
+            return false;
+        }
+        port = std::move(opened);
     }
-    port = std::move(opened);
     linkName = QStringLiteral("Mithören ") + chosen;
     link = linkName.toStdString();
     const uint32_t baud = static_cast<uint32_t>(baudBox->currentText().toUInt());
@@ -168,8 +189,14 @@ void TListenBar::Poll()
         listener->Idle(now);
     if (!alive) {
         const QString gone = port->Location();
+        const auto* server = dynamic_cast<const TTcpListenPort*>(port.get());
+        const bool fromServer = server != nullptr;
+        const QString failure = fromServer ? server->Failure() : QString();
         Stop();
-        showError(tr("Die Schnittstelle %1 ist nicht mehr erreichbar; Mithören beendet.").arg(gone));
+        if (fromServer)
+            showError(tr("Verbindung zum Geräteserver %1 getrennt: %2; Mithören beendet.").arg(gone, failure));
+        else
+            showError(tr("Die Schnittstelle %1 ist nicht mehr erreichbar; Mithören beendet.").arg(gone));
     }
     if (++polls % kPollsPerState == 0)
         ShowState();
@@ -181,6 +208,7 @@ void TListenBar::ShowState()
     portLabel->setText(tr("Mithören an:"));
     startButton->setText(on ? tr("Mithören beenden") : tr("Mithören starten"));
     startButton->setToolTip(tr("Öffnet die Schnittstelle nur zum Lesen: es wird kein Byte gesendet."));
+    portBox->setToolTip(tr("Schnittstelle wählen oder HOST:PORT eines Geräteservers eingeben."));
     portBox->setEnabled(!on);
     baudBox->setEnabled(!on);
     formatBox->setEnabled(!on);

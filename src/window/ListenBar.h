@@ -11,12 +11,13 @@ class QLabel;
 class QPushButton;
 class QTimer;
 class TListener;
-class TSerialListenPort;
+class IListenSource;
 class TTraffic;
 
-// "Mithören": listens on a serial port opened for reading only and puts every frame heard,
-// with its inferred direction and its meaning, into the traffic monitor's store. Nothing is
-// ever written to the port.
+// "Mithören": listens on a serial port opened for reading only, or through a serial device
+// server (HOST:PORT typed into the port box) over a TCP connection that is never written to,
+// and puts every frame heard, with its inferred direction and its meaning, into the traffic
+// monitor's store. Nothing is ever sent.
 class TListenBar : public QWidget {
     Q_OBJECT
 
@@ -57,10 +58,11 @@ private:
     QLabel* stateLabel;
     QLabel* portLabel;
     QTimer* pollTimer;
-    std::unique_ptr<TSerialListenPort> port;
+    std::unique_ptr<IListenSource> port;
     std::unique_ptr<TListener> listener;
     std::vector<uint8_t> chunk;
     std::string link;
     QString linkName;
+    QStringList servers; // device servers listened to since the window opened, kept in the list
     int polls = 0;
 };

@@ -758,10 +758,19 @@ void TForm1::TabSheet2Show()
 
 void TForm1::IdTCPClient1Connected()
 {
-    SetTcpState(QT_TR_NOOP("Vebunden!"));
+    if (rtuOverTcp) {
+        SetTcpState(QT_TR_NOOP("Verbunden (RTU über TCP)"));
+        log->Write(kLogWindow,
+            tr("Verbunden mit %1: Modbus RTU über TCP (Geräteserver)")
+                .arg(QString::fromStdString(connectingTcpLabel))
+                .toStdString());
+    } else {
+        SetTcpState(QT_TR_NOOP("Vebunden!"));
+    }
     if (auto* client = dynamic_cast<TQtTcpClient*>(IdTCPClient1))
         tcpEnds[connectingTcpLabel] = {client->LocalEndpoint(), client->PeerEndpoint()};
-    manager->GetPaket().AttachTcp(IdTCPClient1);
+    manager->GetPaket().AttachTcp(IdTCPClient1, rtuOverTcp ? TcpFraming::Rtu : TcpFraming::Mbap);
+    ShowTcpFraming();
 }
 
 void TForm1::IdTCPClient1Disconnected()
@@ -769,4 +778,5 @@ void TForm1::IdTCPClient1Disconnected()
     SetTcpState(QT_TR_NOOP("Verbindung getrennt."));
     trend->Gap(WallClockMillis());
     manager->GetPaket().DetachTcp();
+    ShowTcpFraming();
 }

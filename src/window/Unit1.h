@@ -138,6 +138,8 @@ public slots:
     void MenuRecordOpenClick();
     // Shows the window and its open windows in `language` at once and remembers the choice.
     void MenuLanguageClick(TLanguage language);
+    // "Optionen > Verbindung über TCP": Modbus TCP, or RTU frames for a serial device server.
+    void MenuTcpFramingClick(bool rtuOverTcp);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -177,7 +179,7 @@ private:
     TQtSerialDriver* serialDriver = nullptr; // the own driver, which can tell why a port did not open
     std::unique_ptr<ITcpClient> ownTcpClient;
     IFtdiDriver* driver;
-    ITcpClient* IdTCPClient1;
+    ITcpClient* IdTCPClient1 = nullptr;
     QTimer* Timer1;
     QTimer* Timer2;
 
@@ -205,6 +207,8 @@ private:
     TTrendWindow* trendWindow = nullptr;
     QMenuBar* menuBar = nullptr;
     QAction* updateRetriesEntry = nullptr; // checked: an update repeats failed steps
+    bool rtuOverTcp = false; // the TCP tab speaks RTU frames to a serial device server
+    void ShowTcpFraming();
     std::unique_ptr<TForeignMasterWatch> foreignWatch; // over the own driver only
     std::map<std::string, std::pair<QString, QString>> tcpEnds; // local and peer "address:port" by link name
     std::string connectingTcpLabel;

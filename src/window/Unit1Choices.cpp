@@ -31,6 +31,8 @@ void TForm1::RememberChoicesIn(std::shared_ptr<QSettings> settings)
             box->setCurrentIndex(index);
     }
     rememberedAdapter = choices->value(QStringLiteral("rtu/adapter")).toString();
+    rtuOverTcp = choices->value(QStringLiteral("tcp/framing")).toString() == QLatin1String("rtu");
+    ShowTcpFraming();
     const bool retries = choices->value(QStringLiteral("update/retries")).toBool();
     updateRetriesEntry->setChecked(retries);
     manager->SetUpdateRetries(retries ? kWindowUpdateRetries : 0);

@@ -72,6 +72,39 @@ void TForm1::BuildMenu()
         connect(action, &QAction::triggered, this,
             [this, language = language] { Guarded([this, language] { MenuLanguageClick(language); }); });
     }
+
+    QMenu* framings = AddSubmenu(menuBar->findChild<QMenu*>(QStringLiteral("MenuOptionen")),
+        QT_TRANSLATE_NOOP("TMainMenu", "Verbindung über TCP"), "MenuTcpFraming");
+    auto* framingGroup = new QActionGroup(framings);
+    const std::pair<bool, std::pair<const char*, const char*>> choicesOfFraming[]
+        = {{false, {QT_TRANSLATE_NOOP("TMainMenu", "Modbus TCP"), "ActionFramingMbap"}},
+            {true, {QT_TRANSLATE_NOOP("TMainMenu", "Modbus RTU über TCP (Geräteserver)"), "ActionFramingRtu"}}};
+    for (const auto& [rtu, entry] : choicesOfFraming) {
+        QAction* action = AddMenuEntry(framings, entry.first, entry.second);
+        action->setCheckable(true);
+        framingGroup->addAction(action);
+        connect(action, &QAction::triggered, this, [this, rtu = rtu] { Guarded([this, rtu] { MenuTcpFramingClick(rtu); }); });
+    }
+    ShowTcpFraming();
+}
+
+void TForm1::MenuTcpFramingClick(bool rtu)
+{
+    rtuOverTcp = rtu;
+    Remember(QStringLiteral("tcp/framing"), rtu ? QStringLiteral("rtu") : QStringLiteral("mbap"));
+    ShowTcpFraming();
+}
+
+// The choice is checked; while a connection is open it stays as that connection was made.
+void TForm1::ShowTcpFraming()
+{
+    const bool open = IdTCPClient1 != nullptr && IdTCPClient1->Connected();
+    for (const char* name : {"ActionFramingMbap", "ActionFramingRtu"}) {
+        if (auto* action = menuBar->findChild<QAction*>(QString::fromLatin1(name))) {
+            action->setChecked((QLatin1String(name) == QLatin1String("ActionFramingRtu")) == rtuOverTcp);
+            action->setEnabled(!open);
+        }
+    }
 }
 
 void TForm1::MenuLanguageClick(TLanguage language)

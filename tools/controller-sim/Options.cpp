@@ -6,7 +6,8 @@
 #include "Convert.h"
 
 const char* const TOptions::kUsage
-    = "usage: controller-sim (--tcp PORT [--bind ADDR] | --rtu DEVICE [--baud B] [--parity N|E|O] [--stop 1|2])\n"
+    = "usage: controller-sim (--tcp PORT [--bind ADDR] | --rtu DEVICE [--baud B] [--parity N|E|O] [--stop 1|2]\n"
+      "                      | --rtu-tcp PORT [--bind ADDR] [--baud B])\n"
       "                      [--slave N]... [--basic] [--version V] [--bootloader] [--image-out FILE]\n"
       "                      [--silent-after N] [--bad-crc-every N] [--exception-every N]\n"
       "                      [--delay-ms D] [--split-ms D] [--answer-as N] [--flood-ms D] [--log FILE]\n"
@@ -27,6 +28,11 @@ const NumberOption kNumberOptions[] = {
     {"--tcp", 0, 65535,
         [](TOptions& o, int32_t v) {
             o.link = TOptions::Link::Tcp;
+            o.tcpPort = static_cast<uint16_t>(v);
+        }},
+    {"--rtu-tcp", 0, 65535,
+        [](TOptions& o, int32_t v) {
+            o.link = TOptions::Link::RtuOverTcp;
             o.tcpPort = static_cast<uint16_t>(v);
         }},
     {"--baud", 1, 4000000, [](TOptions& o, int32_t v) { o.baud = v; }},
@@ -85,7 +91,7 @@ bool TOptions::Parse(int argc, const char* const* argv, TOptions& options, std::
     bool bindGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
-        links += name == "--tcp" || name == "--rtu";
+        links += name == "--tcp" || name == "--rtu" || name == "--rtu-tcp";
         bindGiven = bindGiven || name == "--bind";
         bool known = false;
         for (const FlagOption& flag : kFlagOptions) {
@@ -138,11 +144,11 @@ bool TOptions::Parse(int argc, const char* const* argv, TOptions& options, std::
         return true;
     }
     if (links != 1) {
-        error = "give exactly one of --tcp and --rtu";
+        error = "give exactly one of --tcp, --rtu and --rtu-tcp";
         return false;
     }
-    if (bindGiven && parsed.link != Link::Tcp) {
-        error = "--bind needs --tcp";
+    if (bindGiven && parsed.link != Link::Tcp && parsed.link != Link::RtuOverTcp) {
+        error = "--bind needs --tcp or --rtu-tcp";
         return false;
     }
     // libmodbus would turn an unreadable address into 255.255.255.255 without complaint.

@@ -7,10 +7,10 @@
 
 // The simulator's command line.
 struct TOptions {
-    enum class Link { None, Tcp, Rtu };
+    enum class Link { None, Tcp, Rtu, RtuOverTcp };
 
     Link link = Link::None;
-    uint16_t tcpPort = 0; // 0 lets the system choose a free port
+    uint16_t tcpPort = 0; // 0 lets the system choose a free port (also for RTU frames over TCP)
     std::string bindAddress = "127.0.0.1";
     std::string device;
     int32_t baud = 9600;

@@ -68,6 +68,7 @@ TServer::TServer(const TOptions& opts, std::vector<TController>& ctrls, TTraffic
     , faults(opts.faults)
     , wakeFd(wake)
     , tcp(opts.link == TOptions::Link::Tcp)
+    , overSocket(opts.link != TOptions::Link::Rtu)
 { }
 
 TServer::~TServer()
@@ -83,7 +84,7 @@ TServer::~TServer()
     if (listenFd >= 0)
         close(listenFd);
     if (line) {
-        if (!tcp)
+        if (!overSocket)
             modbus_close(line);
         modbus_free(line);
     }
@@ -99,6 +100,10 @@ bool TServer::Open(std::string& error)
     if (tcp) {
         line = modbus_new_tcp(options.bindAddress.c_str(), options.tcpPort);
         parser = modbus_new_tcp("127.0.0.1", options.tcpPort);
+    } else if (overSocket) {
+        // The TCP context only listens and accepts; the RTU one parses what the connections carry.
+        line = modbus_new_tcp(options.bindAddress.c_str(), options.tcpPort);
+        parser = modbus_new_rtu("/dev/null", options.baud, options.parity, 8, options.stopBits);
     } else {
         line = modbus_new_rtu(options.device.c_str(), options.baud, options.parity, 8, options.stopBits);
         parser = modbus_new_rtu(options.device.c_str(), options.baud, options.parity, 8, options.stopBits);
@@ -111,7 +116,7 @@ bool TServer::Open(std::string& error)
     modbus_set_indication_timeout(parser, 0, kParserTimeoutUs);
     modbus_set_byte_timeout(parser, 0, kParserTimeoutUs);
 
-    if (tcp) {
+    if (overSocket) {
         listenFd = modbus_tcp_listen(line, 1);
         if (listenFd < 0) {
             error = "cannot listen on " + options.bindAddress + ":" + std::to_string(options.tcpPort) + ": "
@@ -136,7 +141,7 @@ bool TServer::Open(std::string& error)
 
 bool TServer::Run(std::string& error)
 {
-    return tcp ? RunTcp(error) : RunRtu(error);
+    return overSocket ? RunTcp(error) : RunRtu(error);
 }
 
 bool TServer::RunTcp(std::string& error)
@@ -163,7 +168,13 @@ bool TServer::RunTcp(std::string& error)
         const int noDelay = 1;
         setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
         log.Note("client connected");
-        const bool goOn = ServeClient(client);
+        bool goOn = true;
+        if (tcp) {
+            goOn = ServeClient(client);
+        } else {
+            int fd = client;
+            goOn = ServeRtu(fd, error) != LineEnd::Stop;
+        }
         close(client);
         modbus_set_socket(line, -1);
         if (!goOn)
@@ -217,7 +228,13 @@ bool TServer::ServeClient(int fd)
 bool TServer::RunRtu(std::string& error)
 {
     int fd = modbus_get_socket(line);
+    return ServeRtu(fd, error) == LineEnd::Stop;
+}
+
+TServer::LineEnd TServer::ServeRtu(int& fd, std::string& error)
+{
     const int gapMs = FrameGapMs(options.baud, options.parity, options.stopBits);
+    const std::string name = overSocket ? std::string("the connection") : options.device;
     ByteArray buffer;
     auto lastByte = std::chrono::steady_clock::now();
     for (;;) {
@@ -231,28 +248,32 @@ bool TServer::RunRtu(std::string& error)
             if (errno == EINTR)
                 continue;
             error = std::string("poll: ") + std::strerror(errno);
-            return false;
+            return LineEnd::Failed;
         }
         if (Woken())
-            return true;
+            return LineEnd::Stop;
         if (flooding && (fds[1].revents & POLLOUT) && !FloodChunk(fd)) {
-            error = "cannot write to " + options.device + ": " + std::strerror(errno);
-            return false;
+            if (overSocket)
+                return LineEnd::Closed;
+            error = "cannot write to " + name + ": " + std::strerror(errno);
+            return LineEnd::Failed;
         }
         // A frame ends with the line's silence, also while flooding keeps the poll busy.
         if (!(fds[1].revents & POLLIN) && !buffer.empty() && MsSince(lastByte) >= gapMs) {
             const Outcome outcome = Handle(fd, buffer);
             buffer.clear();
             if (outcome == Outcome::Stop)
-                return true;
+                return LineEnd::Stop;
+            if (outcome == Outcome::Dropped || (outcome == Outcome::PeerGone && overSocket))
+                return LineEnd::Closed;
             if (outcome == Outcome::PeerGone) {
                 if (options.reopen) {
                     if (!Reopen(fd))
-                        return true;
+                        return LineEnd::Stop;
                     continue;
                 }
-                error = "cannot write to " + options.device + ": " + std::strerror(errno);
-                return false;
+                error = "cannot write to " + name + ": " + std::strerror(errno);
+                return LineEnd::Failed;
             }
             continue;
         }
@@ -272,14 +293,16 @@ bool TServer::RunRtu(std::string& error)
                 continue;
         }
         if (fds[1].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) {
+            if (overSocket)
+                return LineEnd::Closed;
             if (options.reopen) {
                 buffer.clear();
                 if (!Reopen(fd))
-                    return true;
+                    return LineEnd::Stop;
                 continue;
             }
             error = options.device + " was closed";
-            return false;
+            return LineEnd::Failed;
         }
     }
 }
@@ -323,7 +346,8 @@ bool TServer::FloodChunk(int fd)
         noise ^= noise << 17;
         byte = static_cast<uint8_t>(noise);
     }
-    const ssize_t n = tcp ? send(fd, chunk, sizeof chunk, MSG_NOSIGNAL | MSG_DONTWAIT) : write(fd, chunk, sizeof chunk);
+    const ssize_t n
+        = overSocket ? send(fd, chunk, sizeof chunk, MSG_NOSIGNAL | MSG_DONTWAIT) : write(fd, chunk, sizeof chunk);
     if (n > 0)
         floodBytes += static_cast<uint64_t>(n);
     return n >= 0 || errno == EAGAIN || errno == EINTR;
@@ -363,7 +387,7 @@ TServer::Outcome TServer::Handle(int fd, const ByteArray& request)
         return Outcome::Served;
     }
     const ByteArray response = Reply(*controller, adu, length, plan.exception);
-    if (plan.drop && tcp) {
+    if (plan.drop && overSocket) {
         log.Remark("executed, connection closed");
         return Outcome::Dropped;
     }
@@ -476,7 +500,8 @@ TServer::Outcome TServer::Send(int fd, ByteArray response, bool corrupt)
 bool TServer::WriteAll(int fd, const uint8_t* bytes, size_t length)
 {
     while (length > 0) {
-        const ssize_t n = tcp || fd == pair[0] ? send(fd, bytes, length, MSG_NOSIGNAL) : write(fd, bytes, length);
+        const ssize_t n
+            = overSocket || fd == pair[0] ? send(fd, bytes, length, MSG_NOSIGNAL) : write(fd, bytes, length);
         if (n > 0) {
             bytes += n;
             length -= static_cast<size_t>(n);

@@ -12,7 +12,8 @@
 #include "Options.h"
 #include "TrafficLog.h"
 
-// Serves the emulated controllers over Modbus TCP or on an RTU line.
+// Serves the emulated controllers over Modbus TCP, on an RTU line, or with RTU frames over TCP
+// connections, as a serial device server in transparent mode passes a line's frames.
 //
 // The server collects each request from the line itself (TCP by the length in its
 // header, RTU by the silence after it), so that it can pick the controller by its
@@ -40,8 +41,13 @@ public:
 private:
     enum class Outcome { Served, Stop, PeerGone, Dropped };
 
+    enum class LineEnd { Stop, Closed, Failed };
+
     bool RunTcp(std::string& error);
     bool RunRtu(std::string& error);
+    // Serves RTU frames on fd (a serial line, or a TCP connection) until woken (Stop), until a
+    // connection closes or is dropped (Closed) or the line fails (Failed, with the reason).
+    LineEnd ServeRtu(int& fd, std::string& error);
     // Serves one TCP client until it closes the connection (true) or the server is woken (false).
     bool ServeClient(int fd);
     Outcome Handle(int fd, const ByteArray& request);
@@ -67,7 +73,8 @@ private:
     TTrafficLog& log;
     TFaults faults;
     int wakeFd;
-    bool tcp;
+    bool tcp; // Modbus TCP framing
+    bool overSocket; // the requests come over TCP connections, in either framing
     std::string where;
     modbus_t* line = nullptr; // the listening TCP context or the opened RTU line
     modbus_t* parser = nullptr; // reads requests from pair[1] and writes responses there
