@@ -378,12 +378,17 @@
 <context>
     <name>Kmm</name>
     <message>
-        <location filename="../src/cli/Kmm.cpp" line="+56"/>
+        <location filename="../src/cli/LinkOptions.cpp" line="+33"/>
         <source> oder </source>
         <translation> or </translation>
     </message>
     <message>
-        <location line="+131"/>
+        <location line="+58"/>
+        <source>Ungültige Pause &quot;%1&quot; (0 bis %2 ms).</source>
+        <translation>Invalid pause &quot;%1&quot; (0 to %2 ms).</translation>
+    </message>
+    <message>
+        <location line="+54"/>
         <source>Im Takt des Fensters arbeiten (10 ms, Antwort nach drei ruhigen Takten), für eine Ladesteuerung, die die Pausen braucht. Ohne: jede Antwort gilt, sobald sie vollständig ist.</source>
         <translation>Work at the window&apos;s pace (10 ms ticks, answer after three quiet ticks), for a charging controller that needs the pauses. Without: each answer counts as soon as it is complete.</translation>
     </message>
@@ -393,12 +398,7 @@
         <translation>Answer time-out in ms (default: as in the window, 1500 for blocks, 2000 for write commands, 1000 for the identity).</translation>
     </message>
     <message>
-        <location line="+5"/>
-        <source>Wartezeit auf eine stumme Adresse in ms (Vorgabe: 200 über RS485, 1000 über TCP).</source>
-        <translation>Time-out for a silent address in ms (default: 200 over RS485, 1000 over TCP).</translation>
-    </message>
-    <message>
-        <location line="+33"/>
+        <location filename="../src/cli/CommandTable.cpp" line="+22"/>
         <source>Listet die Schnittstellen, die auch das Fenster anbietet.</source>
         <translation>Lists the ports the window offers too.</translation>
     </message>
@@ -413,7 +413,7 @@
         <translation>Reads identity, status and settings.</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>Ändert einzelne Einstellungen und liest sie zurück.</source>
         <translation>Changes single settings and reads them back.</translation>
     </message>
@@ -428,21 +428,21 @@
         <translation>Saves the settings to a file.</translation>
     </message>
     <message>
-        <location line="+1"/>
-        <location line="+2"/>
+        <location line="+0"/>
         <location line="+3"/>
-        <location line="+122"/>
-        <location filename="../src/cli/ListenCommand.cpp" line="+41"/>
+        <location line="+4"/>
+        <location filename="../src/cli/ListenCommand.cpp" line="+39"/>
+        <location filename="../src/cli/WatchCommand.cpp" line="+25"/>
         <source>DATEI</source>
         <translation>FILE</translation>
     </message>
     <message>
-        <location line="-126"/>
+        <location line="-5"/>
         <source>Lädt Einstellungen aus einer Datei in die Ladesteuerung.</source>
         <translation>Loads settings from a file into the charging controller.</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+3"/>
         <source>Setzt den Fehler der Ladesteuerung zurück.</source>
         <translation>Resets the charging controller&apos;s fault.</translation>
     </message>
@@ -462,23 +462,12 @@
         <translation>[KEY...]</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+3"/>
         <source>Hört einem Bus mit eigenem Master zu, ohne ein Byte zu senden.</source>
         <translation>Listens to a bus with its own master without sending a byte.</translation>
     </message>
     <message>
-        <location line="+15"/>
-        <source>Aufruf: kmm [--tcp HOST[:PORT] | --port SCHNITTSTELLE] [--unit N] BEFEHL ...
-
-Befehle:
-</source>
-        <translation>Usage: kmm [--tcp HOST[:PORT] | --port PORT] [--unit N] COMMAND ...
-
-Commands:
-</translation>
-    </message>
-    <message>
-        <location line="+3"/>
+        <location filename="../src/cli/Kmm.cpp" line="+62"/>
         <source>
 &quot;kmm BEFEHL --help&quot; zeigt die Optionen eines Befehls.
 Ende: 0 erledigt, 1 Verbindungs- oder Gerätefehler, 2 Aufruf- oder Dateifehler, 3 Rücklesen weicht ab.
@@ -496,13 +485,13 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
 </translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location filename="../src/cli/LinkOptions.cpp" line="-71"/>
         <location line="+5"/>
         <source>Ungültige Wartezeit &quot;%1&quot; (1 bis %2 ms).</source>
         <translation>Invalid time-out &quot;%1&quot; (1 to %2 ms).</translation>
     </message>
     <message>
-        <location line="+21"/>
+        <location filename="../src/cli/Kmm.cpp" line="+12"/>
         <source>Die englischen Texte fehlen, die Ausgabe bleibt deutsch.</source>
         <translation>The English texts are missing, the output stays German.</translation>
     </message>
@@ -517,17 +506,17 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Unknown command &quot;%1&quot; (&quot;kmm --help&quot; shows the commands).</translation>
     </message>
     <message>
-        <location line="+8"/>
+        <location line="+7"/>
         <source>Sprache der Meldungen und Ausgaben: de oder en (Vorgabe de, sonst aus KMM_LANG).</source>
         <translation>Language of messages and output: de or en (default de, else from KMM_LANG).</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location filename="../src/cli/LinkOptions.cpp" line="+44"/>
         <source>Modbus TCP zu HOST, Port 8899 wenn nicht angegeben.</source>
         <translation>Modbus TCP to HOST, port 8899 if not given.</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+6"/>
         <source>Serielle Schnittstelle (USB-Seriennummer oder Pfad).</source>
         <translation>Serial port (USB serial number or path).</translation>
     </message>
@@ -552,7 +541,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Slave address of the charging controller (default 2).</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location filename="../src/cli/ReadCommand.cpp" line="+39"/>
         <source>Ausgabe als JSON.</source>
         <translation>Output as JSON.</translation>
     </message>
@@ -562,7 +551,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Output as CSV.</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location filename="../src/cli/UpdateCommand.cpp" line="+27"/>
         <source>Fortschritt als JSON-Zeilen.</source>
         <translation>Progress as JSON lines.</translation>
     </message>
@@ -572,7 +561,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Retry failed steps up to N times in total (default 0, at most %1).</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location filename="../src/cli/WatchCommand.cpp" line="-5"/>
         <source>Sekunden zwischen zwei Durchläufen (Vorgabe: so schnell die Abfrage läuft).</source>
         <translation>Seconds between two cycles (default: as fast as the polling runs).</translation>
     </message>
@@ -592,12 +581,12 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Output as JSON lines, events included.</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+1"/>
         <source>In DATEI statt auf die Standardausgabe schreiben.</source>
         <translation>Write to FILE instead of standard output.</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location filename="../src/cli/RestoreCommand.cpp" line="+17"/>
         <source>Nur die Unterschiede zeigen, nichts schreiben.</source>
         <translation>Only show the differences, write nothing.</translation>
     </message>
@@ -612,7 +601,18 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Load even for another product type or variant.</translation>
     </message>
     <message>
-        <location line="+13"/>
+        <location filename="../src/cli/Kmm.cpp" line="-41"/>
+        <source>Aufruf: kmm [--tcp HOST[:PORT] | --rtu-tcp HOST:PORT | --port SCHNITTSTELLE] [--unit N] BEFEHL ...
+
+Befehle:
+</source>
+        <translation>Usage: kmm [--tcp HOST[:PORT] | --rtu-tcp HOST:PORT | --port PORT] [--unit N] COMMAND ...
+
+Commands:
+</translation>
+    </message>
+    <message>
+        <location line="+57"/>
         <source>Aufruf:</source>
         <translation>Usage:</translation>
     </message>
@@ -647,28 +647,48 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Displays the version.</translation>
     </message>
     <message>
-        <location line="+12"/>
+        <location line="+9"/>
         <source>Falsche Anzahl Argumente für &quot;%1&quot; (&quot;kmm %1 --help&quot;).</source>
         <translation>Wrong number of arguments for &quot;%1&quot; (&quot;kmm %1 --help&quot;).</translation>
     </message>
     <message>
-        <location line="+22"/>
-        <source>Bitte genau eine Verbindung angeben: --tcp HOST[:PORT] oder --port SCHNITTSTELLE.</source>
-        <translation>Please give exactly one connection: --tcp HOST[:PORT] or --port PORT.</translation>
-    </message>
-    <message>
-        <location line="+10"/>
+        <location filename="../src/cli/LinkOptions.cpp" line="-31"/>
         <source>Ungültiger Port in &quot;%1&quot;.</source>
         <translation>Invalid port in &quot;%1&quot;.</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+4"/>
+        <source>Bitte den Port angeben: --%1 HOST:PORT.</source>
+        <translation>Please give the port: --%1 HOST:PORT.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
         <source>Kein Host angegeben.</source>
         <translation>No host given.</translation>
     </message>
     <message>
-        <location line="+5"/>
-        <location filename="../src/cli/ListenCommand.cpp" line="+15"/>
+        <location line="+13"/>
+        <source>Modbus RTU über TCP zu einem Geräteserver (RS485-Ethernet-Umsetzer im transparenten Modus).</source>
+        <translation>Modbus RTU over TCP to a device server (RS485-to-Ethernet converter in transparent mode).</translation>
+    </message>
+    <message>
+        <location line="+23"/>
+        <source>Pause in ms zwischen dem Ende einer Abfrage und der nächsten (für Umsetzer und Ladesteuerungen, die sie brauchen; Vorgabe 0).</source>
+        <translation>Pause in ms between the end of one request and the next (for converters and controllers that need it; default 0).</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Wartezeit auf eine stumme Adresse in ms (Vorgabe: 200 über RS485 und RTU über TCP, 1000 über Modbus TCP).</source>
+        <translation>Time-out of a silent address in ms (default: 200 over RS485 and RTU over TCP, 1000 over Modbus TCP).</translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source>Bitte genau eine Verbindung angeben: --tcp HOST[:PORT], --rtu-tcp HOST:PORT oder --port SCHNITTSTELLE.</source>
+        <translation>Please give exactly one connection: --tcp HOST[:PORT], --rtu-tcp HOST:PORT or --port PORT.</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <location filename="../src/cli/ListenCommand.cpp" line="+16"/>
         <source>Ungültige Baudrate &quot;%1&quot;.</source>
         <translation>Invalid baud rate &quot;%1&quot;.</translation>
     </message>
@@ -678,7 +698,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Invalid format &quot;%1&quot; (%2).</translation>
     </message>
     <message>
-        <location line="+12"/>
+        <location line="+11"/>
         <source>Ungültige Slave-Adresse &quot;%1&quot; (1 bis 247).</source>
         <translation>Invalid slave address &quot;%1&quot; (1 to 247).</translation>
     </message>
@@ -688,17 +708,17 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>The charging controller is in the bootloader; settings exist only while the firmware runs.</translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location filename="../src/cli/PortsCommand.cpp" line="+20"/>
         <source>Keine Schnittstelle gefunden.</source>
         <translation>No port found.</translation>
     </message>
     <message>
-        <location line="+20"/>
+        <location filename="../src/cli/ScanCommand.cpp" line="+33"/>
         <source>Scanne...</source>
         <translation>Scanning...</translation>
     </message>
     <message>
-        <location line="+53"/>
+        <location filename="../src/cli/SetCommand.cpp" line="+48"/>
         <source>&quot;%1&quot; ist keine Zuweisung SCHLUESSEL=WERT.</source>
         <translation>&quot;%1&quot; is not an assignment KEY=VALUE.</translation>
     </message>
@@ -708,7 +728,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Unknown setting &quot;%1&quot;.</translation>
     </message>
     <message>
-        <location line="+21"/>
+        <location line="+24"/>
         <source>Einstellung &quot;%1&quot; gibt es bei dieser Variante nicht.</source>
         <translation>Setting &quot;%1&quot; does not exist on this variant.</translation>
     </message>
@@ -723,7 +743,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Setting &quot;%1&quot; cannot be set on this charging controller.</translation>
     </message>
     <message>
-        <location line="+22"/>
+        <location filename="../src/cli/SettingsWriter.cpp" line="+38"/>
         <source>Keine Änderungen.</source>
         <translation>No changes.</translation>
     </message>
@@ -793,13 +813,13 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>The same command again writes only what is still missing.</translation>
     </message>
     <message>
-        <location line="+13"/>
+        <location filename="../src/cli/BackupCommand.cpp" line="+27"/>
         <source>Einstellungen konnten nicht gelesen werden.</source>
         <translation>The settings could not be read.</translation>
     </message>
     <message>
         <location line="+3"/>
-        <location filename="../src/cli/Watch.cpp" line="+88"/>
+        <location filename="../src/cli/Watch.cpp" line="+83"/>
         <location line="+32"/>
         <source>Die Datei &quot;%1&quot; kann nicht geschrieben werden: %2</source>
         <translation>The file &quot;%1&quot; cannot be written: %2</translation>
@@ -810,12 +830,12 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>%1 settings saved to %2.</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location filename="../src/cli/RestoreCommand.cpp" line="+8"/>
         <source>Die Datei &quot;%1&quot; kann nicht gelesen werden: %2</source>
         <translation>The file &quot;%1&quot; cannot be read: %2</translation>
     </message>
     <message>
-        <location line="+22"/>
+        <location line="+23"/>
         <source>Die Datei gehört zu einer Ladesteuerung der Variante &quot;%1&quot;, verbunden ist &quot;%2&quot; (--force lädt trotzdem).</source>
         <translation>The file belongs to a charging controller of variant &quot;%1&quot;, connected is &quot;%2&quot; (--force loads it anyway).</translation>
     </message>
@@ -840,7 +860,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>%1 difference(s), nothing written (--dry-run).</translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location filename="../src/cli/ResetFaultCommand.cpp" line="+19"/>
         <source>Fehler zurücksetzen fehlgeschlagen: %1</source>
         <translation>Fault reset failed: %1</translation>
     </message>
@@ -850,7 +870,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Fault reset successfully.</translation>
     </message>
     <message>
-        <location line="+13"/>
+        <location filename="../src/cli/UpdateCommand.cpp" line="+13"/>
         <source>Ungültige Anzahl Wiederholungen &quot;%1&quot; (0 bis %2).</source>
         <translation>Invalid number of retries &quot;%1&quot; (0 to %2).</translation>
     </message>
@@ -870,7 +890,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Firmware file cannot be opened: %1</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="+11"/>
         <source>Wiederholung %1 von %2: Block %3 von %4, %5; %6.</source>
         <translation>Retry %1 of %2: block %3 of %4, %5; %6.</translation>
     </message>
@@ -885,7 +905,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Firmware update complete (%1 blocks).</translation>
     </message>
     <message>
-        <location line="+16"/>
+        <location filename="../src/cli/WatchCommand.cpp" line="+15"/>
         <source>Unbekannter Schlüssel &quot;%1&quot;; beobachten lassen sich: %2.</source>
         <translation>Unknown key &quot;%1&quot;; these can be watched: %2.</translation>
     </message>
@@ -920,7 +940,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>%1 of the charging controller changed: it now answers at %2 baud, %3 at address %4, no longer over this connection (%5 baud, %6); not read back. Continue with: kmm --port %7 --baud %2 --parity %3 --unit %4 read</translation>
     </message>
     <message>
-        <location filename="../src/cli/ListenCommand.cpp" line="-17"/>
+        <location filename="../src/cli/ListenCommand.cpp" line="-18"/>
         <source>Nach S Sekunden enden (sonst bis Strg+C).</source>
         <translation>End after S seconds (else at Ctrl+C).</translation>
     </message>
@@ -936,11 +956,11 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
     </message>
     <message>
         <location line="+9"/>
-        <source>Mithören geht nur an einer seriellen Schnittstelle: --port SCHNITTSTELLE angeben.</source>
-        <translation>Listening works only on a serial port: give --port PORT.</translation>
+        <source>Mithören geht an einer seriellen Schnittstelle oder über einen Geräteserver: --port SCHNITTSTELLE oder --rtu-tcp HOST:PORT angeben.</source>
+        <translation>Listening works on a serial port or through a device server: give --port PORT or --rtu-tcp HOST:PORT.</translation>
     </message>
     <message>
-        <location line="+15"/>
+        <location line="+16"/>
         <source>Ungültiges Format &quot;%1&quot; (8N1, 8E1, 8O1 oder 8N2).</source>
         <translation>Invalid format &quot;%1&quot; (8N1, 8E1, 8O1 or 8N2).</translation>
     </message>
@@ -955,12 +975,22 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>%1 cannot be written: %2</translation>
     </message>
     <message>
-        <location line="+11"/>
+        <location line="+18"/>
+        <source>Höre mit über den Geräteserver %1; nichts wird gesendet (Strg+C beendet).</source>
+        <translation>Listening through the device server %1; nothing is sent (Ctrl+C ends).</translation>
+    </message>
+    <message>
+        <location line="+6"/>
         <source>Höre mit an %1, %2 Baud, %3; nichts wird gesendet (Strg+C beendet).</source>
         <translation>Listening on %1, %2 baud, %3; nothing is sent (Ctrl+C ends).</translation>
     </message>
     <message>
-        <location line="+34"/>
+        <location line="+36"/>
+        <source>Verbindung zum Geräteserver %1 getrennt: %2</source>
+        <translation>Connection to the device server %1 lost: %2</translation>
+    </message>
+    <message>
+        <location line="+2"/>
         <source>Die Schnittstelle %1 ist nicht mehr erreichbar.</source>
         <translation>The port %1 is no longer reachable.</translation>
     </message>
@@ -975,7 +1005,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Listened %1 s: %2</translation>
     </message>
     <message>
-        <location filename="../src/cli/Session.cpp" line="+71"/>
+        <location filename="../src/cli/Session.cpp" line="+72"/>
         <source>Keine Verbindung zu %1:%2: %3</source>
         <translation>No connection to %1:%2: %3</translation>
     </message>
@@ -1675,7 +1705,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
 4: Switch unit contact welded</translation>
     </message>
     <message>
-        <location line="+180"/>
+        <location line="+181"/>
         <source>Bitte Verbindung zu einem Gerät aufbauen!</source>
         <translation>Please connect to a device!</translation>
     </message>
@@ -1737,12 +1767,22 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Connecting...</translation>
     </message>
     <message>
-        <location line="+24"/>
+        <location line="+25"/>
+        <source>Verbunden (RTU über TCP)</source>
+        <translation>Connected (RTU over TCP)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Verbunden mit %1: Modbus RTU über TCP (Geräteserver)</source>
+        <translation>Connected to %1: Modbus RTU over TCP (device server)</translation>
+    </message>
+    <message>
+        <location line="+4"/>
         <source>Vebunden!</source>
         <translation>Connected!</translation>
     </message>
     <message>
-        <location line="+8"/>
+        <location line="+10"/>
         <source>Verbindung getrennt.</source>
         <translation>Disconnected.</translation>
     </message>
@@ -1795,7 +1835,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Recordings (*.csv)</translation>
     </message>
     <message>
-        <location filename="../src/window/Unit1Menu.cpp" line="+82"/>
+        <location filename="../src/window/Unit1Menu.cpp" line="+115"/>
         <source>Die englischen Texte lassen sich nicht laden.</source>
         <translation>Cannot load the English texts.</translation>
     </message>
@@ -1811,17 +1851,22 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
 <context>
     <name>TListenBar</name>
     <message>
-        <location filename="../src/window/ListenBar.cpp" line="+116"/>
+        <location filename="../src/window/ListenBar.cpp" line="+126"/>
         <source>Bitte eine Schnittstelle zum Mithören wählen.</source>
         <translation>Please choose a port to listen on.</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+17"/>
         <source>Die Schnittstelle %1 gehört der eigenen RTU-Verbindung. Zum Mithören eine zweite Schnittstelle am selben Bus wählen.</source>
         <translation>The port %1 belongs to the own RTU connection. To listen, choose a second port on the same bus.</translation>
     </message>
     <message>
-        <location line="+51"/>
+        <location line="+54"/>
+        <source>Verbindung zum Geräteserver %1 getrennt: %2; Mithören beendet.</source>
+        <translation>Connection to the device server %1 lost: %2; listening ended.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
         <source>Die Schnittstelle %1 ist nicht mehr erreichbar; Mithören beendet.</source>
         <translation>The port %1 is no longer reachable; listening stopped.</translation>
     </message>
@@ -1844,6 +1889,11 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <location line="+1"/>
         <source>Öffnet die Schnittstelle nur zum Lesen: es wird kein Byte gesendet.</source>
         <translation>Opens the port for reading only: no byte is sent.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Schnittstelle wählen oder HOST:PORT eines Geräteservers eingeben.</source>
+        <translation>Choose a port or type HOST:PORT of a device server.</translation>
     </message>
     <message>
         <location line="+5"/>
@@ -2039,7 +2089,7 @@ Git commit: %2
 Qt version: %3</translation>
     </message>
     <message>
-        <location filename="../src/window/Unit1Menu.cpp" line="-60"/>
+        <location filename="../src/window/Unit1Menu.cpp" line="-93"/>
         <source>Datei</source>
         <translation>File</translation>
     </message>
@@ -2118,6 +2168,21 @@ Qt version: %3</translation>
         <source>Sprache</source>
         <translation>Language</translation>
     </message>
+    <message>
+        <location line="+16"/>
+        <source>Verbindung über TCP</source>
+        <translation>Connection over TCP</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Modbus TCP</source>
+        <translation>Modbus TCP</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Modbus RTU über TCP (Geräteserver)</source>
+        <translation>Modbus RTU over TCP (device server)</translation>
+    </message>
 </context>
 <context>
     <name>TManager</name>
@@ -2143,12 +2208,12 @@ Qt version: %3</translation>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+292"/>
+        <location line="+294"/>
         <source>Starte Firmware...</source>
         <translation>Starting firmware...</translation>
     </message>
     <message>
-        <location line="-291"/>
+        <location line="-293"/>
         <source>Fehler erfolgreich zurückgesetzt.</source>
         <translation>Fault reset successfully.</translation>
     </message>
@@ -2178,7 +2243,7 @@ Qt version: %3</translation>
         <translation>Invalid value: %1</translation>
     </message>
     <message>
-        <location line="+106"/>
+        <location line="+108"/>
         <source>Verbunden mit Bootloader.</source>
         <translation>Connected to bootloader.</translation>
     </message>
@@ -2193,7 +2258,7 @@ Qt version: %3</translation>
         <translation>Bootloader active.</translation>
     </message>
     <message>
-        <location line="+109"/>
+        <location line="+111"/>
         <source>Blockzähler des Bootloaders nicht bestätigt, Update beginnt neu mit Block 1</source>
         <translation>bootloader&apos;s block counter not confirmed, update starts again with block 1</translation>
     </message>
@@ -2486,6 +2551,29 @@ Qt version: %3</translation>
         <location line="+9"/>
         <source>--lang muss de oder en sein, nicht &quot;%1&quot;.</source>
         <translation>--lang must be de or en, not &quot;%1&quot;.</translation>
+    </message>
+</context>
+<context>
+    <name>TTcpListenPort</name>
+    <message>
+        <location filename="../src/platform/TcpListenPort.cpp" line="+46"/>
+        <source>&quot;%1&quot; ist keine Adresse eines Geräteservers (HOST:PORT).</source>
+        <translation>&quot;%1&quot; is no device server address (HOST:PORT).</translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source>Keine Verbindung zu %1: %2</source>
+        <translation>No connection to %1: %2</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>nicht geöffnet</source>
+        <translation>not open</translation>
+    </message>
+    <message>
+        <location line="+26"/>
+        <source>der Geräteserver hat die Verbindung geschlossen</source>
+        <translation>the device server closed the connection</translation>
     </message>
 </context>
 <context>

@@ -317,7 +317,8 @@ TEST_F(WindowTest, MenusOfferTheirEntriesInOrder)
         QStringList({"Einstellungen sichern...", "Einstellungen laden...", "-", "Aufzeichnung starten...",
             "Aufzeichnung beenden", QString::fromUtf8("Aufzeichnung öffnen..."), "-", "Log speichern...", "-",
             "Beenden", "Datenverkehr...", "Verlauf...", "Sprache",
-            "Update-Pakete bei Fehler wiederholen (bis zu 5-mal)", QString::fromUtf8("Über...")}));
+            "Update-Pakete bei Fehler wiederholen (bis zu 5-mal)", QString::fromUtf8("Verbindung über TCP"),
+            QString::fromUtf8("Über...")}));
     EXPECT_EQ(W<QAction>("ActionTraffic")->shortcut(), QKeySequence(Qt::Key_F12));
     const QList<QAction*> languages = W<QMenu>("MenuSprache")->actions();
     ASSERT_EQ(languages.size(), 2);

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTcpServer>
 #include <QThread>
 #include <algorithm>
 
@@ -36,6 +37,21 @@ TSimHarness::~TSimHarness()
     Stop();
 }
 
+QStringList TSimHarness::KmmLink(const QString& baud) const
+{
+    const QString endpoint = QStringLiteral("127.0.0.1:%1").arg(port);
+    switch (link) {
+    case Link::Tcp:
+        return {QStringLiteral("--tcp"), endpoint};
+    case Link::RtuOverTcp:
+    case Link::DeviceServer:
+        return {QStringLiteral("--rtu-tcp"), endpoint};
+    case Link::Rtu:
+        break;
+    }
+    return {QStringLiteral("--port"), masterDevice, QStringLiteral("--baud"), baud};
+}
+
 QString TSimHarness::FilePath(const QString& name) const
 {
     return dir.filePath(name);
@@ -53,10 +69,9 @@ bool TSimHarness::Start(Link onLink, const QStringList& options, QString& error)
         return false;
     }
     QStringList arguments;
-    if (link == Link::Tcp) {
+    if (link == Link::Tcp || link == Link::RtuOverTcp) {
         // Port 0: the simulator binds a free port and names it in its "listening on" line.
-        arguments << "--tcp"
-                  << "0";
+        arguments << (link == Link::Tcp ? "--tcp" : "--rtu-tcp") << "0";
     } else {
         if (!StartSocat(error))
             return false;
@@ -80,7 +95,7 @@ bool TSimHarness::Start(Link onLink, const QStringList& options, QString& error)
         Stop();
         return false;
     }
-    if (link == Link::Tcp) {
+    if (link == Link::Tcp || link == Link::RtuOverTcp) {
         const qsizetype at = output.indexOf(prefix) + prefix.size();
         const QString where = output.mid(at, output.indexOf('\n', at) - at);
         bool ok = false;
@@ -94,7 +109,51 @@ bool TSimHarness::Start(Link onLink, const QStringList& options, QString& error)
     } else {
         masterDevice = FilePath("master");
     }
+    if (link == Link::DeviceServer && !StartDeviceServer(error)) {
+        Stop();
+        return false;
+    }
     return true;
+}
+
+// socat in place of a serial device server in transparent mode: each TCP connection on a free
+// loopback port gets the master's end of the RTU line.
+bool TSimHarness::StartDeviceServer(QString& error)
+{
+    {
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress::LocalHost, 0)) {
+            error = "no free loopback port: " + probe.errorString();
+            return false;
+        }
+        port = probe.serverPort();
+    }
+    deviceServer.setProgram("socat");
+    // One client at a time, as a converter with one line serves them: the next connection is taken
+    // once the last one's child has let go of the line (10 ms after its client closed).
+    deviceServer.setArguments({"-t", "0.01", QString("TCP-LISTEN:%1,bind=127.0.0.1,reuseaddr,fork,max-children=1").arg(port),
+        "FILE:" + masterDevice + ",raw,echo=0"});
+    deviceServer.start();
+    if (!deviceServer.waitForStarted(kStartTimeoutMs)) {
+        error = "socat did not start: " + deviceServer.errorString();
+        return false;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    // Listening is told by the port being taken, not by connecting: socat would hand a probing
+    // connection the line too, and its child would read the answers meant for the test's master.
+    for (;;) {
+        {
+            QTcpServer taken;
+            if (!taken.listen(QHostAddress::LocalHost, port))
+                return true;
+        }
+        if (clock.elapsed() > kStartTimeoutMs || deviceServer.state() == QProcess::NotRunning) {
+            error = "the device server did not listen: " + QString::fromLocal8Bit(deviceServer.readAllStandardError());
+            return false;
+        }
+        QThread::msleep(20);
+    }
 }
 
 bool TSimHarness::StartSocat(QString& error)
@@ -125,7 +184,7 @@ bool TSimHarness::StartSocat(QString& error)
 
 bool TSimHarness::ReplugLine(int goneMs, QString& error)
 {
-    if (link != Link::Rtu) {
+    if (link != Link::Rtu && link != Link::DeviceServer) {
         error = "only an RTU line can be replugged";
         return false;
     }
@@ -142,6 +201,7 @@ int TSimHarness::Stop()
             code = sim.exitCode();
         Collect();
     }
+    Terminate(deviceServer);
     Terminate(socat);
     return code;
 }

@@ -20,10 +20,13 @@ struct SimRequest {
 
 // Runs the controller simulator as a child process for end-to-end tests: over TCP on a free
 // loopback port, or over RTU on one end of a socat pseudo-terminal pair whose other end the
-// program under test opens by its path. The destructor stops both processes (SIGTERM, wait).
+// program under test opens by its path. RTU frames over TCP come either from the simulator
+// itself (RtuOverTcp) or through a stand-in for a serial device server (DeviceServer: socat
+// passes a TCP connection's bytes to and from the RTU line's pseudo-terminal). The destructor
+// stops all processes (SIGTERM, wait).
 class TSimHarness {
 public:
-    enum class Link { Tcp, Rtu };
+    enum class Link { Tcp, Rtu, RtuOverTcp, DeviceServer };
 
     TSimHarness();
     ~TSimHarness();
@@ -45,8 +48,10 @@ public:
     // --reopen so that it waits for its end). False with `error` when socat did not come back.
     bool ReplugLine(int goneMs, QString& error);
 
-    // The loopback port the simulator listens on (TCP only).
+    // The loopback port the simulator or the device server listens on (every link but Rtu).
     uint16_t Port() const { return port; }
+    // kmm's options that reach the simulator over its link (`baud` for an RTU line).
+    QStringList KmmLink(const QString& baud = QStringLiteral("9600")) const;
     // The pseudo-terminal path the master opens (RTU only).
     QString MasterDevice() const { return masterDevice; }
     // A path inside this harness's temporary folder, for --log, --image-out and images.
@@ -66,11 +71,13 @@ public:
 
 private:
     bool StartSocat(QString& error);
+    bool StartDeviceServer(QString& error);
     void Collect();
 
     QTemporaryDir dir;
     QProcess sim;
     QProcess socat;
+    QProcess deviceServer;
     QString output;
     uint16_t port = 0;
     QString masterDevice;

@@ -34,10 +34,7 @@ protected:
     }
     QStringList Args(const QStringList& command) const
     {
-        const QStringList link = GetParam() == Link::Tcp
-            ? QStringList{"--tcp", QStringLiteral("127.0.0.1:%1").arg(sim.Port())}
-            : QStringList{"--port", sim.MasterDevice(), "--baud", "115200"};
-        return link + command;
+        return sim.KmmLink(QStringLiteral("115200")) + command;
     }
     // An image of `blocks` random blocks, written for kmm to send.
     QString MakeImage(int blocks)
@@ -85,7 +82,7 @@ TEST_P(KmmRetryTest, UpdateWithRetriesSurvivesEachFaultAndArrivesByteIdentical)
         {"silence after a taken block", {"--mute-every", "13"}, true},
         {"block number does not count", {"--frozen-block-number", "--exception-at", "12"}, false},
     };
-    if (GetParam() == Link::Tcp)
+    if (GetParam() != Link::Rtu)
         cases.push_back({"connection closed after a taken block", {"--drop-every", "15"}, true});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -225,7 +222,7 @@ TEST_P(KmmRetryTest, HugeSettingsFileIsRefusedWithOneLineAndNothingSent)
     EXPECT_TRUE(sim.Requests().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, KmmRetryTest, testing::Values(Link::Tcp, Link::Rtu), LinkName());
+INSTANTIATE_TEST_SUITE_P(Links, KmmRetryTest, testing::Values(Link::Tcp, Link::Rtu, Link::RtuOverTcp), LinkName());
 
 // The pseudo-terminal goes away in the middle of an update and comes back: kmm opens the port
 // again and finishes the update.

@@ -20,13 +20,6 @@ using Link = TSimHarness::Link;
 
 constexpr uint8_t kWriteMultiple = 16;
 
-QStringList LinkOf(const TSimHarness& sim, Link link)
-{
-    if (link == Link::Tcp)
-        return {QStringLiteral("--tcp"), QStringLiteral("127.0.0.1:%1").arg(sim.Port())};
-    return {QStringLiteral("--port"), sim.MasterDevice(), QStringLiteral("--baud"), QStringLiteral("9600")};
-}
-
 std::vector<SimRequest> Writes(const TSimHarness& sim, size_t from = 0)
 {
     std::vector<SimRequest> writes;
@@ -72,7 +65,7 @@ protected:
         QString error;
         ASSERT_TRUE(sim.Start(GetParam(), options, error)) << error.toStdString();
     }
-    QStringList Args(const TSimHarness& sim, const QStringList& command) { return LinkOf(sim, GetParam()) + command; }
+    QStringList Args(const TSimHarness& sim, const QStringList& command) { return sim.KmmLink() + command; }
 };
 
 TEST_P(KmmSimTest, ReadShowsTheSimulatorsPresetValues)
@@ -194,6 +187,56 @@ TEST(KmmScanTest, ScanOverRtuListsTheSlavesThatAnswer)
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.out, "3\n17\n");
     EXPECT_TRUE(Writes(sim).empty());
+}
+
+// Through a device server the scan probes each silent address with the RTU time-out (200 ms), not
+// Modbus TCP's 1000 ms, which would take the 60 s given here and more.
+TEST(KmmScanTest, ScanThroughADeviceServerFindsTheSlavesWithTheRtuTimeOuts)
+{
+    TSimHarness sim;
+    QString error;
+    ASSERT_TRUE(sim.Start(Link::DeviceServer, {"--slave", "3", "--slave", "17"}, error)) << error.toStdString();
+    const KmmRun run = Kmm(sim.KmmLink() + QStringList{"scan"}, 60000);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, "3\n17\n");
+    EXPECT_TRUE(Writes(sim).empty());
+}
+
+// A device server's faults end as the same faults on a serial port do: the same exit code and
+// message, nothing written. One that is not there is named with the reason.
+TEST(KmmDeviceServerTest, FaultsEndAsOnASerialPort)
+{
+    const struct {
+        const char* what;
+        QStringList options;
+    } cases[] = {
+        {"accepts the connection but answers nothing", {"--silent-after", "0"}},
+        {"closes the connection after each request", {"--drop-every", "1"}},
+        {"garbage, as from a wrong line rate set in it", {"--flood-ms", "8000"}},
+        {"broken CRCs", {"--bad-crc-every", "1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        KmmRun runs[2];
+        for (const Link link : {Link::Rtu, Link::RtuOverTcp}) {
+            TSimHarness sim;
+            QString error;
+            ASSERT_TRUE(sim.Start(link, c.options, error)) << error.toStdString();
+            const KmmRun run = Kmm(sim.KmmLink() + QStringList{"set", "backup_current=7000"}, 60000);
+            EXPECT_TRUE(Writes(sim).empty());
+            runs[link == Link::Rtu ? 0 : 1] = run;
+        }
+        EXPECT_EQ(runs[0].exitCode, 1);
+        EXPECT_EQ(runs[1].exitCode, runs[0].exitCode);
+        EXPECT_EQ(runs[1].err, runs[0].err);
+        EXPECT_TRUE(runs[1].out.isEmpty());
+    }
+    const KmmRun refused = Kmm({"--rtu-tcp", "127.0.0.1:1", "read"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.startsWith("Keine Verbindung zu 127.0.0.1:1:")) << refused.err.toStdString();
+    const KmmRun noPort = Kmm({"--rtu-tcp", "127.0.0.1", "read"});
+    EXPECT_EQ(noPort.exitCode, 2);
+    EXPECT_EQ(noPort.err, "Bitte den Port angeben: --rtu-tcp HOST:PORT.\n");
 }
 
 // A short time-out for silent addresses still finds every slave, in either pacing.
@@ -502,6 +545,8 @@ TEST(KmmLanguageTest, SetTakesACodeTextInGermanOrInTheChosenLanguage)
     EXPECT_TRUE(german.err.contains("Ungültiger Wert")) << german.err.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, KmmSimTest, testing::Values(Link::Tcp, Link::Rtu), LinkName());
+// RTU over TCP from the simulator itself, and through socat standing in for a serial device server.
+INSTANTIATE_TEST_SUITE_P(
+    Links, KmmSimTest, testing::Values(Link::Tcp, Link::Rtu, Link::RtuOverTcp, Link::DeviceServer), LinkName());
 
 } // namespace

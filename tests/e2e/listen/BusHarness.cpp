@@ -33,17 +33,23 @@ TBusHarness::~TBusHarness()
     Stop();
 }
 
-bool TBusHarness::Start(const QStringList& ports, const QStringList& simOptions, QString& error)
+bool TBusHarness::Start(const QStringList& ports, const QStringList& simOptions, QString& error, bool deviceServer)
 {
-    QStringList paths{Path(QStringLiteral("sim"))};
+    QStringList arguments;
+    if (deviceServer)
+        arguments << QStringLiteral("--tcp") << QStringLiteral("0");
+    arguments << Path(QStringLiteral("sim"));
     for (const QString& port : ports)
-        paths << Path(port);
-    bus.start(QStringLiteral(KMM_RS485_BUS), paths);
+        arguments << Path(port);
+    bus.start(QStringLiteral(KMM_RS485_BUS), arguments);
     QString seen;
     if (!WaitForLine(bus, QProcess::StandardOutput, QStringLiteral("bus ready"), seen)) {
         error = QStringLiteral("rs485-bus did not start: ") + seen + QString::fromUtf8(bus.readAllStandardError());
         return false;
     }
+    const QString tcpOn = QStringLiteral("tcp on ");
+    if (const qsizetype at = seen.indexOf(tcpOn); at >= 0)
+        tcpEndpoint = seen.mid(at + tcpOn.size(), seen.indexOf(QLatin1Char('\n'), at) - at - tcpOn.size());
     sim.start(QString::fromUtf8(TSimHarness::kSimulatorPath),
         QStringList{
             QStringLiteral("--rtu"), Path(QStringLiteral("sim")), QStringLiteral("--baud"), QStringLiteral("9600")}
@@ -75,6 +81,8 @@ std::map<QString, unsigned long long> TBusHarness::Stop()
         const QStringList parts = line.split(QLatin1Char(' '));
         if (parts.size() == 2 && parts[0].startsWith(QLatin1Char('/')))
             wrote[QFileInfo(parts[0]).fileName()] = parts[1].toULongLong();
+        if (parts.size() == 2 && parts[0].startsWith(QStringLiteral("tcp:")))
+            wrote[QStringLiteral("tcp")] = parts[1].toULongLong();
     }
     return wrote;
 }

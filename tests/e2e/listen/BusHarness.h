@@ -15,16 +15,22 @@ public:
     TBusHarness& operator=(const TBusHarness&) = delete;
 
     // Starts the bus with the port "sim" and `ports`, then the simulator with `simOptions`
-    // (e.g. {"--slave", "3"}) at 9600 baud; false with `error` when anything failed.
-    bool Start(const QStringList& ports, const QStringList& simOptions, QString& error);
+    // (e.g. {"--slave", "3"}) at 9600 baud; false with `error` when anything failed. With
+    // `deviceServer` the bus is also served on a loopback TCP port, as a serial device server
+    // in transparent mode serves its line (TcpEndpoint()).
+    bool Start(const QStringList& ports, const QStringList& simOptions, QString& error, bool deviceServer = false);
     QString Path(const QString& port) const { return dir.filePath(port); }
-    // Stops the simulator and the bus; the bytes each port put onto the bus.
+    // "127.0.0.1:PORT" of the bus's device server.
+    QString TcpEndpoint() const { return tcpEndpoint; }
+    // Stops the simulator and the bus; the bytes each port put onto the bus, all TCP clients
+    // together as "tcp".
     std::map<QString, unsigned long long> Stop();
 
 private:
     QTemporaryDir dir;
     QProcess bus;
     QProcess sim;
+    QString tcpEndpoint;
 };
 
 // Starts kmm with `arguments` and waits for `line` on its stderr, which goes to `seen`; false when

@@ -97,17 +97,22 @@ void StopWithSigterm(QProcess& process)
     }
 }
 
-TEST(ListenBus, KmmListenDecodesAnotherMastersTrafficAndSendsNothing)
+// On a port of the bus, or through the bus's serial device server over TCP.
+class ListenBusTest : public testing::TestWithParam<bool> { };
+
+TEST_P(ListenBusTest, KmmListenDecodesAnotherMastersTrafficAndSendsNothing)
 {
+    const bool overTcp = GetParam();
     TBusHarness bus;
     QString error;
-    ASSERT_TRUE(bus.Start({"master", "listen"}, {"--slave", "3", "--slave", "4"}, error)) << error.toStdString();
+    ASSERT_TRUE(bus.Start({"master", "listen"}, {"--slave", "3", "--slave", "4"}, error, overTcp))
+        << error.toStdString();
     const QString capture = bus.Path("capture.pcap");
+    const QStringList source = overTcp ? QStringList{"--rtu-tcp", bus.TcpEndpoint()}
+                                       : QStringList{"--port", bus.Path("listen"), "--baud", QString::number(kBaud)};
     QProcess kmm;
     QString err;
-    ASSERT_TRUE(StartKmmUntil(kmm,
-        {"--port", bus.Path("listen"), "--baud", QString::number(kBaud), "listen", "--json", "--pcap", capture},
-        "Höre mit", err))
+    ASSERT_TRUE(StartKmmUntil(kmm, source + QStringList{"listen", "--json", "--pcap", capture}, "Höre mit", err))
         << err.toStdString();
 
     LibModbusMaster master(bus.Path("master"), kAnswerMs);
@@ -156,8 +161,9 @@ TEST(ListenBus, KmmListenDecodesAnotherMastersTrafficAndSendsNothing)
     EXPECT_NE(Find(frames, "no_answer", 9, 3, 1), nullptr);
 
     const auto wrote = bus.Stop();
-    ASSERT_EQ(wrote.count("listen"), 1u);
-    EXPECT_EQ(wrote.at("listen"), 0u) << "the listener put bytes onto the bus";
+    const QString listenedOn = overTcp ? "tcp" : "listen";
+    ASSERT_EQ(wrote.count(listenedOn), 1u);
+    EXPECT_EQ(wrote.at(listenedOn), 0u) << "the listener put bytes onto the bus";
     EXPECT_GT(wrote.at("master"), 0u);
 
     // Every frame of the capture decodes in tshark with the unit, function and registers kmm saw.
@@ -186,6 +192,9 @@ TEST(ListenBus, KmmListenDecodesAnotherMastersTrafficAndSendsNothing)
     const qsizetype pairAt = std::find(heard.begin(), heard.end(), pairWritten) - heard.begin();
     EXPECT_EQ(decoded[pairAt].split(';')[2], "1,0");
 }
+
+INSTANTIATE_TEST_SUITE_P(Sources, ListenBusTest, testing::Values(false, true),
+    [](const testing::TestParamInfo<bool>& info) { return info.param ? "DeviceServer" : "Port"; });
 
 TEST(ListenBus, KmmAsSecondMasterWarnsOfTheFirst)
 {
@@ -239,9 +248,9 @@ TEST(ListenBus, KmmListenEndsWithTheExitCodeOfItsCauseAndWritesPlainLines)
     };
     const QString baud = QString::number(kBaud);
     const Case cases[] = {
-        {"no port", {"listen"}, End::ByItself, 2, "Mithören geht nur an einer seriellen Schnittstelle", -1},
+        {"no port", {"listen"}, End::ByItself, 2, "Mithören geht an einer seriellen Schnittstelle oder über einen Geräteserver", -1},
         {"a TCP link", {"--tcp", "127.0.0.1:502", "listen"}, End::ByItself, 2,
-            "Mithören geht nur an einer seriellen Schnittstelle", -1},
+            "Mithören geht an einer seriellen Schnittstelle oder über einen Geräteserver", -1},
         {"a baud rate below 50", {"--port", "@listen", "--baud", "12", "listen"}, End::ByItself, 2,
             "Ungültige Baudrate \"12\"", -1},
         {"an unknown format", {"--port", "@listen", "--baud", baud, "--parity", "7N1", "listen"}, End::ByItself, 2,
