@@ -2,16 +2,23 @@
 # kmm listen on a busy simulated bus: a generator writes back-to-back valid frames (requests and
 # answers of functions 3, 6 and 16, exceptions) at about 11.5 kB/s, the rate of a 115200 baud line
 # that is never quiet, in random chunks of 1 to 4096 bytes. Reports frames written and found, the
-# listener's CPU share and its peak memory. Usage: bench/listen-bench.sh [SECONDS] (default 60).
+# listener's CPU share and its peak memory. With --rtu-tcp kmm listens through the bus's serial
+# device server (rs485-bus --tcp) instead of on a port of the bus, and the bytes it sent are counted.
+# Usage: bench/listen-bench.sh [SECONDS] [--rtu-tcp] (default 60 s, on a port).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
+via="${2:-}"
 dir="$(mktemp -d)"
 trap 'kill $bus 2>/dev/null || true; [ -n "${KEEP:-}" ] && cp "$dir/frames.json" "$KEEP"; rm -rf "$dir"' EXIT
-build/tools/controller-sim/rs485-bus "$dir/feed" "$dir/listen" > "$dir/bus.out" &
+build/tools/controller-sim/rs485-bus --tcp 0 "$dir/feed" "$dir/listen" > "$dir/bus.out" &
 bus=$!
 for _ in $(seq 50); do grep -q "bus ready" "$dir/bus.out" 2>/dev/null && break; sleep 0.1; done
-/usr/bin/time -f "%U %S %M" -o "$dir/time" build/src/cli/kmm --port "$dir/listen" --baud 115200 listen \
+source=(--port "$dir/listen" --baud 115200)
+if [ "$via" = --rtu-tcp ]; then
+  source=(--rtu-tcp "$(grep -o '127.0.0.1:[0-9]*' "$dir/bus.out" | head -1)" --baud 115200)
+fi
+/usr/bin/time -f "%U %S %M" -o "$dir/time" build/src/cli/kmm "${source[@]}" listen \
   --seconds "$((seconds + 2))" --json > "$dir/frames.json" 2> "$dir/kmm.err" &
 kmm=$!
 sleep 1
@@ -62,3 +69,6 @@ echo "written: $frames_written frames, $bytes_written bytes in ${seconds} s"
 echo "found:   $found frames ($(grep -c '"crc_error"' "$dir/frames.json" || true) CRC errors, $(grep -o '"skipped","bytes":[0-9]*' "$dir/frames.json" | awk -F: '{s+=$NF} END {print s+0}') bytes skipped)"
 python3 -c "print('kmm listen CPU: %.2f %% of one core, peak memory %d kB' % (100.0 * ($user + $sys) / ($seconds + 2), $rss))"
 tail -1 "$dir/kmm.err"
+kill -TERM $bus
+wait $bus || true
+echo "bytes put onto the bus by the listener: $(awk -v p="$dir/listen" '$1 == p || $1 ~ /^tcp:/ {s += $2} END {print s+0}' "$dir/bus.out")"

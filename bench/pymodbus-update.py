@@ -2,13 +2,15 @@
 """What a technician would script instead of kmm: the same transactions as `kmm update` and
 `kmm read`, with pymodbus, against one controller. Prints one line: `seconds blocks`.
 
-usage: pymodbus-update.py (--tcp HOST:PORT | --port DEVICE --baud B) [--unit N] (update IMAGE | read)
+usage: pymodbus-update.py (--tcp HOST:PORT | --rtu-tcp HOST:PORT | --port DEVICE --baud B) [--unit N]
+                          (update IMAGE | read)
 """
 import argparse
 import sys
 import time
 
 from pymodbus.client import ModbusSerialClient, ModbusTcpClient
+from pymodbus.transaction import ModbusRtuFramer
 
 # Start address and quantity of each read and write of the update chain (addresses count bytes).
 IDENTITY = (1, 12)
@@ -58,6 +60,7 @@ def update(client, unit, image):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--tcp")
+    parser.add_argument("--rtu-tcp")
     parser.add_argument("--port")
     parser.add_argument("--baud", type=int, default=9600)
     parser.add_argument("--unit", type=int, default=2)
@@ -67,6 +70,9 @@ def main():
     if args.tcp:
         host, port = args.tcp.rsplit(":", 1)
         client = ModbusTcpClient(host, port=int(port), timeout=2)
+    elif args.rtu_tcp:
+        host, port = args.rtu_tcp.rsplit(":", 1)
+        client = ModbusTcpClient(host, port=int(port), timeout=2, framer=ModbusRtuFramer)
     else:
         client = ModbusSerialClient(args.port, baudrate=args.baud, timeout=2)
     start = time.monotonic()

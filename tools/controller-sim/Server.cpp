@@ -51,6 +51,32 @@ void Drain(int fd, ByteArray* out)
     }
 }
 
+// The length of the RTU request at the front of `bytes` when its function code tells it and all of it
+// has arrived with a sound CRC; 0 otherwise (more may come, or only the line's silence can tell).
+size_t WholeRequest(const ByteArray& bytes)
+{
+    if (bytes.size() < 2)
+        return 0;
+    size_t length = 0;
+    switch (bytes[1]) {
+    case MODBUS_FC_READ_HOLDING_REGISTERS:
+    case MODBUS_FC_WRITE_SINGLE_REGISTER:
+        length = 8;
+        break;
+    case MODBUS_FC_WRITE_MULTIPLE_REGISTERS:
+        if (bytes.size() < 7)
+            return 0;
+        length = 9 + size_t{bytes[6]};
+        break;
+    default:
+        return 0;
+    }
+    if (bytes.size() != length)
+        return 0;
+    const uint16_t crc = TCRC16::Compute(bytes.data(), length - 2);
+    return bytes[length - 2] == (crc & 0xFF) && bytes[length - 1] == (crc >> 8) ? length : 0;
+}
+
 // RTU frames end after 3.5 characters of silence (1.75 ms above 19200 baud), in whole milliseconds.
 int FrameGapMs(int32_t baud, char parity, int32_t stopBits)
 {
@@ -283,6 +309,17 @@ TServer::LineEnd TServer::ServeRtu(int& fd, std::string& error)
             if (n > 0) {
                 buffer.insert(buffer.end(), chunk, chunk + n);
                 lastByte = std::chrono::steady_clock::now();
+                // A device server hands over each frame whole: a request that is complete by its
+                // length and CRC is served at once instead of after the line's silence.
+                if (overSocket && WholeRequest(buffer) != 0) {
+                    const Outcome outcome = Handle(fd, buffer);
+                    buffer.clear();
+                    if (outcome == Outcome::Stop)
+                        return LineEnd::Stop;
+                    if (outcome == Outcome::Dropped || outcome == Outcome::PeerGone)
+                        return LineEnd::Closed;
+                    continue;
+                }
                 if (buffer.size() > kMaxRtuCollected) {
                     log.Note("more bytes without a pause than any request holds, dropped");
                     buffer.clear();
