@@ -137,6 +137,8 @@ bool TListenBar::Start()
         port = std::move(opened);
         if (!servers.contains(chosen))
             servers << chosen;
+        if (portBox->findText(chosen) < 0)
+            portBox->addItem(chosen);
     } else {
         const QString own = ownPort();
         if (!own.isEmpty() && TSerialListenPort::Resolve(own) == TSerialListenPort::Resolve(chosen)) {

@@ -48,10 +48,10 @@ class ListenWindowTest : public testing::Test, protected FormDriver {
 protected:
     QObject* Root() const override { return form.get(); }
 
-    void Open(const QStringList& ports)
+    void Open(const QStringList& ports, bool deviceServer = false)
     {
         QString error;
-        ASSERT_TRUE(bus.Start(ports, {"--slave", "3", "--slave", "4"}, error)) << error.toStdString();
+        ASSERT_TRUE(bus.Start(ports, {"--slave", "3", "--slave", "4"}, error, deviceServer)) << error.toStdString();
         form = std::make_unique<TForm1>();
         form->showError = [this](const QString& message) { errors.push_back(message); };
         TStartOptions options;
@@ -137,6 +137,46 @@ TEST_F(ListenWindowTest, ListensOnAThirdPortDecodesSendsNothingAndSavesACapture)
     ASSERT_TRUE(tshark.waitForFinished(60000));
     EXPECT_EQ(QString::fromUtf8(tshark.readAllStandardOutput()), "3;6\n3;6\n4;3\n4;3\n");
     EXPECT_TRUE(errors.empty());
+}
+
+// HOST:PORT typed into the port box listens through the bus's serial device server: the frames
+// arrive decoded, nothing is sent, and the server going away ends listening with its reason.
+TEST_F(ListenWindowTest, ListensThroughADeviceServerTypedIntoThePortBox)
+{
+    ASSERT_NO_FATAL_FAILURE(Open({"master"}, true));
+    TListenBar& bar = OpenListenBar();
+    auto* box = bar.findChild<QComboBox*>("ListenPortBox");
+    ASSERT_TRUE(box->isEditable());
+    box->setEditText(bus.TcpEndpoint());
+    QTest::mouseClick(bar.findChild<QPushButton*>("ListenButton"), Qt::LeftButton);
+    ASSERT_TRUE(bar.IsListening()) << (errors.empty() ? "" : errors.back().toStdString());
+    EXPECT_EQ(bar.LinkName(), QString::fromUtf8("Mithören ") + bus.TcpEndpoint());
+
+    std::atomic<bool> done{false};
+    std::thread master([&] {
+        modbus_t* context = Master(bus.Path("master"));
+        if (context != nullptr) {
+            modbus_set_slave(context, 3);
+            modbus_write_register(context, 93, 8000);
+            Free(context);
+        }
+        done = true;
+    });
+    TTraffic& traffic = form->Traffic();
+    const bool heard = RunTicks([] {}, [&] { return done && traffic.Size() >= 2; }, 10000);
+    master.join();
+    ASSERT_TRUE(heard) << traffic.Size();
+    const TrafficEntry* request = traffic.At(traffic.FirstSequence());
+    EXPECT_EQ(TTraffic::MeaningText(*request), "Modbus Ladestrom [mA]: 8000 geschrieben an Slave 3");
+
+    const auto wrote = bus.Stop();
+    ASSERT_EQ(wrote.count("tcp"), 1u);
+    EXPECT_EQ(wrote.at("tcp"), 0u) << "the window sent bytes to the device server while listening";
+    ASSERT_TRUE(RunTicks([] {}, [&] { return !bar.IsListening(); }, 10000));
+    ASSERT_FALSE(errors.empty());
+    EXPECT_TRUE(errors.back().startsWith(QString::fromUtf8("Verbindung zum Geräteserver %1 getrennt").arg(bus.TcpEndpoint())))
+        << errors.back().toStdString();
+    EXPECT_NE(box->findText(bus.TcpEndpoint()), -1) << "kept in the list for the next time";
 }
 
 TEST_F(ListenWindowTest, RefusesThePortOfTheWindowsOwnLink)
