@@ -20,10 +20,9 @@ namespace {
 QString CommandOf(const QStringList& arguments)
 {
     static const QStringList withValue = {QStringLiteral("--tcp"), QStringLiteral("--rtu-tcp"),
-        QStringLiteral("--port"), QStringLiteral("--baud"), QStringLiteral("--delay-ms"),
-        QStringLiteral("--parity"), QStringLiteral("--unit"), QStringLiteral("--timeout-ms"),
-        QStringLiteral("--scan-timeout-ms"), QStringLiteral("--retries"), QStringLiteral("--seconds"),
-        QStringLiteral("--pcap"), QStringLiteral("--lang")};
+        QStringLiteral("--port"), QStringLiteral("--baud"), QStringLiteral("--delay-ms"), QStringLiteral("--parity"),
+        QStringLiteral("--unit"), QStringLiteral("--timeout-ms"), QStringLiteral("--scan-timeout-ms"),
+        QStringLiteral("--retries"), QStringLiteral("--seconds"), QStringLiteral("--pcap"), QStringLiteral("--lang")};
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& a = arguments[i];
         if (withValue.contains(a)) {
@@ -56,7 +55,7 @@ std::optional<QString> LanguageOption(const QStringList& arguments)
 QString TKmm::GeneralHelp()
 {
     QString text = tr("Aufruf: kmm [--tcp HOST[:PORT] | --rtu-tcp HOST:PORT | --port SCHNITTSTELLE] [--unit N] BEFEHL "
-                   "...\n\nBefehle:\n");
+                      "...\n\nBefehle:\n");
     for (const KmmCommand& info : KmmCommands())
         text += QStringLiteral("  %1%2\n").arg(QString::fromLatin1(info.name).leftJustified(14), tr(info.description));
     text += tr("\n\"kmm BEFEHL --help\" zeigt die Optionen eines Befehls.\n"

@@ -55,7 +55,8 @@ bool TTcpListenPort::Open(const QString& endpoint, QString& reason)
 
 bool TTcpListenPort::WaitConnected(int timeoutMs, QString& reason)
 {
-    if (socket != nullptr && (socket->state() == QAbstractSocket::ConnectedState || socket->waitForConnected(timeoutMs)))
+    if (socket != nullptr
+        && (socket->state() == QAbstractSocket::ConnectedState || socket->waitForConnected(timeoutMs)))
         return true;
     reason = tr("Keine Verbindung zu %1: %2")
                  .arg(location, socket != nullptr ? socket->errorString() : tr("nicht geöffnet"));
@@ -83,7 +84,8 @@ bool TTcpListenPort::Poll(std::vector<uint8_t>& bytes)
     bytes.insert(bytes.end(), arrived.begin(), arrived.end());
     const QAbstractSocket::SocketState state = socket->state();
     if (state == QAbstractSocket::UnconnectedState || state == QAbstractSocket::ClosingState) {
-        failure = socket->error() == QAbstractSocket::RemoteHostClosedError || socket->error() == QAbstractSocket::UnknownSocketError
+        failure = socket->error() == QAbstractSocket::RemoteHostClosedError
+                || socket->error() == QAbstractSocket::UnknownSocketError
             ? tr("der Geräteserver hat die Verbindung geschlossen")
             : socket->errorString();
         return false;

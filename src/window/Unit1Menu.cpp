@@ -83,7 +83,8 @@ void TForm1::BuildMenu()
         QAction* action = AddMenuEntry(framings, entry.first, entry.second);
         action->setCheckable(true);
         framingGroup->addAction(action);
-        connect(action, &QAction::triggered, this, [this, rtu = rtu] { Guarded([this, rtu] { MenuTcpFramingClick(rtu); }); });
+        connect(action, &QAction::triggered, this,
+            [this, rtu = rtu] { Guarded([this, rtu] { MenuTcpFramingClick(rtu); }); });
     }
     ShowTcpFraming();
 }

@@ -92,7 +92,8 @@ protected:
 
 ByteArray Part(const ByteArray& bytes, size_t from, size_t to)
 {
-    return ByteArray(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.begin() + static_cast<std::ptrdiff_t>(to));
+    return ByteArray(
+        bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.begin() + static_cast<std::ptrdiff_t>(to));
 }
 
 struct Case {
@@ -113,9 +114,9 @@ TEST_P(PaketRtuTcpTest, AnAnswerEndsAsItWouldOnASerialPort)
     const ByteArray garbage{0xFF, 0x7E, 0x00, 0xF3, 0x1C, 0x80, 0xFE, 0x0F, 0x3F, 0xC1, 0x78, 0x00, 0xE6};
     const Case cases[] = {
         {"one segment", {{2, kReadResponse}}, false, PaketState::Done, PaketState::Done},
-        {"three segments, the pauses shorter than the quiet", {{1, Part(kReadResponse, 0, 3)},
-            {2, Part(kReadResponse, 3, 20)}, {3, Part(kReadResponse, 20, n)}}, false, PaketState::Done,
-            PaketState::Done},
+        {"three segments, the pauses shorter than the quiet",
+            {{1, Part(kReadResponse, 0, 3)}, {2, Part(kReadResponse, 3, 20)}, {3, Part(kReadResponse, 20, n)}}, false,
+            PaketState::Done, PaketState::Done},
         // By the wire the awaited answer is found behind the other; by ticks, as on a line, the two
         // run together into one frame that fails.
         {"two answers in one segment", {{2, Join({late, kReadResponse})}}, false, PaketState::Done,

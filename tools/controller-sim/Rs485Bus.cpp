@@ -4,18 +4,18 @@
 // in transparent mode does: every byte on the bus goes to each connected client, and what a
 // client writes goes onto the bus. On SIGINT or SIGTERM it prints how many bytes each port
 // (and all TCP clients together) wrote onto the bus and ends.
+#include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <sys/socket.h>
 #include <string>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 #include <vector>

@@ -131,8 +131,9 @@ bool TSimHarness::StartDeviceServer(QString& error)
     deviceServer.setProgram("socat");
     // One client at a time, as a converter with one line serves them: the next connection is taken
     // once the last one's child has let go of the line (10 ms after its client closed).
-    deviceServer.setArguments({"-t", "0.01", QString("TCP-LISTEN:%1,bind=127.0.0.1,reuseaddr,fork,max-children=1").arg(port),
-        "FILE:" + masterDevice + ",raw,echo=0"});
+    deviceServer.setArguments(
+        {"-t", "0.01", QString("TCP-LISTEN:%1,bind=127.0.0.1,reuseaddr,fork,max-children=1").arg(port),
+            "FILE:" + masterDevice + ",raw,echo=0"});
     deviceServer.start();
     if (!deviceServer.waitForStarted(kStartTimeoutMs)) {
         error = "socat did not start: " + deviceServer.errorString();

@@ -32,10 +32,7 @@ protected:
         ASSERT_TRUE(sim.Start(GetParam(), QStringList{"--image-out", sim.FilePath("received.bin")} + options, error))
             << error.toStdString();
     }
-    QStringList Args(const QStringList& command) const
-    {
-        return sim.KmmLink(QStringLiteral("115200")) + command;
-    }
+    QStringList Args(const QStringList& command) const { return sim.KmmLink(QStringLiteral("115200")) + command; }
     // An image of `blocks` random blocks, written for kmm to send.
     QString MakeImage(int blocks)
     {

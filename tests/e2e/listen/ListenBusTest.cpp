@@ -248,7 +248,8 @@ TEST(ListenBus, KmmListenEndsWithTheExitCodeOfItsCauseAndWritesPlainLines)
     };
     const QString baud = QString::number(kBaud);
     const Case cases[] = {
-        {"no port", {"listen"}, End::ByItself, 2, "Mithören geht an einer seriellen Schnittstelle oder über einen Geräteserver", -1},
+        {"no port", {"listen"}, End::ByItself, 2,
+            "Mithören geht an einer seriellen Schnittstelle oder über einen Geräteserver", -1},
         {"a TCP link", {"--tcp", "127.0.0.1:502", "listen"}, End::ByItself, 2,
             "Mithören geht an einer seriellen Schnittstelle oder über einen Geräteserver", -1},
         {"a baud rate below 50", {"--port", "@listen", "--baud", "12", "listen"}, End::ByItself, 2,

@@ -174,7 +174,8 @@ TEST_F(ListenWindowTest, ListensThroughADeviceServerTypedIntoThePortBox)
     EXPECT_EQ(wrote.at("tcp"), 0u) << "the window sent bytes to the device server while listening";
     ASSERT_TRUE(RunTicks([] {}, [&] { return !bar.IsListening(); }, 10000));
     ASSERT_FALSE(errors.empty());
-    EXPECT_TRUE(errors.back().startsWith(QString::fromUtf8("Verbindung zum Geräteserver %1 getrennt").arg(bus.TcpEndpoint())))
+    EXPECT_TRUE(
+        errors.back().startsWith(QString::fromUtf8("Verbindung zum Geräteserver %1 getrennt").arg(bus.TcpEndpoint())))
         << errors.back().toStdString();
     EXPECT_NE(box->findText(bus.TcpEndpoint()), -1) << "kept in the list for the next time";
 }

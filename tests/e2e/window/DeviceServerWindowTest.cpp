@@ -137,7 +137,7 @@ TEST_P(DeviceServerWindowTest, TheTcpTabScansReadsWritesAndUpdatesInRtuFrames)
     EXPECT_FALSE(W<QAction>("ActionFramingMbap")->isChecked());
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, DeviceServerWindowTest, testing::Values(Link::RtuOverTcp, Link::DeviceServer),
-    LinkName());
+INSTANTIATE_TEST_SUITE_P(
+    Servers, DeviceServerWindowTest, testing::Values(Link::RtuOverTcp, Link::DeviceServer), LinkName());
 
 } // namespace
