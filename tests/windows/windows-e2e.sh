@@ -87,6 +87,20 @@ else
   fail "tcp update from a path with spaces and umlauts: $(cat "$scratch/err")"
 fi
 
+# 1b. RTU frames over TCP, as to a serial device server: an update byte for byte.
+received=$scratch/received-rtu-tcp.bin
+log=$scratch/sim-rtu-tcp.out
+"$sim" --rtu-tcp 0 --slave 2 --image-out "$received" >"$log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do grep -q '^listening on' "$log" && break; sleep 0.1; done
+port=$(grep -m1 '^listening on' "$log" | sed 's/.*://')
+kmm --rtu-tcp "127.0.0.1:$port" --unit 2 update "$folder\\fw ä.bin"
+if [ "$(code)" = 0 ] && cmp -s "$received" "$WINEPREFIX/drive_c/Daten/Ladesäulen Nord/Firmware v2/fw ä.bin"; then
+  pass "RTU over TCP update"
+else
+  fail "RTU over TCP update: $(cat "$scratch/err")"
+fi
+
 # 2. RTU on COM7: read, scan, update byte for byte.
 start_com_sim --image-out "$scratch/received-com.bin"
 kmm --port COM7 --baud 9600 --unit 4 read
