@@ -20,6 +20,26 @@ namespace {
 
 constexpr int kTickMs = 10;
 constexpr int kGapsBeforeReconnect = 3; // unanswered cycles in a row before the link is opened anew
+constexpr uint32_t kExtraReadTicks = 150; // the time-out of the read chain's block reads
+constexpr int kFirstChainRow = 5;
+constexpr int kLastStatusRow = 43;
+constexpr int kLargestReadRows = 40; // rows of one read, well below the largest Modbus read
+
+// Whether the read chain reads `row` on this controller: the status block, then the extended
+// block of a BASIC controller or of a standard one from version 4 on.
+bool ChainReads(const TRegister& registers, int row)
+{
+    if (row >= kFirstChainRow && row <= kLastStatusRow)
+        return true;
+    for (const Transfer& t : Transfers()) {
+        if (t.job != JobCode::ReadExtended || row < t.first || row > t.last)
+            continue;
+        const bool basic = t.variant == Transfer::Variant::Basic;
+        if (basic ? registers.IsBasic() : !registers.IsBasic() && registers.VersionAtLeast(4))
+            return true;
+    }
+    return false;
+}
 
 // kmm watch keeps only what it needs to tell a change: the trend stays small however long it runs.
 TTrend::Limits SmallTrend()
@@ -41,7 +61,21 @@ QString CellText(const CatalogEntry& entry, int64_t value, bool basic, bool show
         if (!text.empty())
             return QString::fromStdString(text);
     }
+    if (entry.kind == ValueKind::Colour && shown)
+        return QString::fromStdString(ValueText(entry, static_cast<uint32_t>(value), basic));
     return QString::number(value);
+}
+
+// Without keys: what the controller reports of itself, every number with a unit and every state.
+std::vector<const CatalogEntry*> ReportedColumns(bool basic)
+{
+    std::vector<const CatalogEntry*> columns;
+    for (const CatalogEntry* entry : TrendColumns(basic)) {
+        if (!IsSetting(*entry)
+            && (entry->kind == ValueKind::Code || !TrendUnit(*entry, false).empty()))
+            columns.push_back(entry);
+    }
+    return columns;
 }
 
 } // namespace
@@ -76,7 +110,7 @@ bool TWatch::Put(const std::string& text)
 int TWatch::Run()
 {
     basic = session.IsBasic();
-    columns = options.keys.empty() ? TrendColumns(basic) : options.keys;
+    columns = options.keys.empty() ? ReportedColumns(basic) : options.keys;
     if (!options.outPath.isEmpty()) {
         out = std::fopen(options.outPath.toLocal8Bit().constData(), "wb");
         if (out == nullptr) {
@@ -87,6 +121,14 @@ int TWatch::Run()
     }
     if (options.format == TWatchOptions::Format::Csv)
         Put(TrendCsvHeader(columns, basic));
+    for (const CatalogEntry* entry : options.keys) {
+        if (!AppliesTo(*entry, basic, false) || ChainReads(session.Registers(), entry->row))
+            continue;
+        extraFirst = extraFirst < 0 ? entry->row : std::min(extraFirst, entry->row);
+        extraLast = std::max(extraLast, entry->row);
+    }
+    if (extraFirst >= 0 && extraLast - extraFirst >= kLargestReadRows)
+        extraLast = extraFirst + kLargestReadRows - 1;
 
     TTrendFeed feed(trend, session.Registers());
     feed.onCycle = [this](const TrendCycle& cycle) { OnCycle(cycle); };
@@ -146,6 +188,10 @@ void TWatch::Tick()
         return;
     }
     TManager& manager = session.Manager();
+    if (extraRunning) {
+        ExtraReadTick();
+        return;
+    }
     try {
         manager.Tick();
     } catch (const std::exception& error) {
@@ -155,6 +201,13 @@ void TWatch::Tick()
         return;
     }
     if (chainRunning && manager.Job() == JobCode::NoJob && manager.PendingJob() == JobCode::NoJob) {
+        if (extraDue) {
+            extraDue = false;
+            extraRunning = session.Manager().GetPaket().ReadRange(&session.Registers(), kExtraReadTicks, extraFirst, extraLast);
+            if (extraRunning)
+                return;
+            Finish(pendingCycle);
+        }
         chainRunning = false;
         // A chain that ended without an answer, not even a wrong one, never reached the controller.
         if (!cycleSeen) {
@@ -205,14 +258,51 @@ void TWatch::OnCycle(const TrendCycle& cycle)
     }
     failedCycles = 0;
     backOffMs = kFirstBackOffMs;
+    if (extraFirst >= 0) {
+        pendingCycle = cycle;
+        extraDue = true;
+        return;
+    }
+    Finish(cycle);
+}
+
+// The extra read ran its course: its rows join the cycle where it was answered.
+bool TWatch::ExtraReadTick()
+{
+    TPaket& paket = session.Manager().GetPaket();
+    try {
+        paket.Tick();
+    } catch (const std::exception&) {
+        paket.Reset();
+        extraRunning = false;
+    }
+    if (extraRunning && paket.IsBusy())
+        return false;
+    if (extraRunning && paket.State() == PaketState::Done) {
+        for (int row = extraFirst; row <= extraLast; ++row) {
+            const CatalogEntry* entry = CatalogRow(row);
+            uint32_t value = 0;
+            if (entry != nullptr && session.Registers().IsValid(row) && RawValue(session.Registers(), *entry, value))
+                pendingCycle.values[static_cast<size_t>(row)] = value;
+        }
+    }
+    if (extraRunning)
+        paket.Acknowledge();
+    extraRunning = false;
+    Finish(pendingCycle);
+    return true;
+}
+
+void TWatch::Finish(const TrendCycle& cycle)
+{
     for (const CatalogEntry* entry : columns) {
         const int64_t value = cycle.values[static_cast<size_t>(entry->row)];
         if (entry->kind != ValueKind::Code || value < 0)
             continue;
-        int32_t& last = lastState[static_cast<size_t>(entry->row)];
+        int64_t& last = lastState[static_cast<size_t>(entry->row)];
         if (last != kTrendUnknown && last != value)
-            EmitEvent(*entry, cycle.timeMs, last, static_cast<int32_t>(value));
-        last = static_cast<int32_t>(value);
+            EmitEvent(*entry, cycle.timeMs, last, value);
+        last = value;
     }
     Emit(cycle);
 }
@@ -259,7 +349,7 @@ void TWatch::Emit(const TrendCycle& cycle)
     }
 }
 
-void TWatch::EmitEvent(const CatalogEntry& entry, int64_t timeMs, int32_t from, int32_t to)
+void TWatch::EmitEvent(const CatalogEntry& entry, int64_t timeMs, int64_t from, int64_t to)
 {
     const QString fromText = CellText(entry, from, basic);
     const QString toText = CellText(entry, to, basic);

@@ -13,7 +13,7 @@ class TSession;
 
 struct TWatchOptions {
     enum class Format { Text, Csv, Json };
-    std::vector<const CatalogEntry*> keys; // empty: every trend row of the controller's variant
+    std::vector<const CatalogEntry*> keys; // empty: every number with a unit and every state the controller reports
     int64_t intervalMs = 0; // 0: the next cycle as soon as the chain ended
     int64_t durationMs = 0; // 0: until SIGINT or SIGTERM
     Format format = Format::Text;
@@ -41,7 +41,9 @@ private:
     void OnCycle(const TrendCycle& cycle);
     void Gap(int64_t nowMs, const QString& why);
     void Emit(const TrendCycle& cycle);
-    void EmitEvent(const CatalogEntry& entry, int64_t timeMs, int32_t from, int32_t to);
+    void EmitEvent(const CatalogEntry& entry, int64_t timeMs, int64_t from, int64_t to);
+    void Finish(const TrendCycle& cycle);
+    bool ExtraReadTick();
     bool Put(const std::string& text);
     int64_t Now() const;
 
@@ -65,6 +67,12 @@ private:
     int64_t waitUntilMs = 0;
     int64_t backOffMs = kFirstBackOffMs;
     int64_t outageSinceMs = 0;
-    std::vector<int32_t> lastState; // by row
+    std::vector<int64_t> lastState; // by row
+    // Rows asked for that the read chain does not read on this controller: one more read after it.
+    int extraFirst = -1;
+    int extraLast = -1;
+    bool extraDue = false;
+    bool extraRunning = false;
+    TrendCycle pendingCycle;
     bool firstCycle = true;
 };

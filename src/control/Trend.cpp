@@ -13,18 +13,49 @@ namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr const char* kUnknownState = KMM_TEXT("TTrend", "unbekannt");
+constexpr const char* kUnknownValue = KMM_TEXT("TTrend", "%1 (unbekannter Wert)");
 constexpr int kFirstStatusRow = 5; // rows before it are the identity, read once per connection
+
+// The commands carry no value worth a trend; their write is an event all the same.
+struct CommandName {
+    const char* key;
+    const char* text;
+};
+constexpr CommandName kCommandNames[] = {
+    {"save_rs485_command", KMM_TEXT("TTrend", "RS485-Parameter speichern")},
+    {"reset_fault_command", KMM_TEXT("TTrend", "Fehler zurücksetzen")},
+    {"start_bootloader_command", KMM_TEXT("TTrend", "Bootloader starten")},
+};
 
 bool IsTrendRow(const CatalogEntry& entry, bool& numeric)
 {
-    if (entry.row < kFirstStatusRow || IsSetting(entry) || (entry.modes & kCatalogFirmware) == 0)
+    if (entry.row < kFirstStatusRow || (entry.modes & kCatalogFirmware) == 0 || entry.variants == 0)
         return false;
-    if (entry.kind == ValueKind::Code) {
-        numeric = false;
-        return true;
+    numeric = entry.kind == ValueKind::Number;
+    return entry.kind == ValueKind::Number || entry.kind == ValueKind::Code || entry.kind == ValueKind::Colour;
+}
+
+TrendGroup GroupOf(const CatalogEntry& entry)
+{
+    switch (entry.write) {
+    case WriteCarrier::Settings:
+    case WriteCarrier::ExtendedSettings:
+        return TrendGroup::Settings;
+    case WriteCarrier::Rs485:
+        return TrendGroup::Rs485;
+    case WriteCarrier::None:
+        break;
     }
-    numeric = true;
-    return entry.kind == ValueKind::Number && !TrendUnit(entry, false).empty();
+    return TrendGroup::Status;
+}
+
+const char* CommandText(const CatalogEntry& entry)
+{
+    for (const CommandName& name : kCommandNames) {
+        if (std::string_view(name.key) == entry.key)
+            return name.text;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -36,11 +67,35 @@ const std::vector<TrendRow>& TrendRows()
         for (const CatalogEntry& entry : Catalog()) {
             bool numeric = false;
             if (IsTrendRow(entry, numeric))
-                list.push_back({&entry, numeric});
+                list.push_back({&entry, numeric, GroupOf(entry)});
         }
         return list;
     }();
     return rows;
+}
+
+const std::vector<const CatalogEntry*>& EventCommands()
+{
+    static const std::vector<const CatalogEntry*> commands = [] {
+        std::vector<const CatalogEntry*> list;
+        for (const CatalogEntry& entry : Catalog()) {
+            if (CommandText(entry) != nullptr)
+                list.push_back(&entry);
+        }
+        return list;
+    }();
+    return commands;
+}
+
+const TrendRow* TrendRowOf(int row)
+{
+    static const std::vector<const TrendRow*> byRow = [] {
+        std::vector<const TrendRow*> list(kRegisterCount, nullptr);
+        for (const TrendRow& one : TrendRows())
+            list[static_cast<size_t>(one.entry->row)] = &one;
+        return list;
+    }();
+    return row >= 0 && row < kRegisterCount ? byRow[static_cast<size_t>(row)] : nullptr;
 }
 
 std::string TrendUnit(const CatalogEntry& entry, bool basic)
@@ -90,7 +145,7 @@ void TTrend::Sample(const TRegister& registers, int64_t timeMs, int firstRow, in
         if (row.numeric)
             AddValue(row.entry->row, timeMs, static_cast<float>(value));
         else
-            AddState(row.entry->row, timeMs, static_cast<int32_t>(value));
+            AddState(row.entry->row, timeMs, static_cast<int64_t>(value));
     }
 }
 
@@ -105,8 +160,15 @@ void TTrend::AddValue(int row, int64_t timeMs, float value)
     if (RecentSize(one) > 0)
         timeMs = std::max(timeMs, one.recent.back().timeMs);
     one.seen = true;
-    one.recent.push_back({timeMs, value});
     Stretch(timeMs);
+    // A value that stays moves the end of its run instead of adding a sample: most rows hardly
+    // ever change, and a plot of a run is its two ends.
+    const size_t size = RecentSize(one);
+    if (size >= 2 && one.recent.back().value == value && one.recent[one.recent.size() - 2].value == value) {
+        one.recent.back().timeMs = timeMs;
+        return;
+    }
+    one.recent.push_back({timeMs, value});
     while (RecentSize(one) > 1 && one.recent[one.recentHead].timeMs < timeMs - limits.recentMs) {
         const TrendPoint& old = one.recent[one.recentHead++];
         const bool gap = std::isnan(old.value);
@@ -150,7 +212,7 @@ void TTrend::Fold(Series& one, size_t level, const Bucket& bucket)
     }
 }
 
-void TTrend::AddState(int row, int64_t timeMs, int32_t code)
+void TTrend::AddState(int row, int64_t timeMs, int64_t code)
 {
     if (row < 0 || row >= kRegisterCount)
         return;
@@ -167,6 +229,53 @@ void TTrend::AddState(int row, int64_t timeMs, int32_t code)
         events.erase(events.begin(), events.begin() + static_cast<std::ptrdiff_t>(surplus));
         eventsDropped += surplus;
     }
+}
+
+bool TTrend::AddWrite(int row, int64_t timeMs, int64_t value, TrendWriter by)
+{
+    const CatalogEntry* entry = CatalogRow(row);
+    if (entry == nullptr || value < 0)
+        return false;
+    const TrendRow* trendRow = TrendRowOf(row);
+    const int64_t old = LastKnown(row);
+    if (trendRow != nullptr && old == value)
+        return false;
+    if (trendRow == nullptr && CommandText(*entry) == nullptr)
+        return false;
+    Stretch(timeMs);
+    writes.push_back({timeMs, row, old, value, by});
+    if (writes.size() > limits.eventCount + limits.eventCount / 8 + 1)
+        writes.erase(writes.begin(), writes.begin() + static_cast<std::ptrdiff_t>(writes.size() - limits.eventCount));
+    if (trendRow != nullptr && trendRow->numeric)
+        AddValue(row, timeMs, static_cast<float>(value));
+    else if (trendRow != nullptr)
+        AddState(row, timeMs, value);
+    return true;
+}
+
+int64_t TTrend::LastKnown(int row) const
+{
+    const TrendRow* trendRow = TrendRowOf(row);
+    if (trendRow == nullptr)
+        return kTrendUnknown;
+    const Series& one = series[static_cast<size_t>(row)];
+    if (!trendRow->numeric)
+        return one.state;
+    float value = 0;
+    if (RecentSize(one) > 0) {
+        value = one.recent.back().value;
+    } else {
+        bool found = false;
+        for (const std::vector<Bucket>& buckets : one.levels) {
+            if (!found && !buckets.empty()) {
+                value = buckets.back().gap ? kNaN : buckets.back().last;
+                found = true;
+            }
+        }
+        if (!found)
+            return kTrendUnknown;
+    }
+    return std::isnan(value) ? kTrendUnknown : static_cast<int64_t>(value);
 }
 
 void TTrend::Gap(int64_t timeMs)
@@ -205,12 +314,29 @@ std::vector<TrendPoint> TTrend::Range(int row, int64_t fromMs, int64_t toMs, siz
     const TrendPoint* recentEnd = one.recent.data() + one.recent.size();
     const TrendPoint* first = std::lower_bound(
         recentBegin, recentEnd, fromMs, [](const TrendPoint& p, int64_t t) { return p.timeMs < t; });
-    // The sample before the span carries its line to the left edge.
-    if (first != recentBegin && count == 0)
+    // The sample before the span carries its line to the left edge; with a long run of one value
+    // that sample may already sit in a bucket.
+    bool carry = false;
+    TrendPoint carried{0, 0};
+    if (first != recentBegin && count == 0) {
         --first;
+    } else if (count == 0) {
+        for (const std::vector<Bucket>& buckets : one.levels) {
+            if (carry || buckets.empty() || buckets.front().lastMs >= fromMs)
+                continue;
+            const Bucket* before = std::lower_bound(buckets.data(), buckets.data() + buckets.size(), fromMs,
+                [](const Bucket& b, int64_t t) { return b.lastMs < t; });
+            --before;
+            carried = {before->lastMs, before->gap ? kNaN : before->last};
+            carry = true;
+        }
+    }
     const TrendPoint* last = std::upper_bound(
         first, recentEnd, toMs, [](int64_t t, const TrendPoint& p) { return t < p.timeMs; });
-    count += static_cast<size_t>(last - first);
+    // So does the sample after it to the right edge: the end of a run may lie beyond the span.
+    if (last != recentEnd)
+        ++last;
+    count += static_cast<size_t>(last - first) + (carry ? 1 : 0);
     const bool everything = columns == 0 || count <= 2 * columns;
 
     // Per column the lowest and highest value and a gap, in the order they occurred.
@@ -271,6 +397,8 @@ std::vector<TrendPoint> TTrend::Range(int row, int64_t fromMs, int64_t toMs, siz
                 take({b->lastMs, kNaN});
         }
     }
+    if (carry)
+        take(carried);
     for (const TrendPoint* p = first; p != last; ++p)
         take(*p);
     if (!everything)
@@ -307,7 +435,7 @@ bool TTrend::ValueAt(int row, int64_t timeMs, float& value) const
     return false;
 }
 
-int32_t TTrend::StateAt(int row, int64_t timeMs) const
+int64_t TTrend::StateAt(int row, int64_t timeMs) const
 {
     auto after = std::upper_bound(
         events.begin(), events.end(), timeMs, [](int64_t t, const TrendEvent& e) { return t < e.timeMs; });
@@ -331,7 +459,8 @@ std::vector<int> TTrend::RowsSeen() const
 
 size_t TTrend::MemoryBytes() const
 {
-    size_t bytes = events.capacity() * sizeof(TrendEvent) + series.capacity() * sizeof(Series);
+    size_t bytes = events.capacity() * sizeof(TrendEvent) + writes.capacity() * sizeof(TrendWrite)
+        + series.capacity() * sizeof(Series);
     for (const Series& one : series) {
         bytes += one.recent.capacity() * sizeof(TrendPoint);
         for (const std::vector<Bucket>& buckets : one.levels)
@@ -340,22 +469,47 @@ size_t TTrend::MemoryBytes() const
     return bytes;
 }
 
-std::string TTrend::StateText(int row, int32_t code) const
+std::string TTrend::StateText(int row, int64_t code) const
 {
     const CatalogEntry* entry = CatalogRow(row);
     if (entry == nullptr || code == kTrendUnknown)
         return kUnknownState;
-    const std::string text = ValueText(*entry, static_cast<uint32_t>(code), basic);
-    return text.empty() ? std::to_string(code) : text;
+    const std::string text = code > 0xFFFFFFFF ? std::string() : ValueText(*entry, static_cast<uint32_t>(code), basic);
+    return text.empty() ? FillText(kUnknownValue, {std::to_string(code)}) : text;
 }
 
-std::string TTrend::ShownStateText(int row, int32_t code) const
+std::string TTrend::ShownStateText(int row, int64_t code) const
 {
     const CatalogEntry* entry = CatalogRow(row);
     if (entry == nullptr || code == kTrendUnknown)
         return TrText("TTrend", kUnknownState);
-    const std::string text = ShownValueText(*entry, static_cast<uint32_t>(code), basic);
-    return text.empty() ? std::to_string(code) : text;
+    const std::string text
+        = code > 0xFFFFFFFF ? std::string() : ShownValueText(*entry, static_cast<uint32_t>(code), basic);
+    return text.empty() ? FillText(TrText("TTrend", kUnknownValue), {std::to_string(code)}) : text;
+}
+
+std::string TTrend::ShownWriteText(const TrendWrite& write) const
+{
+    const CatalogEntry* entry = CatalogRow(write.row);
+    if (entry == nullptr)
+        return std::string();
+    const char* command = CommandText(*entry);
+    const std::string by = write.by == TrendWriter::Own ? TrText("TTrend", "geschrieben von diesem Programm")
+                                                         : TrText("TTrend", "geschrieben von einem anderen Master");
+    if (command != nullptr)
+        return TrText("TTrend", command) + ", " + by;
+    const TrendRow* trendRow = TrendRowOf(write.row);
+    const auto text = [&](int64_t value) {
+        if (value == kTrendUnknown)
+            return TrText("TTrend", kUnknownState);
+        if (trendRow != nullptr && !trendRow->numeric)
+            return ShownStateText(write.row, value);
+        if (value > entry->maximum || value < entry->minimum)
+            return FillText(TrText("TTrend", kUnknownValue), {std::to_string(value)});
+        return std::to_string(value);
+    };
+    return FillText(TrText("TTrend", "%1 %2 → %3, %4"),
+        {ShownLabel(*entry, basic), text(write.oldValue), text(write.newValue), by});
 }
 
 TTrendFeed::TTrendFeed(TTrend& trend, const TRegister& registers, IFrameObserver* next, WallClock wallClock)
@@ -369,17 +523,23 @@ void TTrendFeed::OnFrame(const FrameRecord& frame)
 {
     if (next != nullptr)
         next->OnFrame(frame);
-    if (frame.direction != FrameDirection::Answer || frame.function != kReadHoldingRegisters)
+    const bool write = frame.function == kWriteMultipleRegisters;
+    if (frame.direction != FrameDirection::Answer || (frame.function != kReadHoldingRegisters && !write))
         return;
     uint16_t first = 0;
     uint16_t end = 0;
-    if (!registers.IndexOfAddress(frame.start, first)
-        || !registers.IndexOfEndAddress(static_cast<uint16_t>(frame.start + 2 * frame.quantity), end))
-        return;
-    const JobCode job = JobOfTransfer(false, first, end, 0);
     uint8_t slave = 0;
-    if ((job != JobCode::ReadStatus && job != JobCode::ReadExtended) || !registers.GetSlaveAddress(slave)
-        || slave != frame.slave)
+    if (!registers.IndexOfAddress(frame.start, first)
+        || !registers.IndexOfEndAddress(static_cast<uint16_t>(frame.start + 2 * frame.quantity), end)
+        || !registers.GetSlaveAddress(slave) || slave != frame.slave)
+        return;
+    if (write) {
+        if (frame.outcome == FrameOutcome::Ok)
+            Written(first, end);
+        return;
+    }
+    const JobCode job = JobOfTransfer(false, first, end, 0);
+    if (job != JobCode::ReadStatus && job != JobCode::ReadExtended)
         return;
     const int64_t now = wallClock();
     const bool ok = frame.outcome == FrameOutcome::Ok;
@@ -393,6 +553,33 @@ void TTrendFeed::OnFrame(const FrameRecord& frame)
         onCycle(cycles.Cycle());
 }
 
+// The table holds what the write carried; the engine reports the answer after it was confirmed.
+void TTrendFeed::Written(int firstRow, int lastRow)
+{
+    TrendCycle cycle;
+    cycle.timeMs = wallClock();
+    cycle.kind = TrendCycle::Kind::Written;
+    uint8_t slave = 0;
+    registers.GetSlaveAddress(slave);
+    cycle.slave = slave;
+    bool changed = false;
+    trend.SetBasic(registers.IsBasic());
+    // A command row is set just before its write and never read: it counts as written, not as valid.
+    const RegisterTableType& table = RegisterTable();
+    for (int row = firstRow; row <= lastRow; ++row) {
+        const RegisterEntry& written = table[static_cast<size_t>(row)];
+        if (written.size != 2 && written.size != 4)
+            continue;
+        const uint32_t value = written.size == 2 ? written.u16Value : written.u32Value;
+        if (trend.AddWrite(row, cycle.timeMs, value, TrendWriter::Own)) {
+            cycle.values[static_cast<size_t>(row)] = value;
+            changed = true;
+        }
+    }
+    if (changed && onWrite)
+        onWrite(cycle);
+}
+
 bool TTrendCycles::Answer(const TRegister& registers, int64_t timeMs, int firstRow, int lastRow, bool ok)
 {
     const bool status = firstRow <= kFirstStatusRow && lastRow >= kFirstStatusRow;
@@ -400,9 +587,13 @@ bool TTrendCycles::Answer(const TRegister& registers, int64_t timeMs, int firstR
     if (status || !ok) {
         cycle = TrendCycle();
         cycle.timeMs = timeMs;
+        uint8_t slave = 0;
+        if (registers.GetSlaveAddress(slave))
+            cycle.slave = slave;
     }
     if (!ok) {
         cycle.gap = true;
+        cycle.kind = TrendCycle::Kind::Gap;
         return true;
     }
     for (int row = firstRow; row <= lastRow; ++row) {

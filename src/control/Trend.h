@@ -17,21 +17,42 @@ struct TrendPoint {
 };
 
 // A state row changed from one code to another; kTrendUnknown stands for "not known" (before
-// the first read, during a gap).
+// the first read, during a gap). Codes are 64 bits wide so that every 32-bit colour is one.
 struct TrendEvent {
     int64_t timeMs;
     int32_t row;
-    int32_t oldValue;
-    int32_t newValue;
+    int64_t oldValue;
+    int64_t newValue;
 };
-constexpr int32_t kTrendUnknown = -1;
+constexpr int64_t kTrendUnknown = -1;
 
-// The catalog rows a trend follows: numbers the controller reports with a unit, and its states.
+// Who wrote a row: this program, or another master heard while listening.
+enum class TrendWriter : uint8_t { Own, Foreign };
+
+// A write of a row that changed its value (or a command), kept so that a change can be told from its cause.
+struct TrendWrite {
+    int64_t timeMs;
+    int32_t row;
+    int64_t oldValue; // kTrendUnknown where nothing was known before
+    int64_t newValue;
+    TrendWriter by;
+};
+
+// The groups of rows, as the window's tabs show them.
+enum class TrendGroup : uint8_t { Status, Settings, Rs485 };
+
+// The catalog rows a trend follows: every row a read chain reads apart from the identity.
+// Numbers are plotted with their unit; codes and colours are states, kept as change events.
 struct TrendRow {
     const CatalogEntry* entry;
     bool numeric; // false: a state row, kept as change events
+    TrendGroup group;
 };
 const std::vector<TrendRow>& TrendRows();
+// The trend row of a catalog row, nullptr where the row is none.
+const TrendRow* TrendRowOf(int row);
+// The commands whose write is an event ("Fehler zurücksetzen"), in catalog order.
+const std::vector<const CatalogEntry*>& EventCommands();
 // "mA" from "Gültiger Ladestrom [mA]:", empty where the label names none.
 std::string TrendUnit(const CatalogEntry& entry, bool basic);
 
@@ -53,7 +74,10 @@ public:
     void Sample(const TRegister& registers, int64_t timeMs, int firstRow = 0, int lastRow = kRegisterCount - 1);
     // One numeric value or state code; NaN or kTrendUnknown (or Gap) mark a gap.
     void AddValue(int row, int64_t timeMs, float value);
-    void AddState(int row, int64_t timeMs, int32_t code);
+    void AddState(int row, int64_t timeMs, int64_t code);
+    // A write of `value` to a row: an event where it changes what was known (commands always
+    // are one), and the row's new value. False when nothing changed.
+    bool AddWrite(int row, int64_t timeMs, int64_t value, TrendWriter by);
     // No valid read or no link: every series breaks, every state becomes unknown.
     void Gap(int64_t timeMs);
     void Clear();
@@ -69,8 +93,11 @@ public:
     // before the first sample.
     bool ValueAt(int row, int64_t timeMs, float& value) const;
     // The state of a row at `timeMs`; kTrendUnknown where none is known.
-    int32_t StateAt(int row, int64_t timeMs) const;
+    int64_t StateAt(int row, int64_t timeMs) const;
+    // The newest value known of a row, numeric or state; kTrendUnknown for none.
+    int64_t LastKnown(int row) const;
     const std::vector<TrendEvent>& Events() const { return events; }
+    const std::vector<TrendWrite>& Writes() const { return writes; }
     size_t EventsDropped() const { return eventsDropped; }
     // Rows with at least one sample or event.
     std::vector<int> RowsSeen() const;
@@ -80,9 +107,12 @@ public:
     // Bytes held by the samples, buckets and events.
     size_t MemoryBytes() const;
     // Text of a state code for this trend's variant in German, as files keep it; "unbekannt" for
-    // kTrendUnknown. ShownStateText is the same in the chosen language.
-    std::string StateText(int row, int32_t code) const;
-    std::string ShownStateText(int row, int32_t code) const;
+    // kTrendUnknown, the number and "unbekannter Wert" for a code without a text. ShownStateText
+    // is the same in the chosen language.
+    std::string StateText(int row, int64_t code) const;
+    std::string ShownStateText(int row, int64_t code) const;
+    // "Modbus Ladestrom [mA]: 16000 → 8000, geschrieben von einem anderen Master", in the chosen language.
+    std::string ShownWriteText(const TrendWrite& write) const;
 
 private:
     struct Bucket {
@@ -98,7 +128,7 @@ private:
         size_t recentHead = 0;
         std::vector<std::vector<Bucket>> levels;
         bool seen = false;
-        int32_t state = kTrendUnknown;
+        int64_t state = kTrendUnknown;
     };
     void Fold(Series& series, size_t level, const Bucket& bucket);
     void Stretch(int64_t timeMs);
@@ -107,16 +137,21 @@ private:
     Limits limits;
     std::vector<Series> series; // by row
     std::vector<TrendEvent> events;
+    std::vector<TrendWrite> writes;
     size_t eventsDropped = 0;
     bool basic = false;
     int64_t firstMs = 0;
     int64_t lastMs = -1;
 };
 
-// What one run of the read chain reported: a raw value per row (-1: not read), or a gap.
+// What one line of a recording holds: a run of the read chain (a raw value per row, -1: not
+// read, or a gap), values heard on the bus, or the values of a write.
 struct TrendCycle {
+    enum class Kind : uint8_t { Read, Gap, Heard, Written, WrittenByOther };
     int64_t timeMs = 0;
-    bool gap = false;
+    bool gap = false; // Kind::Gap
+    Kind kind = Kind::Read;
+    uint8_t slave = 0; // 0: not known
     std::array<int64_t, kRegisterCount> values;
     TrendCycle() { values.fill(-1); }
 };
@@ -143,8 +178,13 @@ public:
     void OnFrame(const FrameRecord& frame) override;
     // Called once a run of the read chain is complete (or failed), after the trend took it.
     std::function<void(const TrendCycle& cycle)> onCycle;
+    // Called after a write of the connected controller was confirmed and changed rows; the
+    // cycle (Kind::Written) holds the rows that changed, the trend has the events.
+    std::function<void(const TrendCycle& cycle)> onWrite;
 
 private:
+    void Written(int firstRow, int lastRow);
+
     TTrend& trend;
     const TRegister& registers;
     IFrameObserver* next;

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <algorithm>
 #include <map>
 
 #include "Text.h"
@@ -12,7 +13,42 @@ namespace {
 
 constexpr const char* kOk = "ok";
 constexpr const char* kGap = "lücke";
-constexpr int kFixedColumns = 2; // time and status
+constexpr const char* kHeard = "gehört";
+constexpr const char* kWritten = "geschrieben";
+constexpr const char* kWrittenByOther = "fremd geschrieben";
+constexpr const char* kFirstFormat = "kmm-verlauf-1";
+constexpr int kFixedColumnsFirst = 2; // time and status
+constexpr int kFixedColumns = 3; // time, status and slave
+constexpr unsigned kLastSlave = 247;
+
+const char* KindText(TrendCycle::Kind kind)
+{
+    switch (kind) {
+    case TrendCycle::Kind::Read:
+        return kOk;
+    case TrendCycle::Kind::Gap:
+        return kGap;
+    case TrendCycle::Kind::Heard:
+        return kHeard;
+    case TrendCycle::Kind::Written:
+        return kWritten;
+    case TrendCycle::Kind::WrittenByOther:
+        return kWrittenByOther;
+    }
+    return kOk;
+}
+
+bool KindOf(const std::string& text, TrendCycle::Kind& kind)
+{
+    for (TrendCycle::Kind k : {TrendCycle::Kind::Read, TrendCycle::Kind::Gap, TrendCycle::Kind::Heard,
+             TrendCycle::Kind::Written, TrendCycle::Kind::WrittenByOther}) {
+        if (text == KindText(k)) {
+            kind = k;
+            return true;
+        }
+    }
+    return false;
+}
 constexpr int64_t kMsPerDay = 86400000;
 
 // Days since 1970-01-01 of a civil date, and back (proleptic Gregorian, any year).
@@ -94,7 +130,7 @@ bool SplitCsv(const std::string& line, std::vector<std::string>& cells)
 }
 
 // The code a state text stands for, in either variant's list; a plain number is taken as it is.
-bool StateCode(const CatalogEntry& entry, const std::string& text, int32_t& code)
+bool StateCode(const CatalogEntry& entry, const std::string& text, int64_t& code)
 {
     for (bool basic : {false, true}) {
         const TextList* list = TextsOf(entry, basic);
@@ -106,10 +142,11 @@ bool StateCode(const CatalogEntry& entry, const std::string& text, int32_t& code
         }
     }
     uint32_t number = 0;
+    const uint32_t largest = entry.kind == ValueKind::Colour ? 0xFFFFFFFF : 0xFFFF;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-    if (error != std::errc() || end != text.data() + text.size() || text.empty() || number > 0xFFFF)
+    if (error != std::errc() || end != text.data() + text.size() || text.empty() || number > largest)
         return false;
-    code = static_cast<int32_t>(number);
+    code = number;
     return true;
 }
 
@@ -122,6 +159,21 @@ std::vector<const CatalogEntry*> TrendColumns(bool basic)
         if (AppliesTo(*row.entry, basic, false))
             columns.push_back(row.entry);
     }
+    return columns;
+}
+
+std::vector<const CatalogEntry*> AllTrendColumns()
+{
+    std::vector<const CatalogEntry*> columns;
+    columns.reserve(TrendRows().size());
+    for (const TrendRow& row : TrendRows())
+        columns.push_back(row.entry);
+    return columns;
+}
+
+std::vector<const CatalogEntry*> RecordingColumns(std::vector<const CatalogEntry*> columns)
+{
+    columns.insert(columns.end(), EventCommands().begin(), EventCommands().end());
     return columns;
 }
 
@@ -180,9 +232,9 @@ bool ParseIsoTime(const std::string& text, int64_t& timeMs)
 
 std::string TrendCsvHeader(const std::vector<const CatalogEntry*>& columns, bool basic)
 {
-    std::string keys = std::string(kTrendCsvFormat) + ",status";
-    std::string labels = "Zeit,Status";
-    std::string units = "UTC,";
+    std::string keys = std::string(kTrendCsvFormat) + ",status,slave";
+    std::string labels = "Zeit,Status,Slave";
+    std::string units = "UTC,,";
     for (const CatalogEntry* entry : columns) {
         keys += std::string(",") + entry->key;
         labels += "," + Quoted(LabelOf(*entry, basic));
@@ -193,7 +245,9 @@ std::string TrendCsvHeader(const std::vector<const CatalogEntry*>& columns, bool
 
 std::string TrendCsvLine(const std::vector<const CatalogEntry*>& columns, const TrendCycle& cycle, bool basic)
 {
-    std::string line = IsoTimeUtc(cycle.timeMs) + "," + (cycle.gap ? kGap : kOk);
+    const TrendCycle::Kind kind = cycle.gap ? TrendCycle::Kind::Gap : cycle.kind;
+    std::string line = IsoTimeUtc(cycle.timeMs) + "," + KindText(kind) + ","
+        + (cycle.slave != 0 ? std::to_string(cycle.slave) : std::string());
     for (const CatalogEntry* entry : columns) {
         line += ',';
         const int64_t value = cycle.gap ? -1 : cycle.values[static_cast<size_t>(entry->row)];
@@ -209,7 +263,7 @@ std::string TrendCsvLine(const std::vector<const CatalogEntry*>& columns, const 
     return line + "\n";
 }
 
-bool ReadTrendCsv(std::istream& in, TTrend& trend, std::string& message)
+bool ReadTrendCsv(std::istream& in, TTrendSources& sources, std::string& message)
 {
     message.clear();
     std::string line;
@@ -221,17 +275,17 @@ bool ReadTrendCsv(std::istream& in, TTrend& trend, std::string& message)
         return false;
     }
     const std::string format = cells[0]; // cells is reused for every row below
-    const bool newer = format != kTrendCsvFormat;
+    const bool first = format == kFirstFormat;
+    const bool newer = !first && format != kTrendCsvFormat;
+    const size_t fixed = first ? kFixedColumnsFirst : kFixedColumns;
     std::vector<const CatalogEntry*> columns;
     std::vector<std::string> unknown;
-    for (size_t i = kFixedColumns; i < cells.size(); ++i) {
+    for (size_t i = fixed; i < cells.size(); ++i) {
         const CatalogEntry* entry = CatalogKey(cells[i]);
-        bool numeric = false;
-        for (const TrendRow& row : TrendRows()) {
-            if (entry == row.entry)
-                numeric = row.numeric;
-        }
-        const bool known = entry != nullptr && (numeric || entry->kind == ValueKind::Code);
+        const auto& commands = EventCommands();
+        const bool known = entry != nullptr
+            && (TrendRowOf(entry->row) != nullptr
+                || std::find(commands.begin(), commands.end(), entry) != commands.end());
         columns.push_back(known ? entry : nullptr);
         if (!known)
             unknown.push_back(cells[i]);
@@ -245,11 +299,12 @@ bool ReadTrendCsv(std::istream& in, TTrend& trend, std::string& message)
     }
     std::vector<std::string> labelCells;
     SplitCsv(labels, labelCells);
-    for (size_t i = 0; i < columns.size() && i + kFixedColumns < labelCells.size(); ++i) {
-        if (columns[i] != nullptr && columns[i]->basicLabel != nullptr
-            && labelCells[i + kFixedColumns] == columns[i]->basicLabel)
-            trend.SetBasic(true);
+    bool basic = false;
+    for (size_t i = 0; i < columns.size() && i + fixed < labelCells.size(); ++i) {
+        if (columns[i] != nullptr && columns[i]->basicLabel != nullptr && labelCells[i + fixed] == columns[i]->basicLabel)
+            basic = true;
     }
+    sources.Own().SetBasic(basic);
 
     size_t lineNumber = 3;
     size_t rows = 0;
@@ -263,8 +318,12 @@ bool ReadTrendCsv(std::istream& in, TTrend& trend, std::string& message)
         // A last line without its end is where a recording was cut off.
         const bool complete = !in.eof();
         int64_t timeMs = 0;
-        if (!SplitCsv(line, cells) || cells.size() < kFixedColumns || !ParseIsoTime(cells[0], timeMs)
-            || (cells[1] != kOk && cells[1] != kGap) || (!complete && cells.size() != columns.size() + kFixedColumns)) {
+        TrendCycle::Kind kind = TrendCycle::Kind::Read;
+        unsigned slave = 0;
+        if (!SplitCsv(line, cells) || cells.size() < fixed || !ParseIsoTime(cells[0], timeMs)
+            || !KindOf(cells[1], kind) || (first && kind != TrendCycle::Kind::Read && kind != TrendCycle::Kind::Gap)
+            || (!first && !cells[2].empty() && (!Digits(cells[2], 0, cells[2].size(), slave) || cells[2].size() > 3 || slave > kLastSlave))
+            || (!complete && cells.size() != columns.size() + fixed)) {
             if (!complete) {
                 cut = true;
                 break;
@@ -274,30 +333,44 @@ bool ReadTrendCsv(std::istream& in, TTrend& trend, std::string& message)
             continue;
         }
         ++rows;
-        if (cells[1] == kGap) {
+        const bool heard = kind == TrendCycle::Kind::Heard || kind == TrendCycle::Kind::WrittenByOther;
+        if (heard && slave == 0) {
+            if (badLines++ == 0)
+                firstBad = lineNumber;
+            continue;
+        }
+        TTrend& trend = heard ? sources.Heard(static_cast<uint8_t>(slave)) : sources.Own();
+        if (kind == TrendCycle::Kind::Gap) {
             trend.Gap(timeMs);
             continue;
         }
+        const bool write = kind == TrendCycle::Kind::Written || kind == TrendCycle::Kind::WrittenByOther;
         bool badCell = false;
-        for (size_t i = 0; i < columns.size() && i + kFixedColumns < cells.size(); ++i) {
+        for (size_t i = 0; i < columns.size() && i + fixed < cells.size(); ++i) {
             const CatalogEntry* entry = columns[i];
-            const std::string& cell = cells[i + kFixedColumns];
+            const std::string& cell = cells[i + fixed];
             if (entry == nullptr || cell.empty())
                 continue;
-            int32_t code = 0;
-            if (entry->kind == ValueKind::Code) {
-                if (StateCode(*entry, cell, code))
-                    trend.AddState(entry->row, timeMs, code);
-                else
+            int64_t code = 0;
+            if (entry->kind == ValueKind::Command && !write)
+                continue;
+            if (entry->kind != ValueKind::Number) {
+                if (!StateCode(*entry, cell, code))
                     badCell = true;
+                else if (write)
+                    trend.AddWrite(entry->row, timeMs, code, kind == TrendCycle::Kind::Written ? TrendWriter::Own : TrendWriter::Foreign);
+                else
+                    trend.AddState(entry->row, timeMs, code);
                 continue;
             }
             float value = 0;
             const auto [end, error] = std::from_chars(cell.data(), cell.data() + cell.size(), value);
-            if (error == std::errc() && end == cell.data() + cell.size() && std::isfinite(value))
-                trend.AddValue(entry->row, timeMs, value);
-            else
+            if (error != std::errc() || end != cell.data() + cell.size() || !std::isfinite(value) || value < 0)
                 badCell = true;
+            else if (write)
+                trend.AddWrite(entry->row, timeMs, static_cast<int64_t>(value), kind == TrendCycle::Kind::Written ? TrendWriter::Own : TrendWriter::Foreign);
+            else
+                trend.AddValue(entry->row, timeMs, value);
         }
         if (badCell && badLines++ == 0)
             firstBad = lineNumber;
@@ -335,6 +408,14 @@ bool ReadTrendCsv(std::istream& in, TTrend& trend, std::string& message)
         return false;
     }
     return true;
+}
+
+bool ReadTrendCsv(std::istream& in, TTrend& trend, std::string& message)
+{
+    TTrendSources sources;
+    const bool read = ReadTrendCsv(in, sources, message);
+    trend = std::move(sources.Own());
+    return read;
 }
 
 TTrendRecorder::~TTrendRecorder()

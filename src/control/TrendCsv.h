@@ -8,12 +8,15 @@
 
 #include "Catalog.h"
 #include "Trend.h"
+#include "TrendSources.h"
 
 // The file of a recording, and the output of "kmm watch --csv": a line of keys (the first cell
 // names the format and its version), a line of labels, a line of units, then one line per cycle:
-// the time (UTC, ISO 8601 with milliseconds), "ok" or "lücke", and a cell per column (a number,
-// a state's text, empty where the cycle did not read the row).
-constexpr const char* kTrendCsvFormat = "kmm-verlauf-1";
+// the time (UTC, ISO 8601 with milliseconds), what the line is ("ok" a read, "lücke" a gap,
+// "gehört" values heard on the bus, "geschrieben" a write of this program, "fremd geschrieben"
+// a write of another master), the slave, and a cell per column (a number, a state's text, empty
+// where the line does not carry the row). Version 1 had no slave column; it is still read.
+constexpr const char* kTrendCsvFormat = "kmm-verlauf-2";
 std::string TrendCsvHeader(const std::vector<const CatalogEntry*>& columns, bool basic);
 std::string TrendCsvLine(const std::vector<const CatalogEntry*>& columns, const TrendCycle& cycle, bool basic);
 // "2026-12-16T13:05:00.250Z"
@@ -24,6 +27,8 @@ bool ParseIsoTime(const std::string& text, int64_t& timeMs);
 // Reads a trend file into `trend` up to what is sound. Returns false only when nothing could be
 // read; `message` is empty when everything was read, otherwise one line saying what was left out.
 bool ReadTrendCsv(std::istream& in, TTrend& trend, std::string& message);
+// The same into the own trend (reads, gaps, own writes) and one trend per slave heard.
+bool ReadTrendCsv(std::istream& in, TTrendSources& sources, std::string& message);
 
 // Writes cycles to a file as they come, flushed after every line so that a crash loses at most
 // the line being written. The first failed write (a full disk) closes the file; the reason stays.
@@ -50,3 +55,7 @@ private:
 
 // The trend rows that apply to a controller of this variant, in catalog order.
 std::vector<const CatalogEntry*> TrendColumns(bool basic);
+// Every trend row of either variant, for controllers not known (heard on the bus).
+std::vector<const CatalogEntry*> AllTrendColumns();
+// The columns of a recording: `columns`, then the commands whose write is an event.
+std::vector<const CatalogEntry*> RecordingColumns(std::vector<const CatalogEntry*> columns);

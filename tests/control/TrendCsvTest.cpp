@@ -76,7 +76,7 @@ TEST(TrendCsvTest, HeaderNamesKeyLabelAndUnit)
     std::getline(in, keys);
     std::getline(in, labels);
     std::getline(in, units);
-    EXPECT_EQ(keys.rfind("kmm-verlauf-1,status,", 0), 0u);
+    EXPECT_EQ(keys.rfind("kmm-verlauf-2,status,slave,", 0), 0u);
     EXPECT_NE(keys.find(",charge_current"), std::string::npos);
     EXPECT_NE(labels.find("\"Gültiger Ladestrom [mA]:\""), std::string::npos);
     EXPECT_NE(units.find(",mA"), std::string::npos);
@@ -138,10 +138,18 @@ TEST(TrendCsvTest, DamagedFilesAreReadUpToWhatIsSoundWithOneMessage)
     typo.replace(typo.find("Kein Fehler"), std::string("Kein Fehler").size(), "zwölf");
     edited += typo;
     std::string newer = good;
-    newer.replace(0, std::string("kmm-verlauf-1").size(), "kmm-verlauf-2");
+    newer.replace(0, std::string("kmm-verlauf-2").size(), "kmm-verlauf-3");
     newer.replace(newer.find('\n'), 0, ",grid_frequency");
     std::string newerSameColumns = good;
-    newerSameColumns.replace(0, std::string("kmm-verlauf-1").size(), "kmm-verlauf-2");
+    newerSameColumns.replace(0, std::string("kmm-verlauf-2").size(), "kmm-verlauf-3");
+    // A heard line names its slave; one without, or with a slave no bus has, is not sound.
+    std::string badSlave = good;
+    badSlave += "2026-12-16T13:05:00.250Z,gehört,,16000\n2026-12-16T13:05:00.250Z,gehört,300,16000\n";
+    // The first version had no slave column and knew reads and gaps only.
+    const std::string first = "kmm-verlauf-1,status,charge_current,fault_state\nZeit,Status,x,y\nUTC,,mA,\n"
+                              "1970-01-01T00:00:01.000Z,ok,16000,\"Kein Fehler\"\n"
+                              "1970-01-01T00:00:02.000Z,lücke,,\n"
+                              "1970-01-01T00:00:03.000Z,gehört,1,2\n";
 
     struct Case {
         const char* name;
@@ -156,7 +164,9 @@ TEST(TrendCsvTest, DamagedFilesAreReadUpToWhatIsSoundWithOneMessage)
         {"edited", edited, true, "2 Zeilen ganz oder teilweise unlesbar, zuerst Zeile 6", 4000},
         {"newer", newer, true, "neueren Version; unbekannte Spalten übersprungen: grid_frequency", 2000},
         {"newer with known columns only", newerSameColumns, true,
-            "Aufzeichnung gelesen bis auf: aus einer neueren Version (kmm-verlauf-2).", 2000},
+            "Aufzeichnung gelesen bis auf: aus einer neueren Version (kmm-verlauf-3).", 2000},
+        {"heard without a sound slave", badSlave, true, "2 Zeilen ganz oder teilweise unlesbar, zuerst Zeile 6", 2000},
+        {"first version", first, true, "1 Zeile ganz oder teilweise unlesbar, zuerst Zeile 6", 2000},
         {"not a recording", "zeit;strom\n1;2\n", false, "Keine Verlaufsaufzeichnung", -1},
         {"header only", Recording({}), false, "keine lesbare Zeile", -1},
         {"empty", "", false, "Keine Verlaufsaufzeichnung", -1},
@@ -176,6 +186,65 @@ TEST(TrendCsvTest, DamagedFilesAreReadUpToWhatIsSoundWithOneMessage)
             EXPECT_EQ(trend.LastMs(), c.last) << c.name;
         }
     }
+}
+
+// A recording of a bus listened to: values heard from two slaves, another master's writes and
+// this program's own, each read back into the trend of its source with the writes as events.
+TEST(TrendCsvTest, ListenedRecordingReadsBackPerSlaveWithWrites)
+{
+    constexpr int kModbusCurrent = 35;
+    constexpr int kLed1 = 27;
+    auto line = [](int64_t timeMs, TrendCycle::Kind kind, uint8_t slave, std::initializer_list<std::pair<int, int64_t>> values) {
+        TrendCycle cycle;
+        cycle.timeMs = timeMs;
+        cycle.kind = kind;
+        cycle.slave = slave;
+        for (const auto& [row, value] : values)
+            cycle.values[static_cast<size_t>(row)] = value;
+        return cycle;
+    };
+    using Kind = TrendCycle::Kind;
+    const std::vector<TrendCycle> cycles = {
+        line(1000, Kind::Heard, 3, {{kModbusCurrent, 16000}, {kFaultState, 0}, {kLed1, 0xFFFFFFFF}}),
+        line(1000, Kind::Heard, 7, {{kModbusCurrent, 6000}}),
+        line(2000, Kind::WrittenByOther, 3, {{kModbusCurrent, 8000}}),
+        line(2500, Kind::WrittenByOther, 3, {{kFaultState, 9}}), // no text: kept as its number
+        line(3000, Kind::Read, 2, {{kChargeCurrent, 100}}),
+        line(3500, Kind::Written, 2, {{kModbusCurrent, 10000}}),
+        line(3600, Kind::Written, 2, {{45, 1}}), // "Fehler zurücksetzen"
+    };
+    const std::vector<const CatalogEntry*> columns = RecordingColumns(AllTrendColumns());
+    std::string text = TrendCsvHeader(columns, false);
+    for (const TrendCycle& cycle : cycles)
+        text += TrendCsvLine(columns, cycle, false);
+    EXPECT_NE(text.find(",fremd geschrieben,3,"), std::string::npos);
+
+    std::istringstream in(text);
+    TTrendSources sources;
+    std::string message;
+    ASSERT_TRUE(ReadTrendCsv(in, sources, message)) << message;
+    EXPECT_TRUE(message.empty()) << message;
+    EXPECT_EQ(sources.HeardSlaves(), (std::vector<uint8_t>{3, 7}));
+    const TTrend& three = *sources.FindHeard(3);
+    float value = 0;
+    ASSERT_TRUE(three.ValueAt(kModbusCurrent, 1500, value));
+    EXPECT_EQ(value, 16000);
+    ASSERT_TRUE(three.ValueAt(kModbusCurrent, 2000, value));
+    EXPECT_EQ(value, 8000);
+    EXPECT_EQ(three.StateAt(kLed1, 1000), int64_t{0xFFFFFFFF}); // a white colour is no "unknown"
+    EXPECT_EQ(three.StateText(kFaultState, three.StateAt(kFaultState, 3000)), "9 (unbekannter Wert)");
+    ASSERT_EQ(three.Writes().size(), 2u);
+    EXPECT_EQ(three.ShownWriteText(three.Writes()[0]),
+        "Modbus Ladestrom [mA]: 16000 → 8000, geschrieben von einem anderen Master");
+    ASSERT_TRUE(sources.FindHeard(7)->ValueAt(kModbusCurrent, 1000, value));
+    EXPECT_EQ(value, 6000);
+    ASSERT_EQ(sources.Own().Writes().size(), 2u);
+    EXPECT_EQ(sources.Own().Writes()[0].by, TrendWriter::Own);
+    EXPECT_EQ(sources.Own().Writes()[0].oldValue, kTrendUnknown);
+    EXPECT_EQ(sources.Own().ShownWriteText(sources.Own().Writes()[1]),
+        "Fehler zurücksetzen, geschrieben von diesem Programm");
+    ASSERT_TRUE(sources.Own().ValueAt(kChargeCurrent, 3000, value));
+    EXPECT_EQ(value, 100);
 }
 
 TEST(TrendCsvTest, FullDiskStopsTheRecordingWithAReason)

@@ -36,38 +36,41 @@ std::vector<float> Values(const std::vector<TrendPoint>& points)
     return values;
 }
 
-TEST(TrendTest, TrendRowsAreReportedNumbersWithUnitsAndStates)
+TEST(TrendTest, TrendRowsAreEveryReadRowButTheIdentityGroupedAsTheTabs)
 {
     struct Case {
         const char* key;
         bool followed;
         bool numeric;
+        TrendGroup group;
     };
+    constexpr TrendGroup S = TrendGroup::Status;
     const Case cases[] = {
-        {"charge_current", true, true},
-        {"temperature", true, true},
-        {"temperature_current_limit", true, true},
-        {"smart_input_current", true, true},
-        {"fault_state", true, false},
-        {"switch_unit_state", true, false},
-        {"phase_switch_state", true, false},
-        {"hardware_revision", false, false}, // a number without a unit
-        {"modbus_current", false, false}, // a setting
-        {"software_version", false, false}, // the identity
-        {"bootloader_state", false, false}, // the bootloader's
+        {"charge_current", true, true, S},
+        {"temperature", true, true, S},
+        {"temperature_current_limit", true, true, S},
+        {"fault_state", true, false, S},
+        {"phase_switch_state", true, false, S},
+        {"hardware_revision", true, true, S}, // a number without a unit
+        {"potentiometer_state", true, false, S}, // a BASIC controller's
+        {"modbus_current", true, true, TrendGroup::Settings},
+        {"profile1_current", true, true, TrendGroup::Settings},
+        {"active_profile", true, false, TrendGroup::Settings}, // a choice
+        {"led1_colour", true, false, TrendGroup::Settings}, // a colour: a state with its hex text
+        {"modbus_current_phases", true, false, TrendGroup::Settings},
+        {"rs485_baud", true, false, TrendGroup::Rs485},
+        {"modbus_address", true, true, TrendGroup::Rs485},
+        {"software_version", false, false, S}, // the identity
+        {"serial_number", false, false, S},
+        {"reset_fault_command", false, false, S}, // a command
+        {"bootloader_state", false, false, S}, // the bootloader's
     };
     for (const Case& c : cases) {
-        bool found = false;
-        bool numeric = false;
-        for (const TrendRow& row : TrendRows()) {
-            if (std::string(row.entry->key) == c.key) {
-                found = true;
-                numeric = row.numeric;
-            }
-        }
-        EXPECT_EQ(found, c.followed) << c.key;
-        if (c.followed) {
-            EXPECT_EQ(numeric, c.numeric) << c.key;
+        const TrendRow* row = TrendRowOf(CatalogKey(c.key)->row);
+        EXPECT_EQ(row != nullptr, c.followed) << c.key;
+        if (row != nullptr) {
+            EXPECT_EQ(row->numeric, c.numeric) << c.key;
+            EXPECT_EQ(row->group, c.group) << c.key;
         }
     }
     EXPECT_EQ(TrendUnit(*CatalogKey("charge_current"), false), "mA");
@@ -165,8 +168,39 @@ TEST(TrendTest, OlderSamplesFoldIntoBucketsThatKeepThePeaks)
         EXPECT_EQ(gap, c.gap) << c.from;
         EXPECT_LE(values.size(), 3 * c.columns + 3) << c.from;
     }
-    // Every sample of the recent span, and the one before it that carries the line to the edge.
-    EXPECT_EQ(trend.Range(kTemperature, 59500, 60000, 1000).size(), 51u);
+    // A value that stays is one run: its two ends carry the line across the recent span.
+    const std::vector<TrendPoint> flat = trend.Range(kTemperature, 59500, 60000, 1000);
+    ASSERT_EQ(flat.size(), 2u);
+    EXPECT_LE(flat.front().timeMs, 59500);
+    EXPECT_EQ(flat.back().timeMs, 59990);
+
+    // A changing value keeps every sample of the recent span, and the one before it.
+    TTrend changing(limits);
+    for (int64_t t = 0; t < 60000; t += 10)
+        changing.AddValue(kTemperature, t, static_cast<float>(t % 20));
+    EXPECT_EQ(changing.Range(kTemperature, 59500, 60000, 1000).size(), 51u);
+}
+
+TEST(TrendTest, ARunOfOneValueCostsTwoSamplesAndStillCarriesIntoAnySpan)
+{
+    TTrend::Limits limits;
+    limits.recentMs = 1000;
+    limits.bucketMs = {100, 1000};
+    limits.bucketCount = {20, 100};
+    TTrend trend(limits);
+    for (int64_t t = 0; t <= 100000; t += 10)
+        trend.AddValue(kChargeCurrent, t, 16000);
+    EXPECT_LT(trend.MemoryBytes(), 20u * 1024);
+    for (const int64_t at : {int64_t{50}, int64_t{5000}, int64_t{99999}}) {
+        float value = 0;
+        EXPECT_TRUE(trend.ValueAt(kChargeCurrent, at, value)) << at;
+        EXPECT_EQ(value, 16000) << at;
+    }
+    // A span inside the run long after its start still draws the line across.
+    const std::vector<TrendPoint> points = trend.Range(kChargeCurrent, 99000, 99500, 100);
+    ASSERT_FALSE(points.empty());
+    EXPECT_LE(points.front().timeMs, 99000);
+    EXPECT_EQ(points.front().value, 16000);
 }
 
 TEST(TrendTest, MemoryStaysBoundedAndTheOldestTimeIsForgotten)
@@ -295,6 +329,57 @@ TEST(TrendTest, FeedSamplesStatusAnswersAndMarksFailedOnesAsGaps)
     EXPECT_EQ(cycles[0].values[0], -1); // the identity is not part of a cycle
     EXPECT_TRUE(cycles[1].gap);
     EXPECT_EQ(cycles[2].timeMs, 1200);
+}
+
+// A confirmed write of the connected controller is an event where it changed a row (a command
+// always is one), and a line for the recording; a refused one is none.
+TEST(TrendTest, FeedTakesConfirmedOwnWritesAsEvents)
+{
+    constexpr int kModbusCurrent = 35;
+    constexpr int kResetFaultCommand = 45;
+    TRegister registers;
+    registers.InvalidateAll();
+    registers.SetSlaveAddress(2);
+    ASSERT_TRUE(registers.StoreReadData(
+        RowBytes(5, 43, [](int row) -> uint32_t { return row == kModbusCurrent ? 16000u : 0u; }), registers.AddressOf(5)));
+    TTrend trend;
+    int64_t now = 1000;
+    TTrendFeed feed(trend, registers, nullptr, [&now] { return now; });
+    std::vector<TrendCycle> written;
+    feed.onWrite = [&written](const TrendCycle& cycle) { written.push_back(cycle); };
+    auto answer = [&](int first, int last, uint8_t function, FrameOutcome outcome) {
+        FrameRecord record;
+        record.direction = FrameDirection::Answer;
+        record.outcome = outcome;
+        record.slave = 2;
+        record.function = function;
+        record.start = registers.AddressOf(first);
+        record.quantity = static_cast<uint16_t>((registers.EndAddressOf(last) - registers.AddressOf(first)) / 2);
+        feed.OnFrame(record);
+    };
+    answer(5, 43, 3, FrameOutcome::Ok);
+    now = 2000;
+    ASSERT_TRUE(registers.SetU16(kModbusCurrent, 8000));
+    answer(18, 40, 16, FrameOutcome::Ok); // "Änderungen übernehmen": only the row that changed
+    now = 3000;
+    ASSERT_TRUE(registers.SetU16(kModbusCurrent, 6000));
+    answer(18, 40, 16, FrameOutcome::Exception);
+    now = 4000;
+    ASSERT_TRUE(registers.SetU16(kResetFaultCommand, 1));
+    answer(45, 45, 16, FrameOutcome::Ok);
+
+    ASSERT_EQ(trend.Writes().size(), 2u);
+    EXPECT_EQ(trend.ShownWriteText(trend.Writes()[0]),
+        "Modbus Ladestrom [mA]: 16000 → 8000, geschrieben von diesem Programm");
+    EXPECT_EQ(trend.ShownWriteText(trend.Writes()[1]), "Fehler zurücksetzen, geschrieben von diesem Programm");
+    float value = 0;
+    ASSERT_TRUE(trend.ValueAt(kModbusCurrent, 2500, value));
+    EXPECT_EQ(value, 8000);
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_EQ(written[0].kind, TrendCycle::Kind::Written);
+    EXPECT_EQ(written[0].slave, 2);
+    EXPECT_EQ(written[0].values[kModbusCurrent], 8000);
+    EXPECT_EQ(written[0].values[kModbusCurrent + 1], -1);
 }
 
 TEST(TrendTest, CycleOfAControllerWithExtendedBlockEndsAfterIt)

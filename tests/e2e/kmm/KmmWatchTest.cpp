@@ -134,9 +134,9 @@ TEST_P(KmmWatchTest, SignalEndsTheWatchCleanlyWithTheFileComplete)
     const QString text = FileText(path);
     EXPECT_TRUE(text.endsWith(QLatin1Char('\n')));
     const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    EXPECT_EQ(lines[0], QStringLiteral("kmm-verlauf-1,status,charge_current,fault_state"));
-    EXPECT_EQ(lines[2], QStringLiteral("UTC,,mA,"));
-    EXPECT_TRUE(lines.last().endsWith(QStringLiteral(",ok,16000,\"Fehler CP-Control\""))) << lines.last().toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("kmm-verlauf-2,status,slave,charge_current,fault_state"));
+    EXPECT_EQ(lines[2], QStringLiteral("UTC,,,mA,"));
+    EXPECT_TRUE(lines.last().endsWith(QStringLiteral(",ok,2,16000,\"Fehler CP-Control\""))) << lines.last().toStdString();
     std::istringstream in(text.toStdString());
     TTrend trend;
     std::string message;
@@ -280,7 +280,7 @@ TEST(KmmWatchUsageTest, BadArgumentsEndWithUsageErrorBeforeAnythingIsSent)
         const char* says;
     } cases[] = {
         {{"grid_frequency"}, "Unbekannter Schlüssel"},
-        {{"modbus_current"}, "Unbekannter Schlüssel"}, // a setting, not something reported
+        {{"serial_number"}, "Unbekannter Schlüssel"}, // the identity, read once
         {{"--interval", "0"}, "--interval"},
         {{"--seconds", "kurz"}, "--seconds"},
         {{"--csv", "--json"}, "nur eines"},
