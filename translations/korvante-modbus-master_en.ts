@@ -467,7 +467,7 @@
         <translation>Listens to a bus with its own master without sending a byte.</translation>
     </message>
     <message>
-        <location filename="../src/cli/Kmm.cpp" line="+62"/>
+        <location filename="../src/cli/Kmm.cpp" line="+61"/>
         <source>
 &quot;kmm BEFEHL --help&quot; zeigt die Optionen eines Befehls.
 Ende: 0 erledigt, 1 Verbindungs- oder Gerätefehler, 2 Aufruf- oder Dateifehler, 3 Rücklesen weicht ab.
@@ -819,8 +819,8 @@ Commands:
     </message>
     <message>
         <location line="+3"/>
-        <location filename="../src/cli/Watch.cpp" line="+83"/>
-        <location line="+32"/>
+        <location filename="../src/cli/Watch.cpp" line="+117"/>
+        <location line="+40"/>
         <source>Die Datei &quot;%1&quot; kann nicht geschrieben werden: %2</source>
         <translation>The file &quot;%1&quot; cannot be written: %2</translation>
     </message>
@@ -1070,12 +1070,12 @@ Commands:
         <translation> The charging controller waits in the bootloader; the same command again finishes the update.</translation>
     </message>
     <message>
-        <location filename="../src/cli/Watch.cpp" line="-46"/>
+        <location filename="../src/cli/Watch.cpp" line="-54"/>
         <source>Ausgabe kann nicht geschrieben werden: %1</source>
         <translation>Output cannot be written: %1</translation>
     </message>
     <message>
-        <location line="+92"/>
+        <location line="+111"/>
         <source>Keine Anfrage gesendet.</source>
         <translation>No request sent.</translation>
     </message>
@@ -1095,7 +1095,7 @@ Commands:
         <translation>%1 Connection back after %2 s.</translation>
     </message>
     <message>
-        <location line="+48"/>
+        <location line="+85"/>
         <source>  (Lücke)</source>
         <translation>  (gap)</translation>
     </message>
@@ -1692,7 +1692,7 @@ Commands:
         <translation>Refresh automatically</translation>
     </message>
     <message>
-        <location filename="../src/window/Unit1.cpp" line="+71"/>
+        <location filename="../src/window/Unit1.cpp" line="+73"/>
         <source>0: Kein Fehler
 1: Fehler CP-Control
 2: Fehler CP Guard
@@ -1705,7 +1705,7 @@ Commands:
 4: Switch unit contact welded</translation>
     </message>
     <message>
-        <location line="+181"/>
+        <location line="+184"/>
         <source>Bitte Verbindung zu einem Gerät aufbauen!</source>
         <translation>Please connect to a device!</translation>
     </message>
@@ -1787,19 +1787,19 @@ Commands:
         <translation>Disconnected.</translation>
     </message>
     <message>
-        <location filename="../src/window/Unit1Files.cpp" line="+26"/>
+        <location filename="../src/window/Unit1Files.cpp" line="+28"/>
         <source>Textdateien (*.txt)</source>
         <translation>Text files (*.txt)</translation>
     </message>
     <message>
         <location line="+9"/>
         <location line="+19"/>
-        <location line="+84"/>
+        <location line="+94"/>
         <source>Die Datei &quot;%1&quot; kann nicht geschrieben werden: %2</source>
         <translation>Cannot write the file &quot;%1&quot;: %2</translation>
     </message>
     <message>
-        <location line="-94"/>
+        <location line="-104"/>
         <source>Keine Einstellungen gelesen: bitte zuerst mit einer Ladesteuerung verbinden.</source>
         <translation>No settings read: please connect to a charging controller first.</translation>
     </message>
@@ -1810,12 +1810,12 @@ Commands:
     </message>
     <message>
         <location line="+18"/>
-        <location line="+97"/>
+        <location line="+107"/>
         <source>Die Datei &quot;%1&quot; kann nicht gelesen werden: %2</source>
         <translation>Cannot read the file &quot;%1&quot;: %2</translation>
     </message>
     <message>
-        <location line="-83"/>
+        <location line="-93"/>
         <source>Ungültiger Wert für &quot;%1&quot; bei dieser Ladesteuerung.</source>
         <translation>Invalid value for &quot;%1&quot; on this charging controller.</translation>
     </message>
@@ -1825,7 +1825,7 @@ Commands:
         <translation>The file belongs to another charging controller (variant &quot;%1&quot;) or no charging controller has been read yet.</translation>
     </message>
     <message>
-        <location line="+21"/>
+        <location line="+31"/>
         <source>Aufzeichnung beendet: &quot;%1&quot; kann nicht weiter geschrieben werden: %2</source>
         <translation>Recording stopped: cannot write &quot;%1&quot; any further: %2</translation>
     </message>
@@ -1835,7 +1835,7 @@ Commands:
         <translation>Recordings (*.csv)</translation>
     </message>
     <message>
-        <location filename="../src/window/Unit1Menu.cpp" line="+115"/>
+        <location filename="../src/window/Unit1Menu.cpp" line="+117"/>
         <source>Die englischen Texte lassen sich nicht laden.</source>
         <translation>Cannot load the English texts.</translation>
     </message>
@@ -1856,12 +1856,12 @@ Commands:
         <translation>Please choose a port to listen on.</translation>
     </message>
     <message>
-        <location line="+17"/>
+        <location line="+19"/>
         <source>Die Schnittstelle %1 gehört der eigenen RTU-Verbindung. Zum Mithören eine zweite Schnittstelle am selben Bus wählen.</source>
         <translation>The port %1 belongs to the own RTU connection. To listen, choose a second port on the same bus.</translation>
     </message>
     <message>
-        <location line="+54"/>
+        <location line="+56"/>
         <source>Verbindung zum Geräteserver %1 getrennt: %2; Mithören beendet.</source>
         <translation>Connection to the device server %1 lost: %2; listening ended.</translation>
     </message>
@@ -2089,7 +2089,7 @@ Git commit: %2
 Qt version: %3</translation>
     </message>
     <message>
-        <location filename="../src/window/Unit1Menu.cpp" line="-93"/>
+        <location filename="../src/window/Unit1Menu.cpp" line="-94"/>
         <source>Datei</source>
         <translation>File</translation>
     </message>
@@ -2561,7 +2561,7 @@ Qt version: %3</translation>
         <translation>&quot;%1&quot; is no device server address (HOST:PORT).</translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location line="+15"/>
         <source>Keine Verbindung zu %1: %2</source>
         <translation>No connection to %1: %2</translation>
     </message>
@@ -2571,7 +2571,7 @@ Qt version: %3</translation>
         <translation>not open</translation>
     </message>
     <message>
-        <location line="+26"/>
+        <location line="+27"/>
         <source>der Geräteserver hat die Verbindung geschlossen</source>
         <translation>the device server closed the connection</translation>
     </message>
@@ -2888,11 +2888,54 @@ Frames in memory: %1 of %2   Oldest dropped: %3</translation>
         <source>unbekannt</source>
         <translation>unknown</translation>
     </message>
+    <message>
+        <location line="+1"/>
+        <source>%1 (unbekannter Wert)</source>
+        <translation>%1 (unknown value)</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>RS485-Parameter speichern</source>
+        <translation>Save RS485 parameters</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Fehler zurücksetzen</source>
+        <translation>Reset fault</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Bootloader starten</source>
+        <translation>Start bootloader</translation>
+    </message>
+    <message>
+        <location line="+470"/>
+        <source>geschrieben von diesem Programm</source>
+        <translation>written by this program</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>geschrieben von einem anderen Master</source>
+        <translation>written by another master</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>%1 %2 → %3, %4</source>
+        <translation>%1 %2 → %3, %4</translation>
+    </message>
+</context>
+<context>
+    <name>TTrendLanes</name>
+    <message>
+        <location filename="../src/window/TrendLanes.cpp" line="+145"/>
+        <source>Geschrieben</source>
+        <translation>Written</translation>
+    </message>
 </context>
 <context>
     <name>TTrendRecorder</name>
     <message>
-        <location filename="../src/control/TrendCsv.cpp" line="+219"/>
+        <location filename="../src/control/TrendCsv.cpp" line="+273"/>
         <source>Keine Verlaufsaufzeichnung: die erste Zeile nennt nicht das Format &quot;kmm-verlauf-...&quot;.</source>
         <translation>Not a trend recording: the first line does not name the format &quot;kmm-verlauf-...&quot;.</translation>
     </message>
@@ -2902,7 +2945,7 @@ Frames in memory: %1 of %2   Oldest dropped: %3</translation>
         <translation>The recording ends in its header and holds no values.</translation>
     </message>
     <message>
-        <location line="+66"/>
+        <location line="+85"/>
         <source>die letzte Zeile (%1) ist abgeschnitten</source>
         <translation>the last line (%1) is cut off</translation>
     </message>
@@ -2945,7 +2988,22 @@ Frames in memory: %1 of %2   Oldest dropped: %3</translation>
 <context>
     <name>TTrendWindow</name>
     <message>
-        <location filename="../src/window/TrendWindow.cpp" line="+161"/>
+        <location filename="../src/window/TrendWindow.cpp" line="+73"/>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Einstellungen</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>RS485-Parameter</source>
+        <translation>RS485 parameters</translation>
+    </message>
+    <message>
+        <location line="+120"/>
         <source>CSV-Dateien (*.csv)</source>
         <translation>CSV files (*.csv)</translation>
     </message>
@@ -2955,7 +3013,7 @@ Frames in memory: %1 of %2   Oldest dropped: %3</translation>
         <translation>PNG images (*.png)</translation>
     </message>
     <message>
-        <location line="+29"/>
+        <location line="+34"/>
         <source>Verlauf</source>
         <translation>Trend</translation>
     </message>
@@ -2966,6 +3024,11 @@ Frames in memory: %1 of %2   Oldest dropped: %3</translation>
     </message>
     <message>
         <location line="+1"/>
+        <source>Quelle:</source>
+        <translation>Source:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
         <source>Live</source>
         <translation>Live</translation>
     </message>
@@ -3000,7 +3063,23 @@ Frames in memory: %1 of %2   Oldest dropped: %3</translation>
         <translation>Cursor: move the mouse over the trend.</translation>
     </message>
     <message>
-        <location line="+313"/>
+        <location line="+55"/>
+        <location line="+7"/>
+        <source>Eigene Verbindung</source>
+        <translation>Own connection</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Slave %1 (mitgehört)</source>
+        <translation>Slave %1 (heard)</translation>
+    </message>
+    <message>
+        <location line="+294"/>
+        <source>%1 (unbekannter Wert)</source>
+        <translation>%1 (unknown value)</translation>
+    </message>
+    <message>
+        <location line="+41"/>
         <location line="+15"/>
         <source>Die Datei &quot;%1&quot; kann nicht geschrieben werden: %2</source>
         <translation>Cannot write the file &quot;%1&quot;: %2</translation>

@@ -162,6 +162,8 @@ bool TListenBar::Start()
         [this](const HeardFrame& frame) {
             if (frame.event.type != RtuEventType::Skipped)
                 traffic.OnFrame(TListener::Record(frame, link));
+            if (onHeard)
+                onHeard(frame);
         },
         TListener::CharacterUs(baud, format.parity != TSerialListenPort::Parity::None, format.stopBits));
     pollTimer->start();

@@ -11,6 +11,7 @@ class QLabel;
 class QPushButton;
 class QTimer;
 class TListener;
+struct HeardFrame;
 class IListenSource;
 class TTraffic;
 
@@ -30,6 +31,8 @@ public:
     std::function<QStringList()> ports;
     std::function<QString()> ownPort;
     std::function<void(const QString& message)> showError;
+    // Every frame heard, decoded, for the trends of the slaves heard.
+    std::function<void(const HeardFrame& frame)> onHeard;
 
     bool IsListening() const;
     // Starts listening on the port, baud rate and line format chosen; false (and the error box) when refused.

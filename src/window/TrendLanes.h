@@ -15,12 +15,13 @@ public:
     struct Segment {
         int64_t fromMs;
         int64_t toMs;
-        int32_t code;
+        int64_t code;
         QString text;
     };
     static constexpr int kLaneHeight = 22;
 
     TTrendLanes(const TTrend& trend, QWidget* parent = nullptr);
+    void SetTrend(const TTrend& shown);
 
     // Rows shown, top to bottom; the span in milliseconds since the epoch; the plot area's left
     // edge and width in this widget's coordinates, so that times line up with the plot.
@@ -31,6 +32,8 @@ public:
     const std::vector<int>& Rows() const { return rows; }
     // The known stretches of a row within the span.
     std::vector<Segment> Segments(int row) const;
+    // A last lane with a mark per write in the span, shown while the trend holds writes.
+    bool WritesShown() const { return writesShown; }
     QSize sizeHint() const override;
 
 protected:
@@ -38,8 +41,11 @@ protected:
 
 private:
     int XOf(int64_t timeMs) const;
+    void Fit();
+    void PaintWrites(QPainter& painter, int top);
 
-    const TTrend& trend;
+    const TTrend* trend;
+    bool writesShown = false;
     std::vector<int> rows;
     int64_t fromMs = 0;
     int64_t toMs = 1;

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateTime>
 #include <QEvent>
 #include <QGraphicsLineItem>
@@ -30,6 +31,7 @@
 #include "SaveFileDialog.h"
 #include "Trend.h"
 #include "TrendCsv.h"
+#include "TrendSources.h"
 #include "TrendLanes.h"
 
 namespace {
@@ -57,11 +59,24 @@ QString ShownCaption(const CatalogEntry& entry, bool basic)
 
 bool IsNumeric(int row)
 {
-    for (const TrendRow& trendRow : TrendRows()) {
-        if (trendRow.entry->row == row)
-            return trendRow.numeric;
+    const TrendRow* trendRow = TrendRowOf(row);
+    return trendRow != nullptr && trendRow->numeric;
+}
+
+// The group captions of the choice list, as the main window's tabs read.
+constexpr TrendGroup kGroups[] = {TrendGroup::Status, TrendGroup::Settings, TrendGroup::Rs485};
+
+QString GroupText(TrendGroup group)
+{
+    switch (group) {
+    case TrendGroup::Status:
+        return TTrendWindow::tr("Status");
+    case TrendGroup::Settings:
+        return TTrendWindow::tr("Einstellungen");
+    case TrendGroup::Rs485:
+        return TTrendWindow::tr("RS485-Parameter");
     }
-    return false;
+    return QString();
 }
 
 QColor RowColour(int row)
@@ -78,10 +93,24 @@ QString LocalTime(int64_t timeMs)
 
 } // namespace
 
-TTrendWindow::TTrendWindow(const TTrend& trend, bool growing, QWidget* parent)
+TTrendWindow::TTrendWindow(const TTrend& shown, bool growing, QWidget* parent)
     : QWidget(parent, Qt::Window)
-    , trend(trend)
+    , trend(&shown)
     , growing(growing)
+{
+    Build();
+}
+
+TTrendWindow::TTrendWindow(const TTrendSources& trendSources, bool growing, QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , sources(&trendSources)
+    , trend(&trendSources.Own())
+    , growing(growing)
+{
+    Build();
+}
+
+void TTrendWindow::Build()
 {
     setObjectName(QStringLiteral("TrendWindow"));
     resize(1200, 700);
@@ -97,6 +126,11 @@ TTrendWindow::TTrendWindow(const TTrend& trend, bool growing, QWidget* parent)
     pngButton = new QPushButton(this);
     pngButton->setObjectName(QStringLiteral("ExportPngButton"));
     hint = new QLabel(this);
+    sourceLabel = new QLabel(this);
+    sourceBox = new QComboBox(this);
+    sourceBox->setObjectName(QStringLiteral("SourceBox"));
+    sourceBox->setFocusPolicy(Qt::NoFocus);
+    sourceBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     for (QWidget* control : std::initializer_list<QWidget*>{liveBox, allButton, csvButton, pngButton})
         control->setFocusPolicy(Qt::NoFocus); // the keys belong to the plot
 
@@ -124,13 +158,15 @@ TTrendWindow::TTrendWindow(const TTrend& trend, bool growing, QWidget* parent)
     cursorLine->hide();
     chart->scene()->addItem(cursorLine);
 
-    lanes = new TTrendLanes(trend, this);
+    lanes = new TTrendLanes(*trend, this);
     cursorLabel = new QLabel(this);
     cursorLabel->setObjectName(QStringLiteral("CursorLabel"));
     cursorLabel->setWordWrap(true);
     cursorLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     auto* top = new QHBoxLayout();
+    top->addWidget(sourceLabel);
+    top->addWidget(sourceBox);
     top->addWidget(liveBox);
     top->addWidget(allButton);
     top->addWidget(csvButton);
@@ -170,7 +206,12 @@ TTrendWindow::TTrendWindow(const TTrend& trend, bool growing, QWidget* parent)
         if (!filling)
             ChoicesChanged();
     });
+    connect(sourceBox, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (!filling && index >= 0)
+            SetSource(sourceBox->itemData(index).toInt());
+    });
 
+    FillSources();
     FillChoices();
     SetChosenKeys({});
     if (!growing)
@@ -193,6 +234,8 @@ void TTrendWindow::SetTitleDetail(const QString& detail)
 void TTrendWindow::Retranslate()
 {
     setWindowTitle(titleDetail.isEmpty() ? tr("Verlauf") : tr("Verlauf – %1").arg(titleDetail));
+    sourceLabel->setText(tr("Quelle:"));
+    FillSources();
     liveBox->setText(tr("Live"));
     liveBox->setToolTip(tr("Folgt dem neuesten Wert (Ende)"));
     allButton->setText(tr("Alles zeigen"));
@@ -212,7 +255,7 @@ void TTrendWindow::changeEvent(QEvent* event)
         FillChoices();
         for (const auto& [row, lines] : seriesOfRow) {
             for (QLineSeries* series : lines)
-                series->setName(ShownCaption(*CatalogRow(row), trend.Basic()));
+                series->setName(ShownCaption(*CatalogRow(row), trend->Basic()));
         }
         lanes->update();
     }
@@ -223,19 +266,98 @@ void TTrendWindow::FillChoices()
 {
     filling = true;
     const QStringList chosen = ChosenKeys();
-    shownBasic = trend.Basic();
+    shownBasic = trend->Basic();
     choiceList->clear();
-    for (const TrendRow& row : TrendRows()) {
-        if (!AppliesTo(*row.entry, trend.Basic(), false))
-            continue;
-        auto* item = new QListWidgetItem(
-            (row.numeric ? QString() : QStringLiteral("▭ ")) + ShownCaption(*row.entry, trend.Basic()), choiceList);
-        item->setData(kRowRole, row.entry->row);
-        item->setData(Qt::ToolTipRole, QString::fromLatin1(row.entry->key));
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-        item->setCheckState(chosen.contains(QString::fromLatin1(row.entry->key)) ? Qt::Checked : Qt::Unchecked);
+    const std::vector<int> seen = trend->RowsSeen();
+    for (TrendGroup group : kGroups) {
+        bool headed = false;
+        for (const TrendRow& row : TrendRows()) {
+            const bool wasSeen = std::find(seen.begin(), seen.end(), row.entry->row) != seen.end();
+            if (row.group != group || (!AppliesTo(*row.entry, trend->Basic(), false) && !wasSeen))
+                continue;
+            if (!headed) {
+                auto* header = new QListWidgetItem(GroupText(group), choiceList);
+                header->setData(kRowRole, -1);
+                header->setFlags(Qt::ItemIsEnabled);
+                QFont bold = header->font();
+                bold.setBold(true);
+                header->setFont(bold);
+                headed = true;
+            }
+            auto* item = new QListWidgetItem(
+                (row.numeric ? QString() : QStringLiteral("▭ ")) + ShownCaption(*row.entry, trend->Basic()), choiceList);
+            item->setData(kRowRole, row.entry->row);
+            item->setData(Qt::ToolTipRole, QString::fromLatin1(row.entry->key));
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+            item->setCheckState(chosen.contains(QString::fromLatin1(row.entry->key)) ? Qt::Checked : Qt::Unchecked);
+        }
     }
     filling = false;
+}
+
+void TTrendWindow::FillSources()
+{
+    std::vector<uint8_t> slaves;
+    if (sources != nullptr)
+        slaves = sources->HeardSlaves();
+    const bool retitle = sourceBox->count() > 0 && sourceBox->itemText(0) != tr("Eigene Verbindung");
+    if (slaves == listedSlaves && sourceBox->count() > 0 && !retitle)
+        return;
+    listedSlaves = slaves;
+    const bool wasFilling = filling;
+    filling = true;
+    sourceBox->clear();
+    sourceBox->addItem(tr("Eigene Verbindung"), 0);
+    for (uint8_t slave : slaves)
+        sourceBox->addItem(tr("Slave %1 (mitgehört)").arg(slave), static_cast<int>(slave));
+    sourceBox->setCurrentIndex(std::max(0, sourceBox->findData(source)));
+    filling = wasFilling;
+    sourceLabel->setVisible(sources != nullptr);
+    sourceBox->setVisible(sources != nullptr);
+}
+
+bool TTrendWindow::SetSource(int slave)
+{
+    const TTrend* next = nullptr;
+    if (slave == 0 && sources != nullptr)
+        next = &sources->Own();
+    else if (slave > 0 && slave <= 0xFF && sources != nullptr)
+        next = sources->FindHeard(static_cast<uint8_t>(slave));
+    if (next == nullptr)
+        return false;
+    const QStringList chosen = ChosenKeys();
+    source = slave;
+    trend = next;
+    FillSources();
+    filling = true;
+    sourceBox->setCurrentIndex(std::max(0, sourceBox->findData(source)));
+    filling = false;
+    lanes->SetTrend(*trend);
+    FillChoices();
+    SetChosenKeys(chosen);
+    if (IsLive())
+        Redraw();
+    else
+        ShowAll();
+    return true;
+}
+
+QStringList TTrendWindow::SourceTexts() const
+{
+    QStringList texts;
+    for (int i = 0; i < sourceBox->count(); ++i)
+        texts << sourceBox->itemText(i);
+    return texts;
+}
+
+QStringList TTrendWindow::ShownWrites() const
+{
+    QStringList texts;
+    for (const TrendWrite& write : trend->Writes()) {
+        if (write.timeMs >= fromMs && write.timeMs <= toMs)
+            texts << QString::fromStdString(trend->ShownWriteText(write));
+    }
+    return texts;
 }
 
 QStringList TTrendWindow::ChosenKeys() const
@@ -243,7 +365,7 @@ QStringList TTrendWindow::ChosenKeys() const
     QStringList keys;
     for (int i = 0; i < choiceList->count(); ++i) {
         const QListWidgetItem* item = choiceList->item(i);
-        if (item->checkState() == Qt::Checked)
+        if (item->data(kRowRole).toInt() >= 0 && item->checkState() == Qt::Checked)
             keys << QString::fromLatin1(CatalogRow(item->data(kRowRole).toInt())->key);
     }
     return keys;
@@ -259,6 +381,8 @@ void TTrendWindow::SetChosenKeys(const QStringList& wanted)
     filling = true;
     for (int i = 0; i < choiceList->count(); ++i) {
         QListWidgetItem* item = choiceList->item(i);
+        if (item->data(kRowRole).toInt() < 0)
+            continue;
         const QString key = QString::fromLatin1(CatalogRow(item->data(kRowRole).toInt())->key);
         item->setCheckState(keys.contains(key) ? Qt::Checked : Qt::Unchecked);
     }
@@ -272,7 +396,7 @@ void TTrendWindow::ChoicesChanged()
     for (int i = 0; i < choiceList->count(); ++i) {
         const QListWidgetItem* item = choiceList->item(i);
         const int row = item->data(kRowRole).toInt();
-        if (item->checkState() == Qt::Checked && !IsNumeric(row))
+        if (row >= 0 && item->checkState() == Qt::Checked && !IsNumeric(row))
             laneRows.push_back(row);
     }
     lanes->SetRows(laneRows);
@@ -324,8 +448,8 @@ void TTrendWindow::Pan(double share)
 void TTrendWindow::ShowAll()
 {
     SetLive(false);
-    if (trend.HasSamples())
-        SetSpan(trend.FirstMs(), std::max(trend.LastMs(), trend.FirstMs() + kMinimumSpanMs));
+    if (trend->HasSamples())
+        SetSpan(trend->FirstMs(), std::max(trend->LastMs(), trend->FirstMs() + kMinimumSpanMs));
 }
 
 void TTrendWindow::Refresh()
@@ -333,7 +457,8 @@ void TTrendWindow::Refresh()
     if (!dirty)
         return;
     dirty = false;
-    if (shownBasic != trend.Basic()) {
+    FillSources();
+    if (shownBasic != trend->Basic()) {
         FillChoices();
         ChoicesChanged();
         return;
@@ -343,9 +468,9 @@ void TTrendWindow::Refresh()
 
 void TTrendWindow::Redraw()
 {
-    if (IsLive() && trend.HasSamples()) {
+    if (IsLive() && trend->HasSamples()) {
         const int64_t span = toMs - fromMs > 0 ? toMs - fromMs : kDefaultSpanMs;
-        toMs = trend.LastMs();
+        toMs = trend->LastMs();
         fromMs = toMs - span;
     }
     timeAxis->setFormat(toMs - fromMs > 86400000 ? QStringLiteral("dd.MM. HH:mm") : QStringLiteral("HH:mm:ss"));
@@ -356,7 +481,7 @@ void TTrendWindow::Redraw()
     for (int i = 0; i < choiceList->count(); ++i) {
         const QListWidgetItem* item = choiceList->item(i);
         const int row = item->data(kRowRole).toInt();
-        if (item->checkState() == Qt::Checked && IsNumeric(row))
+        if (row >= 0 && item->checkState() == Qt::Checked && IsNumeric(row))
             chosenRows[row] = true;
     }
     for (auto it = seriesOfRow.begin(); it != seriesOfRow.end();) {
@@ -374,7 +499,7 @@ void TTrendWindow::Redraw()
     const auto columns = static_cast<size_t>(std::max(100.0, chart->plotArea().width()));
     for (const auto& [row, chosen] : chosenRows) {
         const CatalogEntry& entry = *CatalogRow(row);
-        const QString unit = QString::fromStdString(TrendUnit(entry, trend.Basic()));
+        const QString unit = QString::fromStdString(TrendUnit(entry, trend->Basic()));
         QValueAxis*& axis = unitAxes[unit];
         if (axis == nullptr) {
             axis = new QValueAxis(chart);
@@ -384,7 +509,7 @@ void TTrendWindow::Redraw()
         }
         // A gap splits the row into runs, each a line of its own in the row's colour.
         std::vector<QList<QPointF>> runs(1);
-        for (const TrendPoint& p : trend.Range(row, fromMs, toMs, columns)) {
+        for (const TrendPoint& p : trend->Range(row, fromMs, toMs, columns)) {
             if (std::isnan(p.value)) {
                 if (!runs.back().isEmpty())
                     runs.emplace_back();
@@ -400,7 +525,7 @@ void TTrendWindow::Redraw()
         std::vector<QLineSeries*>& lines = seriesOfRow[row];
         while (lines.size() < runs.size()) {
             auto* series = new QLineSeries();
-            series->setName(ShownCaption(entry, trend.Basic()));
+            series->setName(ShownCaption(entry, trend->Basic()));
             series->setPen(QPen(RowColour(row), 1.5));
             chart->addSeries(series);
             series->attachAxis(timeAxis);
@@ -422,7 +547,7 @@ void TTrendWindow::Redraw()
     for (auto it = unitAxes.begin(); it != unitAxes.end();) {
         bool used = false;
         for (const auto& [row, chosen] : chosenRows)
-            used = used || QString::fromStdString(TrendUnit(*CatalogRow(row), trend.Basic())) == it->first;
+            used = used || QString::fromStdString(TrendUnit(*CatalogRow(row), trend->Basic())) == it->first;
         if (!used) {
             chart->removeAxis(it->second);
             delete it->second;
@@ -465,21 +590,25 @@ QString TTrendWindow::CursorAt(int64_t timeMs)
     QStringList parts{LocalTime(timeMs)};
     for (int i = 0; i < choiceList->count(); ++i) {
         const QListWidgetItem* item = choiceList->item(i);
-        if (item->checkState() != Qt::Checked)
-            continue;
         const int row = item->data(kRowRole).toInt();
+        if (row < 0 || item->checkState() != Qt::Checked)
+            continue;
         const CatalogEntry& entry = *CatalogRow(row);
         QString value;
         if (IsNumeric(row)) {
             float number = 0;
-            value = trend.ValueAt(row, timeMs, number)
-                ? QStringLiteral("%1 %2").arg(number, 0, 'f', 0).arg(QString::fromStdString(TrendUnit(entry, trend.Basic())))
+            value = trend->ValueAt(row, timeMs, number)
+                ? QStringLiteral("%1 %2").arg(number, 0, 'f', 0).arg(QString::fromStdString(TrendUnit(entry, trend->Basic())))
                 : QStringLiteral("—");
+            // A value a setting cannot take (a foreign master wrote it) is shown, and said to be one.
+            if (value != QStringLiteral("—") && IsSetting(entry)
+                && (number < static_cast<float>(entry.minimum) || number > static_cast<float>(entry.maximum)))
+                value = tr("%1 (unbekannter Wert)").arg(value.trimmed());
         } else {
-            const int32_t code = trend.StateAt(row, timeMs);
-            value = code == kTrendUnknown ? QStringLiteral("—") : QString::fromStdString(trend.ShownStateText(row, code));
+            const int64_t code = trend->StateAt(row, timeMs);
+            value = code == kTrendUnknown ? QStringLiteral("—") : QString::fromStdString(trend->ShownStateText(row, code));
         }
-        parts << QStringLiteral("%1: %2").arg(ShownCaption(entry, trend.Basic()), value.trimmed());
+        parts << QStringLiteral("%1: %2").arg(ShownCaption(entry, trend->Basic()), value.trimmed());
     }
     QString text = parts.join(QStringLiteral("   "));
     cursorLabel->setText(text);
@@ -492,11 +621,11 @@ bool TTrendWindow::ExportCsv(const QString& path)
     auto quoted = [](QString cell) { return QLatin1Char('"') + cell.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'); };
     for (const QString& key : ChosenKeys()) {
         const CatalogEntry& entry = *CatalogKey(key.toStdString());
-        const QString head = key + QLatin1Char(',') + quoted(Caption(entry, trend.Basic())) + QLatin1Char(',');
+        const QString head = key + QLatin1Char(',') + quoted(Caption(entry, trend->Basic())) + QLatin1Char(',');
         if (IsNumeric(entry.row)) {
-            const QString unit = QString::fromStdString(TrendUnit(entry, trend.Basic()));
-            for (const TrendPoint& p : trend.Range(entry.row, fromMs, toMs, 0)) {
-                if (p.timeMs < fromMs)
+            const QString unit = QString::fromStdString(TrendUnit(entry, trend->Basic()));
+            for (const TrendPoint& p : trend->Range(entry.row, fromMs, toMs, 0)) {
+                if (p.timeMs < fromMs || p.timeMs > toMs)
                     continue;
                 text += QString::fromStdString(IsoTimeUtc(p.timeMs)) + QLatin1Char(',') + head + unit + QLatin1Char(',')
                     + (std::isnan(p.value) ? QStringLiteral("lücke") : QString::number(static_cast<double>(p.value)))
@@ -504,12 +633,12 @@ bool TTrendWindow::ExportCsv(const QString& path)
             }
             continue;
         }
-        for (const TrendEvent& event : trend.Events()) {
+        for (const TrendEvent& event : trend->Events()) {
             if (event.row != entry.row || event.timeMs < fromMs || event.timeMs > toMs)
                 continue;
             text += QString::fromStdString(IsoTimeUtc(event.timeMs)) + QLatin1Char(',') + head + QStringLiteral(",,")
-                + quoted(QString::fromStdString(trend.StateText(entry.row, event.oldValue))) + QLatin1Char(',')
-                + quoted(QString::fromStdString(trend.StateText(entry.row, event.newValue))) + QLatin1Char('\n');
+                + quoted(QString::fromStdString(trend->StateText(entry.row, event.oldValue))) + QLatin1Char(',')
+                + quoted(QString::fromStdString(trend->StateText(entry.row, event.newValue))) + QLatin1Char('\n');
         }
     }
     QString reason;

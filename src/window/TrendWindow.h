@@ -10,6 +10,7 @@
 class QChart;
 class QChartView;
 class QCheckBox;
+class QComboBox;
 class QDateTimeAxis;
 class QGraphicsLineItem;
 class QLabel;
@@ -20,11 +21,14 @@ class QTimer;
 class QValueAxis;
 class TTrend;
 class TTrendLanes;
+class TTrendSources;
 
 // "Verlauf": the chosen numeric series of a trend over wall-clock time, one axis per unit, the
 // chosen state rows as lanes below; live mode, zoom and pan, a cursor that names every value at
 // one instant, export of the shown span. Live while the trend grows; a recording opened from a
 // file shows the same way without live mode. While shown it redraws at most twice a second.
+// Given sources, "Quelle:" chooses between the own connection and each slave heard on the bus;
+// writes (own and another master's) show as marks below the lanes.
 class TTrendWindow : public QWidget {
     Q_OBJECT
 
@@ -32,6 +36,7 @@ public:
     static constexpr int64_t kDefaultSpanMs = int64_t{10} * 60 * 1000;
 
     TTrendWindow(const TTrend& trend, bool growing, QWidget* parent = nullptr);
+    TTrendWindow(const TTrendSources& sources, bool growing, QWidget* parent = nullptr);
     ~TTrendWindow() override;
 
     // The save dialog and the error box, replaceable so that tests never block on a modal dialog.
@@ -60,6 +65,14 @@ public:
     bool ExportCsv(const QString& path);
     bool ExportPng(const QString& path);
 
+    // The source shown: 0 the own connection, otherwise the slave heard. False for a slave not heard.
+    bool SetSource(int slave);
+    int Source() const { return source; }
+    // The sources offered, as "Quelle:" lists them.
+    QStringList SourceTexts() const;
+    // The texts of the writes shown in the span, oldest first.
+    QStringList ShownWrites() const;
+
     // A recording's file name after the title "Verlauf".
     void SetTitleDetail(const QString& detail);
 
@@ -77,14 +90,21 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void Build();
+    void FillSources();
     void Retranslate();
     void FillChoices();
     void Redraw();
     void ChoicesChanged();
     int64_t TimeAtX(double x) const;
 
-    const TTrend& trend;
+    const TTrendSources* sources = nullptr;
+    const TTrend* trend;
+    int source = 0;
+    std::vector<uint8_t> listedSlaves;
     bool growing;
+    QComboBox* sourceBox;
+    QLabel* sourceLabel;
     QListWidget* choiceList;
     QCheckBox* liveBox;
     QPushButton* allButton;

@@ -32,6 +32,7 @@
 #include "ForeignMasterWatch.h"
 #include "Ftdi.h"
 #include "ListenBar.h"
+#include "ListenTrendFeed.h"
 #include "Log.h"
 #include "LogList.h"
 #include "MainMenu.h"
@@ -48,6 +49,7 @@
 #include "TrafficWindow.h"
 #include "Trend.h"
 #include "TrendCsv.h"
+#include "TrendSources.h"
 #include "TrendWindow.h"
 #include "Update.h"
 #include "ui_Unit1.h"
@@ -181,10 +183,13 @@ TForm1::TForm1(IFtdiDriver* injectedDriver, ITcpClient* injectedClient, QWidget*
         total = image->Size() / TUpdate::kBlockSize;
         return true;
     };
-    trend = std::make_unique<TTrend>();
+    trends = std::make_unique<TTrendSources>();
     recorder = std::make_unique<TTrendRecorder>();
-    trendFeed = std::make_unique<TTrendFeed>(*trend, deviceRegisters, traffic.get());
+    trendFeed = std::make_unique<TTrendFeed>(trends->Own(), deviceRegisters, traffic.get());
     trendFeed->onCycle = [this](const TrendCycle& cycle) { TrendCycleArrived(cycle); };
+    trendFeed->onWrite = [this](const TrendCycle& cycle) { TrendCycleArrived(cycle); };
+    listenFeed = std::make_unique<TListenTrendFeed>(*trends);
+    listenFeed->onCycle = [this](const TrendCycle& cycle) { TrendCycleArrived(cycle); };
     manager->GetPaket().SetFrameObserver(trendFeed.get());
 
     WireEvents();
@@ -776,7 +781,7 @@ void TForm1::IdTCPClient1Connected()
 void TForm1::IdTCPClient1Disconnected()
 {
     SetTcpState(QT_TR_NOOP("Verbindung getrennt."));
-    trend->Gap(WallClockMillis());
+    trends->Own().Gap(WallClockMillis());
     manager->GetPaket().DetachTcp();
     ShowTcpFraming();
 }

@@ -33,6 +33,9 @@ class TTraffic;
 class TTrafficWindow;
 class TTrend;
 class TTrendFeed;
+class TTrendSources;
+class TListenTrendFeed;
+struct HeardFrame;
 class TTrendRecorder;
 class TTrendWindow;
 struct TrendCycle;
@@ -68,7 +71,8 @@ public:
     // Null until "Datenverkehr..." first opens it.
     TTrafficWindow* TrafficWindow() { return trafficWindow; }
     // What the window's reads reported over time, shown by "Verlauf..."; null until first opened.
-    TTrend& Trend() { return *trend; }
+    TTrend& Trend();
+    TTrendSources& Trends() { return *trends; }
     TTrendWindow* TrendWindow() { return trendWindow; }
     // Starts writing every cycle to `path`; false (and the error box) when it cannot be written.
     bool StartRecording(const QString& path);
@@ -170,6 +174,7 @@ private:
     void ExplainOpenFailure();
     void BuildMenu();
     void TrendCycleArrived(const TrendCycle& cycle);
+    void Heard(const HeardFrame& frame);
     void RememberTrend();
     void ShowRecordingState();
 
@@ -201,7 +206,8 @@ private:
 
     std::unique_ptr<TTraffic> traffic;
     TTrafficWindow* trafficWindow = nullptr;
-    std::unique_ptr<TTrend> trend;
+    std::unique_ptr<TTrendSources> trends; // the own connection's, and each slave heard while listening
+    std::unique_ptr<TListenTrendFeed> listenFeed;
     std::unique_ptr<TTrendFeed> trendFeed; // sees the engine's frames first, then hands them to the monitor
     std::unique_ptr<TTrendRecorder> recorder;
     TTrendWindow* trendWindow = nullptr;

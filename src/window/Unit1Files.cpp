@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "Ausgabe.h"
+#include "ListenTrendFeed.h"
 #include "LogList.h"
 #include "Manager.h"
 #include "SaveFile.h"
 #include "SettingsBackup.h"
 #include "Trend.h"
 #include "TrendCsv.h"
+#include "TrendSources.h"
 #include "TrendWindow.h"
 #include "Unit1.h"
 #include "ui_Unit1.h"
@@ -96,6 +98,16 @@ void TForm1::MenuLoadSettingsClick()
     binder->KeepAll();
 }
 
+TTrend& TForm1::Trend()
+{
+    return trends->Own();
+}
+
+void TForm1::Heard(const HeardFrame& frame)
+{
+    listenFeed->OnHeard(frame);
+}
+
 void TForm1::TrendCycleArrived(const TrendCycle& cycle)
 {
     if (trendWindow != nullptr)
@@ -128,11 +140,11 @@ bool TForm1::StartRecording(const QString& path)
     if (deviceRegisters.IsKnownDevice()) {
         columns = TrendColumns(basic);
     } else {
-        for (const TrendRow& row : TrendRows())
-            columns.push_back(row.entry);
+        columns = AllTrendColumns();
     }
     std::string reason;
-    const bool opened = recorder->Open(QFile::encodeName(path).toStdString(), columns, basic, reason);
+    const bool opened
+        = recorder->Open(QFile::encodeName(path).toStdString(), RecordingColumns(std::move(columns)), basic, reason);
     ShowRecordingState();
     if (!opened)
         showError(tr("Die Datei \"%1\" kann nicht geschrieben werden: %2")
@@ -166,13 +178,16 @@ TTrendWindow* TForm1::OpenRecording(const QString& path)
         return nullptr;
     }
     std::istringstream in(file.readAll().toStdString());
-    auto loaded = std::make_unique<TTrend>();
+    auto loaded = std::make_unique<TTrendSources>();
     std::string message;
     if (!ReadTrendCsv(in, *loaded, message)) {
         showError(QStringLiteral("%1: %2").arg(path, QString::fromStdString(message)));
         return nullptr;
     }
     auto* window = new TTrendWindow(*loaded, false, this);
+    // A recording of a bus listened to only shows the first slave heard.
+    if (!loaded->Own().HasSamples() && !loaded->HeardSlaves().empty())
+        window->SetSource(loaded->HeardSlaves().front());
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->SetTitleDetail(QFileInfo(path).fileName());
     window->showError = showError;

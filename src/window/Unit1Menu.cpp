@@ -13,6 +13,7 @@
 #include "MainMenu.h"
 #include "Manager.h"
 #include "TrafficWindow.h"
+#include "TrendSources.h"
 #include "TrendWindow.h"
 #include "Unit1.h"
 
@@ -156,6 +157,7 @@ void TForm1::MenuTrafficClick()
             return names;
         };
         listen.ownPort = [this] { return adapter->IsOpen() ? rememberedAdapter : QString(); };
+        listen.onHeard = [this](const HeardFrame& frame) { Heard(frame); };
         listen.RefreshPorts();
         if (choices) {
             const auto number = [this](const char* key) -> std::optional<int> {
@@ -180,7 +182,7 @@ void TForm1::MenuAboutClick()
 void TForm1::MenuTrendClick()
 {
     if (trendWindow == nullptr) {
-        trendWindow = new TTrendWindow(*trend, true, this);
+        trendWindow = new TTrendWindow(*trends, true, this);
         trendWindow->showError = showError;
         trendWindow->chooseSaveFile = chooseSaveFile;
         trendWindow->installEventFilter(this);

@@ -116,9 +116,9 @@ TEST_F(LanguageSimTest, EnglishWindowShowsEveryTabMenuAndTrafficInEnglishAndGerm
     TTrendWindow* trend = form->TrendWindow();
     ASSERT_NE(trend, nullptr);
     auto* choiceList = trend->findChild<QListWidget*>("ChoiceList");
-    ASSERT_GT(choiceList->count(), 0);
+    ASSERT_GT(choiceList->count(), 1); // item 0 heads the group "Status"
     const QString firstRow
-        = QString::fromUtf8(LabelOf(*CatalogRow(choiceList->item(0)->data(Qt::UserRole).toInt()), false))
+        = QString::fromUtf8(LabelOf(*CatalogRow(choiceList->item(1)->data(Qt::UserRole).toInt()), false))
               .remove(':')
               .trimmed();
 
@@ -128,7 +128,7 @@ TEST_F(LanguageSimTest, EnglishWindowShowsEveryTabMenuAndTrafficInEnglishAndGerm
     const QString caption = QString::fromUtf8(VariantCaptions[0].standard);
     const QString captionEnglish = QCoreApplication::translate("Catalog", caption.toUtf8());
     const QString firstRowEnglish = QString::fromStdString(
-        ShownLabel(*CatalogRow(choiceList->item(0)->data(Qt::UserRole).toInt()), false))
+        ShownLabel(*CatalogRow(choiceList->item(1)->data(Qt::UserRole).toInt()), false))
                                         .remove(':')
                                         .trimmed();
     for (const auto& [english, german] : {std::pair{firstChoiceEnglish, firstChoice}, std::pair{captionEnglish, caption},
@@ -171,7 +171,9 @@ TEST_F(LanguageSimTest, EnglishWindowShowsEveryTabMenuAndTrafficInEnglishAndGerm
         {[&] { return traffic->CountersText().section(':', 0, 0); }, "Requests", "Anfragen"},
         {[&] { return trend->windowTitle(); }, "Trend", "Verlauf"},
         {[&] { return trend->findChild<QPushButton*>("ShowAllButton")->text(); }, "Show all", "Alles zeigen"},
-        {[&] { return choiceList->item(0)->text().remove(QStringLiteral("\u25AD ")); }, firstRowEnglish, firstRow},
+        {[&] { return choiceList->item(1)->text().remove(QStringLiteral("\u25AD ")); }, firstRowEnglish, firstRow},
+        {[&] { return trend->findChild<QComboBox*>("SourceBox")->itemText(0); }, "Own connection",
+            "Eigene Verbindung"},
     };
     for (size_t i = 0; i < samples.size(); ++i)
         EXPECT_EQ(samples[i].shown(), samples[i].english) << "sample " << i;

@@ -111,6 +111,11 @@ TEST_F(TrendWindowSimTest, FaultSetAndClearedShowsAsASegmentAndInTheRecording)
     EXPECT_EQ(segments[1].text, QStringLiteral("Kein Fehler"));
     EXPECT_EQ(segments[0].toMs, segments[1].fromMs);
     EXPECT_GT(segments[0].toMs, segments[0].fromMs);
+    // The reset is an event of its own, so that the fault's end can be told from its cause.
+    const QString reset = QStringLiteral("Fehler zurücksetzen, geschrieben von diesem Programm");
+    window->Refresh();
+    EXPECT_EQ(window->ShownWrites(), QStringList{reset});
+    EXPECT_TRUE(window->Lanes().WritesShown());
 
     // The cursor inside the fault names every chosen value at that instant.
     const QString cursor = window->CursorAt(segments[0].fromMs + (segments[0].toMs - segments[0].fromMs) / 2);
@@ -135,6 +140,7 @@ TEST_F(TrendWindowSimTest, FaultSetAndClearedShowsAsASegmentAndInTheRecording)
     EXPECT_EQ(read[0].text, QStringLiteral("Fehler CP-Control"));
     EXPECT_EQ(read[1].text, QStringLiteral("Kein Fehler"));
     EXPECT_LE(std::abs(read[0].toMs - segments[0].toMs), 1); // milliseconds in the file
+    EXPECT_EQ(opened->ShownWrites(), QStringList{reset});
     opened->close();
 
     // Export of the shown span: the values and the fault's events.
