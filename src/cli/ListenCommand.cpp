@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
@@ -11,11 +12,13 @@
 
 #include "CommandTable.h"
 #include "Console.h"
+#include "ListenTrendFeed.h"
 #include "Listener.h"
 #include "PcapWriter.h"
 #include "SerialListenPort.h"
 #include "StopSignals.h"
 #include "TcpListenPort.h"
+#include "TrendCsv.h"
 
 namespace {
 
@@ -37,6 +40,8 @@ void TListenCommand::AddOptions(QCommandLineParser& parser)
     parser.addOption({QStringLiteral("seconds"), tr("Nach S Sekunden enden (sonst bis Strg+C)."), QStringLiteral("S")});
     parser.addOption({QStringLiteral("json"), tr("Eine JSON-Zeile je Rahmen.")});
     parser.addOption({QStringLiteral("pcap"), tr("Mitschnitt für Wireshark in DATEI schreiben."), tr("DATEI")});
+    parser.addOption({QStringLiteral("record"),
+        tr("Die gehörten Werte jedes Slaves als Verlaufsaufzeichnung in DATEI schreiben."), tr("DATEI")});
 }
 
 int TListenCommand::Run(const KmmCall& call)
@@ -81,6 +86,25 @@ int TListenCommand::Run(const KmmCall& call)
                 .arg(parser.value(QStringLiteral("pcap")), QString::fromStdString(pcap.Error())));
         return kUsageError;
     }
+    // The trends only tell a write that changes a value from one that does not: they stay small.
+    TTrend::Limits small;
+    small.recentMs = 1000;
+    small.bucketMs = {1000};
+    small.bucketCount = {2};
+    small.eventCount = 16;
+    TTrendSources trends(small);
+    TListenTrendFeed trendFeed(trends);
+    TTrendRecorder recorder;
+    if (parser.isSet(QStringLiteral("record"))) {
+        std::string why;
+        if (!recorder.Open(QFile::encodeName(parser.value(QStringLiteral("record"))).toStdString(),
+                RecordingColumns(AllTrendColumns()), false, why)) {
+            Err(tr("%1 lässt sich nicht schreiben: %2")
+                    .arg(parser.value(QStringLiteral("record")), QString::fromLocal8Bit(why.c_str())));
+            return kUsageError;
+        }
+        trendFeed.onCycle = [&recorder](const TrendCycle& cycle) { recorder.Write(cycle); };
+    }
     TSerialListenPort serial;
     TTcpListenPort server;
     IListenSource& port = overTcp ? static_cast<IListenSource&>(server) : serial;
@@ -118,6 +142,7 @@ int TListenCommand::Run(const KmmCall& call)
             const RtuEventType type = frame.event.type;
             if (pcap.IsOpen() && type != RtuEventType::Skipped && type != RtuEventType::NoAnswer)
                 pcap.WriteRtu(startWallUs + frame.event.timeUs, frame.event.bytes);
+            trendFeed.OnHeard(frame);
         },
         TListener::CharacterUs(baud, format->parity != TSerialListenPort::Parity::None, format->stopBits));
 
@@ -151,6 +176,13 @@ int TListenCommand::Run(const KmmCall& call)
     port.Close();
     stopSignals.reset();
     listener.Finish(now());
+    if (recorder.IsOpen() || !recorder.Error().empty()) {
+        recorder.Close();
+        if (!recorder.Error().empty()) {
+            Err(tr("Aufzeichnung unvollständig geschrieben: %1").arg(QString::fromLocal8Bit(recorder.Error().c_str())));
+            code = code == kDone ? kUsageError : code;
+        }
+    }
     if (pcap.IsOpen() && !pcap.Close()) {
         Err(tr("Mitschnitt unvollständig geschrieben: %1").arg(QString::fromStdString(pcap.Error())));
         code = code == kDone ? kUsageError : code;
