@@ -548,10 +548,11 @@ void TTrendWindow::Redraw()
         bool used = false;
         for (const auto& [row, chosen] : chosenRows)
             used = used || QString::fromStdString(TrendUnit(*CatalogRow(row), trend->Basic())) == it->first;
+        // An axis no row uses is hidden, not removed: Qt Charts leaves the drawing of an axis
+        // removed soon after it was added on the chart.
+        it->second->setVisible(used);
         if (!used) {
-            chart->removeAxis(it->second);
-            delete it->second;
-            it = unitAxes.erase(it);
+            ++it;
             continue;
         }
         const auto range = unitRanges.find(it->first);
