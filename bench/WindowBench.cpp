@@ -1001,7 +1001,8 @@ int ModeMonitor(int frames)
 }
 
 // A trend as the window builds it over `hours` of polling (a cycle every 80 ms): the currents
-// wander and peak now and then, a fault comes every ten minutes and goes after one.
+// wander and peak now and then, a fault comes every ten minutes and goes after one; the
+// settings stay as they are.
 int ModeTrend(int hours)
 {
     const long rss0 = StatusKb("VmRSS");
@@ -1014,7 +1015,12 @@ int ModeTrend(int hours)
     for (int64_t t = start; t < start + span; t += kCycleMs, ++cycles) {
         const double phase = static_cast<double>(t - start) / 60000.0;
         for (const TrendRow& row : TrendRows()) {
-            if (row.numeric) {
+            if (IsSetting(*row.entry)) {
+                if (row.numeric)
+                    trend.AddValue(row.entry->row, t, 16000);
+                else
+                    trend.AddState(row.entry->row, t, 1);
+            } else if (row.numeric) {
                 const double wave = 8000 + 6000 * std::sin(phase + row.entry->row) + ((cycles * 7919) % 500);
                 trend.AddValue(row.entry->row, t, static_cast<float>(cycles % 45000 == 0 ? 32000 : wave));
             } else {
