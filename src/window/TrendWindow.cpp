@@ -539,9 +539,13 @@ void TTrendWindow::Redraw()
             delete lines.back();
             lines.pop_back();
         }
+        // A line whose points stay (a setting that does not change) is left alone: replacing it
+        // costs the chart a new layout of it.
         for (size_t k = 0; k < runs.size(); ++k) {
-            lines[k]->setPointsVisible(runs[k].size() == 1);
-            lines[k]->replace(runs[k]);
+            if (lines[k]->pointsVisible() != (runs[k].size() == 1))
+                lines[k]->setPointsVisible(runs[k].size() == 1);
+            if (lines[k]->count() != runs[k].size() || lines[k]->points() != runs[k])
+                lines[k]->replace(runs[k]);
         }
     }
     for (auto it = unitAxes.begin(); it != unitAxes.end();) {
