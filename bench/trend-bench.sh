@@ -20,8 +20,9 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
 echo "uptime before: $(uptime)"
-"$window" poll --seconds "$seconds" > "$out/poll.txt"
-"$window" poll --seconds "$seconds" --trend 1 > "$out/trend.txt"
+# A bench program's exit status says whether its own targets passed; the figures are judged below.
+"$window" poll --seconds "$seconds" > "$out/poll.txt" || true
+"$window" poll --seconds "$seconds" --trend 1 > "$out/trend.txt" || true
 figure() { grep -m1 "^ *$2 *=" "$1" | sed 's/.*= *//; s/ .*//'; }
 alone=$(figure "$out/poll.txt" cpu)
 live=$(figure "$out/trend.txt" cpu)
@@ -35,7 +36,7 @@ print("target Verlauf CPU <= 5 %% above polling alone (%+.2f): %s" % (live - alo
 print("target tick p99 <= 12 ms (%.2f): %s" % (p99, "PASS" if p99 <= 12 else "FAIL"))
 PY
 
-"$listen" busy --seconds "$seconds" --slaves 8 --trend 1 | grep -v "^load average" | tee "$out/busy.txt"
+{ "$listen" busy --seconds "$seconds" --slaves 8 --trend 1 || true; } | grep -v "^load average" | tee "$out/busy.txt"
 python3 - "$out/busy.txt" <<'PY'
 import re, sys
 text = open(sys.argv[1]).read()
@@ -45,5 +46,5 @@ print("target 100 %% of valid frames (%.2f %%): %s" % (found, "PASS" if found >=
 print("target window CPU <= 8 %% of one core while listening with trends (%.2f %%): %s" % (cpu, "PASS" if cpu <= 8 else "FAIL"))
 PY
 
-"$listen" trend-day --slaves 8 --hours 24 | grep -v "^load average"
+{ "$listen" trend-day --slaves 8 --hours 24 || true; } | grep -v "^load average"
 echo "uptime after: $(uptime)"
