@@ -431,7 +431,8 @@
         <location line="+0"/>
         <location line="+3"/>
         <location line="+4"/>
-        <location filename="../src/cli/ListenCommand.cpp" line="+39"/>
+        <location filename="../src/cli/ListenCommand.cpp" line="+42"/>
+        <location line="+2"/>
         <location filename="../src/cli/WatchCommand.cpp" line="+25"/>
         <source>DATEI</source>
         <translation>FILE</translation>
@@ -940,7 +941,7 @@ Commands:
         <translation>%1 of the charging controller changed: it now answers at %2 baud, %3 at address %4, no longer over this connection (%5 baud, %6); not read back. Continue with: kmm --port %7 --baud %2 --parity %3 --unit %4 read</translation>
     </message>
     <message>
-        <location filename="../src/cli/ListenCommand.cpp" line="-18"/>
+        <location filename="../src/cli/ListenCommand.cpp" line="-20"/>
         <source>Nach S Sekunden enden (sonst bis Strg+C).</source>
         <translation>End after S seconds (else at Ctrl+C).</translation>
     </message>
@@ -953,6 +954,11 @@ Commands:
         <location line="+1"/>
         <source>Mitschnitt für Wireshark in DATEI schreiben.</source>
         <translation>Write a capture for Wireshark to FILE.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Die gehörten Werte jedes Slaves als Verlaufsaufzeichnung in DATEI schreiben.</source>
+        <translation>Write the values heard of each slave as a trend recording to FILE.</translation>
     </message>
     <message>
         <location line="+9"/>
@@ -971,11 +977,12 @@ Commands:
     </message>
     <message>
         <location line="+9"/>
+        <location line="+17"/>
         <source>%1 lässt sich nicht schreiben: %2</source>
         <translation>%1 cannot be written: %2</translation>
     </message>
     <message>
-        <location line="+18"/>
+        <location line="+20"/>
         <source>Höre mit über den Geräteserver %1; nichts wird gesendet (Strg+C beendet).</source>
         <translation>Listening through the device server %1; nothing is sent (Ctrl+C ends).</translation>
     </message>
@@ -985,7 +992,7 @@ Commands:
         <translation>Listening on %1, %2 baud, %3; nothing is sent (Ctrl+C ends).</translation>
     </message>
     <message>
-        <location line="+36"/>
+        <location line="+37"/>
         <source>Verbindung zum Geräteserver %1 getrennt: %2</source>
         <translation>Connection to the device server %1 lost: %2</translation>
     </message>
@@ -995,7 +1002,12 @@ Commands:
         <translation>The port %1 is no longer reachable.</translation>
     </message>
     <message>
-        <location line="+13"/>
+        <location line="+15"/>
+        <source>Aufzeichnung unvollständig geschrieben: %1</source>
+        <translation>Recording written incompletely: %1</translation>
+    </message>
+    <message>
+        <location line="+5"/>
         <source>Mitschnitt unvollständig geschrieben: %1</source>
         <translation>Capture written incompletely: %1</translation>
     </message>
@@ -3074,7 +3086,7 @@ Frames in memory: %1 of %2   Oldest dropped: %3</translation>
         <translation>Slave %1 (heard)</translation>
     </message>
     <message>
-        <location line="+294"/>
+        <location line="+299"/>
         <source>%1 (unbekannter Wert)</source>
         <translation>%1 (unknown value)</translation>
     </message>
