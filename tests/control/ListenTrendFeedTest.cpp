@@ -68,8 +68,9 @@ uint16_t Start(int row)
 uint16_t Quantity(int first, int last)
 {
     const auto& table = RegisterTable();
-    return static_cast<uint16_t>(
-        (table[static_cast<size_t>(last)].address + table[static_cast<size_t>(last)].size - table[static_cast<size_t>(first)].address) / 2);
+    return static_cast<uint16_t>((table[static_cast<size_t>(last)].address + table[static_cast<size_t>(last)].size
+                                     - table[static_cast<size_t>(first)].address)
+        / 2);
 }
 
 ByteArray Head(uint8_t slave, uint8_t function, uint16_t a, uint16_t b)

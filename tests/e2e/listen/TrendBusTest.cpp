@@ -117,10 +117,12 @@ TEST(TrendBus, VerlaufShowsTheListenedCurrentAndTheOtherMastersWritesAndSendsNot
         done = true;
     });
     const TTrendSources& trends = form.Trends();
-    const bool heard = RunTicks([] {}, [&] {
-        const TTrend* slave = trends.FindHeard(kSlave);
-        return done && slave != nullptr && slave->Writes().size() >= static_cast<size_t>(kWrites);
-    }, 20000);
+    const bool heard = RunTicks([] {},
+        [&] {
+            const TTrend* slave = trends.FindHeard(kSlave);
+            return done && slave != nullptr && slave->Writes().size() >= static_cast<size_t>(kWrites);
+        },
+        20000);
     manager.join();
     ASSERT_EQ(written, kWrites);
     ASSERT_TRUE(heard);
@@ -188,7 +190,9 @@ TEST(TrendBus, KmmWatchShowsASettingAnotherKmmSetsMeanwhile)
     ASSERT_TRUE(bus.Start({"watch", "set"}, {"--slave", "3"}, error)) << error.toStdString();
     const QStringList link{"--baud", QString::number(kBaud), "--unit", QString::number(kSlave)};
     QProcess watch;
-    StartKmm(watch, QStringList{"--port", bus.Path("watch")} + link + QStringList{"watch", "modbus_current", "--json", "--interval", "0.5"});
+    StartKmm(watch,
+        QStringList{"--port", bus.Path("watch")} + link
+            + QStringList{"watch", "modbus_current", "--json", "--interval", "0.5"});
     ASSERT_TRUE(watch.waitForStarted());
     QByteArray out;
     auto seen = [&](int value) {
