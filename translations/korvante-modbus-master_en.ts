@@ -506,7 +506,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Unknown command &quot;%1&quot; (&quot;kmm --help&quot; shows the commands).</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+19"/>
         <source>Sprache der Meldungen und Ausgaben: de oder en (Vorgabe de, sonst aus KMM_LANG).</source>
         <translation>Language of messages and output: de or en (default de, else from KMM_LANG).</translation>
     </message>
@@ -541,22 +541,12 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Slave address of the charging controller (default 2).</translation>
     </message>
     <message>
-        <location filename="../src/cli/ReadCommand.cpp" line="+39"/>
-        <source>Ausgabe als JSON.</source>
-        <translation>Output as JSON.</translation>
-    </message>
-    <message>
-        <location line="+1"/>
+        <location filename="../src/cli/ReadCommand.cpp" line="+51"/>
         <source>Ausgabe als CSV.</source>
         <translation>Output as CSV.</translation>
     </message>
     <message>
-        <location filename="../src/cli/UpdateCommand.cpp" line="+27"/>
-        <source>Fortschritt als JSON-Zeilen.</source>
-        <translation>Progress as JSON lines.</translation>
-    </message>
-    <message>
-        <location line="+2"/>
+        <location filename="../src/cli/UpdateCommand.cpp" line="+39"/>
         <source>Fehlgeschlagene Schritte bis zu N-mal insgesamt wiederholen (Vorgabe 0, höchstens %1).</source>
         <translation>Retry failed steps up to N times in total (default 0, at most %1).</translation>
     </message>
@@ -587,6 +577,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
     </message>
     <message>
         <location filename="../src/cli/RestoreCommand.cpp" line="+17"/>
+        <location filename="../src/cli/SetCommand.cpp" line="+62"/>
         <source>Nur die Unterschiede zeigen, nichts schreiben.</source>
         <translation>Only show the differences, write nothing.</translation>
     </message>
@@ -601,7 +592,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Load even for another product type or variant.</translation>
     </message>
     <message>
-        <location filename="../src/cli/Kmm.cpp" line="-41"/>
+        <location filename="../src/cli/Kmm.cpp" line="-53"/>
         <source>Aufruf: kmm [--tcp HOST[:PORT] | --rtu-tcp HOST:PORT | --port SCHNITTSTELLE] [--unit N] BEFEHL ...
 
 Befehle:
@@ -612,7 +603,12 @@ Commands:
 </translation>
     </message>
     <message>
-        <location line="+57"/>
+        <location line="+58"/>
+        <source>Ergebnis als JSON-Objekt (Schema kmm/1) in der letzten Zeile der Ausgabe.</source>
+        <translation>Result as a JSON object (schema kmm/1) on the last line of the output.</translation>
+    </message>
+    <message>
+        <location line="+14"/>
         <source>Aufruf:</source>
         <translation>Usage:</translation>
     </message>
@@ -713,12 +709,12 @@ Commands:
         <translation>No port found.</translation>
     </message>
     <message>
-        <location filename="../src/cli/ScanCommand.cpp" line="+33"/>
+        <location filename="../src/cli/ScanCommand.cpp" line="+38"/>
         <source>Scanne...</source>
         <translation>Scanning...</translation>
     </message>
     <message>
-        <location filename="../src/cli/SetCommand.cpp" line="+48"/>
+        <location filename="../src/cli/SetCommand.cpp" line="-14"/>
         <source>&quot;%1&quot; ist keine Zuweisung SCHLUESSEL=WERT.</source>
         <translation>&quot;%1&quot; is not an assignment KEY=VALUE.</translation>
     </message>
@@ -728,7 +724,7 @@ Commands:
         <translation>Unknown setting &quot;%1&quot;.</translation>
     </message>
     <message>
-        <location line="+24"/>
+        <location line="+29"/>
         <source>Einstellung &quot;%1&quot; gibt es bei dieser Variante nicht.</source>
         <translation>Setting &quot;%1&quot; does not exist on this variant.</translation>
     </message>
@@ -743,12 +739,12 @@ Commands:
         <translation>Setting &quot;%1&quot; cannot be set on this charging controller.</translation>
     </message>
     <message>
-        <location filename="../src/cli/SettingsWriter.cpp" line="+38"/>
+        <location filename="../src/cli/SettingsWriter.cpp" line="+67"/>
         <source>Keine Änderungen.</source>
         <translation>No changes.</translation>
     </message>
     <message>
-        <location line="+11"/>
+        <location line="+13"/>
         <source>Schreiben fehlgeschlagen: %1</source>
         <translation>Write failed: %1</translation>
     </message>
@@ -769,6 +765,7 @@ Commands:
     </message>
     <message>
         <location line="+2"/>
+        <location filename="../src/cli/UpdateCommand.cpp" line="+90"/>
         <source>Rücklesen fehlgeschlagen: %1</source>
         <translation>Read-back failed: %1</translation>
     </message>
@@ -778,7 +775,7 @@ Commands:
         <translation>Read-back value differs: %1 should be %2, is %3.</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="+11"/>
         <source>Die Ladesteuerung antwortet jetzt an Adresse %1 (--unit %1).</source>
         <translation>The charging controller now answers at address %1 (--unit %1).</translation>
     </message>
@@ -798,7 +795,7 @@ Commands:
         <translation>acknowledged by the device</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+4"/>
         <source>Geschrieben und bestätigt (%1): %2.</source>
         <translation>Written and confirmed (%1): %2.</translation>
     </message>
@@ -825,7 +822,7 @@ Commands:
         <translation>The file &quot;%1&quot; cannot be written: %2</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+3"/>
         <source>%1 Einstellungen gesichert in %2.</source>
         <translation>%1 settings saved to %2.</translation>
     </message>
@@ -850,17 +847,19 @@ Commands:
         <translation>No charging controller read.</translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location line="+6"/>
+        <location filename="../src/cli/SetCommand.cpp" line="+6"/>
         <source>Keine Unterschiede, nichts geschrieben.</source>
         <translation>No differences, nothing written.</translation>
     </message>
     <message>
         <location line="+4"/>
+        <location filename="../src/cli/SetCommand.cpp" line="+1"/>
         <source>%1 Unterschiede, nichts geschrieben (--dry-run).</source>
         <translation>%1 difference(s), nothing written (--dry-run).</translation>
     </message>
     <message>
-        <location filename="../src/cli/ResetFaultCommand.cpp" line="+19"/>
+        <location filename="../src/cli/ResetFaultCommand.cpp" line="+20"/>
         <source>Fehler zurücksetzen fehlgeschlagen: %1</source>
         <translation>Fault reset failed: %1</translation>
     </message>
@@ -870,12 +869,22 @@ Commands:
         <translation>Fault reset successfully.</translation>
     </message>
     <message>
-        <location filename="../src/cli/UpdateCommand.cpp" line="+13"/>
+        <location filename="../src/cli/UpdateCommand.cpp" line="-93"/>
+        <source>Nichts einspielen, wenn die Ladesteuerung schon Version V hat; danach muss sie V melden.</source>
+        <translation>Load nothing when the controller runs version V already; afterwards it must report V.</translation>
+    </message>
+    <message>
+        <location line="+16"/>
         <source>Ungültige Anzahl Wiederholungen &quot;%1&quot; (0 bis %2).</source>
         <translation>Invalid number of retries &quot;%1&quot; (0 to %2).</translation>
     </message>
     <message>
-        <location line="+19"/>
+        <location line="+8"/>
+        <source>Ungültige Version &quot;%1&quot; (0 bis 65535).</source>
+        <translation>Invalid version &quot;%1&quot; (0 to 65535).</translation>
+    </message>
+    <message>
+        <location line="+17"/>
         <source>Firmware-Update</source>
         <translation>Firmware update</translation>
     </message>
@@ -890,19 +899,29 @@ Commands:
         <translation>Firmware file cannot be opened: %1</translation>
     </message>
     <message>
-        <location line="+11"/>
+        <location line="+13"/>
+        <source>Die Ladesteuerung hat schon Version %1, nichts eingespielt.</source>
+        <translation>The controller runs version %1 already, nothing loaded.</translation>
+    </message>
+    <message>
+        <location line="+8"/>
         <source>Wiederholung %1 von %2: Block %3 von %4, %5; %6.</source>
         <translation>Retry %1 of %2: block %3 of %4, %5; %6.</translation>
     </message>
     <message>
-        <location line="+25"/>
+        <location line="+30"/>
         <source>Firmware-Update abgeschlossen (%1 Blöcke, %2 von %3 Wiederholungen verbraucht).</source>
         <translation>Firmware update complete (%1 blocks, %2 of %3 retries used).</translation>
     </message>
     <message>
-        <location line="+8"/>
+        <location line="+5"/>
         <source>Firmware-Update abgeschlossen (%1 Blöcke).</source>
         <translation>Firmware update complete (%1 blocks).</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Nach dem Update meldet die Ladesteuerung Version %1 statt %2.</source>
+        <translation>After the update the controller reports version %1 instead of %2.</translation>
     </message>
     <message>
         <location filename="../src/cli/WatchCommand.cpp" line="+15"/>
@@ -1835,7 +1854,7 @@ Commands:
         <translation>Recordings (*.csv)</translation>
     </message>
     <message>
-        <location filename="../src/window/Unit1Menu.cpp" line="+115"/>
+        <location filename="../src/window/Unit1Menu.cpp" line="+116"/>
         <source>Die englischen Texte lassen sich nicht laden.</source>
         <translation>Cannot load the English texts.</translation>
     </message>
@@ -1856,7 +1875,7 @@ Commands:
         <translation>Please choose a port to listen on.</translation>
     </message>
     <message>
-        <location line="+17"/>
+        <location line="+19"/>
         <source>Die Schnittstelle %1 gehört der eigenen RTU-Verbindung. Zum Mithören eine zweite Schnittstelle am selben Bus wählen.</source>
         <translation>The port %1 belongs to the own RTU connection. To listen, choose a second port on the same bus.</translation>
     </message>
@@ -2089,7 +2108,7 @@ Git commit: %2
 Qt version: %3</translation>
     </message>
     <message>
-        <location filename="../src/window/Unit1Menu.cpp" line="-93"/>
+        <location filename="../src/window/Unit1Menu.cpp" line="-94"/>
         <source>Datei</source>
         <translation>File</translation>
     </message>
@@ -2561,7 +2580,7 @@ Qt version: %3</translation>
         <translation>&quot;%1&quot; is no device server address (HOST:PORT).</translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location line="+15"/>
         <source>Keine Verbindung zu %1: %2</source>
         <translation>No connection to %1: %2</translation>
     </message>
@@ -2571,7 +2590,7 @@ Qt version: %3</translation>
         <translation>not open</translation>
     </message>
     <message>
-        <location line="+26"/>
+        <location line="+27"/>
         <source>der Geräteserver hat die Verbindung geschlossen</source>
         <translation>the device server closed the connection</translation>
     </message>
