@@ -7,29 +7,34 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/package.sh
 deb="$(ls -t dist/korvante-modbus-master_*.deb | head -1)"
+# kmm comes in its own package, which the window's depends on.
+kmm_deb="$(ls -t dist/korvante-kmm_*_amd64.deb | head -1)"
 
 echo "== lintian"
-lintian --fail-on error "$deb"
+lintian --fail-on error "$deb" "$kmm_deb"
 echo "== desktop-file-validate, appstreamcli validate"
 desktop-file-validate packaging/linux/korvante-modbus-master.desktop
 appstreamcli validate --no-net packaging/linux/de.korvante.ModbusMaster.metainfo.xml
 
 echo "== install"
-DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "./$deb" >/dev/null
+DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "./$deb" "./$kmm_deb" >/dev/null
 scratch="$(mktemp -d)"
 sim_pid=""
 cleanup() {
   [ -n "$sim_pid" ] && kill -TERM "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
   rm -rf "$scratch"
-  if dpkg -s korvante-modbus-master >/dev/null 2>&1; then
-    DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq korvante-modbus-master >/dev/null || true
-  fi
+  for package in korvante-modbus-master korvante-kmm; do
+    if dpkg -s "$package" >/dev/null 2>&1; then
+      DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq "$package" >/dev/null || true
+    fi
+  done
 }
 trap cleanup EXIT
 
 test -x /usr/bin/korvante-modbus-master
 /usr/bin/korvante-modbus-master --version
-test -x /usr/bin/kmm || { echo "the package has no /usr/bin/kmm" >&2; exit 1; }
+test -x /usr/bin/kmm || { echo "the packages have no /usr/bin/kmm" >&2; exit 1; }
+dpkg -S /usr/bin/kmm | grep -q '^korvante-kmm:' || { echo "/usr/bin/kmm is not korvante-kmm's" >&2; exit 1; }
 test -f /usr/share/doc/korvante-modbus-master/THIRD-PARTY-NOTICES.txt
 grep -q '^License: GPL-3.0+' /usr/share/doc/korvante-modbus-master/copyright
 /usr/bin/kmm --version
@@ -47,6 +52,7 @@ if [ "$status" -ne 124 ]; then
   exit 1
 fi
 echo "== remove"
-DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq korvante-modbus-master >/dev/null
+DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq korvante-modbus-master korvante-kmm >/dev/null
 test ! -e /usr/bin/korvante-modbus-master
+test ! -e /usr/bin/kmm
 echo "package check passed"

@@ -468,7 +468,7 @@
         <translation>Listens to a bus with its own master without sending a byte.</translation>
     </message>
     <message>
-        <location filename="../src/cli/Kmm.cpp" line="+61"/>
+        <location filename="../src/cli/Kmm.cpp" line="+62"/>
         <source>
 &quot;kmm BEFEHL --help&quot; zeigt die Optionen eines Befehls.
 Ende: 0 erledigt, 1 Verbindungs- oder Gerätefehler, 2 Aufruf- oder Dateifehler, 3 Rücklesen weicht ab.
@@ -507,7 +507,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Unknown command &quot;%1&quot; (&quot;kmm --help&quot; shows the commands).</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+19"/>
         <source>Sprache der Meldungen und Ausgaben: de oder en (Vorgabe de, sonst aus KMM_LANG).</source>
         <translation>Language of messages and output: de or en (default de, else from KMM_LANG).</translation>
     </message>
@@ -542,22 +542,12 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Slave address of the charging controller (default 2).</translation>
     </message>
     <message>
-        <location filename="../src/cli/ReadCommand.cpp" line="+39"/>
-        <source>Ausgabe als JSON.</source>
-        <translation>Output as JSON.</translation>
-    </message>
-    <message>
-        <location line="+1"/>
+        <location filename="../src/cli/ReadCommand.cpp" line="+51"/>
         <source>Ausgabe als CSV.</source>
         <translation>Output as CSV.</translation>
     </message>
     <message>
-        <location filename="../src/cli/UpdateCommand.cpp" line="+27"/>
-        <source>Fortschritt als JSON-Zeilen.</source>
-        <translation>Progress as JSON lines.</translation>
-    </message>
-    <message>
-        <location line="+2"/>
+        <location filename="../src/cli/UpdateCommand.cpp" line="+39"/>
         <source>Fehlgeschlagene Schritte bis zu N-mal insgesamt wiederholen (Vorgabe 0, höchstens %1).</source>
         <translation>Retry failed steps up to N times in total (default 0, at most %1).</translation>
     </message>
@@ -588,6 +578,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
     </message>
     <message>
         <location filename="../src/cli/RestoreCommand.cpp" line="+17"/>
+        <location filename="../src/cli/SetCommand.cpp" line="+62"/>
         <source>Nur die Unterschiede zeigen, nichts schreiben.</source>
         <translation>Only show the differences, write nothing.</translation>
     </message>
@@ -602,7 +593,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Load even for another product type or variant.</translation>
     </message>
     <message>
-        <location filename="../src/cli/Kmm.cpp" line="-41"/>
+        <location filename="../src/cli/Kmm.cpp" line="-53"/>
         <source>Aufruf: kmm [--tcp HOST[:PORT] | --rtu-tcp HOST:PORT | --port SCHNITTSTELLE] [--unit N] BEFEHL ...
 
 Befehle:
@@ -613,7 +604,12 @@ Commands:
 </translation>
     </message>
     <message>
-        <location line="+57"/>
+        <location line="+58"/>
+        <source>Ergebnis als JSON-Objekt (Schema kmm/1) in der letzten Zeile der Ausgabe.</source>
+        <translation>Result as a JSON object (schema kmm/1) on the last line of the output.</translation>
+    </message>
+    <message>
+        <location line="+14"/>
         <source>Aufruf:</source>
         <translation>Usage:</translation>
     </message>
@@ -714,12 +710,12 @@ Commands:
         <translation>No port found.</translation>
     </message>
     <message>
-        <location filename="../src/cli/ScanCommand.cpp" line="+33"/>
+        <location filename="../src/cli/ScanCommand.cpp" line="+38"/>
         <source>Scanne...</source>
         <translation>Scanning...</translation>
     </message>
     <message>
-        <location filename="../src/cli/SetCommand.cpp" line="+48"/>
+        <location filename="../src/cli/SetCommand.cpp" line="-14"/>
         <source>&quot;%1&quot; ist keine Zuweisung SCHLUESSEL=WERT.</source>
         <translation>&quot;%1&quot; is not an assignment KEY=VALUE.</translation>
     </message>
@@ -729,7 +725,7 @@ Commands:
         <translation>Unknown setting &quot;%1&quot;.</translation>
     </message>
     <message>
-        <location line="+24"/>
+        <location line="+29"/>
         <source>Einstellung &quot;%1&quot; gibt es bei dieser Variante nicht.</source>
         <translation>Setting &quot;%1&quot; does not exist on this variant.</translation>
     </message>
@@ -744,12 +740,12 @@ Commands:
         <translation>Setting &quot;%1&quot; cannot be set on this charging controller.</translation>
     </message>
     <message>
-        <location filename="../src/cli/SettingsWriter.cpp" line="+38"/>
+        <location filename="../src/cli/SettingsWriter.cpp" line="+67"/>
         <source>Keine Änderungen.</source>
         <translation>No changes.</translation>
     </message>
     <message>
-        <location line="+11"/>
+        <location line="+13"/>
         <source>Schreiben fehlgeschlagen: %1</source>
         <translation>Write failed: %1</translation>
     </message>
@@ -770,6 +766,7 @@ Commands:
     </message>
     <message>
         <location line="+2"/>
+        <location filename="../src/cli/UpdateCommand.cpp" line="+90"/>
         <source>Rücklesen fehlgeschlagen: %1</source>
         <translation>Read-back failed: %1</translation>
     </message>
@@ -779,7 +776,7 @@ Commands:
         <translation>Read-back value differs: %1 should be %2, is %3.</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="+11"/>
         <source>Die Ladesteuerung antwortet jetzt an Adresse %1 (--unit %1).</source>
         <translation>The charging controller now answers at address %1 (--unit %1).</translation>
     </message>
@@ -799,7 +796,7 @@ Commands:
         <translation>acknowledged by the device</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+4"/>
         <source>Geschrieben und bestätigt (%1): %2.</source>
         <translation>Written and confirmed (%1): %2.</translation>
     </message>
@@ -826,7 +823,7 @@ Commands:
         <translation>The file &quot;%1&quot; cannot be written: %2</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+3"/>
         <source>%1 Einstellungen gesichert in %2.</source>
         <translation>%1 settings saved to %2.</translation>
     </message>
@@ -851,17 +848,19 @@ Commands:
         <translation>No charging controller read.</translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location line="+6"/>
+        <location filename="../src/cli/SetCommand.cpp" line="+6"/>
         <source>Keine Unterschiede, nichts geschrieben.</source>
         <translation>No differences, nothing written.</translation>
     </message>
     <message>
         <location line="+4"/>
+        <location filename="../src/cli/SetCommand.cpp" line="+1"/>
         <source>%1 Unterschiede, nichts geschrieben (--dry-run).</source>
         <translation>%1 difference(s), nothing written (--dry-run).</translation>
     </message>
     <message>
-        <location filename="../src/cli/ResetFaultCommand.cpp" line="+19"/>
+        <location filename="../src/cli/ResetFaultCommand.cpp" line="+20"/>
         <source>Fehler zurücksetzen fehlgeschlagen: %1</source>
         <translation>Fault reset failed: %1</translation>
     </message>
@@ -871,12 +870,22 @@ Commands:
         <translation>Fault reset successfully.</translation>
     </message>
     <message>
-        <location filename="../src/cli/UpdateCommand.cpp" line="+13"/>
+        <location filename="../src/cli/UpdateCommand.cpp" line="-93"/>
+        <source>Nichts einspielen, wenn die Ladesteuerung schon Version V hat; danach muss sie V melden.</source>
+        <translation>Load nothing when the controller runs version V already; afterwards it must report V.</translation>
+    </message>
+    <message>
+        <location line="+16"/>
         <source>Ungültige Anzahl Wiederholungen &quot;%1&quot; (0 bis %2).</source>
         <translation>Invalid number of retries &quot;%1&quot; (0 to %2).</translation>
     </message>
     <message>
-        <location line="+19"/>
+        <location line="+8"/>
+        <source>Ungültige Version &quot;%1&quot; (0 bis 65535).</source>
+        <translation>Invalid version &quot;%1&quot; (0 to 65535).</translation>
+    </message>
+    <message>
+        <location line="+17"/>
         <source>Firmware-Update</source>
         <translation>Firmware update</translation>
     </message>
@@ -891,19 +900,29 @@ Commands:
         <translation>Firmware file cannot be opened: %1</translation>
     </message>
     <message>
-        <location line="+11"/>
+        <location line="+13"/>
+        <source>Die Ladesteuerung hat schon Version %1, nichts eingespielt.</source>
+        <translation>The controller runs version %1 already, nothing loaded.</translation>
+    </message>
+    <message>
+        <location line="+8"/>
         <source>Wiederholung %1 von %2: Block %3 von %4, %5; %6.</source>
         <translation>Retry %1 of %2: block %3 of %4, %5; %6.</translation>
     </message>
     <message>
-        <location line="+25"/>
+        <location line="+30"/>
         <source>Firmware-Update abgeschlossen (%1 Blöcke, %2 von %3 Wiederholungen verbraucht).</source>
         <translation>Firmware update complete (%1 blocks, %2 of %3 retries used).</translation>
     </message>
     <message>
-        <location line="+8"/>
+        <location line="+5"/>
         <source>Firmware-Update abgeschlossen (%1 Blöcke).</source>
         <translation>Firmware update complete (%1 blocks).</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Nach dem Update meldet die Ladesteuerung Version %1 statt %2.</source>
+        <translation>After the update the controller reports version %1 instead of %2.</translation>
     </message>
     <message>
         <location filename="../src/cli/WatchCommand.cpp" line="+15"/>

@@ -28,6 +28,8 @@ int TBackupCommand::Run(const KmmCall& call)
     QString reason;
     if (!SaveFile(path, BackupToJson(backup), reason))
         return Fail(kUsageError, tr("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(path, reason));
+    KmmJson::Set(QStringLiteral("file"), path);
+    KmmJson::Set(QStringLiteral("count"), static_cast<int>(backup.settings.size()));
     Err(tr("%1 Einstellungen gesichert in %2.").arg(backup.settings.size()).arg(path));
     return kDone;
 }

@@ -29,6 +29,8 @@ struct KmmCommand {
     void (*addOptions)(QCommandLineParser& parser); // its own options after the link's, nullptr for none
     // The exit code (KmmExit), after a message on stderr where it is not kDone.
     int (*run)(const KmmCall& call);
+    // Offers --json: the result as one object of schema "kmm/1" (Console.h, KmmJson).
+    bool json = false;
 };
 
 // The rows, in the order the general help lists them.

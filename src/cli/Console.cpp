@@ -1,10 +1,32 @@
 #include "Console.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <cstdio>
 #include <unistd.h>
 
+namespace {
+
+struct JsonResult {
+    bool on = false;
+    QJsonObject fields;
+    QJsonArray messages;
+    QString failure; // the message of the first Fail
+};
+
+JsonResult& Result()
+{
+    static JsonResult result;
+    return result;
+}
+
+} // namespace
+
 void Err(const QString& line)
 {
+    if (Result().on)
+        Result().messages.append(line);
     std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stderr);
     std::fflush(stderr);
 }
@@ -17,6 +39,8 @@ void Out(const QString& text)
 
 int Fail(int code, const QString& message)
 {
+    if (Result().on && Result().failure.isEmpty())
+        Result().failure = message;
     Err(message);
     return code;
 }
@@ -38,4 +62,40 @@ void DrawBar(const QString& title, int done, int total)
 void ClearBarLine()
 {
     std::fputs("\r\033[K", stderr);
+}
+
+void KmmJson::Start(const QString& command)
+{
+    JsonResult& result = Result();
+    result.on = true;
+    result.fields = QJsonObject{{QStringLiteral("schema"), QLatin1String(kSchema)}, {QStringLiteral("command"), command},
+        {QStringLiteral("changed"), false}};
+}
+
+bool KmmJson::On()
+{
+    return Result().on;
+}
+
+void KmmJson::Set(const QString& key, const QJsonValue& value)
+{
+    Result().fields.insert(key, value);
+}
+
+void KmmJson::Finish(int code)
+{
+    JsonResult& result = Result();
+    if (!result.on)
+        return;
+    QJsonObject object = result.fields;
+    object.insert(QStringLiteral("ok"), code == KmmExit::kDone);
+    object.insert(QStringLiteral("exit"), code);
+    if (code != KmmExit::kDone) {
+        QString error = result.failure;
+        if (error.isEmpty() && !result.messages.isEmpty())
+            error = result.messages.first().toString();
+        object.insert(QStringLiteral("error"), error);
+    }
+    object.insert(QStringLiteral("messages"), result.messages);
+    Out(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)) + QLatin1Char('\n'));
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <QJsonValue>
 #include <QString>
 
 // How kmm ends and what it writes: results to stdout, messages (one line each, in the chosen
@@ -21,3 +22,16 @@ bool OnTerminal();
 void DrawBar(const QString& title, int done, int total);
 // Clears the progress bar's line so that a message can take it.
 void ClearBarLine();
+
+// The result of a command run with --json, for programs: one JSON object of schema "kmm/1" as the
+// last line of stdout (earlier lines, of update only, are progress objects). It holds what the
+// command put in, the exit code, and the messages that went to stderr meanwhile.
+namespace KmmJson {
+constexpr const char* kSchema = "kmm/1";
+// From here on the messages are collected too and Finish writes the result.
+void Start(const QString& command);
+bool On();
+void Set(const QString& key, const QJsonValue& value);
+// Writes the result line for exit code `code`; does nothing without Start.
+void Finish(int code);
+} // namespace KmmJson

@@ -22,7 +22,8 @@ QString CommandOf(const QStringList& arguments)
     static const QStringList withValue = {QStringLiteral("--tcp"), QStringLiteral("--rtu-tcp"),
         QStringLiteral("--port"), QStringLiteral("--baud"), QStringLiteral("--delay-ms"), QStringLiteral("--parity"),
         QStringLiteral("--unit"), QStringLiteral("--timeout-ms"), QStringLiteral("--scan-timeout-ms"),
-        QStringLiteral("--retries"), QStringLiteral("--seconds"), QStringLiteral("--pcap"), QStringLiteral("--lang")};
+        QStringLiteral("--retries"), QStringLiteral("--seconds"), QStringLiteral("--pcap"), QStringLiteral("--lang"),
+        QStringLiteral("--if-version-differs")};
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& a = arguments[i];
         if (withValue.contains(a)) {
@@ -89,6 +90,18 @@ int TKmm::Run(const QStringList& arguments)
     const KmmCommand* info = FindKmmCommand(command);
     if (info == nullptr)
         return Fail(kUsageError, tr("Unbekannter Befehl \"%1\" (\"kmm --help\" zeigt die Befehle).").arg(command));
+    // Looked for before the parser runs, so that its errors come as a result object too.
+    if (info->json && arguments.contains(QStringLiteral("--json")) && !arguments.contains(QStringLiteral("--help"))
+        && !arguments.contains(QStringLiteral("-h")))
+        KmmJson::Start(command);
+    const int code = RunCommand(*info, command, arguments);
+    KmmJson::Finish(code);
+    return code;
+}
+
+int TKmm::RunCommand(const KmmCommand& command, const QString& name, const QStringList& arguments)
+{
+    const KmmCommand* info = &command;
 
     QCommandLineParser options;
     options.setApplicationDescription(tr(info->description));
@@ -98,9 +111,12 @@ int TKmm::Run(const QStringList& arguments)
         {QStringLiteral("lang"), tr("Sprache der Meldungen und Ausgaben: de oder en (Vorgabe de, sonst aus KMM_LANG)."),
             QStringLiteral("de|en")});
     TLinkOptions::Add(options, info->link);
+    if (info->json)
+        options.addOption({QStringLiteral("json"),
+            tr("Ergebnis als JSON-Objekt (Schema kmm/1) in der letzten Zeile der Ausgabe.")});
     if (info->addOptions != nullptr)
         info->addOptions(options);
-    options.addPositionalArgument(command, tr(info->description));
+    options.addPositionalArgument(name, tr(info->description));
     if (info->arguments != nullptr)
         options.addPositionalArgument(tr(info->arguments), QString(), tr(info->arguments));
 
@@ -127,7 +143,7 @@ int TKmm::Run(const QStringList& arguments)
     }
     const qsizetype given = options.positionalArguments().size() - 1;
     if (given < info->leastArguments || (info->mostArguments != KmmCommand::kAnyCount && given > info->mostArguments))
-        return Fail(kUsageError, tr("Falsche Anzahl Argumente für \"%1\" (\"kmm %1 --help\").").arg(command));
+        return Fail(kUsageError, tr("Falsche Anzahl Argumente für \"%1\" (\"kmm %1 --help\").").arg(name));
 
     if (!info->session)
         return info->run({options, nullptr});

@@ -19,4 +19,8 @@ public:
 
     // The help of "kmm --help": the call and one line per command of the table.
     static QString GeneralHelp();
+
+private:
+    // Parses the options of `command` (named `name`) and runs it.
+    static int RunCommand(const KmmCommand& command, const QString& name, const QStringList& arguments);
 };

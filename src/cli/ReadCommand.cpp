@@ -2,7 +2,6 @@
 
 #include <QCommandLineParser>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 #include "Catalog.h"
@@ -25,6 +24,19 @@ QString RowText(const TRegister& registers, const CatalogEntry& entry, bool basi
     return QString::fromStdString(ShownDisplayText(registers, entry, basic));
 }
 
+// The rows that say which controller it is; settings are the catalog's, the rest is status.
+bool IsIdentity(const CatalogEntry& entry)
+{
+    static const char* const kIdentity[]
+        = {"active_software", "identification", "product_type", "software_version", "serial_number",
+            "hardware_revision", "brand_name"};
+    for (const char* key : kIdentity) {
+        if (qstrcmp(entry.key, key) == 0)
+            return true;
+    }
+    return false;
+}
+
 QString CsvField(QString text)
 {
     if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) || text.contains(QLatin1Char('\n')))
@@ -36,7 +48,6 @@ QString CsvField(QString text)
 
 void TReadCommand::AddOptions(QCommandLineParser& parser)
 {
-    parser.addOption({QStringLiteral("json"), tr("Ausgabe als JSON.")});
     parser.addOption({QStringLiteral("csv"), tr("Ausgabe als CSV.")});
 }
 
@@ -48,9 +59,12 @@ int TReadCommand::Run(const KmmCall& call)
     const TRegister& registers = session.Registers();
     const bool basic = session.IsBasic();
     const bool bootloader = session.IsBootloader();
-    const bool json = call.options.isSet(QStringLiteral("json"));
+    const bool json = KmmJson::On();
     const bool csv = call.options.isSet(QStringLiteral("csv"));
     QJsonArray rows;
+    QJsonObject identity;
+    QJsonObject status;
+    QJsonObject settings;
     QString text = csv ? QStringLiteral("key,label,raw,text\n") : QString();
     for (const CatalogEntry& entry : Catalog()) {
         if (!AppliesTo(entry, basic, bootloader) || !registers.IsValid(entry.row))
@@ -63,9 +77,11 @@ int TReadCommand::Run(const KmmCall& call)
             QJsonObject row{{QStringLiteral("key"), key}, {QStringLiteral("label"), label},
                 {QStringLiteral("text"), shown}, {QStringLiteral("setting"), IsSetting(entry)}};
             uint32_t value = 0;
-            row.insert(QStringLiteral("raw"),
-                RawValue(registers, entry, value) ? QJsonValue(static_cast<qint64>(value)) : QJsonValue(raw));
+            const QJsonValue rawValue
+                = RawValue(registers, entry, value) ? QJsonValue(static_cast<qint64>(value)) : QJsonValue(raw);
+            row.insert(QStringLiteral("raw"), rawValue);
             rows.append(row);
+            (IsSetting(entry) ? settings : IsIdentity(entry) ? identity : status).insert(key, rawValue);
         } else if (csv) {
             text += QStringList{key, CsvField(label), raw, CsvField(shown)}.join(QLatin1Char(',')) + QLatin1Char('\n');
         } else {
@@ -73,8 +89,16 @@ int TReadCommand::Run(const KmmCall& call)
                         .arg(key.leftJustified(26), label.leftJustified(32), raw.rightJustified(10), shown);
         }
     }
-    if (json)
-        text = QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Indented));
+    if (json) {
+        KmmJson::Set(QStringLiteral("unit"), session.Slave());
+        KmmJson::Set(QStringLiteral("variant"), basic ? QStringLiteral("basic") : QStringLiteral("standard"));
+        KmmJson::Set(QStringLiteral("bootloader"), bootloader);
+        KmmJson::Set(QStringLiteral("identity"), identity);
+        KmmJson::Set(QStringLiteral("status"), status);
+        KmmJson::Set(QStringLiteral("settings"), settings);
+        KmmJson::Set(QStringLiteral("rows"), rows);
+        return kDone;
+    }
     Out(text);
     return kDone;
 }

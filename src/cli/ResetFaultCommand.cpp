@@ -15,6 +15,7 @@ int TResetFaultCommand::Run(const KmmCall& call)
     if (const int code = TLinkOptions::CheckFirmware(session); code != kDone)
         return code;
     QString reason;
+    KmmJson::Set(QStringLiteral("changed"), true);
     if (!session.RunJob(JobCode::ResetFault, TSession::kWriteTimeoutMs, reason))
         return Fail(kDeviceError, tr("Fehler zurücksetzen fehlgeschlagen: %1").arg(reason));
     Err(tr("Fehler erfolgreich zurückgesetzt."));

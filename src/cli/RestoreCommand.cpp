@@ -57,22 +57,14 @@ int TRestoreCommand::Run(const KmmCall& call)
     default:
         return Fail(kDeviceError, tr("Keine Ladesteuerung gelesen."));
     }
-    const bool basic = session.IsBasic();
-    const int differences = plan.ChangeCount();
-    for (const PlannedSetting& setting : plan.settings) {
-        if (setting.Changes())
-            Out(QStringLiteral("%1: %2 -> %3 (%4 -> %5)\n")
-                    .arg(QString::fromLatin1(setting.entry->key))
-                    .arg(setting.now)
-                    .arg(setting.value)
-                    .arg(QString::fromStdString(ShownValueText(*setting.entry, setting.now, basic)),
-                        QString::fromStdString(ShownValueText(*setting.entry, setting.value, basic))));
-    }
+    const bool dryRun = call.options.isSet(QStringLiteral("dry-run"));
+    KmmJson::Set(QStringLiteral("dry_run"), dryRun);
+    const int differences = TSettingsWriter::ShowPlan(plan, session.IsBasic());
     if (differences == 0) {
         Err(tr("Keine Unterschiede, nichts geschrieben."));
         return kDone;
     }
-    if (call.options.isSet(QStringLiteral("dry-run"))) {
+    if (dryRun) {
         Err(tr("%1 Unterschiede, nichts geschrieben (--dry-run).").arg(differences));
         return kDone;
     }

@@ -1,5 +1,6 @@
 #include "ScanCommand.h"
 
+#include <QJsonArray>
 #include <cstdio>
 
 #include "CommandTable.h"
@@ -20,12 +21,16 @@ int TScanCommand::Run(const KmmCall& call)
         return code;
     const bool bar = OnTerminal();
     int last = -1;
+    QJsonArray slaves;
     QString reason;
     const bool done = session.Scan(
-        [bar](int slave) {
+        [bar, &slaves](int slave) {
             if (bar)
                 ClearBarLine();
-            Out(QStringLiteral("%1\n").arg(slave));
+            if (KmmJson::On())
+                slaves.append(slave);
+            else
+                Out(QStringLiteral("%1\n").arg(slave));
         },
         [bar, &last](int probed, int total) {
             if (bar && probed != last && probed > 0) {
@@ -36,5 +41,6 @@ int TScanCommand::Run(const KmmCall& call)
         reason);
     if (bar)
         std::fputs("\n", stderr);
+    KmmJson::Set(QStringLiteral("slaves"), slaves);
     return done ? kDone : Fail(kDeviceError, reason);
 }

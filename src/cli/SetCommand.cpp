@@ -57,6 +57,11 @@ int ParseAssignments(const QCommandLineParser& options, std::map<std::string, QS
 
 } // namespace
 
+void TSetCommand::AddOptions(QCommandLineParser& parser)
+{
+    parser.addOption({QStringLiteral("dry-run"), tr("Nur die Unterschiede zeigen, nichts schreiben.")});
+}
+
 int TSetCommand::Run(const KmmCall& call)
 {
     TSession& session = *call.session;
@@ -84,5 +89,13 @@ int TSetCommand::Run(const KmmCall& call)
         return Fail(kUsageError,
             tr("Einstellung \"%1\" lässt sich bei dieser Ladesteuerung nicht setzen.")
                 .arg(plan.offending != nullptr ? QString::fromLatin1(plan.offending->key) : QString()));
+    const bool dryRun = call.options.isSet(QStringLiteral("dry-run"));
+    KmmJson::Set(QStringLiteral("dry_run"), dryRun);
+    const int differences = TSettingsWriter::ShowPlan(plan, basic);
+    if (dryRun) {
+        Err(differences == 0 ? tr("Keine Unterschiede, nichts geschrieben.")
+                             : tr("%1 Unterschiede, nichts geschrieben (--dry-run).").arg(differences));
+        return kDone;
+    }
     return TSettingsWriter(call.options, session).WriteAndVerify(plan);
 }

@@ -1,6 +1,8 @@
 #include "SettingsWriter.h"
 
 #include <QCommandLineParser>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QStringList>
 
 #include "Catalog.h"
@@ -17,6 +19,33 @@ TSettingsWriter::TSettingsWriter(const QCommandLineParser& options, TSession& se
     : options(options)
     , session(session)
 { }
+
+int TSettingsWriter::ShowPlan(const SettingsPlan& plan, bool basic)
+{
+    QJsonArray changes;
+    for (const PlannedSetting& setting : plan.settings) {
+        if (!setting.Changes())
+            continue;
+        const QString key = QString::fromLatin1(setting.entry->key);
+        const QString before
+            = setting.read ? QString::fromStdString(ShownValueText(*setting.entry, setting.now, basic)) : QString();
+        const QString after = QString::fromStdString(ShownValueText(*setting.entry, setting.value, basic));
+        if (KmmJson::On()) {
+            changes.append(QJsonObject{{QStringLiteral("key"), key},
+                {QStringLiteral("before"), setting.read ? QJsonValue(static_cast<qint64>(setting.now)) : QJsonValue()},
+                {QStringLiteral("after"), static_cast<qint64>(setting.value)},
+                {QStringLiteral("before_text"), setting.read ? QJsonValue(before) : QJsonValue()},
+                {QStringLiteral("after_text"), after}});
+        } else {
+            Out(QStringLiteral("%1: %2 -> %3 (%4 -> %5)\n")
+                    .arg(key, setting.read ? QString::number(setting.now) : QStringLiteral("?"))
+                    .arg(setting.value)
+                    .arg(before, after));
+        }
+    }
+    KmmJson::Set(QStringLiteral("changes"), changes);
+    return plan.ChangeCount();
+}
 
 // Only the writes that carry a changed value run: the settings chain of "Änderungen übernehmen"
 // (from its second transaction when only extended settings changed) and the RS485 save.
@@ -38,6 +67,8 @@ int TSettingsWriter::WriteAndVerify(const SettingsPlan& plan)
         Err(tr("Keine Änderungen."));
         return kDone;
     }
+    // From the first write on the controller may have changed, whatever comes after.
+    KmmJson::Set(QStringLiteral("changed"), true);
     // The carriers whose write the controller answered.
     std::set<int> confirmed;
     QString reason;
@@ -85,6 +116,7 @@ int TSettingsWriter::WriteAndVerify(const SettingsPlan& plan)
     }
     if (differing > 0)
         return kReadBackDiffers;
+    KmmJson::Set(QStringLiteral("unit"), address);
     if (address != before)
         Err(tr("Die Ladesteuerung antwortet jetzt an Adresse %1 (--unit %1).").arg(address));
     Err(tr("Einstellungen geschrieben und bestätigt."));
@@ -129,6 +161,8 @@ int TSettingsWriter::ReportPartialWrite(
         (there ? done : missing).append(QString::fromLatin1(entry.key));
     }
     const QString how = readBack ? tr("zurückgelesen") : tr("vom Gerät quittiert");
+    KmmJson::Set(QStringLiteral("written"), QJsonArray::fromStringList(done));
+    KmmJson::Set(QStringLiteral("missing"), QJsonArray::fromStringList(missing));
     if (!done.isEmpty())
         Err(tr("Geschrieben und bestätigt (%1): %2.").arg(how, done.join(QStringLiteral(", "))));
     if (!missing.isEmpty())

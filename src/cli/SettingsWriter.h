@@ -17,6 +17,10 @@ class TSettingsWriter {
 
 public:
     TSettingsWriter(const QCommandLineParser& options, TSession& session);
+    // Shows what the plan would write: one line per changed setting (key, before -> after, with
+    // their texts), or with --json the result's "changes" (key, before, after and their texts).
+    // Gives the number of changed settings.
+    static int ShowPlan(const SettingsPlan& plan, bool basic);
     // The exit code (KmmExit): done, a device error, or read-back differs, after its messages.
     int WriteAndVerify(const SettingsPlan& plan);
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "Catalog.h"
 #include "CommandTable.h"
 #include "Console.h"
 #include "Manager.h"
@@ -20,11 +21,20 @@ constexpr int kMaxRetries = 1000;
 // What one retry may add to an update's time: a block's time-out and a new TCP connection (ms).
 constexpr int kRetryMs = 4000;
 
+// The software version the controller reported at its last read; false when it gave none.
+bool SoftwareVersion(TSession& session, uint32_t& version)
+{
+    const CatalogEntry* entry = CatalogKey("software_version");
+    return entry != nullptr && RawValue(session.Registers(), *entry, version);
+}
+
 } // namespace
 
 void TUpdateCommand::AddOptions(QCommandLineParser& parser)
 {
-    parser.addOption({QStringLiteral("json"), tr("Fortschritt als JSON-Zeilen.")});
+    parser.addOption({QStringLiteral("if-version-differs"),
+        tr("Nichts einspielen, wenn die Ladesteuerung schon Version V hat; danach muss sie V melden."),
+        QStringLiteral("V")});
     parser.addOption({QStringLiteral("retries"),
         tr("Fehlgeschlagene Schritte bis zu N-mal insgesamt wiederholen (Vorgabe 0, höchstens %1).").arg(kMaxRetries),
         QStringLiteral("N"), QStringLiteral("0")});
@@ -34,7 +44,7 @@ int TUpdateCommand::Run(const KmmCall& call)
 {
     const QString path = call.options.positionalArguments().at(1);
     const bool bar = OnTerminal();
-    const bool json = call.options.isSet(QStringLiteral("json"));
+    const bool json = KmmJson::On();
     bool retriesOk = false;
     const int retries = call.options.value(QStringLiteral("retries")).toInt(&retriesOk);
     if (!retriesOk || retries < 0 || retries > kMaxRetries)
@@ -42,6 +52,12 @@ int TUpdateCommand::Run(const KmmCall& call)
             tr("Ungültige Anzahl Wiederholungen \"%1\" (0 bis %2).")
                 .arg(call.options.value(QStringLiteral("retries")))
                 .arg(kMaxRetries));
+    const bool versionGiven = call.options.isSet(QStringLiteral("if-version-differs"));
+    bool versionOk = !versionGiven;
+    const uint32_t wantedVersion = call.options.value(QStringLiteral("if-version-differs")).toUInt(&versionOk);
+    if (versionGiven && (!versionOk || wantedVersion > 0xFFFF))
+        return Fail(kUsageError,
+            tr("Ungültige Version \"%1\" (0 bis 65535).").arg(call.options.value(QStringLiteral("if-version-differs"))));
     int maximum = 0;
     int lastPercent = -1;
     TUpdate image(ProgressSink{[&maximum](int m) { maximum = m; },
@@ -70,6 +86,16 @@ int TUpdateCommand::Run(const KmmCall& call)
     if (const int code = TLinkOptions::Connect(call.options, session); code != kDone)
         return code;
     const int blocks = image.Size() / TUpdate::kBlockSize;
+    uint32_t before = 0;
+    const bool versionKnown = SoftwareVersion(session, before);
+    if (versionKnown)
+        KmmJson::Set(QStringLiteral("version_before"), static_cast<qint64>(before));
+    // A controller in its bootloader has no running firmware, whatever version it reports.
+    if (versionGiven && versionKnown && before == wantedVersion && !session.IsBootloader()) {
+        KmmJson::Set(QStringLiteral("version_after"), static_cast<qint64>(before));
+        Err(tr("Die Ladesteuerung hat schon Version %1, nichts eingespielt.").arg(before));
+        return kDone;
+    }
     session.SetUpdateRetries(retries, [bar, json](const UpdateRetry& retry) {
         const QString cause = QString::fromStdString(retry.cause);
         const QString action = QString::fromStdString(retry.action);
@@ -90,24 +116,29 @@ int TUpdateCommand::Run(const KmmCall& call)
                 + QLatin1Char('\n'));
     });
     QString reason;
+    KmmJson::Set(QStringLiteral("changed"), true);
+    KmmJson::Set(QStringLiteral("blocks"), blocks);
     const bool done = session.Update(image, 60000 + blocks * 500 + retries * kRetryMs, reason);
     if (bar && !json)
         std::fputs("\n", stderr);
     if (!done)
         return Fail(kDeviceError, reason);
-    if (retries > 0) {
-        if (json)
-            Out(QStringLiteral("{\"done\": true, \"blocks\": %1, \"retries\": %2}\n")
-                    .arg(blocks)
-                    .arg(session.RetriesUsed()));
+    KmmJson::Set(QStringLiteral("retries"), session.RetriesUsed());
+    // The version to compare is read anew, not taken from the update's own chain.
+    if (versionGiven && !session.RunJob(JobCode::ReadIdentity, TSession::kWriteTimeoutMs, reason))
+        return Fail(kDeviceError, tr("Rücklesen fehlgeschlagen: %1").arg(reason));
+    uint32_t after = 0;
+    if (SoftwareVersion(session, after))
+        KmmJson::Set(QStringLiteral("version_after"), static_cast<qint64>(after));
+    if (retries > 0)
         Err(tr("Firmware-Update abgeschlossen (%1 Blöcke, %2 von %3 Wiederholungen verbraucht).")
                 .arg(blocks)
                 .arg(session.RetriesUsed())
                 .arg(retries));
-        return kDone;
-    }
-    if (json)
-        Out(QStringLiteral("{\"done\": true, \"blocks\": %1}\n").arg(blocks));
-    Err(tr("Firmware-Update abgeschlossen (%1 Blöcke).").arg(blocks));
+    else
+        Err(tr("Firmware-Update abgeschlossen (%1 Blöcke).").arg(blocks));
+    if (versionGiven && (session.IsBootloader() || after != wantedVersion))
+        return Fail(kReadBackDiffers,
+            tr("Nach dem Update meldet die Ladesteuerung Version %1 statt %2.").arg(after).arg(wantedVersion));
     return kDone;
 }

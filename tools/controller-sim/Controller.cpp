@@ -111,6 +111,7 @@ size_t EndOfMap()
 
 TController::TController(const Settings& settings, NoteSink noteSink, ImageSink image)
     : slaveAddress(settings.slaveAddress)
+    , updatedVersion(settings.updatedVersion)
     , frozenBlockNumber(settings.frozenBlockNumber)
     , faultCycleMs(settings.faultCycleMs)
     , cycleStart(std::chrono::steady_clock::now())
@@ -302,6 +303,8 @@ void TController::Execute(int row)
         } else if (Row(UpdateCommand) == 2) {
             if (Row(BootloaderState) == 1 && !image.empty()) {
                 SetRow(FirmwareState, 1);
+                if (updatedVersion >= 0)
+                    SetRow(Version, static_cast<uint16_t>(updatedVersion));
                 notes(slave + "firmware image of " + std::to_string(image.size()) + " bytes received");
                 imageSink(image);
             }

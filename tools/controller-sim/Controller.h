@@ -15,6 +15,7 @@ public:
         uint8_t slaveAddress = 2;
         bool basic = false;
         uint16_t version = 4;
+        int32_t updatedVersion = -1; // the version a complete update brings; -1: the version stays
         bool bootloader = false; // start in the bootloader instead of the firmware
         bool frozenBlockNumber = false; // a bootloader whose block number row does not count
         uint32_t faultCycleMs = 0; // the CP-control fault goes and comes back every so often; 0: never
@@ -55,6 +56,7 @@ private:
     void Execute(int row);
 
     uint8_t slaveAddress;
+    int32_t updatedVersion;
     bool frozenBlockNumber;
     uint32_t faultCycleMs;
     std::chrono::steady_clock::time_point cycleStart;

@@ -8,7 +8,8 @@
 const char* const TOptions::kUsage
     = "usage: controller-sim (--tcp PORT [--bind ADDR] | --rtu DEVICE [--baud B] [--parity N|E|O] [--stop 1|2]\n"
       "                      | --rtu-tcp PORT [--bind ADDR] [--baud B])\n"
-      "                      [--slave N]... [--basic] [--version V] [--bootloader] [--image-out FILE]\n"
+      "                      [--slave N]... [--basic] [--version V] [--updated-version V] [--bootloader]\n"
+      "                      [--image-out FILE]\n"
       "                      [--silent-after N] [--bad-crc-every N] [--exception-every N]\n"
       "                      [--delay-ms D] [--split-ms D] [--answer-as N] [--flood-ms D] [--log FILE]\n"
       "                      [--exception-at N] [--mute-every N] [--drop-every N] [--frozen-block-number]\n"
@@ -39,6 +40,7 @@ const NumberOption kNumberOptions[] = {
     {"--stop", 1, 2, [](TOptions& o, int32_t v) { o.stopBits = v; }},
     {"--slave", 1, 247, [](TOptions& o, int32_t v) { o.slaves.push_back(static_cast<uint8_t>(v)); }},
     {"--version", 0, 65535, [](TOptions& o, int32_t v) { o.version = static_cast<uint16_t>(v); }},
+    {"--updated-version", 0, 65535, [](TOptions& o, int32_t v) { o.updatedVersion = v; }},
     {"--silent-after", 0, INT32_MAX, [](TOptions& o, int32_t v) { o.faults.silentAfter = v; }},
     {"--bad-crc-every", 1, INT32_MAX, [](TOptions& o, int32_t v) { o.faults.badCrcEvery = static_cast<uint32_t>(v); }},
     {"--exception-every", 1, INT32_MAX,

@@ -19,6 +19,7 @@ struct TOptions {
     std::vector<uint8_t> slaves; // empty: one controller at kDefaultSlave
     bool basic = false;
     uint16_t version = 4;
+    int32_t updatedVersion = -1; // the version after a complete update; -1: unchanged
     bool bootloader = false;
     bool frozenBlockNumber = false; // row 74 stays 0 during an update
     bool reopen = false; // an RTU device that closes is waited for and opened again

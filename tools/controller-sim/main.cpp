@@ -73,6 +73,7 @@ int main(int argc, char** argv)
         settings.slaveAddress = slave;
         settings.basic = options.basic;
         settings.version = options.version;
+        settings.updatedVersion = options.updatedVersion;
         settings.bootloader = options.bootloader;
         settings.frozenBlockNumber = options.frozenBlockNumber;
         settings.faultCycleMs = options.faultCycleMs;

@@ -492,8 +492,8 @@ TEST(KmmLanguageTest, ReadShowsTheChosenLanguageWithTheSameKeysAndValues)
     const KmmRun englishJson = Kmm(tcp + QStringList{"read", "--json"}, 30000, "en");
     ASSERT_EQ(germanJson.exitCode, 0) << germanJson.err.toStdString();
     ASSERT_EQ(englishJson.exitCode, 0) << englishJson.err.toStdString();
-    const QJsonArray de = QJsonDocument::fromJson(germanJson.out.toUtf8()).array();
-    const QJsonArray en = QJsonDocument::fromJson(englishJson.out.toUtf8()).array();
+    const QJsonArray de = QJsonDocument::fromJson(germanJson.out.toUtf8()).object().value("rows").toArray();
+    const QJsonArray en = QJsonDocument::fromJson(englishJson.out.toUtf8()).object().value("rows").toArray();
     ASSERT_FALSE(de.isEmpty());
     ASSERT_EQ(de.size(), en.size());
     int translated = 0;

@@ -1,0 +1,65 @@
+# -*- coding: utf-8 -*-
+# Copyright: 2026 KORVANTE
+# GNU General Public License v3.0+ (see https://www.gnu.org/licenses/gpl-3.0.txt)
+
+from __future__ import absolute_import, division, print_function
+
+__metaclass__ = type
+
+
+class ModuleDocFragment(object):
+    # The options that say how kmm reaches the controller, the same in every module.
+    DOCUMENTATION = r'''
+options:
+  tcp:
+    description:
+      - The controller's Modbus TCP address, C(HOST) or C(HOST:PORT) (kmm's default port 8899).
+      - Exactly one of I(tcp), I(port) and I(rtu_tcp) is given.
+    type: str
+  rtu_tcp:
+    description:
+      - C(HOST:PORT) of a serial device server that passes Modbus RTU frames through TCP
+        (kmm's C(--rtu-tcp)).
+    type: str
+  port:
+    description:
+      - The serial port of the RS485 adapter on the gateway, for example C(/dev/ttyUSB0), or an
+        adapter's serial number.
+    type: str
+  baud:
+    description:
+      - Baud rate of the serial port; kmm's default when not given.
+    type: int
+  parity:
+    description:
+      - Data bits, parity and stop bits of the serial port; kmm's default when not given.
+    type: str
+    choices: ['8N1', '8E1', '8O1', '8N2']
+  unit:
+    description:
+      - The controller's Modbus address (1 to 247).
+    type: int
+    default: 2
+  timeout_ms:
+    description:
+      - How long kmm waits for an answer, in milliseconds; kmm's default when not given.
+    type: int
+  retries:
+    description:
+      - How often a failed step is tried again. For reads and settings the whole kmm command is run
+        again after a link or device error (settings then write only what is still missing); for a
+        firmware update kmm retries failed blocks itself (kmm's C(--retries)).
+    type: int
+    default: 0
+  kmm:
+    description:
+      - The path or name of the kmm program on the gateway.
+      - Where it is missing, the module fails and names the Debian package C(korvante-kmm) to install.
+    type: str
+    default: kmm
+requirements:
+  - kmm from the Debian package C(korvante-kmm) (or C(korvante-modbus-master)) on the host the task runs on.
+notes:
+  - The module runs on the gateway that reaches the controllers, and calls kmm there with C(--json).
+  - kmm's messages come in German unless C(KMM_LANG=en) is set in the task's environment.
+'''

@@ -1,0 +1,125 @@
+# -*- coding: utf-8 -*-
+# Copyright: 2026 KORVANTE
+# GNU General Public License v3.0+ (see https://www.gnu.org/licenses/gpl-3.0.txt)
+"""Runs kmm on the gateway and reads its result object (schema kmm/1) for the korvante.modbus modules."""
+
+from __future__ import absolute_import, division, print_function
+
+__metaclass__ = type
+
+import json
+import os
+import time
+
+# The Debian package that brings kmm to a gateway.
+KMM_PACKAGE = 'korvante-kmm'
+KMM_SCHEMA = 'kmm/1'
+
+# kmm's exit statuses.
+EXIT_DONE = 0
+EXIT_DEVICE = 1
+EXIT_USAGE = 2
+EXIT_READ_BACK = 3
+
+# Seconds between two tries of a command that met a link or device error.
+RETRY_PAUSE = 1.0
+
+
+def connection_argument_spec():
+    """The options every module of the collection takes to reach one controller."""
+    return dict(
+        tcp=dict(type='str'),
+        rtu_tcp=dict(type='str'),
+        port=dict(type='str'),
+        baud=dict(type='int'),
+        parity=dict(type='str', choices=['8N1', '8E1', '8O1', '8N2']),
+        unit=dict(type='int', default=2),
+        timeout_ms=dict(type='int'),
+        retries=dict(type='int', default=0),
+        kmm=dict(type='str', default='kmm'),
+    )
+
+
+CONNECTION_MUTUALLY_EXCLUSIVE = [('tcp', 'port', 'rtu_tcp')]
+CONNECTION_REQUIRED_ONE_OF = [('tcp', 'port', 'rtu_tcp')]
+
+
+class Kmm(object):
+    """kmm on this gateway, with the link the module's options give."""
+
+    def __init__(self, module):
+        self.module = module
+        self.path = self._find(module.params['kmm'])
+        params = module.params
+        if params['unit'] < 1 or params['unit'] > 247:
+            module.fail_json(msg='unit must be 1 to 247, not %d' % params['unit'])
+        if params['retries'] < 0:
+            module.fail_json(msg='retries must not be negative')
+        if params['port'] is None and (params['baud'] is not None or params['parity'] is not None):
+            module.fail_json(msg='baud and parity are options of a serial port (port)')
+
+    def _find(self, name):
+        if os.sep in name:
+            if os.path.isfile(name) and os.access(name, os.X_OK):
+                return name
+            path = None
+        else:
+            path = self.module.get_bin_path(name)
+        if path is None:
+            self.module.fail_json(
+                msg='kmm not found on this host (%s): install the Debian package %s (apt-get install %s)'
+                % (name, KMM_PACKAGE, KMM_PACKAGE))
+        return path
+
+    def link_arguments(self):
+        params = self.module.params
+        args = []
+        if params['tcp'] is not None:
+            args += ['--tcp', params['tcp']]
+        if params['rtu_tcp'] is not None:
+            args += ['--rtu-tcp', params['rtu_tcp']]
+        if params['port'] is not None:
+            args += ['--port', params['port']]
+        if params['baud'] is not None:
+            args += ['--baud', str(params['baud'])]
+        if params['parity'] is not None:
+            args += ['--parity', params['parity']]
+        args += ['--unit', str(params['unit'])]
+        if params['timeout_ms'] is not None:
+            args += ['--timeout-ms', str(params['timeout_ms'])]
+        return args
+
+    def run(self, arguments, tries=1):
+        """Runs kmm with the link and `arguments` plus --json; returns (exit status, result object).
+
+        A link or device error that wrote nothing is tried again, `tries` times in all. A run that
+        gives no kmm/1 result fails the module.
+        """
+        command = [self.path] + self.link_arguments() + list(arguments) + ['--json']
+        for attempt in range(max(tries, 1)):
+            rc, out, err = self.module.run_command(command)
+            result = self._result(command, rc, out, err)
+            if rc != EXIT_DEVICE or result.get('changed') or attempt + 1 >= tries:
+                return rc, result
+            time.sleep(RETRY_PAUSE)
+        return rc, result
+
+    def _result(self, command, rc, out, err):
+        lines = [line for line in out.splitlines() if line.strip()]
+        result = None
+        if lines:
+            try:
+                result = json.loads(lines[-1])
+            except ValueError:
+                result = None
+        if not isinstance(result, dict) or result.get('schema') != KMM_SCHEMA:
+            self.module.fail_json(
+                msg='%s gave no %s result (exit status %d): %s; is it older than the %s package this '
+                'collection needs?' % (self.path, KMM_SCHEMA, rc, err.strip() or out.strip(), KMM_PACKAGE),
+                rc=rc, cmd=command, stdout=out, stderr=err)
+        return result
+
+    def fail(self, rc, result, **extra):
+        """Fails the module with kmm's message and exit status."""
+        message = result.get('error') or 'kmm %s ended with exit status %d' % (result.get('command'), rc)
+        self.module.fail_json(msg=message, rc=rc, kmm=result, **extra)

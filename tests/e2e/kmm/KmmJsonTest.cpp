@@ -1,0 +1,223 @@
+// kmm's machine interface against the controller simulator: the result object of --json, the
+// planned writes of --dry-run (with nothing written, as the simulator's traffic log records it)
+// and the update that only runs when the version differs.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "FirmwareImage.h"
+#include "KmmProcess.h"
+#include "QtApplication.h"
+#include "SimHarness.h"
+
+namespace {
+
+using Link = TSimHarness::Link;
+
+constexpr uint8_t kWriteMultiple = 16;
+constexpr uint8_t kWriteSingle = 6;
+
+size_t WriteCount(const TSimHarness& sim)
+{
+    size_t writes = 0;
+    for (const SimRequest& r : sim.Requests())
+        writes += r.function == kWriteMultiple || r.function == kWriteSingle ? 1 : 0;
+    return writes;
+}
+
+// The result object: the last line of stdout, which must be the only line that carries the schema.
+QJsonObject Result(const KmmRun& run)
+{
+    const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (lines.isEmpty())
+        return {};
+    const QJsonObject result = QJsonDocument::fromJson(lines.last().toUtf8()).object();
+    return result.value(QStringLiteral("schema")) == QStringLiteral("kmm/1") ? result : QJsonObject();
+}
+
+// The planned writes of a result as "key before->after".
+QStringList Changes(const QJsonObject& result)
+{
+    QStringList changes;
+    for (const QJsonValue& change : result.value(QStringLiteral("changes")).toArray()) {
+        const QJsonObject c = change.toObject();
+        changes.append(QStringLiteral("%1 %2->%3")
+                           .arg(c.value("key").toString())
+                           .arg(c.value("before").toInteger())
+                           .arg(c.value("after").toInteger()));
+    }
+    return changes;
+}
+
+class KmmJsonTest : public testing::Test {
+protected:
+    void StartSim(const QStringList& options = {})
+    {
+        QString error;
+        ASSERT_TRUE(sim.Start(Link::Tcp, options, error)) << error.toStdString();
+    }
+    KmmRun Run(const QStringList& command, int timeoutMs = 30000)
+    {
+        return Kmm(QStringList{"--tcp", QStringLiteral("127.0.0.1:%1").arg(sim.Port())} + command, timeoutMs);
+    }
+    TSimHarness sim;
+};
+
+TEST_F(KmmJsonTest, ReadGivesIdentityStatusAndSettingsByKey)
+{
+    ASSERT_NO_FATAL_FAILURE(StartSim());
+    const KmmRun run = Run({"read", "--json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QJsonObject result = Result(run);
+    ASSERT_FALSE(result.isEmpty()) << run.out.toStdString();
+    EXPECT_EQ(run.out.count(QLatin1Char('\n')), 1) << "one line";
+    EXPECT_EQ(result.value("command"), "read");
+    EXPECT_EQ(result.value("ok"), true);
+    EXPECT_EQ(result.value("exit"), 0);
+    EXPECT_EQ(result.value("changed"), false);
+    EXPECT_EQ(result.value("identity").toObject().value("software_version"), 4);
+    EXPECT_EQ(result.value("identity").toObject().value("serial_number"), "4556412D53494D2D3030303030303032");
+    EXPECT_EQ(result.value("status").toObject().value("fault_state"), 2);
+    EXPECT_EQ(result.value("settings").toObject().value("backup_current"), 6000);
+    EXPECT_FALSE(result.value("status").toObject().contains("backup_current"));
+    EXPECT_EQ(WriteCount(sim), 0u);
+}
+
+// Dry runs predict what the apply writes; the apply writes it and says so; the next run finds
+// nothing to do. Each step is counted in the simulator's log.
+TEST_F(KmmJsonTest, DryRunPredictsTheApplyAndWritesNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(StartSim());
+    const QString saved = sim.FilePath("saved.json");
+    ASSERT_EQ(Run({"backup", saved}).exitCode, 0);
+    const QStringList wanted{"backup_current=7000", "standby=1", "profile3_phases=1"};
+
+    const KmmRun dry = Run(QStringList{"set", "--dry-run", "--json"} + wanted);
+    ASSERT_EQ(dry.exitCode, 0) << dry.err.toStdString();
+    const QJsonObject planned = Result(dry);
+    EXPECT_EQ(planned.value("dry_run"), true);
+    EXPECT_EQ(planned.value("changed"), false);
+    const QStringList predicted = Changes(planned);
+    EXPECT_TRUE(predicted.contains("backup_current 6000->7000")) << predicted.join(", ").toStdString();
+    EXPECT_EQ(WriteCount(sim), 0u);
+
+    const KmmRun apply = Run(QStringList{"set", "--json"} + wanted);
+    ASSERT_EQ(apply.exitCode, 0) << apply.err.toStdString();
+    EXPECT_EQ(Result(apply).value("changed"), true);
+    EXPECT_EQ(Changes(Result(apply)), predicted);
+    const size_t written = WriteCount(sim);
+    EXPECT_GT(written, 0u);
+
+    const KmmRun again = Run(QStringList{"set", "--json"} + wanted);
+    ASSERT_EQ(again.exitCode, 0) << again.err.toStdString();
+    EXPECT_EQ(Result(again).value("changed"), false);
+    EXPECT_TRUE(Changes(Result(again)).isEmpty());
+    EXPECT_EQ(WriteCount(sim), written);
+
+    // Back to the file: the dry run names the reverse of what was set, and writes nothing.
+    const KmmRun restoreDry = Run({"restore", saved, "--dry-run", "--json"});
+    ASSERT_EQ(restoreDry.exitCode, 0) << restoreDry.err.toStdString();
+    EXPECT_TRUE(Changes(Result(restoreDry)).contains("backup_current 7000->6000"))
+        << restoreDry.out.toStdString();
+    EXPECT_EQ(Result(restoreDry).value("changed"), false);
+    EXPECT_EQ(WriteCount(sim), written);
+    const KmmRun restore = Run({"restore", saved, "--json"});
+    ASSERT_EQ(restore.exitCode, 0) << restore.err.toStdString();
+    EXPECT_EQ(Changes(Result(restore)), Changes(Result(restoreDry)));
+    EXPECT_EQ(Result(restore).value("changed"), true);
+}
+
+// Every refusal is a result object with the exit code and one message, and nothing is written.
+TEST_F(KmmJsonTest, FailuresComeAsResultsAndWriteNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(StartSim());
+    const QString wrongSize = sim.FilePath("short.bin");
+    {
+        QFile file(wrongSize);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(100, 'x'));
+    }
+    const struct {
+        QStringList command;
+        int exit;
+        const char* message;
+    } cases[] = {
+        {{"set", "--json", "sleep=1"}, 2, "Unbekannte Einstellung \"sleep\""},
+        {{"set", "--json", "backup_current=70000"}, 2, "Ungültiger Wert \"70000\""},
+        {{"set", "--json", "--dry-run", "backup_mode=99"}, 2, "Ungültiger Wert \"99\""},
+        {{"--unit", "9", "--timeout-ms", "200", "set", "--json", "standby=1"}, 1, ""},
+        {{"update", wrongSize, "--json"}, 2, "Firmware-Datei beschädigt"},
+        {{"update", wrongSize, "--json", "--if-version-differs", "x"}, 2, "Ungültige Version \"x\""},
+        {{"read", "--json", "--no-such-option"}, 2, "no-such-option"},
+        {{"reset-fault", "--json", "extra"}, 2, "Falsche Anzahl Argumente"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command.join(' ').toStdString());
+        const KmmRun run = Run(c.command);
+        EXPECT_EQ(run.exitCode, c.exit) << run.err.toStdString();
+        const QJsonObject result = Result(run);
+        ASSERT_FALSE(result.isEmpty()) << run.out.toStdString();
+        EXPECT_EQ(result.value("ok"), false);
+        EXPECT_EQ(result.value("exit"), c.exit);
+        EXPECT_EQ(result.value("changed"), false);
+        const QString error = result.value("error").toString();
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.message))) << error.toStdString();
+        EXPECT_TRUE(run.err.contains(error)) << "the same message on stderr";
+    }
+    EXPECT_EQ(WriteCount(sim), 0u);
+}
+
+TEST_F(KmmJsonTest, UpdateRunsOnlyWhenTheVersionDiffersAndChecksTheNewOne)
+{
+    ASSERT_NO_FATAL_FAILURE(StartSim({"--updated-version", "5"}));
+    const QString image = sim.FilePath("fw.bin");
+    ASSERT_FALSE(WriteRandomImage(image, 8).isEmpty());
+
+    const KmmRun same = Run({"update", image, "--json", "--if-version-differs", "4"});
+    ASSERT_EQ(same.exitCode, 0) << same.err.toStdString();
+    EXPECT_EQ(Result(same).value("changed"), false);
+    EXPECT_EQ(Result(same).value("version_before"), 4);
+    EXPECT_EQ(WriteCount(sim), 0u);
+
+    const KmmRun update = Run({"update", image, "--json", "--if-version-differs", "5"}, 120000);
+    ASSERT_EQ(update.exitCode, 0) << update.err.toStdString();
+    const QJsonObject result = Result(update);
+    EXPECT_EQ(result.value("changed"), true);
+    EXPECT_EQ(result.value("blocks"), 8);
+    EXPECT_EQ(result.value("version_before"), 4);
+    EXPECT_EQ(result.value("version_after"), 5);
+    EXPECT_TRUE(update.out.contains("\"percent\":100") || update.out.contains("\"percent\": 100"));
+    const size_t written = WriteCount(sim);
+    EXPECT_GT(written, 8u);
+
+    const KmmRun again = Run({"update", image, "--json", "--if-version-differs", "5"});
+    ASSERT_EQ(again.exitCode, 0) << again.err.toStdString();
+    EXPECT_EQ(Result(again).value("changed"), false);
+    EXPECT_EQ(WriteCount(sim), written);
+
+    // An image that does not bring the wanted version: the update runs, the check after it fails.
+    const KmmRun wrong = Run({"update", image, "--json", "--if-version-differs", "6"}, 120000);
+    EXPECT_EQ(wrong.exitCode, 3) << wrong.err.toStdString();
+    EXPECT_EQ(Result(wrong).value("changed"), true);
+    EXPECT_EQ(Result(wrong).value("version_after"), 5);
+    EXPECT_TRUE(Result(wrong).value("error").toString().contains("Version 5 statt 6"));
+}
+
+TEST(KmmJsonScanTest, ScanListsTheSlavesInItsResult)
+{
+    TSimHarness sim;
+    QString error;
+    ASSERT_TRUE(sim.Start(Link::Tcp, {"--slave", "3", "--slave", "17"}, error)) << error.toStdString();
+    const KmmRun run
+        = Kmm({"--tcp", QStringLiteral("127.0.0.1:%1").arg(sim.Port()), "--scan-timeout-ms", "100", "scan", "--json"},
+            60000);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(Result(run).value("slaves").toArray(), (QJsonArray{3, 17}));
+    EXPECT_EQ(run.out.count(QLatin1Char('\n')), 1);
+}
+
+} // namespace
