@@ -126,11 +126,6 @@ bool TPaket::WriteTicked(const ByteArray& frame)
     return true;
 }
 
-bool TPaket::WriteToClient(const ByteArray& frame)
-{
-    return Mbap() ? SendTcp(frame) : SendRtuTcp(frame);
-}
-
 // The earliest time the next request may go out: after the RTU gap on the adapter's line and
 // after the chosen pause behind the last transaction.
 int64_t TPaket::NextSendUs() const
@@ -147,45 +142,33 @@ void TPaket::Ended()
     anyEnded = true;
 }
 
-// Wraps the RTU frame into a Modbus TCP message: MBAP header (transaction id,
-// protocol 0, length, unit = slave address) in place of the CRC.
-bool TPaket::SendTcp(const ByteArray& frame)
+// Writes the request on the attached connection in its framing: as a Modbus TCP message (MBAP
+// header with the next transaction id, protocol 0, length, unit = slave address, in place of the
+// CRC), or as the RTU frame itself, CRC included, for a serial device server to put on its line.
+bool TPaket::WriteToClient(const ByteArray& frame)
 {
+    const bool mbap = Mbap();
     ByteArray message;
-    if (!modbus.WrapTcp(frame, static_cast<uint16_t>(transactionId + 1), message))
-        return false;
-    ++transactionId;
+    if (mbap) {
+        if (!modbus.WrapTcp(frame, static_cast<uint16_t>(transactionId + 1), message))
+            return false;
+        ++transactionId;
+    }
     ITcpClient* client = tcpClient;
     if (client == nullptr || !client->Connected())
         return false;
-    // Whatever arrives before the request is written cannot belong to it, so the
-    // buffer is cleared after the short look for data, right before writing. By the
-    // wire, the answer is told by its transaction id instead, and nothing waits.
+    // Whatever arrives before the request is written cannot belong to it, so the buffer is
+    // cleared after the short look for data, right before writing. By the wire nothing waits:
+    // a late Modbus TCP answer is told by its transaction id, a late RTU one was dropped and
+    // reported before the request (DropWaiting).
     if (!pacing.byWire) {
         client->CheckForDataOnSource(kCheckForDataMs);
         client->ClearInputBuffer();
     }
-    client->Write(message);
+    const ByteArray& wire = mbap ? message : frame;
+    client->Write(wire);
     if (observer != nullptr)
-        ReportRequest(frame, message, true, true);
-    return true;
-}
-
-// Writes the RTU frame as it is, CRC included, for a serial device server to put on its line.
-// What waits from before is dropped first, as on a serial port: by ticks unseen, by the wire
-// reported (DropWaiting), since nothing in an RTU answer tells it from a late one.
-bool TPaket::SendRtuTcp(const ByteArray& frame)
-{
-    ITcpClient* client = tcpClient;
-    if (client == nullptr || !client->Connected())
-        return false;
-    if (!pacing.byWire) {
-        client->CheckForDataOnSource(kCheckForDataMs);
-        client->ClearInputBuffer();
-    }
-    client->Write(frame);
-    if (observer != nullptr)
-        ReportRequest(frame, frame, false, true);
+        ReportRequest(frame, wire, mbap, true);
     return true;
 }
 

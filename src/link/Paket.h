@@ -74,8 +74,6 @@ public:
 private:
     bool PrepareRange(TRegister* target, int first, int last, uint16_t& start, uint16_t& quantity, uint8_t& slave);
     bool Send(const ByteArray& frame, uint32_t timeoutTicks);
-    bool SendTcp(const ByteArray& frame);
-    bool SendRtuTcp(const ByteArray& frame);
     bool WriteTicked(const ByteArray& frame);
     bool WriteToClient(const ByteArray& frame);
     bool Mbap() const { return tcpClient != nullptr && tcpFraming == TcpFraming::Mbap; }
