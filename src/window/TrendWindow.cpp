@@ -37,6 +37,8 @@
 namespace {
 
 constexpr int kRefreshMs = 500;
+// Without samples arriving (the connection lost, a recording) what changed is drawn after this.
+constexpr int kLateRefreshMs = 750;
 constexpr int64_t kMinimumSpanMs = 1000;
 constexpr double kZoomStep = 0.8;
 constexpr double kPanStep = 0.1;
@@ -218,8 +220,11 @@ void TTrendWindow::Build()
         ShowAll();
 
     refreshTimer = new QTimer(this);
-    refreshTimer->setInterval(kRefreshMs);
-    connect(refreshTimer, &QTimer::timeout, this, &TTrendWindow::Refresh);
+    refreshTimer->setInterval(kRefreshMs / 2);
+    connect(refreshTimer, &QTimer::timeout, this, [this] {
+        if (!sinceRefresh.isValid() || sinceRefresh.elapsed() >= kLateRefreshMs)
+            Refresh();
+    });
     Retranslate();
 }
 
@@ -452,11 +457,24 @@ void TTrendWindow::ShowAll()
         SetSpan(trend->FirstMs(), std::max(trend->LastMs(), trend->FirstMs() + kMinimumSpanMs));
 }
 
+void TTrendWindow::TrendChanged()
+{
+    dirty = true;
+    if (refreshQueued || !isVisible() || (sinceRefresh.isValid() && sinceRefresh.elapsed() < kRefreshMs))
+        return;
+    refreshQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        refreshQueued = false;
+        Refresh();
+    });
+}
+
 void TTrendWindow::Refresh()
 {
     if (!dirty)
         return;
     dirty = false;
+    sinceRefresh.start();
     FillSources();
     if (shownBasic != trend->Basic()) {
         FillChoices();
@@ -554,7 +572,8 @@ void TTrendWindow::Redraw()
             used = used || QString::fromStdString(TrendUnit(*CatalogRow(row), trend->Basic())) == it->first;
         // An axis no row uses is hidden, not removed: Qt Charts leaves the drawing of an axis
         // removed soon after it was added on the chart.
-        it->second->setVisible(used);
+        if (it->second->isVisible() != used)
+            it->second->setVisible(used);
         if (!used) {
             ++it;
             continue;
@@ -563,8 +582,14 @@ void TTrendWindow::Redraw()
         double low = range == unitRanges.end() ? 0 : range->second.first;
         double high = range == unitRanges.end() ? 1 : range->second.second;
         const double margin = std::max(1.0, (high - low) * 0.05);
-        it->second->setRange(std::floor(low - margin), std::ceil(high + margin));
-        it->second->applyNiceNumbers();
+        // A new range lays the whole chart out anew: only when the values ask for another one.
+        const std::pair<double, double> wanted{std::floor(low - margin), std::ceil(high + margin)};
+        auto& asked = askedRanges[it->second];
+        if (asked != wanted) {
+            asked = wanted;
+            it->second->setRange(wanted.first, wanted.second);
+            it->second->applyNiceNumbers();
+        }
         ++it;
     }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -43,8 +44,9 @@ public:
     std::function<bool(QString& path, const QString& filter)> chooseSaveFile;
     std::function<void(const QString& message)> showError;
 
-    // New samples arrived; drawn at the next refresh.
-    void TrendChanged() { dirty = true; }
+    // New samples arrived. Called from inside a tick: they are drawn right after it, at most every
+    // half second, so that drawing falls between two ticks rather than into one.
+    void TrendChanged();
     // The rows chosen for plot and lanes, by catalog key; unknown keys are left out.
     QStringList ChosenKeys() const;
     void SetChosenKeys(const QStringList& keys);
@@ -116,11 +118,14 @@ private:
     QChart* chart;
     QDateTimeAxis* timeAxis;
     std::map<QString, QValueAxis*> unitAxes;
+    std::map<QValueAxis*, std::pair<double, double>> askedRanges; // the range last asked of each axis
     std::map<int, std::vector<QLineSeries*>> seriesOfRow;
     QGraphicsLineItem* cursorLine = nullptr;
     TTrendLanes* lanes;
     QLabel* cursorLabel;
-    QTimer* refreshTimer;
+    QTimer* refreshTimer; // draws what changed when no tick brought samples for a while
+    QElapsedTimer sinceRefresh;
+    bool refreshQueued = false;
     int64_t fromMs = 0;
     int64_t toMs = kDefaultSpanMs;
     int64_t cursorMs = -1;
