@@ -180,6 +180,12 @@ TEST_P(TrafficFaultTest, EveryFaultAppearsWithItsOutcomeAndTheCountersAgreeWithT
         W<QCheckBox>("CheckBox1")->setChecked(false);
         form->Manager().Disconnect();
         RunFor(400); // the simulator logs what it still sends (the second part of a split answer)
+        // A request sent just before the stop may reach a busy simulator's log a little later.
+        RunUntil(
+            [&] {
+                return ReadSimLog(sim.TrafficLogPath()).size() >= form->Traffic().Counters().Count(FrameOutcome::Sent);
+            },
+            3000);
 
         const TTraffic& traffic = form->Traffic();
         const std::vector<SimExchange> log = ReadSimLog(sim.TrafficLogPath());

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QtCharts/QChart>
 #include <QtCharts/QLineSeries>
+#include <algorithm>
 #include <csignal>
 #include <memory>
 #include <sys/resource.h>
@@ -190,8 +191,17 @@ TEST_F(TrendWindowFaultCycleTest, FaultComingAndGoingInTheControllerShowsAsSegme
     ASSERT_TRUE(WaitFor([&] { return FaultNow() == kFaultCpControl; }));
     ASSERT_TRUE(WaitFor([&] { return FaultNow() == kNoFault; }, 20000));
     ASSERT_TRUE(WaitFor([&] { return FaultNow() == kFaultCpControl; }, 20000));
-    ASSERT_TRUE(WaitFor([&] { return window->Lanes().Segments(kFaultState).size() >= 3; }));
-    const std::vector<TTrendLanes::Segment> segments = window->Lanes().Segments(kFaultState);
+    // The trend may begin inside a pause of the fault (a slow start): the segments are looked at
+    // from the first fault on.
+    auto fromFirstFault = [&] {
+        std::vector<TTrendLanes::Segment> segments = window->Lanes().Segments(kFaultState);
+        const auto first = std::find_if(segments.begin(), segments.end(),
+            [](const TTrendLanes::Segment& s) { return s.text == QStringLiteral("Fehler CP-Control"); });
+        segments.erase(segments.begin(), first);
+        return segments;
+    };
+    ASSERT_TRUE(WaitFor([&] { return fromFirstFault().size() >= 3; }));
+    const std::vector<TTrendLanes::Segment> segments = fromFirstFault();
     EXPECT_EQ(segments[0].text, QStringLiteral("Fehler CP-Control"));
     EXPECT_EQ(segments[1].text, QStringLiteral("Kein Fehler"));
     EXPECT_EQ(segments[2].text, QStringLiteral("Fehler CP-Control"));
