@@ -79,6 +79,26 @@ int TListenCommand::Run(const KmmCall& call)
     }
     const bool json = parser.isSet(QStringLiteral("json"));
 
+    TSerialListenPort serial;
+    TTcpListenPort server;
+    IListenSource& port = overTcp ? static_cast<IListenSource&>(server) : serial;
+    QString reason;
+    if (overTcp) {
+        if (!server.Open(parser.value(QStringLiteral("rtu-tcp")), reason)) {
+            Err(reason);
+            return kUsageError;
+        }
+        if (!server.WaitConnected(kConnectTimeoutMs, reason)) {
+            Err(reason);
+            return kDeviceError;
+        }
+    } else {
+        if (!serial.Open(parser.value(QStringLiteral("port")), baud, format->parity, format->stopBits, reason)) {
+            Err(reason);
+            return kDeviceError;
+        }
+    }
+    // The files are made once the line is open: a line that cannot be opened leaves none behind.
     TPcapWriter pcap;
     if (parser.isSet(QStringLiteral("pcap"))
         && !pcap.Open(parser.value(QStringLiteral("pcap")).toStdString(), TPcapWriter::Kind::Rtu)) {
@@ -105,26 +125,10 @@ int TListenCommand::Run(const KmmCall& call)
         }
         trendFeed.onCycle = [&recorder](const TrendCycle& cycle) { recorder.Write(cycle); };
     }
-    TSerialListenPort serial;
-    TTcpListenPort server;
-    IListenSource& port = overTcp ? static_cast<IListenSource&>(server) : serial;
-    QString reason;
     if (overTcp) {
-        if (!server.Open(parser.value(QStringLiteral("rtu-tcp")), reason)) {
-            Err(reason);
-            return kUsageError;
-        }
-        if (!server.WaitConnected(kConnectTimeoutMs, reason)) {
-            Err(reason);
-            return kDeviceError;
-        }
         // The line's rate and format are the server's; given, they only refine where frames end.
         Err(tr("Höre mit über den Geräteserver %1; nichts wird gesendet (Strg+C beendet).").arg(port.Location()));
     } else {
-        if (!serial.Open(parser.value(QStringLiteral("port")), baud, format->parity, format->stopBits, reason)) {
-            Err(reason);
-            return kDeviceError;
-        }
         Err(tr("Höre mit an %1, %2 Baud, %3; nichts wird gesendet (Strg+C beendet).")
                 .arg(port.Location())
                 .arg(baud)

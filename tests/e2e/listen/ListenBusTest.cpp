@@ -235,9 +235,9 @@ TEST(ListenBus, KmmAsSecondMasterWarnsOfTheFirst)
 // slave, direction, function, start, quantity, outcome (the answer's time), meaning.
 TEST(ListenBus, KmmListenEndsWithTheExitCodeOfItsCauseAndWritesPlainLines)
 {
-    // Before it listens kmm ends by itself; once it listens, a master reads slave 3 and then the
-    // bus goes away or kmm is asked to stop.
-    enum class End { ByItself, PortVanishes, Signal };
+    // Before it listens kmm ends by itself, with or without the bus there; once it listens, a
+    // master reads slave 3 and then the bus goes away or kmm is asked to stop.
+    enum class End { ByItself, ByItselfOnTheBus, PortVanishes, Signal };
     struct Case {
         const char* what;
         QStringList arguments; // "@name": the file of that name in the bus's folder
@@ -259,10 +259,11 @@ TEST(ListenBus, KmmListenEndsWithTheExitCodeOfItsCauseAndWritesPlainLines)
         {"no time", {"--port", "@listen", "--baud", baud, "listen", "--seconds", "0"}, End::ByItself, 2,
             "Ungültige Dauer \"0\"", -1},
         {"a capture in a folder that does not exist",
-            {"--port", "@listen", "--baud", baud, "listen", "--pcap", "@no/such/folder/capture.pcap"}, End::ByItself, 2,
-            "/no/such/folder/capture.pcap lässt sich nicht schreiben: ", -1},
-        {"a port that is not there", {"--port", "@listen", "--baud", baud, "listen"}, End::ByItself, 1,
-            "nicht gefunden", -1},
+            {"--port", "@listen", "--baud", baud, "listen", "--pcap", "@no/such/folder/capture.pcap"},
+            End::ByItselfOnTheBus, 2, "/no/such/folder/capture.pcap lässt sich nicht schreiben: ", -1},
+        {"a port that is not there, no files left behind",
+            {"--port", "@listen", "--baud", baud, "listen", "--pcap", "@capture.pcap", "--record", "@record.csv"},
+            End::ByItself, 1, "nicht gefunden", -1},
         {"a file that is no serial port", {"--port", "/dev/null", "--baud", baud, "listen"}, End::ByItself, 1,
             "/dev/null lässt sich nicht öffnen", -1},
         {"a capture on a full disk", {"--port", "@listen", "--baud", baud, "listen", "--pcap", "/dev/full"},
@@ -285,7 +286,11 @@ TEST(ListenBus, KmmListenEndsWithTheExitCodeOfItsCauseAndWritesPlainLines)
         QProcess kmm;
         QString err;
         QString out;
-        if (c.end == End::ByItself) {
+        const bool listens = c.end == End::PortVanishes || c.end == End::Signal;
+        if (!listens) {
+            if (c.end == End::ByItselfOnTheBus) {
+                ASSERT_TRUE(bus.Start({"master", "listen"}, {"--slave", "3"}, error)) << error.toStdString();
+            }
             StartKmm(kmm, arguments);
         } else {
             ASSERT_TRUE(bus.Start({"master", "listen"}, {"--slave", "3"}, error)) << error.toStdString();
@@ -309,9 +314,9 @@ TEST(ListenBus, KmmListenEndsWithTheExitCodeOfItsCauseAndWritesPlainLines)
         out += run.out;
         EXPECT_EQ(run.exitCode, c.exitCode) << err.toStdString();
         EXPECT_TRUE(err.contains(QString::fromUtf8(c.says))) << err.toStdString();
-        EXPECT_EQ(err.contains("Höre mit"), c.end != End::ByItself) << err.toStdString();
+        EXPECT_EQ(err.contains("Höre mit"), listens) << err.toStdString();
         const QStringList lines = out.split('\n', Qt::SkipEmptyParts);
-        if (c.end == End::ByItself) {
+        if (!listens) {
             EXPECT_TRUE(lines.isEmpty()) << out.toStdString();
         } else {
             ASSERT_EQ(lines.size(), 2) << out.toStdString();
@@ -320,6 +325,7 @@ TEST(ListenBus, KmmListenEndsWithTheExitCodeOfItsCauseAndWritesPlainLines)
         }
         const QFileInfo capture(bus.Path("capture.pcap"));
         EXPECT_EQ(capture.exists() ? capture.size() : -1, c.captureBytes);
+        EXPECT_FALSE(QFileInfo::exists(bus.Path("record.csv")));
     }
 }
 
