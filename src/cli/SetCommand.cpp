@@ -10,8 +10,8 @@
 #include "CommandTable.h"
 #include "Console.h"
 #include "Session.h"
-#include "SettingsBackup.h"
 #include "SetRecording.h"
+#include "SettingsBackup.h"
 #include "SettingsWriter.h"
 
 using namespace KmmExit;
@@ -79,6 +79,7 @@ int TSetCommand::Run(const KmmCall& call)
     std::optional<TSetRecording> recording;
     if (call.options.isSet(QStringLiteral("record"))) {
         std::vector<const CatalogEntry*> keys;
+        keys.reserve(assignments.size());
         for (const auto& assignment : assignments)
             keys.push_back(CatalogKey(assignment.first));
         recording.emplace(call.options.value(QStringLiteral("record")));
@@ -129,8 +130,9 @@ int TSetCommand::Run(const KmmCall& call)
             }
             QString reason;
             if (!recording->Append(cycle, basic, reason))
-                notRecorded = tr("Aufzeichnung \"%1\" nicht geschrieben: %2. Die Ladesteuerung ist trotzdem beschrieben.")
-                                  .arg(recording->Path(), reason);
+                notRecorded
+                    = tr("Aufzeichnung \"%1\" nicht geschrieben: %2. Die Ladesteuerung ist trotzdem beschrieben.")
+                          .arg(recording->Path(), reason);
         };
     }
     const int code = writer.WriteAndVerify(plan);

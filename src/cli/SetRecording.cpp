@@ -92,7 +92,8 @@ bool TSetRecording::Append(const TrendCycle& cycle, bool basic, QString& reason)
         mode |= QIODevice::NewOnly;
     }
     QFile file(path);
-    if (!file.open(mode) || file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
+    if (!file.open(mode)
+        || file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
         reason = file.errorString();
         return false;
     }

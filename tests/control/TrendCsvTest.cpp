@@ -270,8 +270,9 @@ TEST(TrendCsvTest, LineInAFilesOwnColumnsKeepsUnknownColumnsEmpty)
     read.timeMs = 1000;
     read.kind = TrendCycle::Kind::Read;
     read.values[kModbusCurrent] = 16000;
-    std::istringstream in("kmm-verlauf-2,status,slave,charge_current,future_key,modbus_current\nZeit,Status,Slave,a,b,c\n"
-                          "UTC,,,mA,,mA\n"
+    std::istringstream in(
+        "kmm-verlauf-2,status,slave,charge_current,future_key,modbus_current\nZeit,Status,Slave,a,b,c\n"
+        "UTC,,,mA,,mA\n"
         + TrendCsvLine(columns, read, false) + line);
     TTrendSources sources;
     std::string message;

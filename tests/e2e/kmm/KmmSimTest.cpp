@@ -580,10 +580,11 @@ TEST(KmmSetRecordTest, UnfitRecordingIsRefusedBeforeAnythingIsSentAndStaysAsItWa
         QByteArray content; // empty: not made
         const char* says;
     } cases[] = {
-        {"settings.json", R"({"format": "korvante-settings", "version": 1})" "\n", "keine Verlaufsaufzeichnung"},
+        {"settings.json", "{\"format\": \"korvante-settings\", \"version\": 1}\n", "keine Verlaufsaufzeichnung"},
         {"first.csv", "kmm-verlauf-1,status,modbus_current\nZeit,Status,x\nUTC,,mA\n", "keine Verlaufsaufzeichnung"},
         {"headless.csv", "kmm-verlauf-2,status,slave,modbus_current\n", "keine Verlaufsaufzeichnung"},
-        {"other.csv", QByteArray(kWatched).replace("modbus_current", "charge_current"), "keine Spalte für modbus_current"},
+        {"other.csv", QByteArray(kWatched).replace("modbus_current", "charge_current"),
+            "keine Spalte für modbus_current"},
         {"cut.csv", kWatched + "2026-12-16T13:05:01.250Z,ok,2,160", "nicht abgeschlossen"},
         {"folder.csv", {}, "Ordner"},
         {"missing/new.csv", {}, "fehlt oder ist nicht beschreibbar"},
@@ -596,7 +597,8 @@ TEST(KmmSetRecordTest, UnfitRecordingIsRefusedBeforeAnythingIsSentAndStaysAsItWa
         const KmmRun run = Kmm(sim.KmmLink() + QStringList{"set", "modbus_current=8000", "--record", path, "--json"});
         EXPECT_EQ(run.exitCode, 2) << c.name << "\n" << run.err.toStdString();
         EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.says))) << c.name << "\n" << run.err.toStdString();
-        EXPECT_TRUE(run.out.contains(QStringLiteral("\"error\":\"Aufzeichnung"))) << c.name << "\n" << run.out.toStdString();
+        EXPECT_TRUE(run.out.contains(QStringLiteral("\"error\":\"Aufzeichnung"))) << c.name << "\n"
+                                                                                  << run.out.toStdString();
         const bool folder = QByteArray(c.name) == "folder.csv";
         EXPECT_EQ(FileBytes(path), c.content) << c.name;
         EXPECT_EQ(QFileInfo::exists(path), !c.content.isEmpty() || folder) << c.name;
@@ -643,7 +645,8 @@ TEST(KmmSetRecordTest, NewRecordingHoldsTheHeadAndTheWriteAndOnlyARealWriteAddsT
     const size_t writes = Writes(sim).size();
     EXPECT_GT(writes, 0u);
 
-    for (const QStringList& again : {set, set + QStringList{"--dry-run"}, sim.KmmLink() + QStringList{"set", "modbus_current=9000", "--record", path, "--dry-run"}}) {
+    for (const QStringList& again : {set, set + QStringList{"--dry-run"},
+             sim.KmmLink() + QStringList{"set", "modbus_current=9000", "--record", path, "--dry-run"}}) {
         const KmmRun run = Kmm(again);
         EXPECT_EQ(run.exitCode, 0) << again.join(' ').toStdString() << "\n" << run.err.toStdString();
         EXPECT_EQ(FileBytes(path), made) << again.join(' ').toStdString();
