@@ -433,6 +433,7 @@
         <location line="+4"/>
         <location filename="../src/cli/ListenCommand.cpp" line="+42"/>
         <location line="+2"/>
+        <location filename="../src/cli/SetCommand.cpp" line="+69"/>
         <location filename="../src/cli/WatchCommand.cpp" line="+25"/>
         <source>DATEI</source>
         <translation>FILE</translation>
@@ -468,18 +469,7 @@
         <translation>Listens to a bus with its own master without sending a byte.</translation>
     </message>
     <message>
-        <location filename="../src/cli/Kmm.cpp" line="+62"/>
-        <source>
-&quot;kmm BEFEHL --help&quot; zeigt die Optionen eines Befehls.
-Ende: 0 erledigt, 1 Verbindungs- oder Gerätefehler, 2 Aufruf- oder Dateifehler, 3 Rücklesen weicht ab.
-</source>
-        <translation>
-&quot;kmm COMMAND --help&quot; shows the options of a command.
-Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back differs.
-</translation>
-    </message>
-    <message>
-        <location line="+3"/>
+        <location filename="../src/cli/Kmm.cpp" line="+66"/>
         <source>Sprache: --lang en oder KMM_LANG=en für Englisch (Vorgabe Deutsch).
 </source>
         <translation>Language: --lang de or KMM_LANG=de for German (default German).
@@ -578,7 +568,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
     </message>
     <message>
         <location filename="../src/cli/RestoreCommand.cpp" line="+17"/>
-        <location filename="../src/cli/SetCommand.cpp" line="+62"/>
+        <location filename="../src/cli/SetCommand.cpp" line="-4"/>
         <source>Nur die Unterschiede zeigen, nichts schreiben.</source>
         <translation>Only show the differences, write nothing.</translation>
     </message>
@@ -604,7 +594,18 @@ Commands:
 </translation>
     </message>
     <message>
-        <location line="+58"/>
+        <location line="+4"/>
+        <source>
+&quot;kmm BEFEHL --help&quot; zeigt die Optionen eines Befehls.
+Ende: 0 erledigt, 1 Verbindungs- oder Gerätefehler, 2 Aufruf- oder Dateifehler, 3 Rücklesen weicht ab, 4 geschrieben, aber nicht in die Aufzeichnung (--record).
+</source>
+        <translation>
+&quot;kmm COMMAND --help&quot; shows the options of a command.
+Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back differs, 4 written, but not into the recording (--record).
+</translation>
+    </message>
+    <message>
+        <location line="+54"/>
         <source>Ergebnis als JSON-Objekt (Schema kmm/1) in der letzten Zeile der Ausgabe.</source>
         <translation>Result as a JSON object (schema kmm/1) on the last line of the output.</translation>
     </message>
@@ -725,7 +726,12 @@ Commands:
         <translation>Unknown setting &quot;%1&quot;.</translation>
     </message>
     <message>
-        <location line="+29"/>
+        <location line="+12"/>
+        <source>Das Schreiben als Ereignis an die Verlaufsaufzeichnung DATEI anhängen (etwa die von &quot;kmm watch --csv --out&quot;); eine neue DATEI wird angelegt.</source>
+        <translation>Append the write as an event to the trend recording FILE (such as the one of &quot;kmm watch --csv --out&quot;); a new FILE is created.</translation>
+    </message>
+    <message>
+        <location line="+31"/>
         <source>Einstellung &quot;%1&quot; gibt es bei dieser Variante nicht.</source>
         <translation>Setting &quot;%1&quot; does not exist on this variant.</translation>
     </message>
@@ -740,7 +746,12 @@ Commands:
         <translation>Setting &quot;%1&quot; cannot be set on this charging controller.</translation>
     </message>
     <message>
-        <location filename="../src/cli/SettingsWriter.cpp" line="+67"/>
+        <location line="+25"/>
+        <source>Aufzeichnung &quot;%1&quot; nicht geschrieben: %2. Die Ladesteuerung ist trotzdem beschrieben.</source>
+        <translation>Recording &quot;%1&quot; not written: %2. The controller has been written all the same.</translation>
+    </message>
+    <message>
+        <location filename="../src/cli/SettingsWriter.cpp" line="+68"/>
         <source>Keine Änderungen.</source>
         <translation>No changes.</translation>
     </message>
@@ -755,7 +766,7 @@ Commands:
         <translation>Saving the RS485 settings failed: %1</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+9"/>
         <source>Einstellungen geschrieben und vom Gerät bestätigt.</source>
         <translation>Settings written and confirmed by the device.</translation>
     </message>
@@ -817,7 +828,7 @@ Commands:
     </message>
     <message>
         <location line="+3"/>
-        <location filename="../src/cli/Watch.cpp" line="+117"/>
+        <location filename="../src/cli/Watch.cpp" line="+121"/>
         <location line="+40"/>
         <source>Die Datei &quot;%1&quot; kann nicht geschrieben werden: %2</source>
         <translation>The file &quot;%1&quot; cannot be written: %2</translation>
@@ -849,7 +860,7 @@ Commands:
     </message>
     <message>
         <location line="+6"/>
-        <location filename="../src/cli/SetCommand.cpp" line="+6"/>
+        <location filename="../src/cli/SetCommand.cpp" line="-19"/>
         <source>Keine Unterschiede, nichts geschrieben.</source>
         <translation>No differences, nothing written.</translation>
     </message>
@@ -1101,12 +1112,12 @@ Commands:
         <translation> The charging controller waits in the bootloader; the same command again finishes the update.</translation>
     </message>
     <message>
-        <location filename="../src/cli/Watch.cpp" line="-54"/>
+        <location filename="../src/cli/Watch.cpp" line="-58"/>
         <source>Ausgabe kann nicht geschrieben werden: %1</source>
         <translation>Output cannot be written: %1</translation>
     </message>
     <message>
-        <location line="+111"/>
+        <location line="+115"/>
         <source>Keine Anfrage gesendet.</source>
         <translation>No request sent.</translation>
     </message>
@@ -1129,6 +1140,46 @@ Commands:
         <location line="+85"/>
         <source>  (Lücke)</source>
         <translation>  (gap)</translation>
+    </message>
+    <message>
+        <location filename="../src/cli/SetRecording.cpp" line="+34"/>
+        <source>Aufzeichnung &quot;%1&quot; nicht verwendbar: %2</source>
+        <translation>Recording &quot;%1&quot; cannot be used: %2</translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source>eine Aufzeichnung hat keine Spalte für %1.</source>
+        <translation>a recording has no column for %1.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>der Ordner &quot;%1&quot; fehlt oder ist nicht beschreibbar.</source>
+        <translation>the folder &quot;%1&quot; is missing or not writable.</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>das ist ein Ordner.</source>
+        <translation>it is a folder.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>keine Datei.</source>
+        <translation>not a file.</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>keine Verlaufsaufzeichnung dieser Version (erste Zeile &quot;%1,...&quot; mit Kopf aus drei Zeilen).</source>
+        <translation>not a trend recording of this version (first line &quot;%1,...&quot; with a head of three lines).</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>sie hat keine Spalte für %1; eine neue Datei bekommt alle Spalten.</source>
+        <translation>it has no column for %1; a new file gets every column.</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>die letzte Zeile ist nicht abgeschlossen; eine Zeile dahinter wäre unlesbar.</source>
+        <translation>its last line is not complete; a line after it would be unreadable.</translation>
     </message>
 </context>
 <context>
@@ -2966,12 +3017,12 @@ Frames in memory: %1 of %2   Oldest dropped: %3</translation>
 <context>
     <name>TTrendRecorder</name>
     <message>
-        <location filename="../src/control/TrendCsv.cpp" line="+273"/>
+        <location filename="../src/control/TrendCsv.cpp" line="+295"/>
         <source>Keine Verlaufsaufzeichnung: die erste Zeile nennt nicht das Format &quot;kmm-verlauf-...&quot;.</source>
         <translation>Not a trend recording: the first line does not name the format &quot;kmm-verlauf-...&quot;.</translation>
     </message>
     <message>
-        <location line="+24"/>
+        <location line="+20"/>
         <source>Die Aufzeichnung endet im Kopf und enthält keine Werte.</source>
         <translation>The recording ends in its header and holds no values.</translation>
     </message>

@@ -9,6 +9,7 @@ constexpr int kDone = 0;
 constexpr int kDeviceError = 1; // link or device error
 constexpr int kUsageError = 2; // usage or file error
 constexpr int kReadBackDiffers = 3;
+constexpr int kNotRecorded = 4; // written and read back, but the write is missing from the recording asked for
 } // namespace KmmExit
 
 // One message line on stderr.

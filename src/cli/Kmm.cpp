@@ -23,7 +23,8 @@ QString CommandOf(const QStringList& arguments)
         QStringLiteral("--port"), QStringLiteral("--baud"), QStringLiteral("--delay-ms"), QStringLiteral("--parity"),
         QStringLiteral("--unit"), QStringLiteral("--timeout-ms"), QStringLiteral("--scan-timeout-ms"),
         QStringLiteral("--retries"), QStringLiteral("--seconds"), QStringLiteral("--pcap"), QStringLiteral("--lang"),
-        QStringLiteral("--if-version-differs")};
+        QStringLiteral("--if-version-differs"), QStringLiteral("--interval"), QStringLiteral("--out"),
+        QStringLiteral("--record")};
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& a = arguments[i];
         if (withValue.contains(a)) {
@@ -61,7 +62,7 @@ QString TKmm::GeneralHelp()
         text += QStringLiteral("  %1%2\n").arg(QString::fromLatin1(info.name).leftJustified(14), tr(info.description));
     text += tr("\n\"kmm BEFEHL --help\" zeigt die Optionen eines Befehls.\n"
                "Ende: 0 erledigt, 1 Verbindungs- oder Gerätefehler, 2 Aufruf- oder Dateifehler, "
-               "3 Rücklesen weicht ab.\n");
+               "3 Rücklesen weicht ab, 4 geschrieben, aber nicht in die Aufzeichnung (--record).\n");
     text += tr("Sprache: --lang en oder KMM_LANG=en für Englisch (Vorgabe Deutsch).\n");
     return text;
 }

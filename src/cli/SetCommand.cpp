@@ -2,12 +2,15 @@
 
 #include <QCommandLineParser>
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "Catalog.h"
 #include "CommandTable.h"
 #include "Console.h"
 #include "Session.h"
+#include "SetRecording.h"
 #include "SettingsBackup.h"
 #include "SettingsWriter.h"
 
@@ -60,6 +63,10 @@ int ParseAssignments(const QCommandLineParser& options, std::map<std::string, QS
 void TSetCommand::AddOptions(QCommandLineParser& parser)
 {
     parser.addOption({QStringLiteral("dry-run"), tr("Nur die Unterschiede zeigen, nichts schreiben.")});
+    parser.addOption({QStringLiteral("record"),
+        tr("Das Schreiben als Ereignis an die Verlaufsaufzeichnung DATEI anhängen (etwa die von \"kmm watch --csv "
+           "--out\"); eine neue DATEI wird angelegt."),
+        tr("DATEI")});
 }
 
 int TSetCommand::Run(const KmmCall& call)
@@ -68,6 +75,17 @@ int TSetCommand::Run(const KmmCall& call)
     std::map<std::string, QString> assignments;
     if (const int code = ParseAssignments(call.options, assignments); code != kDone)
         return code;
+    // The recording is checked before anything is sent, so that a wrong file refuses the write.
+    std::optional<TSetRecording> recording;
+    if (call.options.isSet(QStringLiteral("record"))) {
+        std::vector<const CatalogEntry*> keys;
+        keys.reserve(assignments.size());
+        for (const auto& assignment : assignments)
+            keys.push_back(CatalogKey(assignment.first));
+        recording.emplace(call.options.value(QStringLiteral("record")));
+        if (const int code = recording->Check(keys); code != kDone)
+            return code;
+    }
     if (const int code = TLinkOptions::Connect(call.options, session); code != kDone)
         return code;
     if (const int code = TLinkOptions::CheckFirmware(session); code != kDone)
@@ -97,5 +115,31 @@ int TSetCommand::Run(const KmmCall& call)
                              : tr("%1 Unterschiede, nichts geschrieben (--dry-run).").arg(differences));
         return kDone;
     }
-    return TSettingsWriter(call.options, session).WriteAndVerify(plan);
+    TSettingsWriter writer(call.options, session);
+    QString notRecorded;
+    if (recording) {
+        // The line of a write, as the window records its own: the values that changed, in their columns.
+        writer.onWritten = [&](int64_t timeMs, uint8_t slave) {
+            TrendCycle cycle;
+            cycle.kind = TrendCycle::Kind::Written;
+            cycle.timeMs = timeMs;
+            cycle.slave = slave;
+            for (const PlannedSetting& setting : plan.settings) {
+                if (setting.Changes())
+                    cycle.values[static_cast<size_t>(setting.entry->row)] = setting.value;
+            }
+            QString reason;
+            if (!recording->Append(cycle, basic, reason))
+                notRecorded
+                    = tr("Aufzeichnung \"%1\" nicht geschrieben: %2. Die Ladesteuerung ist trotzdem beschrieben.")
+                          .arg(recording->Path(), reason);
+        };
+    }
+    const int code = writer.WriteAndVerify(plan);
+    if (notRecorded.isEmpty())
+        return code;
+    if (code == kDone)
+        return Fail(kNotRecorded, notRecorded);
+    Err(notRecorded);
+    return code;
 }

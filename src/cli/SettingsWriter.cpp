@@ -12,6 +12,7 @@
 #include "Manager.h"
 #include "Session.h"
 #include "SettingsBackup.h"
+#include "Trend.h"
 
 using namespace KmmExit;
 
@@ -86,6 +87,8 @@ int TSettingsWriter::WriteAndVerify(const SettingsPlan& plan)
         return ReportPartialWrite(
             changed, confirmed, tr("RS485-Einstellungen speichern fehlgeschlagen: %1").arg(reason));
     const uint8_t before = session.Slave();
+    if (onWritten)
+        onWritten(WallClockMillis(), before);
     uint8_t address = before;
     QString advice;
     if (rs485)

@@ -2,6 +2,7 @@
 #include <QCoreApplication>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -23,6 +24,10 @@ public:
     static int ShowPlan(const SettingsPlan& plan, bool basic);
     // The exit code (KmmExit): done, a device error, or read-back differs, after its messages.
     int WriteAndVerify(const SettingsPlan& plan);
+
+    // Called once the controller confirmed every write of the plan, before the read-back: the
+    // time of the last confirmation (milliseconds since the epoch) and the slave written to.
+    std::function<void(int64_t timeMs, uint8_t slave)> onWritten;
 
 private:
     // After a write broke off: which of the changed settings `wanted` the controller has (read back where it still

@@ -250,6 +250,8 @@ std::string TrendCsvLine(const std::vector<const CatalogEntry*>& columns, const 
         + (cycle.slave != 0 ? std::to_string(cycle.slave) : std::string());
     for (const CatalogEntry* entry : columns) {
         line += ',';
+        if (entry == nullptr)
+            continue;
         const int64_t value = cycle.gap ? -1 : cycle.values[static_cast<size_t>(entry->row)];
         if (value < 0)
             continue;
@@ -261,6 +263,26 @@ std::string TrendCsvLine(const std::vector<const CatalogEntry*>& columns, const 
         }
     }
     return line + "\n";
+}
+
+const CatalogEntry* RecordingColumn(const std::string& key)
+{
+    const CatalogEntry* entry = CatalogKey(key);
+    const auto& commands = EventCommands();
+    const bool known = entry != nullptr
+        && (TrendRowOf(entry->row) != nullptr || std::find(commands.begin(), commands.end(), entry) != commands.end());
+    return known ? entry : nullptr;
+}
+
+bool RecordingColumnsOf(const std::string& keyLine, std::vector<const CatalogEntry*>& columns)
+{
+    std::vector<std::string> cells;
+    if (!SplitCsv(keyLine, cells) || cells.size() < kFixedColumns || cells[0] != kTrendCsvFormat)
+        return false;
+    columns.clear();
+    for (size_t i = kFixedColumns; i < cells.size(); ++i)
+        columns.push_back(RecordingColumn(cells[i]));
+    return true;
 }
 
 bool ReadTrendCsv(std::istream& in, TTrendSources& sources, std::string& message)
@@ -281,13 +303,9 @@ bool ReadTrendCsv(std::istream& in, TTrendSources& sources, std::string& message
     std::vector<const CatalogEntry*> columns;
     std::vector<std::string> unknown;
     for (size_t i = fixed; i < cells.size(); ++i) {
-        const CatalogEntry* entry = CatalogKey(cells[i]);
-        const auto& commands = EventCommands();
-        const bool known = entry != nullptr
-            && (TrendRowOf(entry->row) != nullptr
-                || std::find(commands.begin(), commands.end(), entry) != commands.end());
-        columns.push_back(known ? entry : nullptr);
-        if (!known)
+        const CatalogEntry* entry = RecordingColumn(cells[i]);
+        columns.push_back(entry);
+        if (entry == nullptr)
             unknown.push_back(cells[i]);
     }
     // The label and unit lines only help people; a label of the BASIC variant says which one recorded.

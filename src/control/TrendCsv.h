@@ -18,7 +18,14 @@
 // where the line does not carry the row). Version 1 had no slave column; it is still read.
 constexpr const char* kTrendCsvFormat = "kmm-verlauf-2";
 std::string TrendCsvHeader(const std::vector<const CatalogEntry*>& columns, bool basic);
+// A nullptr in `columns` is a column this version does not know: its cell stays empty.
 std::string TrendCsvLine(const std::vector<const CatalogEntry*>& columns, const TrendCycle& cycle, bool basic);
+// The row a key of a recording's key line stands for: a trend row or a command whose write is an
+// event; nullptr for any other key.
+const CatalogEntry* RecordingColumn(const std::string& key);
+// The columns of a recording of this version from its key line, nullptr where a key is unknown;
+// false when the line is not the key line of a kTrendCsvFormat recording.
+bool RecordingColumnsOf(const std::string& keyLine, std::vector<const CatalogEntry*>& columns);
 // "2026-12-16T13:05:00.250Z"
 std::string IsoTimeUtc(int64_t timeMs);
 // Accepts "Z" or an offset "+01:00"; false for anything else.

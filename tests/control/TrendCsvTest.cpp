@@ -247,6 +247,45 @@ TEST(TrendCsvTest, ListenedRecordingReadsBackPerSlaveWithWrites)
     EXPECT_EQ(value, 100);
 }
 
+// A line added to a recording of another program version keeps every cell under its key: a
+// column this version does not know stays empty, and the reader skips it.
+TEST(TrendCsvTest, LineInAFilesOwnColumnsKeepsUnknownColumnsEmpty)
+{
+    constexpr int kModbusCurrent = 35;
+    std::vector<const CatalogEntry*> columns;
+    ASSERT_TRUE(RecordingColumnsOf("kmm-verlauf-2,status,slave,charge_current,future_key,modbus_current\r", columns));
+    ASSERT_EQ(columns.size(), 3u);
+    EXPECT_EQ(columns[0], CatalogKey("charge_current"));
+    EXPECT_EQ(columns[1], nullptr);
+    EXPECT_EQ(columns[2], CatalogKey("modbus_current"));
+    TrendCycle write;
+    write.timeMs = 2000;
+    write.kind = TrendCycle::Kind::Written;
+    write.slave = 2;
+    write.values[kModbusCurrent] = 8000;
+    const std::string line = TrendCsvLine(columns, write, false);
+    EXPECT_EQ(line, "1970-01-01T00:00:02.000Z,geschrieben,2,,,8000\n");
+
+    TrendCycle read = write;
+    read.timeMs = 1000;
+    read.kind = TrendCycle::Kind::Read;
+    read.values[kModbusCurrent] = 16000;
+    std::istringstream in(
+        "kmm-verlauf-2,status,slave,charge_current,future_key,modbus_current\nZeit,Status,Slave,a,b,c\n"
+        "UTC,,,mA,,mA\n"
+        + TrendCsvLine(columns, read, false) + line);
+    TTrendSources sources;
+    std::string message;
+    ASSERT_TRUE(ReadTrendCsv(in, sources, message)) << message;
+    ASSERT_EQ(sources.Own().Writes().size(), 1u);
+    EXPECT_EQ(sources.Own().ShownWriteText(sources.Own().Writes()[0]),
+        "Modbus Ladestrom [mA]: 16000 → 8000, geschrieben von diesem Programm");
+
+    for (const char* foreign : {"kmm-verlauf-1,status,modbus_current", "kmm-verlauf-3,status,slave,modbus_current",
+             "Zeit,Status,Slave", "kmm-verlauf-2,status", ""})
+        EXPECT_FALSE(RecordingColumnsOf(foreign, columns)) << foreign;
+}
+
 TEST(TrendCsvTest, FullDiskStopsTheRecordingWithAReason)
 {
     if (!std::filesystem::exists("/dev/full"))

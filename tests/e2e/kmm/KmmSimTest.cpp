@@ -2,17 +2,23 @@
 // the simulator's traffic log records it.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <csignal>
+#include <sstream>
+#include <sys/resource.h>
 
 #include "FirmwareImage.h"
 #include "KmmProcess.h"
 #include "LinkName.h"
 #include "QtApplication.h"
 #include "SimHarness.h"
+#include "TrendCsv.h"
 
 namespace {
 
@@ -543,6 +549,141 @@ TEST(KmmLanguageTest, SetTakesACodeTextInGermanOrInTheChosenLanguage)
     const KmmRun german = Kmm(tcp + QStringList{"set", "backup_mode=Backup charging current loaded after restart"});
     EXPECT_EQ(german.exitCode, 2) << "English text without English chosen";
     EXPECT_TRUE(german.err.contains("Ungültiger Wert")) << german.err.toStdString();
+}
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool PutFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+// A recording as "kmm watch modbus_current --csv" begins it, with one cycle.
+const QByteArray kWatched = "kmm-verlauf-2,status,slave,modbus_current\nZeit,Status,Slave,\"Modbus Ladestrom [mA]:\"\n"
+                            "UTC,,,mA\n2026-12-16T13:05:00.250Z,ok,2,16000\n";
+
+// A recording kmm set cannot add its write to is refused before the link opens: nothing reaches
+// the controller, and the file stays as it was.
+TEST(KmmSetRecordTest, UnfitRecordingIsRefusedBeforeAnythingIsSentAndStaysAsItWas)
+{
+    TSimHarness sim;
+    QString error;
+    ASSERT_TRUE(sim.Start(Link::Tcp, {}, error)) << error.toStdString();
+    ASSERT_TRUE(QDir().mkdir(sim.FilePath("folder.csv")));
+    const struct {
+        const char* name;
+        QByteArray content; // empty: not made
+        const char* says;
+    } cases[] = {
+        {"settings.json", "{\"format\": \"korvante-settings\", \"version\": 1}\n", "keine Verlaufsaufzeichnung"},
+        {"first.csv", "kmm-verlauf-1,status,modbus_current\nZeit,Status,x\nUTC,,mA\n", "keine Verlaufsaufzeichnung"},
+        {"headless.csv", "kmm-verlauf-2,status,slave,modbus_current\n", "keine Verlaufsaufzeichnung"},
+        {"other.csv", QByteArray(kWatched).replace("modbus_current", "charge_current"),
+            "keine Spalte für modbus_current"},
+        {"cut.csv", kWatched + "2026-12-16T13:05:01.250Z,ok,2,160", "nicht abgeschlossen"},
+        {"folder.csv", {}, "Ordner"},
+        {"missing/new.csv", {}, "fehlt oder ist nicht beschreibbar"},
+    };
+    for (const auto& c : cases) {
+        const QString path = sim.FilePath(QString::fromLatin1(c.name));
+        if (!c.content.isEmpty()) {
+            ASSERT_TRUE(PutFile(path, c.content));
+        }
+        const KmmRun run = Kmm(sim.KmmLink() + QStringList{"set", "modbus_current=8000", "--record", path, "--json"});
+        EXPECT_EQ(run.exitCode, 2) << c.name << "\n" << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.says))) << c.name << "\n" << run.err.toStdString();
+        EXPECT_TRUE(run.out.contains(QStringLiteral("\"error\":\"Aufzeichnung"))) << c.name << "\n"
+                                                                                  << run.out.toStdString();
+        const bool folder = QByteArray(c.name) == "folder.csv";
+        EXPECT_EQ(FileBytes(path), c.content) << c.name;
+        EXPECT_EQ(QFileInfo::exists(path), !c.content.isEmpty() || folder) << c.name;
+        EXPECT_EQ(QFileInfo(path).isDir(), folder) << c.name;
+    }
+    EXPECT_TRUE(sim.Requests().empty());
+}
+
+// A file that is not there becomes a recording with every column of the controller, and gets a
+// line only for a write that changed something.
+TEST(KmmSetRecordTest, NewRecordingHoldsTheHeadAndTheWriteAndOnlyARealWriteAddsToIt)
+{
+    constexpr int kModbusCurrent = 35;
+    TSimHarness sim;
+    QString error;
+    ASSERT_TRUE(sim.Start(Link::Tcp, {}, error)) << error.toStdString();
+    const QString path = sim.FilePath("set.csv");
+    const QStringList set = sim.KmmLink() + QStringList{"set", "modbus_current=8000", "--record", path};
+
+    const KmmRun dry = Kmm(set + QStringList{"--dry-run"});
+    ASSERT_EQ(dry.exitCode, 0) << dry.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_TRUE(Writes(sim).empty());
+
+    const KmmRun first = Kmm(set);
+    ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
+    const QByteArray made = FileBytes(path);
+    const std::string head = TrendCsvHeader(RecordingColumns(TrendColumns(false)), false);
+    ASSERT_TRUE(made.startsWith(QByteArray::fromStdString(head))) << made.toStdString();
+    const QList<QByteArray> lines = made.mid(static_cast<qsizetype>(head.size())).split('\n');
+    ASSERT_EQ(lines.size(), 2) << made.toStdString(); // the write, and the end of its line
+    EXPECT_TRUE(lines[0].contains(",geschrieben,2,")) << lines[0].toStdString();
+    std::istringstream in(made.toStdString());
+    TTrendSources sources;
+    std::string message;
+    ASSERT_TRUE(ReadTrendCsv(in, sources, message)) << message;
+    EXPECT_TRUE(message.empty()) << message;
+    ASSERT_EQ(sources.Own().Writes().size(), 1u);
+    const TrendWrite& write = sources.Own().Writes()[0];
+    EXPECT_EQ(write.row, kModbusCurrent);
+    EXPECT_EQ(write.newValue, 8000);
+    EXPECT_EQ(write.by, TrendWriter::Own);
+    EXPECT_TRUE(sources.HeardSlaves().empty());
+    const size_t writes = Writes(sim).size();
+    EXPECT_GT(writes, 0u);
+
+    for (const QStringList& again : {set, set + QStringList{"--dry-run"},
+             sim.KmmLink() + QStringList{"set", "modbus_current=9000", "--record", path, "--dry-run"}}) {
+        const KmmRun run = Kmm(again);
+        EXPECT_EQ(run.exitCode, 0) << again.join(' ').toStdString() << "\n" << run.err.toStdString();
+        EXPECT_EQ(FileBytes(path), made) << again.join(' ').toStdString();
+    }
+    EXPECT_EQ(Writes(sim).size(), writes);
+}
+
+// A recording that cannot take the line once the controller is written (here: past the size a
+// process may write) does not undo the write: kmm says so and ends with its own exit status.
+TEST(KmmSetRecordTest, RecordingThatFailsAfterTheWriteEndsWithItsOwnStatus)
+{
+    TSimHarness sim;
+    QString error;
+    ASSERT_TRUE(sim.Start(Link::Tcp, {}, error)) << error.toStdString();
+    const QString path = sim.FilePath("full.csv");
+    ASSERT_TRUE(PutFile(path, kWatched));
+    QProcess process;
+    process.setChildProcessModifier([size = static_cast<rlim_t>(kWatched.size())] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{size, size};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    StartKmm(process, sim.KmmLink() + QStringList{"set", "modbus_current=8000", "--record", path, "--json"});
+    const KmmRun run = FinishKmm(process, 30000);
+    EXPECT_EQ(run.exitCode, 4) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Einstellungen geschrieben und bestätigt."))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Aufzeichnung \"%1\" nicht geschrieben: ").arg(path)))
+        << run.err.toStdString();
+    const QStringList out = run.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_FALSE(out.isEmpty());
+    const QJsonObject result = QJsonDocument::fromJson(out.last().toUtf8()).object();
+    EXPECT_EQ(result.value("exit").toInt(), 4) << run.out.toStdString();
+    EXPECT_TRUE(result.value("changed").toBool());
+    EXPECT_TRUE(result.value("error").toString().contains("nicht geschrieben")) << run.out.toStdString();
+    EXPECT_EQ(FileBytes(path), kWatched);
+    EXPECT_FALSE(Writes(sim).empty());
+    EXPECT_EQ(CsvRow(Kmm(sim.KmmLink() + QStringList{"read", "--csv"}).out, "modbus_current").value(2), "8000");
 }
 
 // RTU over TCP from the simulator itself, and through socat standing in for a serial device server.

@@ -1,6 +1,6 @@
 // Trends on a simulated RS485 bus: "Verlauf" fed from listening while another master writes
 // the controller's current; kmm listen --record read back by "Aufzeichnung öffnen..."; kmm watch
-// of a setting that another kmm changes meanwhile.
+// of a setting that another kmm changes meanwhile, and records as its write in the watch's file.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -14,6 +14,7 @@
 #include <atomic>
 #include <modbus/modbus.h>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "BusHarness.h"
@@ -24,6 +25,7 @@
 #include "StartOptions.h"
 #include "TrafficWindow.h"
 #include "Trend.h"
+#include "TrendCsv.h"
 #include "TrendLanes.h"
 #include "TrendSources.h"
 #include "TrendWindow.h"
@@ -215,6 +217,94 @@ TEST(TrendBus, KmmWatchShowsASettingAnotherKmmSetsMeanwhile)
     watch.terminate();
     ASSERT_TRUE(watch.waitForFinished(10000));
     EXPECT_EQ(watch.exitCode(), 0) << QString::fromUtf8(watch.readAllStandardError()).toStdString();
+}
+
+// kmm set --record into the file a running kmm watch --csv --out writes: the write is an event of
+// this program between the watch's lines, every line whole, and "Aufzeichnung öffnen..." shows it.
+TEST(TrendBus, KmmSetRecordsItsWriteInTheFileOfARunningWatch)
+{
+    TBusHarness bus;
+    QString error;
+    ASSERT_TRUE(bus.Start({"watch", "set"}, {"--slave", "3"}, error)) << error.toStdString();
+    const QStringList link{"--baud", QString::number(kBaud), "--unit", QString::number(kSlave)};
+    const QString recording = bus.Path("nacht.csv");
+    QProcess watch;
+    // Cycles seconds apart, so that the set's requests rarely meet the watch's on the bus.
+    StartKmm(watch,
+        QStringList{"--port", bus.Path("watch")} + link
+            + QStringList{"watch", "modbus_current", "--csv", "--out", recording, "--interval", "3"});
+    ASSERT_TRUE(watch.waitForStarted());
+    auto lines = [&recording] {
+        QFile file(recording);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split('\n') : QStringList();
+    };
+    ASSERT_TRUE(RunTicks([] {}, [&] { return !lines().filter(",ok,3,16000").isEmpty(); }, 20000))
+        << lines().join('\n').toStdString();
+    KmmRun set;
+    for (int attempt = 0; attempt < 5 && set.exitCode != 0; ++attempt)
+        set = Kmm(QStringList{"--port", bus.Path("set")} + link
+            + QStringList{"set", "modbus_current=8000", "--record", recording});
+    ASSERT_EQ(set.exitCode, 0) << set.err.toStdString();
+    ASSERT_TRUE(RunTicks([] {}, [&] { return !lines().filter(",ok,3,8000").isEmpty(); }, 20000))
+        << lines().join('\n').toStdString();
+    watch.terminate();
+    ASSERT_TRUE(watch.waitForFinished(10000));
+    EXPECT_EQ(watch.exitCode(), 0) << QString::fromUtf8(watch.readAllStandardError()).toStdString();
+
+    QFile file(recording);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    ASSERT_TRUE(text.endsWith('\n'));
+    const QStringList all = QString::fromUtf8(text).split('\n', Qt::SkipEmptyParts);
+    ASSERT_GT(all.size(), 5);
+    EXPECT_EQ(all[0], QStringLiteral("kmm-verlauf-2,status,slave,modbus_current"));
+    // Time, kind, slave, value: every line whole; reads of 16000, the write, then reads of 8000
+    // (the watch may also see a gap where the other master's bytes met its cycle).
+    QStringList order;
+    for (const QString& line : all.mid(3)) {
+        const QStringList cells = line.split(',');
+        ASSERT_EQ(cells.size(), 4) << line.toStdString();
+        if (cells[1] == QStringLiteral("lücke"))
+            continue;
+        EXPECT_EQ(cells[2], QStringLiteral("3")) << line.toStdString();
+        const QString seen = cells[1] + ' ' + cells[3];
+        if (order.isEmpty() || order.last() != seen)
+            order << seen;
+    }
+    EXPECT_EQ(order, (QStringList{"ok 16000", "geschrieben 8000", "ok 8000"})) << text.toStdString();
+
+    std::istringstream in(text.toStdString());
+    TTrendSources sources;
+    std::string message;
+    ASSERT_TRUE(ReadTrendCsv(in, sources, message)) << message;
+    EXPECT_TRUE(message.empty()) << message;
+    EXPECT_TRUE(sources.HeardSlaves().empty());
+    const TTrend& own = sources.Own();
+    ASSERT_EQ(own.Writes().size(), 1u);
+    const TrendWrite& write = own.Writes()[0];
+    EXPECT_EQ(write.row, kModbusCurrent);
+    EXPECT_EQ(write.oldValue, 16000);
+    EXPECT_EQ(write.newValue, 8000);
+    EXPECT_EQ(write.by, TrendWriter::Own);
+    float value = 0;
+    ASSERT_TRUE(own.ValueAt(kModbusCurrent, write.timeMs - 1, value));
+    EXPECT_EQ(value, 16000);
+    ASSERT_TRUE(own.ValueAt(kModbusCurrent, own.LastMs(), value));
+    EXPECT_EQ(value, 8000);
+
+    TForm1 form;
+    std::vector<QString> errors;
+    form.showError = [&errors](const QString& message) { errors.push_back(message); };
+    TTrendWindow* opened = form.OpenRecording(recording);
+    ASSERT_NE(opened, nullptr) << (errors.empty() ? "" : errors.back().toStdString());
+    EXPECT_EQ(opened->Source(), 0);
+    opened->SetChosenKeys({QStringLiteral("modbus_current")});
+    opened->ShowAll();
+    opened->Refresh();
+    EXPECT_EQ(opened->ShownWrites(),
+        QStringList{QStringLiteral("Modbus Ladestrom [mA]: 16000 → 8000, geschrieben von diesem Programm")});
+    EXPECT_EQ(Levels(*opened), (std::set<int>{8000, 16000}));
+    EXPECT_TRUE(errors.empty());
 }
 
 } // namespace
