@@ -112,11 +112,7 @@ int TWatch::Run()
     basic = session.IsBasic();
     columns = options.keys.empty() ? ReportedColumns(basic) : options.keys;
     if (!options.outPath.isEmpty()) {
-        // Emptied, then written in append mode: each line lands at the end of the file, also where
-        // another process (kmm set --record) appended one meanwhile.
-        const QByteArray path = options.outPath.toLocal8Bit();
-        std::FILE* emptied = std::fopen(path.constData(), "wb");
-        out = emptied != nullptr && std::fclose(emptied) == 0 ? std::fopen(path.constData(), "ab") : nullptr;
+        out = OpenEmptiedForAppending(options.outPath.toLocal8Bit().toStdString());
         if (out == nullptr) {
             Err(tr("Die Datei \"%1\" kann nicht geschrieben werden: %2")
                     .arg(options.outPath, QString::fromLocal8Bit(std::strerror(errno))));

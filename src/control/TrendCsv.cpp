@@ -441,12 +441,18 @@ TTrendRecorder::~TTrendRecorder()
     Close();
 }
 
+std::FILE* OpenEmptiedForAppending(const std::string& path)
+{
+    std::FILE* emptied = std::fopen(path.c_str(), "wb");
+    return emptied != nullptr && std::fclose(emptied) == 0 ? std::fopen(path.c_str(), "ab") : nullptr;
+}
+
 bool TTrendRecorder::Open(
     const std::string& filePath, const std::vector<const CatalogEntry*>& fileColumns, bool isBasic, std::string& reason)
 {
     Close();
     error.clear();
-    file = std::fopen(filePath.c_str(), "wb");
+    file = OpenEmptiedForAppending(filePath);
     if (file == nullptr) {
         reason = std::strerror(errno);
         return false;

@@ -37,6 +37,10 @@ bool ReadTrendCsv(std::istream& in, TTrend& trend, std::string& message);
 // The same into the own trend (reads, gaps, own writes) and one trend per slave heard.
 bool ReadTrendCsv(std::istream& in, TTrendSources& sources, std::string& message);
 
+// Empties the file, then opens it in append mode: each line lands at the end of the file, also
+// where another process (kmm set --record) appended one meanwhile. Null with errno on failure.
+std::FILE* OpenEmptiedForAppending(const std::string& path);
+
 // Writes cycles to a file as they come, flushed after every line so that a crash loses at most
 // the line being written. The first failed write (a full disk) closes the file; the reason stays.
 class TTrendRecorder {
