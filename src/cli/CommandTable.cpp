@@ -26,7 +26,8 @@ const KmmCommand kCommands[] = {
     {"read", QT_TRANSLATE_NOOP("Kmm", "Liest Identität, Status und Einstellungen."), nullptr, 0, 0, Scope::Device, true,
         &TReadCommand::AddOptions, &TReadCommand::Run, true},
     {"set", QT_TRANSLATE_NOOP("Kmm", "Ändert einzelne Einstellungen und liest sie zurück."),
-        QT_TRANSLATE_NOOP("Kmm", "SCHLUESSEL=WERT..."), 1, kAny, Scope::Device, true, &TSetCommand::AddOptions, &TSetCommand::Run, true},
+        QT_TRANSLATE_NOOP("Kmm", "SCHLUESSEL=WERT..."), 1, kAny, Scope::Device, true, &TSetCommand::AddOptions,
+        &TSetCommand::Run, true},
     {"backup", QT_TRANSLATE_NOOP("Kmm", "Sichert die Einstellungen in eine Datei."), QT_TRANSLATE_NOOP("Kmm", "DATEI"),
         1, 1, Scope::Device, true, nullptr, &TBackupCommand::Run, true},
     {"restore", QT_TRANSLATE_NOOP("Kmm", "Lädt Einstellungen aus einer Datei in die Ladesteuerung."),
@@ -41,7 +42,7 @@ const KmmCommand kCommands[] = {
         &TWatchCommand::Run},
     // Listening opens its port read-only, without the session's link.
     {"listen", QT_TRANSLATE_NOOP("Kmm", "Hört einem Bus mit eigenem Master zu, ohne ein Byte zu senden."), nullptr, 0,
-        0, Scope::Line, false, &TListenCommand::AddOptions, &TListenCommand::Run},
+        0, Scope::Listen, false, &TListenCommand::AddOptions, &TListenCommand::Run},
 };
 
 } // namespace

@@ -136,6 +136,8 @@ void TLinkOptions::Add(QCommandLineParser& parser, Scope scope)
             QStringLiteral("RATE"), defaultBaud});
     parser.addOption({QStringLiteral("parity"), tr("Format: %1.").arg(LineFormatList()), QStringLiteral("FORMAT"),
         QString::fromLatin1(kLineFormats[kDefaultLineFormat].name)});
+    if (scope == Scope::Listen)
+        return;
     if (scope == Scope::Device)
         parser.addOption({QStringLiteral("unit"), tr("Slave-Adresse der Ladesteuerung (Vorgabe 2)."),
             QStringLiteral("N"), QString::number(kDefaultSlave)});

@@ -15,6 +15,7 @@ public:
     enum class Scope {
         None, // no link at all
         Line, // the link and its pacing, no controller address
+        Listen, // the link only: nothing is sent, so there is nothing to pace
         Device, // the link, the controller's address and the pacing
     };
 

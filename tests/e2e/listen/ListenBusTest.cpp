@@ -258,6 +258,8 @@ TEST(ListenBus, KmmListenEndsWithTheExitCodeOfItsCauseAndWritesPlainLines)
             "Ungültiges Format \"7N1\"", -1},
         {"no time", {"--port", "@listen", "--baud", baud, "listen", "--seconds", "0"}, End::ByItself, 2,
             "Ungültige Dauer \"0\"", -1},
+        {"pacing, which listening has no use for", {"--port", "@listen", "--baud", baud, "listen", "--paced"},
+            End::ByItself, 2, "paced", -1},
         {"a capture in a folder that does not exist",
             {"--port", "@listen", "--baud", baud, "listen", "--pcap", "@no/such/folder/capture.pcap"},
             End::ByItselfOnTheBus, 2, "/no/such/folder/capture.pcap lässt sich nicht schreiben: ", -1},
