@@ -7,6 +7,7 @@
 #include "ListenTrendFeed.h"
 #include "Listener.h"
 #include "Register.h"
+#include "RegisterBytes.h"
 
 namespace {
 
@@ -45,19 +46,6 @@ uint32_t ValueOf(int row)
             return c.value;
     }
     return 0;
-}
-
-// The bytes of rows first..last in wire order, each row as wide as the register table has it.
-ByteArray RowBytes(int first, int last, uint32_t (*value)(int))
-{
-    ByteArray data;
-    for (int row = first; row <= last; ++row) {
-        const uint16_t size = RegisterTable()[static_cast<size_t>(row)].size;
-        const uint32_t v = value(row);
-        for (int k = size - 1; k >= 0; --k)
-            data.push_back(k < 4 ? static_cast<uint8_t>(v >> (8 * k)) : 0);
-    }
-    return data;
 }
 
 uint16_t Start(int row)

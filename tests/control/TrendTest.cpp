@@ -4,6 +4,7 @@
 #include <limits>
 #include <vector>
 
+#include "RegisterBytes.h"
 #include "Trend.h"
 
 namespace {
@@ -13,20 +14,6 @@ constexpr int kChargeCurrent = 15;
 constexpr int kTemperature = 10;
 constexpr int kFaultState = 5;
 constexpr int kPlugState = 6;
-
-// The register bytes of rows first..last, each row's value given by `value(row)`, big-endian.
-ByteArray RowBytes(int first, int last, uint32_t (*value)(int))
-{
-    // The table's sizes only: a TRegister would invalidate the values on construction.
-    ByteArray data;
-    for (int row = first; row <= last; ++row) {
-        const uint16_t size = RegisterTable()[static_cast<size_t>(row)].size;
-        const uint32_t v = value(row);
-        for (int k = size - 1; k >= 0; --k)
-            data.push_back(k < 4 ? static_cast<uint8_t>(v >> (8 * k)) : 0);
-    }
-    return data;
-}
 
 std::vector<float> Values(const std::vector<TrendPoint>& points)
 {
