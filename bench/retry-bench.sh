@@ -22,13 +22,7 @@ command -v socat >/dev/null || { echo "socat is missing (scripts/install-deps.sh
 rm -rf "$out"
 mkdir -p "$out"
 
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-}
-trap cleanup EXIT
-now_ms() { date +%s%3N; }
+source "$PWD/bench/bench-lib.sh"
 wait_for() { # FILE TEXT
   for _ in $(seq 200); do
     grep -q "$2" "$1" 2>/dev/null && return 0
@@ -89,7 +83,7 @@ for pacing in paced wire; do
     run "${pacing}_${link}_faulty" "$link" 500 "${faults[@]}"
     clean_var="${pacing}_${link}_clean_ms"
     faulty_var="${pacing}_${link}_faulty_ms"
-    ratio=$(awk -v f="${!faulty_var}" -v c="${!clean_var}" 'BEGIN { printf "%.3f", f / c }')
+    ratio=$(ratio "${!faulty_var}" "${!clean_var}")
     echo "${pacing}_${link}_ratio = $ratio"
     ok_var="${pacing}_${link}_faulty_ok"
     if [[ ${!ok_var} == 1 ]] && awk -v r="$ratio" 'BEGIN { exit !(r <= 1.10) }'; then
