@@ -34,11 +34,8 @@ start_sim() {
   [ -n "$port" ] || { echo "run.sh: simulator $name did not start" >&2; cat "$scratch/$name.out" >&2; exit 1; }
 }
 
-# Write requests (functions 6 and 16) in a simulator's log; with a start address, only those to it.
-writes() {
-  awk -v start="${2:-}" '$2 == "RX" && ($10 == "10" || $10 == "06") && (start == "" || $11 $12 == start) { n++ }
-    END { print n + 0 }' "$scratch/$1.log"
-}
+# Write requests in a simulator's log (tests/support/sim-writes.awk); with a start address, only those to it.
+writes() { awk -v start="${2:-}" -f "$root/tests/support/sim-writes.awk" "$scratch/$1.log"; }
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 pass() { echo "ok: $*"; }

@@ -19,22 +19,15 @@
 #include "QtApplication.h"
 #include "SimHarness.h"
 #include "TrendCsv.h"
+#include "WriteRequests.h"
 
 namespace {
 
 using Link = TSimHarness::Link;
 
-constexpr uint8_t kWriteMultiple = 16;
-
 std::vector<SimRequest> Writes(const TSimHarness& sim, size_t from = 0)
 {
-    std::vector<SimRequest> writes;
-    const std::vector<SimRequest> all = sim.Requests();
-    for (size_t i = from; i < all.size(); ++i) {
-        if (all[i].function == kWriteMultiple)
-            writes.push_back(all[i]);
-    }
-    return writes;
+    return WritesAmong(sim.Requests(), from);
 }
 
 std::vector<uint16_t> StartsOf(const std::vector<SimRequest>& requests)
