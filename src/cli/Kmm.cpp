@@ -16,8 +16,15 @@ using namespace KmmExit;
 
 namespace {
 
-// The first argument that is neither an option nor the value of one.
-QString CommandOf(const QStringList& arguments)
+// What the parser will make of the arguments, looked at before it runs: options end at "--", and the
+// value of an option that takes one is never an option or the command itself.
+struct TArgumentScan {
+    QString command; // the first argument that is neither an option nor the value of one
+    QStringList options; // the options before "--", as written
+    std::optional<QString> language; // from --lang CODE or --lang=CODE, the last one
+};
+
+TArgumentScan ScanArguments(const QStringList& arguments)
 {
     static const QStringList withValue = {QStringLiteral("--tcp"), QStringLiteral("--rtu-tcp"),
         QStringLiteral("--port"), QStringLiteral("--baud"), QStringLiteral("--delay-ms"), QStringLiteral("--parity"),
@@ -25,31 +32,26 @@ QString CommandOf(const QStringList& arguments)
         QStringLiteral("--retries"), QStringLiteral("--seconds"), QStringLiteral("--pcap"), QStringLiteral("--lang"),
         QStringLiteral("--if-version-differs"), QStringLiteral("--interval"), QStringLiteral("--out"),
         QStringLiteral("--record")};
+    const QString lang = QStringLiteral("--lang");
+    TArgumentScan scan;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& a = arguments[i];
-        if (withValue.contains(a)) {
-            ++i;
+        if (a == QLatin1String("--"))
+            break;
+        if (!a.startsWith(QLatin1Char('-'))) {
+            if (scan.command.isEmpty())
+                scan.command = a;
             continue;
         }
-        if (!a.startsWith(QLatin1Char('-')))
-            return a;
+        scan.options.append(a);
+        if (a == lang)
+            scan.language = i + 1 < arguments.size() ? arguments[i + 1] : QString();
+        else if (a.startsWith(lang + QLatin1Char('=')))
+            scan.language = a.mid(lang.size() + 1);
+        if (withValue.contains(a))
+            ++i;
     }
-    return QString();
-}
-
-// The language's code from --lang CODE or --lang=CODE, searched before the parser runs so that
-// every message, the parser's included, comes in that language; empty when not given.
-std::optional<QString> LanguageOption(const QStringList& arguments)
-{
-    const QString name = QStringLiteral("--lang");
-    std::optional<QString> code;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        if (arguments[i] == name)
-            code = i + 1 < arguments.size() ? arguments[++i] : QString();
-        else if (arguments[i].startsWith(name + QLatin1Char('=')))
-            code = arguments[i].mid(name.size() + 1);
-    }
-    return code;
+    return scan;
 }
 
 } // namespace
@@ -69,20 +71,20 @@ QString TKmm::GeneralHelp()
 
 int TKmm::Run(const QStringList& arguments)
 {
+    const TArgumentScan scan = ScanArguments(arguments);
     // Never from the system's locale: German unless --lang or KMM_LANG asks for English.
-    const TLanguageChoice language
-        = ChooseLanguage(LanguageOption(arguments), qEnvironmentVariable("KMM_LANG"), QString());
+    const TLanguageChoice language = ChooseLanguage(scan.language, qEnvironmentVariable("KMM_LANG"), QString());
     if (!language.error.isEmpty())
         return Fail(kUsageError, language.error + QLatin1Char('.'));
     if (!InstallLanguage(language.language))
         Err(tr("Die englischen Texte fehlen, die Ausgabe bleibt deutsch."));
-    const QString command = CommandOf(arguments);
+    const QString& command = scan.command;
     if (command.isEmpty()) {
-        if (arguments.contains(QStringLiteral("--version")) || arguments.contains(QStringLiteral("-v"))) {
+        if (scan.options.contains(QStringLiteral("--version")) || scan.options.contains(QStringLiteral("-v"))) {
             Out(QStringLiteral("kmm %1\n").arg(QStringLiteral(KMM_VERSION)));
             return kDone;
         }
-        if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {
+        if (scan.options.contains(QStringLiteral("--help")) || scan.options.contains(QStringLiteral("-h"))) {
             Out(GeneralHelp());
             return kDone;
         }
@@ -92,8 +94,8 @@ int TKmm::Run(const QStringList& arguments)
     if (info == nullptr)
         return Fail(kUsageError, tr("Unbekannter Befehl \"%1\" (\"kmm --help\" zeigt die Befehle).").arg(command));
     // Looked for before the parser runs, so that its errors come as a result object too.
-    if (info->json && arguments.contains(QStringLiteral("--json")) && !arguments.contains(QStringLiteral("--help"))
-        && !arguments.contains(QStringLiteral("-h")))
+    if (info->json && scan.options.contains(QStringLiteral("--json"))
+        && !scan.options.contains(QStringLiteral("--help")) && !scan.options.contains(QStringLiteral("-h")))
         KmmJson::Start(command);
     const int code = RunCommand(*info, command, arguments);
     KmmJson::Finish(code);
@@ -113,8 +115,8 @@ int TKmm::RunCommand(const KmmCommand& command, const QString& name, const QStri
             QStringLiteral("de|en")});
     TLinkOptions::Add(options, info->link);
     if (info->json)
-        options.addOption({QStringLiteral("json"),
-            tr("Ergebnis als JSON-Objekt (Schema kmm/1) in der letzten Zeile der Ausgabe.")});
+        options.addOption(
+            {QStringLiteral("json"), tr("Ergebnis als JSON-Objekt (Schema kmm/1) in der letzten Zeile der Ausgabe.")});
     if (info->addOptions != nullptr)
         info->addOptions(options);
     options.addPositionalArgument(name, tr(info->description));
@@ -123,6 +125,13 @@ int TKmm::RunCommand(const KmmCommand& command, const QString& name, const QStri
 
     if (!options.parse(QStringList{QStringLiteral("kmm")} + arguments))
         return Fail(kUsageError, options.errorText());
+    // Qt keeps the last of a repeated option; refused, so that no value given is silently dropped.
+    for (const QString& option : options.optionNames()) {
+        if (options.values(option).size() > 1)
+            return Fail(kUsageError,
+                tr("Die Option \"%1%2\" ist mehrfach angegeben; sie darf nur einmal stehen.")
+                    .arg(option.size() == 1 ? QStringLiteral("-") : QStringLiteral("--"), option));
+    }
     if (options.isSet(QStringLiteral("help"))) {
         QString help = options.helpText();
         if (!QCoreApplication::arguments().isEmpty())
