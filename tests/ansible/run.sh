@@ -3,7 +3,10 @@
 # check mode writes nothing (writes counted in each simulator's log) and predicts the apply; the apply
 # writes that; the second apply reports changed=0; --diff shows before and after; the firmware is
 # loaded once and then left alone; a settings run broken off between its two writes is finished by the
-# next, which writes only what is missing; every bad input ends failed. Then `ansible-test sanity`.
+# next, which writes only what is missing; a kmm killed after a write ends failed and changed; controllers
+# waiting in their bootloader are loaded (check mode: would be, nothing written); files named "-..."
+# work; every bad input (an option as a settings key above all) ends failed with nothing written.
+# Then `ansible-test sanity`.
 #   tests/ansible/run.sh [BUILD_DIR]    (default build/, with kmm and the simulator built)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -135,6 +138,21 @@ PY
   || fail "the next run wrote $(($(writes broken) - first)) times"
 pass "broken-off run failed naming the missing setting; the next wrote only it"
 
+echo "== settings: kmm killed after its first write"
+# Answers come late, so that the write is on its way when the wrapper kills kmm.
+start_sim killed --delay-ms 200
+echo "controllers: {hosts: {k1: {sim_port: $port, ansible_connection: local}}}" >"$scratch/killed.yml"
+if KMM_REAL="$kmm_bin" SIM_LOG="$scratch/killed.log" ansible-playbook -i "$scratch/killed.yml" \
+  tests/ansible/settings.yml -e step=killed -e "kmm_program=$root/tests/ansible/kmm-killed-at-write.py" \
+  "${broken_vars[@]}" >"$scratch/killed.txt"; then
+  cat "$scratch/killed.txt"
+  fail "the run whose kmm was killed did not fail"
+fi
+grep -q '"changed": true' "$scratch/killed.txt" && grep -q 'killed (SIGKILL).*the outcome is unknown' "$scratch/killed.txt" \
+  || { cat "$scratch/killed.txt"; fail "the killed run is not reported changed with an unknown outcome"; }
+[ "$(writes killed)" -ge 1 ] || fail "kmm was killed before it wrote"
+pass "a kmm killed after $(writes killed) write(s): failed, changed, the outcome unknown"
+
 echo "== firmware"
 head -c $((64 * 16)) /dev/urandom >"$scratch/fw.bin"
 head -c 100 /dev/urandom >"$scratch/short.bin"
@@ -153,14 +171,60 @@ ansible-playbook -i "$inventory" tests/ansible/firmware.yml "${fw_vars[@]}" >"$s
   || { cat "$scratch/fw-again.txt"; fail "firmware second run changed something"; }
 pass "firmware: check mode predicted $count updates without a write, updated once, then ok"
 
+echo "== firmware: controllers waiting in their bootloader"
+# boot4 reports version 4; boot5 reports 5, the wanted one, as after an update to 5 broken off.
+{
+  echo "controllers:"
+  echo "  hosts:"
+  for v in 4 5; do
+    start_sim "boot$v" --bootloader --version "$v" --updated-version 5 --image-out "$scratch/boot$v.bin"
+    echo "    boot$v: {sim_port: $port, sim_version: $v}"
+  done
+  echo "  vars: {ansible_connection: local}"
+} >"$scratch/boot.yml"
+boot_writes() { echo $(($(writes boot4) + $(writes boot5))); }
+ansible-playbook -i "$scratch/boot.yml" tests/ansible/bootloader.yml --check -e "firmware_image=$scratch/fw.bin" \
+  >"$scratch/boot-check.txt" || { cat "$scratch/boot-check.txt"; fail "bootloader check mode"; }
+[ "$(recap_changed "$scratch/boot-check.txt")" -eq 2 ] && [ "$(boot_writes)" -eq 0 ] \
+  || { cat "$scratch/boot-check.txt"; fail "bootloader check mode: not 2 would change without a write"; }
+ansible-playbook -i "$scratch/boot.yml" tests/ansible/bootloader.yml -e "firmware_image=$scratch/fw.bin" \
+  >"$scratch/boot.txt" || { cat "$scratch/boot.txt"; fail "bootloader apply"; }
+[ "$(recap_changed "$scratch/boot.txt")" -eq 2 ] && cmp -s "$scratch/boot4.bin" "$scratch/fw.bin" \
+  && cmp -s "$scratch/boot5.bin" "$scratch/fw.bin" || { cat "$scratch/boot.txt"; fail "bootloader apply: not both loaded"; }
+booted=$(boot_writes)
+ansible-playbook -i "$scratch/boot.yml" tests/ansible/firmware.yml -e "firmware_image=$scratch/fw.bin" \
+  -e firmware_version=5 >"$scratch/boot-again.txt" || { cat "$scratch/boot-again.txt"; fail "bootloader second run"; }
+[ "$(recap_changed "$scratch/boot-again.txt")" -eq 0 ] && [ "$(boot_writes)" -eq "$booted" ] \
+  || { cat "$scratch/boot-again.txt"; fail "bootloader second run changed something"; }
+pass "bootloader (versions 4 and 5): check mode predicted both without a write, both loaded ($booted writes), then ok"
+
+echo "== files whose names begin with -"
+start_sim dashes --updated-version 5 --image-out "$scratch/dashes.bin"
+(cd "$scratch" && "$kmm_bin" --tcp "127.0.0.1:$port" backup -- -site.json 2>/dev/null \
+  && "$kmm_bin" --tcp "127.0.0.1:$port" set -- backup_current=7000 >/dev/null 2>&1) || fail "kmm backup or set"
+cp "$scratch/fw.bin" "$scratch/-fw.bin"
+before=$(writes dashes)
+# Over a local connection a module runs in the playbook's folder, so the playbook goes beside the files.
+cp tests/ansible/files.yml "$scratch/files.yml"
+ansible-playbook -i localhost, -c local "$scratch/files.yml" -e "sim_port=$port" >"$scratch/dashes.txt" \
+  || { cat "$scratch/dashes.txt"; fail "files named -site.json and -fw.bin"; }
+[ "$(writes dashes)" -gt "$before" ] && cmp -s "$scratch/dashes.bin" "$scratch/fw.bin" \
+  || fail "the settings or the image named with a dash did not arrive"
+pass "settings from -site.json and firmware from -fw.bin arrived"
+
 echo "== failures"
-start_sim failures
+# Units 2 and 7 behind one port: a task for unit 2 that reached unit 7 would show as a write.
+start_sim failures --slave 2 --slave 7
 sim_port=$port
 start_sim silent --silent-after 0
+truncate -s $((64 * 65536)) "$scratch/huge.bin"
+truncate -s $((64 * 65535)) "$scratch/largest.bin"
 ansible-playbook -i localhost, -c local tests/ansible/failures.yml -e "sim_port=$sim_port" -e "silent_port=$port" \
-  -e "short_image=$scratch/short.bin" >"$scratch/failures.txt" || { cat "$scratch/failures.txt"; fail "failure cases"; }
+  -e "short_image=$scratch/short.bin" -e "huge_image=$scratch/huge.bin" -e "largest_image=$scratch/largest.bin" \
+  -e "record_path=$scratch/injected.csv" >"$scratch/failures.txt" || { cat "$scratch/failures.txt"; fail "failure cases"; }
 [ "$(writes failures)" -eq 0 ] && [ "$(writes silent)" -eq 0 ] || fail "a failure case wrote"
-pass "each failure case ended failed with its message, nothing written"
+[ ! -e "$scratch/injected.csv" ] || fail "a settings key made kmm create a file"
+pass "each failure case ended failed with its message; 0 writes at units 2 and 7 and at the silent one; no file made"
 
 echo "== ansible-test sanity"
 bash tests/ansible/sanity.sh

@@ -46,9 +46,12 @@ options:
     type: int
   retries:
     description:
-      - How often a failed step is tried again. For reads and settings the whole kmm command is run
-        again after a link or device error (settings then write only what is still missing); for a
-        firmware update kmm retries failed blocks itself (kmm's C(--retries)).
+      - How often a failed step is tried again, 0 to 10.
+      - For reads and settings the whole kmm command is run again, 1 s later, when it ended with a link
+        or device error before it wrote anything; a settings run that wrote a part and then failed is
+        not repeated within the task (the next run writes only what is still missing).
+      - For a firmware update kmm repeats failed steps itself, up to I(retries) times in all (C(kmm
+        update --retries)); the update command is not run again.
     type: int
     default: 0
   kmm:
@@ -62,4 +65,8 @@ requirements:
 notes:
   - The module runs on the gateway that reaches the controllers, and calls kmm there with C(--json).
   - kmm's messages come in German unless C(KMM_LANG=en) is set in the task's environment.
+  - kmm is called as C(kmm LINK OPTIONS --json COMMAND -- ARGUMENTS), so that no key, value or file name
+    is taken for an option.
+  - A kmm that is killed (by a signal) while it may have written fails the task as changed, with a
+    message that the outcome is unknown; read the controller before going on.
 '''

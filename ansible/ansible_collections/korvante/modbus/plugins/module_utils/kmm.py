@@ -9,6 +9,8 @@ __metaclass__ = type
 
 import json
 import os
+import re
+import signal
 import time
 
 # The Debian package that brings kmm to a gateway.
@@ -23,6 +25,10 @@ EXIT_READ_BACK = 3
 
 # Seconds between two tries of a command that met a link or device error.
 RETRY_PAUSE = 1.0
+MAX_RETRIES = 10
+
+# How the catalog's keys look (snake_case ASCII); anything else, an option above all, is refused.
+CATALOG_KEY = re.compile(r'^[a-z][a-z0-9_]*\Z')
 
 
 def connection_argument_spec():
@@ -53,8 +59,8 @@ class Kmm(object):
         params = module.params
         if params['unit'] < 1 or params['unit'] > 247:
             module.fail_json(msg='unit must be 1 to 247, not %d' % params['unit'])
-        if params['retries'] < 0:
-            module.fail_json(msg='retries must not be negative')
+        if params['retries'] < 0 or params['retries'] > MAX_RETRIES:
+            module.fail_json(msg='retries must be 0 to %d, not %d' % (MAX_RETRIES, params['retries']))
         if params['port'] is None and (params['baud'] is not None or params['parity'] is not None):
             module.fail_json(msg='baud and parity are options of a serial port (port)')
 
@@ -89,23 +95,44 @@ class Kmm(object):
             args += ['--timeout-ms', str(params['timeout_ms'])]
         return args
 
-    def run(self, arguments, tries=1):
-        """Runs kmm with the link and `arguments` plus --json; returns (exit status, result object).
+    def command(self, name, arguments=(), options=()):
+        """The kmm command line: the link, `options` and --json before the command, `arguments` after `--`."""
+        return ([self.path] + self.link_arguments() + list(options) + ['--json', name, '--']
+                + list(arguments))
 
-        A link or device error that wrote nothing is tried again, `tries` times in all. A run that
-        gives no kmm/1 result fails the module.
+    def run(self, name, arguments=(), options=(), tries=1, writes=True):
+        """Runs kmm's command `name`; returns (exit status, result object).
+
+        A link or device error that wrote nothing is tried again, `tries` times in all, RETRY_PAUSE
+        apart. A run that gives no kmm/1 result fails the module; one that was killed by a signal fails
+        it as changed when the command `writes`, since what reached the controller is then unknown.
         """
-        command = [self.path] + self.link_arguments() + list(arguments) + ['--json']
+        command = self.command(name, arguments, options)
         for attempt in range(max(tries, 1)):
             rc, out, err = self.module.run_command(command)
+            if rc < 0:
+                self._killed(command, -rc, out, err, writes)
             result = self._result(command, rc, out, err)
             if rc != EXIT_DEVICE or result.get('changed') or attempt + 1 >= tries:
                 return rc, result
             time.sleep(RETRY_PAUSE)
         return rc, result
 
+    def _killed(self, command, number, out, err, writes):
+        try:
+            name = signal.Signals(number).name
+        except ValueError:
+            name = 'signal %d' % number
+        if writes:
+            message = ('%s was killed (%s) before it finished, possibly after writing: the outcome is unknown; '
+                       'read the controller before going on' % (self.path, name))
+        else:
+            message = '%s was killed (%s) before it finished; nothing was written' % (self.path, name)
+        self.module.fail_json(msg=message, changed=writes, rc=-number, cmd=command, stdout=out, stderr=err)
+
     def _result(self, command, rc, out, err):
-        lines = [line for line in out.splitlines() if line.strip()]
+        # At \n only: Qt leaves U+2028, U+2029 and U+0085 raw inside JSON strings, where splitlines() would cut.
+        lines = [line for line in out.split('\n') if line.strip()]
         result = None
         if lines:
             try:

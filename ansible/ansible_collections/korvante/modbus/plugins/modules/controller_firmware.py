@@ -23,7 +23,11 @@ extends_documentation_fragment:
 options:
   image:
     description:
-      - The firmware image on the gateway (a whole number of 64-byte blocks).
+      - The firmware image on the gateway, a whole number of 64-byte blocks and at most 65535 of them (the
+        bootloader's block counter); another image fails the task before anything is sent, in check
+        mode too.
+      - A relative path is taken from the folder the module runs in (over a local connection the
+        playbook's); a name beginning with C(-) is a file name like any other.
     type: path
     required: true
   version:
@@ -47,7 +51,7 @@ EXAMPLES = r'''
     unit: "{{ item }}"
     image: /var/lib/korvante/ampliva-5.bin
     version: 5
-    retries: 20
+    retries: 10
   loop: "{{ controller_units }}"
 '''
 
@@ -90,6 +94,8 @@ from ansible_collections.korvante.modbus.plugins.module_utils.kmm import (
     CONNECTION_MUTUALLY_EXCLUSIVE, CONNECTION_REQUIRED_ONE_OF, EXIT_DONE, Kmm, connection_argument_spec)
 
 BLOCK_BYTES = 64
+# The bootloader counts the blocks taken in a 16-bit row (74), so an image may have no more.
+MAX_BLOCKS = 65535
 
 
 def main():
@@ -116,9 +122,12 @@ def main():
     if size == 0 or size % BLOCK_BYTES != 0:
         module.fail_json(msg='firmware image %s has %d bytes, not a whole number of %d-byte blocks'
                          % (image, size, BLOCK_BYTES))
+    if size // BLOCK_BYTES > MAX_BLOCKS:
+        module.fail_json(msg='firmware image %s has %d blocks, more than the %d the bootloader can count'
+                         % (image, size // BLOCK_BYTES, MAX_BLOCKS))
 
     if module.check_mode:
-        rc, result = kmm.run(['read'], tries=module.params['retries'] + 1)
+        rc, result = kmm.run('read', tries=module.params['retries'] + 1, writes=False)
         if rc != EXIT_DONE:
             kmm.fail(rc, result)
         before = result.get('identity', {}).get('software_version')
@@ -127,10 +136,10 @@ def main():
         module.exit_json(changed=changed, version_before=before, version_after=after,
                          diff=dict(before=dict(software_version=before), after=dict(software_version=after)))
 
-    arguments = ['update', image, '--if-version-differs', str(wanted)]
+    options = ['--if-version-differs', str(wanted)]
     if module.params['retries'] > 0:
-        arguments += ['--retries', str(module.params['retries'])]
-    rc, result = kmm.run(arguments)
+        options += ['--retries', str(module.params['retries'])]
+    rc, result = kmm.run('update', [image], options)
     before = result.get('version_before')
     after = result.get('version_after')
     diff = dict(before=dict(software_version=before), after=dict(software_version=after))

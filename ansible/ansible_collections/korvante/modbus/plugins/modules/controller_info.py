@@ -97,7 +97,7 @@ def main():
         supports_check_mode=True,
     )
     kmm = Kmm(module)
-    rc, result = kmm.run(['read'], tries=module.params['retries'] + 1)
+    rc, result = kmm.run('read', tries=module.params['retries'] + 1, writes=False)
     if rc != EXIT_DONE:
         kmm.fail(rc, result)
     module.exit_json(

@@ -26,12 +26,16 @@ options:
     description:
       - Wanted settings by catalog key (C(kmm read --json) lists them), each value as C(kmm set KEY=VALUE)
         takes it, a number or, for a code, one of its texts.
+      - A key is lower-case letters, digits and C(_), beginning with a letter; any other key (an option
+        such as C(--unit) above all) fails the task before kmm is started.
       - Exactly one of I(settings) and I(src) is given.
     type: dict
   src:
     description:
       - A settings file on the gateway, as C(kmm backup) writes it. Address, baud rate and parity in
         it are left as the controller has them.
+      - A relative path is taken from the folder the module runs in (over a local connection the
+        playbook's); a name beginning with C(-) is a file name like any other.
     type: path
 attributes:
   check_mode:
@@ -86,7 +90,7 @@ rc:
 from ansible.module_utils.basic import AnsibleModule
 from ansible.module_utils.six import string_types
 from ansible_collections.korvante.modbus.plugins.module_utils.kmm import (
-    CONNECTION_MUTUALLY_EXCLUSIVE, CONNECTION_REQUIRED_ONE_OF, EXIT_DONE, Kmm, connection_argument_spec)
+    CATALOG_KEY, CONNECTION_MUTUALLY_EXCLUSIVE, CONNECTION_REQUIRED_ONE_OF, EXIT_DONE, Kmm, connection_argument_spec)
 
 
 def assignment(key, value):
@@ -122,17 +126,22 @@ def main():
     if module.params['settings'] is not None:
         if not module.params['settings']:
             module.fail_json(msg='settings is empty: name at least one setting')
-        arguments = ['set']
+        command = 'set'
+        arguments = []
         for key in sorted(module.params['settings']):
+            if not CATALOG_KEY.match(key):
+                module.fail_json(msg='setting %r is not a catalog key (lower-case letters, digits and _, beginning '
+                                 'with a letter; kmm read --json lists them)' % key)
             item = assignment(key, module.params['settings'][key])
             if item is None:
                 module.fail_json(msg='setting %s: a number or a text, not %r' % (key, module.params['settings'][key]))
             arguments.append(item)
     else:
-        arguments = ['restore', module.params['src']]
-    if module.check_mode:
-        arguments.append('--dry-run')
-    rc, result = kmm.run(arguments, tries=module.params['retries'] + 1)
+        command = 'restore'
+        arguments = [module.params['src']]
+    options = ['--dry-run'] if module.check_mode else []
+    rc, result = kmm.run(command, arguments, options, tries=module.params['retries'] + 1,
+                         writes=not module.check_mode)
     changes = result.get('changes', [])
     if rc != EXIT_DONE:
         kmm.fail(rc, result, changed=bool(result.get('changed')), changes=changes, diff=diff_of(changes))
