@@ -224,7 +224,16 @@ ansible-playbook -i localhost, -c local tests/ansible/failures.yml -e "sim_port=
   -e "record_path=$scratch/injected.csv" >"$scratch/failures.txt" || { cat "$scratch/failures.txt"; fail "failure cases"; }
 [ "$(writes failures)" -eq 0 ] && [ "$(writes silent)" -eq 0 ] || fail "a failure case wrote"
 [ ! -e "$scratch/injected.csv" ] || fail "a settings key made kmm create a file"
-pass "each failure case ended failed with its message; 0 writes at units 2 and 7 and at the silent one; no file made"
+python3 - "$kmm_bin" "$sim_port" <<'PY' || fail "the settings module would refuse a key kmm reads"
+import json, subprocess, sys
+sys.path.insert(0, "ansible")
+from ansible_collections.korvante.modbus.plugins.module_utils.kmm import CATALOG_KEY
+out = subprocess.run([sys.argv[1], "--tcp", "127.0.0.1:" + sys.argv[2], "--json", "read"], capture_output=True,
+                     text=True, check=True).stdout
+keys = [row["key"] for row in json.loads(out.split("\n")[-2])["rows"]]
+assert keys and all(CATALOG_KEY.match(key) for key in keys), keys
+PY
+pass "each failure case ended failed with its message; 0 writes at units 2 and 7 and at the silent one; no file made; every key kmm reads passes the settings module's key check"
 
 echo "== ansible-test sanity"
 bash tests/ansible/sanity.sh
