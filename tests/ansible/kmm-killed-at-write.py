@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 # Runs the real kmm (KMM_REAL) with the arguments given and kills it (SIGKILL) as soon as the
 # simulator's log (SIM_LOG) shows a write, then ends by the same signal, as a kmm killed on the
-# gateway ends for the module that called it. A kmm that ends first ends this with its status.
+# gateway ends for the module that called it; with KILLED_AS=status it exits 128 + the signal
+# instead, as a shell or timeout(1) reports a killed child. A kmm that ends first ends this with
+# its status.
 import os
 import subprocess
 import sys
@@ -18,4 +20,6 @@ while kmm.poll() is None:
 kmm.wait()
 if kmm.returncode >= 0:
     sys.exit(kmm.returncode)
+if os.environ.get('KILLED_AS') == 'status':
+    sys.exit(128 - kmm.returncode)
 os.kill(os.getpid(), -kmm.returncode)

@@ -139,19 +139,23 @@ PY
 pass "broken-off run failed naming the missing setting; the next wrote only it"
 
 echo "== settings: kmm killed after its first write"
-# Answers come late, so that the write is on its way when the wrapper kills kmm.
-start_sim killed --delay-ms 200
-echo "controllers: {hosts: {k1: {sim_port: $port, ansible_connection: local}}}" >"$scratch/killed.yml"
-if KMM_REAL="$kmm_bin" SIM_LOG="$scratch/killed.log" ansible-playbook -i "$scratch/killed.yml" \
-  tests/ansible/settings.yml -e step=killed -e "kmm_program=$root/tests/ansible/kmm-killed-at-write.py" \
-  "${broken_vars[@]}" >"$scratch/killed.txt"; then
-  cat "$scratch/killed.txt"
-  fail "the run whose kmm was killed did not fail"
-fi
-grep -q '"changed": true' "$scratch/killed.txt" && grep -q 'killed (SIGKILL).*the outcome is unknown' "$scratch/killed.txt" \
-  || { cat "$scratch/killed.txt"; fail "the killed run is not reported changed with an unknown outcome"; }
-[ "$(writes killed)" -ge 1 ] || fail "kmm was killed before it wrote"
-pass "a kmm killed after $(writes killed) write(s): failed, changed, the outcome unknown"
+# Answers come late, so that the write is on its way when the wrapper kills kmm; the module sees
+# the signal itself, or exit status 137 as from a shell or timeout(1).
+for killed_as in signal status; do
+  start_sim "killed-$killed_as" --delay-ms 200
+  echo "controllers: {hosts: {k1: {sim_port: $port, ansible_connection: local}}}" >"$scratch/killed.yml"
+  if KILLED_AS=$killed_as KMM_REAL="$kmm_bin" SIM_LOG="$scratch/killed-$killed_as.log" ansible-playbook \
+    -i "$scratch/killed.yml" tests/ansible/settings.yml -e step=killed \
+    -e "kmm_program=$root/tests/ansible/kmm-killed-at-write.py" "${broken_vars[@]}" >"$scratch/killed.txt"; then
+    cat "$scratch/killed.txt"
+    fail "the run whose kmm was killed ($killed_as) did not fail"
+  fi
+  grep -q '"changed": true' "$scratch/killed.txt" \
+    && grep -q 'possibly after writing: the outcome is unknown' "$scratch/killed.txt" \
+    || { cat "$scratch/killed.txt"; fail "the killed run ($killed_as) is not reported changed with an unknown outcome"; }
+  [ "$(writes "killed-$killed_as")" -ge 1 ] || fail "kmm was killed ($killed_as) before it wrote"
+  pass "a kmm killed after $(writes "killed-$killed_as") write(s), seen as $killed_as: failed, changed, the outcome unknown"
+done
 
 echo "== firmware"
 head -c $((64 * 16)) /dev/urandom >"$scratch/fw.bin"

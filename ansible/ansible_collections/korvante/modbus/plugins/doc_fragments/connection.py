@@ -67,6 +67,7 @@ notes:
   - kmm's messages come in German unless C(KMM_LANG=en) is set in the task's environment.
   - kmm is called as C(kmm LINK OPTIONS --json COMMAND -- ARGUMENTS), so that no key, value or file name
     is taken for an option.
-  - A kmm that is killed (by a signal) while it may have written fails the task as changed, with a
-    message that the outcome is unknown; read the controller before going on.
+  - A kmm that is killed (by a signal, or reported with an exit status kmm never gives, as by C(timeout))
+    while it may have written fails the task as changed, with a message that the outcome is unknown;
+    read the controller before going on.
 '''

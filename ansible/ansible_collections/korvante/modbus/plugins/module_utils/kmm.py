@@ -22,6 +22,7 @@ EXIT_DONE = 0
 EXIT_DEVICE = 1
 EXIT_USAGE = 2
 EXIT_READ_BACK = 3
+EXIT_NOT_RECORDED = 4
 
 # Seconds between two tries of a command that met a link or device error.
 RETRY_PAUSE = 1.0
@@ -110,25 +111,30 @@ class Kmm(object):
         command = self.command(name, arguments, options)
         for attempt in range(max(tries, 1)):
             rc, out, err = self.module.run_command(command)
-            if rc < 0:
-                self._killed(command, -rc, out, err, writes)
+            if rc < 0 or rc > EXIT_NOT_RECORDED:
+                self._killed(command, rc, out, err, writes)
             result = self._result(command, rc, out, err)
             if rc != EXIT_DEVICE or result.get('changed') or attempt + 1 >= tries:
                 return rc, result
             time.sleep(RETRY_PAUSE)
         return rc, result
 
-    def _killed(self, command, number, out, err, writes):
-        try:
-            name = signal.Signals(number).name
-        except ValueError:
-            name = 'signal %d' % number
-        if writes:
-            message = ('%s was killed (%s) before it finished, possibly after writing: the outcome is unknown; '
-                       'read the controller before going on' % (self.path, name))
+    def _killed(self, command, rc, out, err, writes):
+        """Fails the module for a kmm that did not end by itself: killed by a signal (rc < 0), or an exit
+        status kmm never gives, as a wrapper such as timeout(1) or a shell reports a killed child."""
+        if rc < 0:
+            try:
+                how = 'killed (%s)' % signal.Signals(-rc).name
+            except ValueError:
+                how = 'killed (signal %d)' % -rc
         else:
-            message = '%s was killed (%s) before it finished; nothing was written' % (self.path, name)
-        self.module.fail_json(msg=message, changed=writes, rc=-number, cmd=command, stdout=out, stderr=err)
+            how = 'ended with exit status %d, which kmm does not give (killed?),' % rc
+        if writes:
+            message = ('%s was %s before it finished, possibly after writing: the outcome is unknown; '
+                       'read the controller before going on' % (self.path, how))
+        else:
+            message = '%s was %s before it finished; nothing was written' % (self.path, how)
+        self.module.fail_json(msg=message, changed=writes, rc=rc, cmd=command, stdout=out, stderr=err)
 
     def _result(self, command, rc, out, err):
         # At \n only: Qt leaves U+2028, U+2029 and U+0085 raw inside JSON strings, where splitlines() would cut.
