@@ -370,7 +370,7 @@
 <context>
     <name>EFileError</name>
     <message>
-        <location filename="../src/control/Update.cpp" line="+20"/>
+        <location filename="../src/control/Update.cpp" line="+19"/>
         <source>Datei &quot;%1&quot; kann nicht geöffnet werden.</source>
         <translation>File &quot;%1&quot; cannot be opened.</translation>
     </message>
@@ -388,7 +388,7 @@
         <translation>Invalid pause &quot;%1&quot; (0 to %2 ms).</translation>
     </message>
     <message>
-        <location line="+54"/>
+        <location line="+56"/>
         <source>Im Takt des Fensters arbeiten (10 ms, Antwort nach drei ruhigen Takten), für eine Ladesteuerung, die die Pausen braucht. Ohne: jede Antwort gilt, sobald sie vollständig ist.</source>
         <translation>Work at the window&apos;s pace (10 ms ticks, answer after three quiet ticks), for a charging controller that needs the pauses. Without: each answer counts as soon as it is complete.</translation>
     </message>
@@ -423,7 +423,7 @@
         <translation>KEY=VALUE...</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>Sichert die Einstellungen in eine Datei.</source>
         <translation>Saves the settings to a file.</translation>
     </message>
@@ -476,7 +476,7 @@
 </translation>
     </message>
     <message>
-        <location filename="../src/cli/LinkOptions.cpp" line="-71"/>
+        <location filename="../src/cli/LinkOptions.cpp" line="-73"/>
         <location line="+5"/>
         <source>Ungültige Wartezeit &quot;%1&quot; (1 bis %2 ms).</source>
         <translation>Invalid time-out &quot;%1&quot; (1 to %2 ms).</translation>
@@ -527,7 +527,7 @@
         <translation>Format: %1.</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+5"/>
         <source>Slave-Adresse der Ladesteuerung (Vorgabe 2).</source>
         <translation>Slave address of the charging controller (default 2).</translation>
     </message>
@@ -650,7 +650,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Wrong number of arguments for &quot;%1&quot; (&quot;kmm %1 --help&quot;).</translation>
     </message>
     <message>
-        <location filename="../src/cli/LinkOptions.cpp" line="-31"/>
+        <location filename="../src/cli/LinkOptions.cpp" line="-33"/>
         <source>Ungültiger Port in &quot;%1&quot;.</source>
         <translation>Invalid port in &quot;%1&quot;.</translation>
     </message>
@@ -670,7 +670,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Modbus RTU over TCP to a device server (RS485-to-Ethernet converter in transparent mode).</translation>
     </message>
     <message>
-        <location line="+23"/>
+        <location line="+25"/>
         <source>Pause in ms zwischen dem Ende einer Abfrage und der nächsten (für Umsetzer und Ladesteuerungen, die sie brauchen; Vorgabe 0).</source>
         <translation>Pause in ms between the end of one request and the next (for converters and controllers that need it; default 0).</translation>
     </message>
@@ -731,7 +731,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Append the write as an event to the trend recording FILE (such as the one of &quot;kmm watch --csv --out&quot;); a new FILE is created.</translation>
     </message>
     <message>
-        <location line="+31"/>
+        <location line="+32"/>
         <source>Einstellung &quot;%1&quot; gibt es bei dieser Variante nicht.</source>
         <translation>Setting &quot;%1&quot; does not exist on this variant.</translation>
     </message>
@@ -746,7 +746,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Setting &quot;%1&quot; cannot be set on this charging controller.</translation>
     </message>
     <message>
-        <location line="+25"/>
+        <location line="+26"/>
         <source>Aufzeichnung &quot;%1&quot; nicht geschrieben: %2. Die Ladesteuerung ist trotzdem beschrieben.</source>
         <translation>Recording &quot;%1&quot; not written: %2. The controller has been written all the same.</translation>
     </message>
@@ -777,7 +777,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
     </message>
     <message>
         <location line="+2"/>
-        <location filename="../src/cli/UpdateCommand.cpp" line="+90"/>
+        <location filename="../src/cli/UpdateCommand.cpp" line="+101"/>
         <source>Rücklesen fehlgeschlagen: %1</source>
         <translation>Read-back failed: %1</translation>
     </message>
@@ -828,7 +828,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
     </message>
     <message>
         <location line="+3"/>
-        <location filename="../src/cli/Watch.cpp" line="+121"/>
+        <location filename="../src/cli/Watch.cpp" line="+117"/>
         <location line="+40"/>
         <source>Die Datei &quot;%1&quot; kann nicht geschrieben werden: %2</source>
         <translation>The file &quot;%1&quot; cannot be written: %2</translation>
@@ -860,7 +860,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
     </message>
     <message>
         <location line="+6"/>
-        <location filename="../src/cli/SetCommand.cpp" line="-19"/>
+        <location filename="../src/cli/SetCommand.cpp" line="-20"/>
         <source>Keine Unterschiede, nichts geschrieben.</source>
         <translation>No differences, nothing written.</translation>
     </message>
@@ -881,7 +881,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Fault reset successfully.</translation>
     </message>
     <message>
-        <location filename="../src/cli/UpdateCommand.cpp" line="-93"/>
+        <location filename="../src/cli/UpdateCommand.cpp" line="-104"/>
         <source>Nichts einspielen, wenn die Ladesteuerung schon Version V hat; danach muss sie V melden.</source>
         <translation>Load nothing when the controller runs version V already; afterwards it must report V.</translation>
     </message>
@@ -896,17 +896,22 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Invalid version &quot;%1&quot; (0 to 65535).</translation>
     </message>
     <message>
-        <location line="+17"/>
+        <location line="+18"/>
         <source>Firmware-Update</source>
         <translation>Firmware update</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+6"/>
+        <source>Firmware-Datei zu groß: %1 hat %2 Bytes, der Bootloader zählt höchstens %3 Blöcke zu 64 Bytes (%4 Bytes).</source>
+        <translation>Firmware file too large: %1 has %2 bytes, the bootloader counts at most %3 blocks of 64 bytes (%4 bytes).</translation>
+    </message>
+    <message>
+        <location line="+6"/>
         <source>Firmware-Datei beschädigt: %1</source>
         <translation>Firmware file damaged: %1</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+3"/>
         <source>Firmware-Datei kann nicht geöffnet werden: %1</source>
         <translation>Firmware file cannot be opened: %1</translation>
     </message>
@@ -921,7 +926,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Retry %1 of %2: block %3 of %4, %5; %6.</translation>
     </message>
     <message>
-        <location line="+30"/>
+        <location line="+31"/>
         <source>Firmware-Update abgeschlossen (%1 Blöcke, %2 von %3 Wiederholungen verbraucht).</source>
         <translation>Firmware update complete (%1 blocks, %2 of %3 retries used).</translation>
     </message>
@@ -1006,18 +1011,18 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Invalid duration &quot;%1&quot; (seconds, greater than 0).</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+29"/>
         <location line="+17"/>
         <source>%1 lässt sich nicht schreiben: %2</source>
         <translation>%1 cannot be written: %2</translation>
     </message>
     <message>
-        <location line="+20"/>
+        <location line="+8"/>
         <source>Höre mit über den Geräteserver %1; nichts wird gesendet (Strg+C beendet).</source>
         <translation>Listening through the device server %1; nothing is sent (Ctrl+C ends).</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+2"/>
         <source>Höre mit an %1, %2 Baud, %3; nichts wird gesendet (Strg+C beendet).</source>
         <translation>Listening on %1, %2 baud, %3; nothing is sent (Ctrl+C ends).</translation>
     </message>
@@ -1047,7 +1052,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Listened %1 s: %2</translation>
     </message>
     <message>
-        <location filename="../src/cli/Session.cpp" line="+72"/>
+        <location filename="../src/cli/Session.cpp" line="+73"/>
         <source>Keine Verbindung zu %1:%2: %3</source>
         <translation>No connection to %1:%2: %3</translation>
     </message>
@@ -1092,7 +1097,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Firmware update start failed.</translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location line="+16"/>
         <source>Firmware-Update abgebrochen bei Block %1 von %2: %3</source>
         <translation>Firmware update aborted at block %1 of %2: %3</translation>
     </message>
@@ -1112,12 +1117,12 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation> The charging controller waits in the bootloader; the same command again finishes the update.</translation>
     </message>
     <message>
-        <location filename="../src/cli/Watch.cpp" line="-58"/>
+        <location filename="../src/cli/Watch.cpp" line="-54"/>
         <source>Ausgabe kann nicht geschrieben werden: %1</source>
         <translation>Output cannot be written: %1</translation>
     </message>
     <message>
-        <location line="+115"/>
+        <location line="+111"/>
         <source>Keine Anfrage gesendet.</source>
         <translation>No request sent.</translation>
     </message>
@@ -1787,7 +1792,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
 4: Switch unit contact welded</translation>
     </message>
     <message>
-        <location line="+184"/>
+        <location line="+186"/>
         <source>Bitte Verbindung zu einem Gerät aufbauen!</source>
         <translation>Please connect to a device!</translation>
     </message>
@@ -1834,7 +1839,12 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Please choose the path to the EV Ampliva update file.</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+9"/>
+        <source>Firmware-Datei zu groß: der Bootloader zählt höchstens %1 Blöcke zu 64 Bytes (%2 Bytes).</source>
+        <translation>Firmware file too large: the bootloader counts at most %1 blocks of 64 bytes (%2 bytes).</translation>
+    </message>
+    <message>
+        <location line="+5"/>
         <source>Firmware-Datei beschädigt.</source>
         <translation>Firmware file damaged.</translation>
     </message>
@@ -3070,7 +3080,7 @@ Frames in memory: %1 of %2   Oldest dropped: %3</translation>
 <context>
     <name>TTrendWindow</name>
     <message>
-        <location filename="../src/window/TrendWindow.cpp" line="+73"/>
+        <location filename="../src/window/TrendWindow.cpp" line="+75"/>
         <source>Status</source>
         <translation>Status</translation>
     </message>
@@ -3095,7 +3105,7 @@ Frames in memory: %1 of %2   Oldest dropped: %3</translation>
         <translation>PNG images (*.png)</translation>
     </message>
     <message>
-        <location line="+34"/>
+        <location line="+37"/>
         <source>Verlauf</source>
         <translation>Trend</translation>
     </message>
@@ -3156,7 +3166,7 @@ Frames in memory: %1 of %2   Oldest dropped: %3</translation>
         <translation>Slave %1 (heard)</translation>
     </message>
     <message>
-        <location line="+299"/>
+        <location line="+319"/>
         <source>%1 (unbekannter Wert)</source>
         <translation>%1 (unknown value)</translation>
     </message>

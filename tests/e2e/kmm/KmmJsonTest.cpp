@@ -7,25 +7,21 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 
 #include "FirmwareImage.h"
 #include "KmmProcess.h"
 #include "QtApplication.h"
 #include "SimHarness.h"
+#include "WriteRequests.h"
 
 namespace {
 
 using Link = TSimHarness::Link;
 
-constexpr uint8_t kWriteMultiple = 16;
-constexpr uint8_t kWriteSingle = 6;
-
 size_t WriteCount(const TSimHarness& sim)
 {
-    size_t writes = 0;
-    for (const SimRequest& r : sim.Requests())
-        writes += r.function == kWriteMultiple || r.function == kWriteSingle ? 1 : 0;
-    return writes;
+    return WritesAmong(sim.Requests()).size();
 }
 
 // The result object: the last line of stdout, which must be the only line that carries the schema.
@@ -120,8 +116,7 @@ TEST_F(KmmJsonTest, DryRunPredictsTheApplyAndWritesNothing)
     // Back to the file: the dry run names the reverse of what was set, and writes nothing.
     const KmmRun restoreDry = Run({"restore", saved, "--dry-run", "--json"});
     ASSERT_EQ(restoreDry.exitCode, 0) << restoreDry.err.toStdString();
-    EXPECT_TRUE(Changes(Result(restoreDry)).contains("backup_current 7000->6000"))
-        << restoreDry.out.toStdString();
+    EXPECT_TRUE(Changes(Result(restoreDry)).contains("backup_current 7000->6000")) << restoreDry.out.toStdString();
     EXPECT_EQ(Result(restoreDry).value("changed"), false);
     EXPECT_EQ(WriteCount(sim), written);
     const KmmRun restore = Run({"restore", saved, "--json"});
@@ -207,14 +202,67 @@ TEST_F(KmmJsonTest, UpdateRunsOnlyWhenTheVersionDiffersAndChecksTheNewOne)
     EXPECT_TRUE(Result(wrong).value("error").toString().contains("Version 5 statt 6"));
 }
 
+// The bootloader counts the blocks it took in 16 bits: an image of 65535 blocks goes out whole; one
+// block more, or a sparse file of gigabytes (refused by its length, never read), before anything is sent.
+TEST_F(KmmJsonTest, ImageIsSentOnlyUpToTheBlocksTheBootloaderCounts)
+{
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    const QString received = out.filePath("received.bin");
+    ASSERT_NO_FATAL_FAILURE(StartSim({"--image-out", received}));
+    constexpr qint64 kGiB = qint64{1} << 30;
+    const struct {
+        const char* name;
+        qint64 bytes;
+        int exit;
+    } cases[] = {
+        {"65536 blocks", 65536 * 64, 2},
+        {"65535 blocks and a byte", 65535 * 64 + 1, 2},
+        {"6 GiB, sparse", 6 * kGiB, 2},
+        {"65535 blocks", 65535 * 64, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = sim.FilePath("fw.bin");
+        QByteArray image;
+        if (c.exit == 0) {
+            image = WriteRandomImage(path, 65535);
+            ASSERT_EQ(image.size(), c.bytes);
+        } else {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_TRUE(file.resize(c.bytes));
+        }
+        const KmmRun run = Run({"update", path, "--json"}, 120000);
+        ASSERT_EQ(run.exitCode, c.exit) << run.err.toStdString();
+        const QJsonObject result = Result(run);
+        if (c.exit != 0) {
+            EXPECT_EQ(result.value("changed"), false);
+            EXPECT_EQ(result.value("error").toString(),
+                QString::fromUtf8("Firmware-Datei zu groß: %1 hat %2 Bytes, der Bootloader zählt höchstens 65535 "
+                                  "Blöcke zu 64 Bytes (4194240 Bytes).")
+                    .arg(path)
+                    .arg(c.bytes));
+            EXPECT_TRUE(sim.Requests().empty());
+            continue;
+        }
+        EXPECT_EQ(result.value("changed"), true);
+        EXPECT_EQ(result.value("blocks"), 65535);
+        EXPECT_TRUE(run.out.contains("\"percent\": 100")) << run.out.toStdString();
+        EXPECT_EQ(WritesAmong(sim.Requests()).size(), 65535u + 3); // bootloader, begin, blocks, firmware start
+        QFile arrived(received);
+        ASSERT_TRUE(arrived.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(arrived.readAll() == image);
+    }
+}
+
 TEST(KmmJsonScanTest, ScanListsTheSlavesInItsResult)
 {
     TSimHarness sim;
     QString error;
     ASSERT_TRUE(sim.Start(Link::Tcp, {"--slave", "3", "--slave", "17"}, error)) << error.toStdString();
-    const KmmRun run
-        = Kmm({"--tcp", QStringLiteral("127.0.0.1:%1").arg(sim.Port()), "--scan-timeout-ms", "100", "scan", "--json"},
-            60000);
+    const KmmRun run = Kmm(
+        {"--tcp", QStringLiteral("127.0.0.1:%1").arg(sim.Port()), "--scan-timeout-ms", "100", "scan", "--json"}, 60000);
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(Result(run).value("slaves").toArray(), (QJsonArray{3, 17}));
     EXPECT_EQ(run.out.count(QLatin1Char('\n')), 1);
