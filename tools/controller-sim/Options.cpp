@@ -14,7 +14,8 @@ const char* const TOptions::kUsage
       "                      [--silent-after N] [--bad-crc-every N] [--exception-every N]\n"
       "                      [--delay-ms D] [--split-ms D] [--answer-as N] [--flood-ms D] [--log FILE]\n"
       "                      [--exception-at N] [--mute-every N] [--drop-every N] [--frozen-block-number]\n"
-      "                      [--reopen] [--fault-cycle-ms D] [--refuse-write N] [--skew-row R]\n";
+      "                      [--reopen] [--fault-cycle-ms D] [--refuse-write N] [--skew-row R]\n"
+      "                      [--reject-image]\n";
 
 namespace {
 
@@ -83,6 +84,7 @@ const FlagOption kFlagOptions[] = {
     {"--basic", [](TOptions& o) { o.basic = true; }},
     {"--bootloader", [](TOptions& o) { o.bootloader = true; }},
     {"--frozen-block-number", [](TOptions& o) { o.frozenBlockNumber = true; }},
+    {"--reject-image", [](TOptions& o) { o.rejectImage = true; }},
     {"--reopen", [](TOptions& o) { o.reopen = true; }},
     {"--help", [](TOptions& o) { o.help = true; }},
 };
