@@ -537,7 +537,7 @@
         <translation>Output as CSV.</translation>
     </message>
     <message>
-        <location filename="../src/cli/UpdateCommand.cpp" line="+39"/>
+        <location filename="../src/cli/UpdateCommand.cpp" line="+49"/>
         <source>Fehlgeschlagene Schritte bis zu N-mal insgesamt wiederholen (Vorgabe 0, höchstens %1).</source>
         <translation>Retry failed steps up to N times in total (default 0, at most %1).</translation>
     </message>
@@ -881,7 +881,12 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Fault reset successfully.</translation>
     </message>
     <message>
-        <location filename="../src/cli/UpdateCommand.cpp" line="-104"/>
+        <location filename="../src/cli/UpdateCommand.cpp" line="-113"/>
+        <source>unbekannt</source>
+        <translation>unknown</translation>
+    </message>
+    <message>
+        <location line="+9"/>
         <source>Nichts einspielen, wenn die Ladesteuerung schon Version V hat; danach muss sie V melden.</source>
         <translation>Load nothing when the controller runs version V already; afterwards it must report V.</translation>
     </message>
@@ -926,7 +931,12 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Retry %1 of %2: block %3 of %4, %5; %6.</translation>
     </message>
     <message>
-        <location line="+31"/>
+        <location line="+33"/>
+        <source>Nach dem Update wartet die Ladesteuerung weiter im Bootloader (Firmware-Status: %1), die Firmware läuft nicht.</source>
+        <translation>After the update the charging controller still waits in its bootloader (firmware state: %1); the firmware does not run.</translation>
+    </message>
+    <message>
+        <location line="+4"/>
         <source>Firmware-Update abgeschlossen (%1 Blöcke, %2 von %3 Wiederholungen verbraucht).</source>
         <translation>Firmware update complete (%1 blocks, %2 of %3 retries used).</translation>
     </message>

@@ -28,6 +28,16 @@ bool SoftwareVersion(TSession& session, uint32_t& version)
     return entry != nullptr && RawValue(session.Registers(), *entry, version);
 }
 
+// The bootloader's firmware state as the last read showed it, in words.
+QString FirmwareState(TSession& session)
+{
+    const CatalogEntry* entry = CatalogKey("firmware_state");
+    uint32_t state = 0;
+    if (entry == nullptr || !RawValue(session.Registers(), *entry, state))
+        return TUpdateCommand::tr("unbekannt");
+    return QString::fromStdString(ShownValueText(*entry, state, session.IsBasic()));
+}
+
 } // namespace
 
 void TUpdateCommand::AddOptions(QCommandLineParser& parser)
@@ -141,6 +151,12 @@ int TUpdateCommand::Run(const KmmCall& call)
     uint32_t after = 0;
     if (SoftwareVersion(session, after))
         KmmJson::Set(QStringLiteral("version_after"), static_cast<qint64>(after));
+    // Every write confirmed, yet a bootloader that found the image faulty stays: the firmware does not run.
+    if (session.IsBootloader())
+        return Fail(kReadBackDiffers,
+            tr("Nach dem Update wartet die Ladesteuerung weiter im Bootloader (Firmware-Status: %1), die Firmware "
+               "läuft nicht.")
+                .arg(FirmwareState(session)));
     if (retries > 0)
         Err(tr("Firmware-Update abgeschlossen (%1 Blöcke, %2 von %3 Wiederholungen verbraucht).")
                 .arg(blocks)
@@ -148,7 +164,7 @@ int TUpdateCommand::Run(const KmmCall& call)
                 .arg(retries));
     else
         Err(tr("Firmware-Update abgeschlossen (%1 Blöcke).").arg(blocks));
-    if (versionGiven && (session.IsBootloader() || after != wantedVersion))
+    if (versionGiven && after != wantedVersion)
         return Fail(kReadBackDiffers,
             tr("Nach dem Update meldet die Ladesteuerung Version %1 statt %2.").arg(after).arg(wantedVersion));
     return kDone;

@@ -312,6 +312,26 @@ TEST_F(KmmJsonTest, UpdateOfAControllerInItsBootloaderGoesOnWhateverVersionItSho
     EXPECT_EQ(Result(Run({"read", "--json"})).value("bootloader"), false);
 }
 
+// A bootloader that finds the image faulty stays after the firmware start: every write of the update
+// was confirmed, yet the update did not take, with or without a version asked for.
+TEST_F(KmmJsonTest, UpdateWhoseImageTheBootloaderRejectsEndsWithTheControllerInItsBootloader)
+{
+    ASSERT_NO_FATAL_FAILURE(StartSim({"--reject-image"}));
+    ASSERT_FALSE(WriteRandomImage(sim.FilePath("fw.bin"), 8).isEmpty());
+    const QStringList versions[] = {{}, {"--if-version-differs", "4"}};
+    for (const QStringList& version : versions) {
+        SCOPED_TRACE(version.join(' ').toStdString());
+        const KmmRun run = Run(QStringList{"update", sim.FilePath("fw.bin"), "--json"} + version, 120000);
+        EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
+        const QJsonObject result = Result(run);
+        EXPECT_EQ(result.value("changed"), true);
+        EXPECT_EQ(result.value("error").toString(),
+            QString::fromUtf8("Nach dem Update wartet die Ladesteuerung weiter im Bootloader (Firmware-Status: Keine "
+                              "oder fehlerhafte Firmware), die Firmware läuft nicht."));
+        EXPECT_EQ(Result(Run({"read", "--json"})).value("bootloader"), true);
+    }
+}
+
 // A controller that confirms a write but keeps another value (backup_current, row 36, stored plus
 // one): exit 3 naming the key, the value asked for and the one read back, for set and restore
 // alike; the result says that the controller was written, and the chain's two writes went out once.
