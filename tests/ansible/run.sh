@@ -138,6 +138,7 @@ pass "broken-off run failed naming the missing setting; the next wrote only it"
 echo "== firmware"
 head -c $((64 * 16)) /dev/urandom >"$scratch/fw.bin"
 head -c 100 /dev/urandom >"$scratch/short.bin"
+truncate -s $((65536 * 64)) "$scratch/large.bin" # one block more than the bootloader counts
 fw_vars=(-e "firmware_image=$scratch/fw.bin" -e firmware_version=5)
 ansible-playbook -i "$inventory" tests/ansible/firmware.yml --check --diff "${fw_vars[@]}" >"$scratch/fw-check.txt" \
   || { cat "$scratch/fw-check.txt"; fail "firmware check mode"; }
@@ -158,7 +159,7 @@ start_sim failures
 sim_port=$port
 start_sim silent --silent-after 0
 ansible-playbook -i localhost, -c local tests/ansible/failures.yml -e "sim_port=$sim_port" -e "silent_port=$port" \
-  -e "short_image=$scratch/short.bin" >"$scratch/failures.txt" || { cat "$scratch/failures.txt"; fail "failure cases"; }
+  -e "short_image=$scratch/short.bin" -e "large_image=$scratch/large.bin" >"$scratch/failures.txt" || { cat "$scratch/failures.txt"; fail "failure cases"; }
 [ "$(writes failures)" -eq 0 ] && [ "$(writes silent)" -eq 0 ] || fail "a failure case wrote"
 pass "each failure case ended failed with its message, nothing written"
 

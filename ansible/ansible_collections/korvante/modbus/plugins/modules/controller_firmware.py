@@ -23,7 +23,8 @@ extends_documentation_fragment:
 options:
   image:
     description:
-      - The firmware image on the gateway (a whole number of 64-byte blocks).
+      - The firmware image on the gateway (a whole number of 64-byte blocks, at most 65535 of them, as the
+        bootloader counts its blocks in 16 bits).
     type: path
     required: true
   version:
@@ -90,6 +91,8 @@ from ansible_collections.korvante.modbus.plugins.module_utils.kmm import (
     CONNECTION_MUTUALLY_EXCLUSIVE, CONNECTION_REQUIRED_ONE_OF, EXIT_DONE, Kmm, connection_argument_spec)
 
 BLOCK_BYTES = 64
+# The bootloader counts the blocks it took in 16 bits (row 74); kmm refuses a longer image.
+MAX_BLOCKS = 65535
 
 
 def main():
@@ -116,6 +119,9 @@ def main():
     if size == 0 or size % BLOCK_BYTES != 0:
         module.fail_json(msg='firmware image %s has %d bytes, not a whole number of %d-byte blocks'
                          % (image, size, BLOCK_BYTES))
+    if size > MAX_BLOCKS * BLOCK_BYTES:
+        module.fail_json(msg='firmware image %s has %d bytes, more than the %d blocks of %d bytes the bootloader counts'
+                         % (image, size, MAX_BLOCKS, BLOCK_BYTES))
 
     if module.check_mode:
         rc, result = kmm.run(['read'], tries=module.params['retries'] + 1)
