@@ -57,8 +57,8 @@ void DrawBar(const QString& title, int64_t done, int64_t total)
     const int64_t width = 40;
     const int filled = static_cast<int>(total > 0 ? std::clamp<int64_t>(done, 0, total) * width / total : 0);
     const QString bar = QString(filled, QLatin1Char('#')) + QString(static_cast<int>(width) - filled, QLatin1Char('.'));
-    std::fprintf(stderr, "\r%s [%s] %lld/%lld", title.toUtf8().constData(), bar.toLatin1().constData(),
-        static_cast<long long>(done), static_cast<long long>(total));
+    const QString line = QStringLiteral("\r%1 [%2] %3/%4").arg(title, bar).arg(done).arg(total);
+    std::fputs(line.toUtf8().constData(), stderr);
     std::fflush(stderr);
 }
 
