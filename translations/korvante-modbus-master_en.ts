@@ -370,7 +370,7 @@
 <context>
     <name>EFileError</name>
     <message>
-        <location filename="../src/control/Update.cpp" line="+20"/>
+        <location filename="../src/control/Update.cpp" line="+19"/>
         <source>Datei &quot;%1&quot; kann nicht geöffnet werden.</source>
         <translation>File &quot;%1&quot; cannot be opened.</translation>
     </message>
@@ -537,7 +537,7 @@
         <translation>Output as CSV.</translation>
     </message>
     <message>
-        <location filename="../src/cli/UpdateCommand.cpp" line="+39"/>
+        <location filename="../src/cli/UpdateCommand.cpp" line="+49"/>
         <source>Fehlgeschlagene Schritte bis zu N-mal insgesamt wiederholen (Vorgabe 0, höchstens %1).</source>
         <translation>Retry failed steps up to N times in total (default 0, at most %1).</translation>
     </message>
@@ -782,7 +782,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
     </message>
     <message>
         <location line="+2"/>
-        <location filename="../src/cli/UpdateCommand.cpp" line="+90"/>
+        <location filename="../src/cli/UpdateCommand.cpp" line="+101"/>
         <source>Rücklesen fehlgeschlagen: %1</source>
         <translation>Read-back failed: %1</translation>
     </message>
@@ -886,7 +886,12 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Fault reset successfully.</translation>
     </message>
     <message>
-        <location filename="../src/cli/UpdateCommand.cpp" line="-93"/>
+        <location filename="../src/cli/UpdateCommand.cpp" line="-113"/>
+        <source>unbekannt</source>
+        <translation>unknown</translation>
+    </message>
+    <message>
+        <location line="+9"/>
         <source>Nichts einspielen, wenn die Ladesteuerung schon Version V hat; danach muss sie V melden.</source>
         <translation>Load nothing when the controller runs version V already; afterwards it must report V.</translation>
     </message>
@@ -901,17 +906,22 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Invalid version &quot;%1&quot; (0 to 65535).</translation>
     </message>
     <message>
-        <location line="+17"/>
+        <location line="+18"/>
         <source>Firmware-Update</source>
         <translation>Firmware update</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+6"/>
+        <source>Firmware-Datei zu groß: %1 hat %2 Bytes, der Bootloader zählt höchstens %3 Blöcke zu 64 Bytes (%4 Bytes).</source>
+        <translation>Firmware file too large: %1 has %2 bytes, the bootloader counts at most %3 blocks of 64 bytes (%4 bytes).</translation>
+    </message>
+    <message>
+        <location line="+6"/>
         <source>Firmware-Datei beschädigt: %1</source>
         <translation>Firmware file damaged: %1</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+3"/>
         <source>Firmware-Datei kann nicht geöffnet werden: %1</source>
         <translation>Firmware file cannot be opened: %1</translation>
     </message>
@@ -926,7 +936,12 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Retry %1 of %2: block %3 of %4, %5; %6.</translation>
     </message>
     <message>
-        <location line="+30"/>
+        <location line="+33"/>
+        <source>Nach dem Update wartet die Ladesteuerung weiter im Bootloader (Firmware-Status: %1), die Firmware läuft nicht.</source>
+        <translation>After the update the charging controller still waits in its bootloader (firmware state: %1); the firmware does not run.</translation>
+    </message>
+    <message>
+        <location line="+4"/>
         <source>Firmware-Update abgeschlossen (%1 Blöcke, %2 von %3 Wiederholungen verbraucht).</source>
         <translation>Firmware update complete (%1 blocks, %2 of %3 retries used).</translation>
     </message>
@@ -1052,7 +1067,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Listened %1 s: %2</translation>
     </message>
     <message>
-        <location filename="../src/cli/Session.cpp" line="+72"/>
+        <location filename="../src/cli/Session.cpp" line="+73"/>
         <source>Keine Verbindung zu %1:%2: %3</source>
         <translation>No connection to %1:%2: %3</translation>
     </message>
@@ -1097,7 +1112,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Firmware update start failed.</translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location line="+16"/>
         <source>Firmware-Update abgebrochen bei Block %1 von %2: %3</source>
         <translation>Firmware update aborted at block %1 of %2: %3</translation>
     </message>
@@ -1792,7 +1807,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
 4: Switch unit contact welded</translation>
     </message>
     <message>
-        <location line="+184"/>
+        <location line="+186"/>
         <source>Bitte Verbindung zu einem Gerät aufbauen!</source>
         <translation>Please connect to a device!</translation>
     </message>
@@ -1839,7 +1854,12 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Please choose the path to the EV Ampliva update file.</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+9"/>
+        <source>Firmware-Datei zu groß: der Bootloader zählt höchstens %1 Blöcke zu 64 Bytes (%2 Bytes).</source>
+        <translation>Firmware file too large: the bootloader counts at most %1 blocks of 64 bytes (%2 bytes).</translation>
+    </message>
+    <message>
+        <location line="+5"/>
         <source>Firmware-Datei beschädigt.</source>
         <translation>Firmware file damaged.</translation>
     </message>

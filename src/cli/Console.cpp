@@ -3,6 +3,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <unistd.h>
 
@@ -50,12 +52,13 @@ bool OnTerminal()
     return isatty(fileno(stderr)) != 0;
 }
 
-void DrawBar(const QString& title, int done, int total)
+void DrawBar(const QString& title, int64_t done, int64_t total)
 {
-    const int width = 40;
-    const int filled = total > 0 ? done * width / total : 0;
-    const QString bar = QString(filled, QLatin1Char('#')) + QString(width - filled, QLatin1Char('.'));
-    std::fprintf(stderr, "\r%s [%s] %d/%d", title.toUtf8().constData(), bar.toLatin1().constData(), done, total);
+    const int64_t width = 40;
+    const int filled = static_cast<int>(total > 0 ? std::clamp<int64_t>(done, 0, total) * width / total : 0);
+    const QString bar = QString(filled, QLatin1Char('#')) + QString(static_cast<int>(width) - filled, QLatin1Char('.'));
+    const QString line = QStringLiteral("\r%1 [%2] %3/%4").arg(title, bar).arg(done).arg(total);
+    std::fputs(line.toUtf8().constData(), stderr);
     std::fflush(stderr);
 }
 
@@ -68,8 +71,8 @@ void KmmJson::Start(const QString& command)
 {
     JsonResult& result = Result();
     result.on = true;
-    result.fields = QJsonObject{{QStringLiteral("schema"), QLatin1String(kSchema)}, {QStringLiteral("command"), command},
-        {QStringLiteral("changed"), false}};
+    result.fields = QJsonObject{{QStringLiteral("schema"), QLatin1String(kSchema)},
+        {QStringLiteral("command"), command}, {QStringLiteral("changed"), false}};
 }
 
 bool KmmJson::On()

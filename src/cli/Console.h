@@ -1,6 +1,7 @@
 #pragma once
 #include <QJsonValue>
 #include <QString>
+#include <cstdint>
 
 // How kmm ends and what it writes: results to stdout, messages (one line each, in the chosen
 // language) to stderr, a progress bar only where stderr is a terminal.
@@ -20,7 +21,7 @@ void Out(const QString& text);
 int Fail(int code, const QString& message);
 bool OnTerminal();
 // One line of a progress bar on the terminal, redrawn in place.
-void DrawBar(const QString& title, int done, int total);
+void DrawBar(const QString& title, int64_t done, int64_t total);
 // Clears the progress bar's line so that a message can take it.
 void ClearBarLine();
 

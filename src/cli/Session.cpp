@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <limits>
 #include <thread>
 
 #include "ForeignMasterWatch.h"
@@ -277,7 +278,7 @@ bool TSession::Scan(
     return scanned;
 }
 
-bool TSession::Update(TUpdate& image, int timeoutMs, QString& reason)
+bool TSession::Update(TUpdate& image, int64_t timeoutMs, QString& reason)
 {
     manager->ClearFailure();
     if (!manager->StartUpdate(&image)) {
@@ -285,8 +286,10 @@ bool TSession::Update(TUpdate& image, int timeoutMs, QString& reason)
         return false;
     }
     toleratesTickErrors = manager->UpdateRetries() > 0;
+    // The timer takes an int of milliseconds, some 24 days: longer limits wait that long.
+    const int limitMs = static_cast<int>(std::min<int64_t>(timeoutMs, std::numeric_limits<int>::max()));
     const bool ended = RunUntil(
-        [&] { return manager->Job() == JobCode::NoJob && manager->PendingJob() == JobCode::NoJob; }, timeoutMs, reason);
+        [&] { return manager->Job() == JobCode::NoJob && manager->PendingJob() == JobCode::NoJob; }, limitMs, reason);
     toleratesTickErrors = false;
     if (!ended && manager->UpdateRetries() == 0)
         return false;

@@ -58,7 +58,7 @@ public:
     // Probes slaves 2 to 99; `found` is called for each that answers, `progress` after each tick.
     bool Scan(const std::function<void(int)>& found, const std::function<void(int, int)>& progress, QString& reason);
     // Sends the loaded image, starts the firmware and reads the controller again.
-    bool Update(TUpdate& image, int timeoutMs, QString& reason);
+    bool Update(TUpdate& image, int64_t timeoutMs, QString& reason);
     // Lets a firmware update try failed steps again, `budget` times in all; `onRetry` hears of each.
     // A dropped link is opened again before a retry.
     void SetUpdateRetries(int budget, std::function<void(const UpdateRetry&)> onRetry);

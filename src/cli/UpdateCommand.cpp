@@ -1,6 +1,7 @@
 #include "UpdateCommand.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cstdio>
@@ -12,20 +13,29 @@
 #include "Manager.h"
 #include "Session.h"
 #include "Update.h"
+#include "UpdateBudget.h"
 
 using namespace KmmExit;
 
 namespace {
 
 constexpr int kMaxRetries = 1000;
-// What one retry may add to an update's time: a block's time-out and a new TCP connection (ms).
-constexpr int kRetryMs = 4000;
 
 // The software version the controller reported at its last read; false when it gave none.
 bool SoftwareVersion(TSession& session, uint32_t& version)
 {
     const CatalogEntry* entry = CatalogKey("software_version");
     return entry != nullptr && RawValue(session.Registers(), *entry, version);
+}
+
+// The bootloader's firmware state as the last read showed it, in words.
+QString FirmwareState(TSession& session)
+{
+    const CatalogEntry* entry = CatalogKey("firmware_state");
+    uint32_t state = 0;
+    if (entry == nullptr || !RawValue(session.Registers(), *entry, state))
+        return TUpdateCommand::tr("unbekannt");
+    return QString::fromStdString(ShownValueText(*entry, state, session.IsBasic()));
 }
 
 } // namespace
@@ -57,14 +67,15 @@ int TUpdateCommand::Run(const KmmCall& call)
     const uint32_t wantedVersion = call.options.value(QStringLiteral("if-version-differs")).toUInt(&versionOk);
     if (versionGiven && (!versionOk || wantedVersion > 0xFFFF))
         return Fail(kUsageError,
-            tr("Ungültige Version \"%1\" (0 bis 65535).").arg(call.options.value(QStringLiteral("if-version-differs"))));
-    int maximum = 0;
-    int lastPercent = -1;
-    TUpdate image(ProgressSink{[&maximum](int m) { maximum = m; },
-        [&](int position) {
+            tr("Ungültige Version \"%1\" (0 bis 65535).")
+                .arg(call.options.value(QStringLiteral("if-version-differs"))));
+    int64_t maximum = 0;
+    int64_t lastPercent = -1;
+    TUpdate image(ProgressSink{[&maximum](int64_t m) { maximum = m; },
+        [&](int64_t position) {
             if (maximum <= 0)
                 return;
-            const int percent = position * 100 / maximum;
+            const int64_t percent = UpdateBudget::Percent(position, maximum);
             if (percent == lastPercent)
                 return;
             lastPercent = percent;
@@ -77,15 +88,24 @@ int TUpdateCommand::Run(const KmmCall& call)
                 DrawBar(tr("Firmware-Update"), position, maximum);
         }});
     try {
-        if (!image.Load(std::filesystem::path(path.toStdU16String())))
+        if (!image.Load(std::filesystem::path(path.toStdU16String()))) {
+            if (image.LastRefusal() == TUpdate::Refusal::TooLarge)
+                return Fail(kUsageError,
+                    tr("Firmware-Datei zu groß: %1 hat %2 Bytes, der Bootloader zählt höchstens %3 Blöcke zu 64 "
+                       "Bytes (%4 Bytes).")
+                        .arg(path)
+                        .arg(QFileInfo(path).size())
+                        .arg(TUpdate::kMaxBlocks)
+                        .arg(TUpdate::kMaxBlocks * TUpdate::kBlockSize));
             return Fail(kUsageError, tr("Firmware-Datei beschädigt: %1").arg(path));
+        }
     } catch (const std::exception&) {
         return Fail(kUsageError, tr("Firmware-Datei kann nicht geöffnet werden: %1").arg(path));
     }
     TSession& session = *call.session;
     if (const int code = TLinkOptions::Connect(call.options, session); code != kDone)
         return code;
-    const int blocks = image.Size() / TUpdate::kBlockSize;
+    const int64_t blocks = image.Size() / TUpdate::kBlockSize;
     uint32_t before = 0;
     const bool versionKnown = SoftwareVersion(session, before);
     if (versionKnown)
@@ -110,15 +130,16 @@ int TUpdateCommand::Run(const KmmCall& call)
         if (json)
             Out(QString::fromUtf8(QJsonDocument(
                     QJsonObject{{QStringLiteral("retry"), retry.used}, {QStringLiteral("budget"), retry.budget},
-                        {QStringLiteral("block"), retry.block}, {QStringLiteral("blocks"), retry.blocks},
-                        {QStringLiteral("cause"), cause}, {QStringLiteral("action"), action}})
-                                      .toJson(QJsonDocument::Compact))
+                        {QStringLiteral("block"), static_cast<qint64>(retry.block)},
+                        {QStringLiteral("blocks"), static_cast<qint64>(retry.blocks)}, {QStringLiteral("cause"), cause},
+                        {QStringLiteral("action"),
+                            action}}).toJson(QJsonDocument::Compact))
                 + QLatin1Char('\n'));
     });
     QString reason;
     KmmJson::Set(QStringLiteral("changed"), true);
-    KmmJson::Set(QStringLiteral("blocks"), blocks);
-    const bool done = session.Update(image, 60000 + blocks * 500 + retries * kRetryMs, reason);
+    KmmJson::Set(QStringLiteral("blocks"), static_cast<qint64>(blocks));
+    const bool done = session.Update(image, UpdateBudget::TimeLimitMs(blocks, retries), reason);
     if (bar && !json)
         std::fputs("\n", stderr);
     if (!done)
@@ -130,6 +151,12 @@ int TUpdateCommand::Run(const KmmCall& call)
     uint32_t after = 0;
     if (SoftwareVersion(session, after))
         KmmJson::Set(QStringLiteral("version_after"), static_cast<qint64>(after));
+    // Every write confirmed, yet a bootloader that found the image faulty stays: the firmware does not run.
+    if (session.IsBootloader())
+        return Fail(kReadBackDiffers,
+            tr("Nach dem Update wartet die Ladesteuerung weiter im Bootloader (Firmware-Status: %1), die Firmware "
+               "läuft nicht.")
+                .arg(FirmwareState(session)));
     if (retries > 0)
         Err(tr("Firmware-Update abgeschlossen (%1 Blöcke, %2 von %3 Wiederholungen verbraucht).")
                 .arg(blocks)
@@ -137,7 +164,7 @@ int TUpdateCommand::Run(const KmmCall& call)
                 .arg(retries));
     else
         Err(tr("Firmware-Update abgeschlossen (%1 Blöcke).").arg(blocks));
-    if (versionGiven && (session.IsBootloader() || after != wantedVersion))
+    if (versionGiven && after != wantedVersion)
         return Fail(kReadBackDiffers,
             tr("Nach dem Update meldet die Ladesteuerung Version %1 statt %2.").arg(after).arg(wantedVersion));
     return kDone;

@@ -489,7 +489,7 @@ void TManager::EvaluateBlockCheck()
 {
     uint16_t number = 0;
     const bool known = deviceRegisters.GetU16(kBlockNumberRow, number);
-    const int32_t blocks = image->Size() / TUpdate::kBlockSize;
+    const int64_t blocks = image->Size() / TUpdate::kBlockSize;
     switch (checkPurpose) {
     case CheckPurpose::AfterBegin:
         counting = known && number == 0 ? BlockCounting::ZeroAfterBegin : BlockCounting::DoesNotCount;
@@ -572,7 +572,7 @@ void TManager::ClearFailure()
     adapter.ClearFailure();
 }
 
-int32_t TManager::BlockNow() const
+int64_t TManager::BlockNow() const
 {
     if (retryJob == SendBlock || (retryJob == CheckBlockNumber && checkPurpose == CheckPurpose::AfterFailedBlock))
         return failedBlock + 1;

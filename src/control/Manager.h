@@ -22,8 +22,8 @@ struct BinderHooks { // the output binder's operations
 
 // One retry of a firmware update, as told to the retry listener (texts in German).
 struct UpdateRetry {
-    int32_t block; // 1-based block the update stood at; 0 before the first block
-    int32_t blocks;
+    int64_t block; // 1-based block the update stood at; 0 before the first block
+    int64_t blocks;
     int used; // retries used so far, this one included
     int budget;
     std::string cause;
@@ -111,7 +111,7 @@ private:
     std::string FailureCause() const;
     // Logs a failure of the current job and keeps it, unless an earlier one is kept.
     void Fail(JobFailure::Kind kind, int level, const std::string& text);
-    int32_t BlockNow() const;
+    int64_t BlockNow() const;
 
     TLog& log;
     TFtdi& adapter;
@@ -142,12 +142,12 @@ private:
     int retriesUsed = 0;
     BlockCounting counting = BlockCounting::Unknown;
     CheckPurpose checkPurpose = CheckPurpose::AfterBegin;
-    int32_t failedBlock = 0; // 0-based block whose transaction failed
+    int64_t failedBlock = 0; // 0-based block whose transaction failed
     std::string failedCause;
     std::string blockCause; // why the failed block failed, told once its fate is known
     int checkFailures = 0; // failed reads of the block number since the block failed
     bool readingBack = false; // the reads after the firmware start of an update with retries
-    int32_t updateBlocks = 0;
+    int64_t updateBlocks = 0;
     JobCode retryJob = JobCode::NoJob; // the step that failed
     JobCode probeFor = JobCode::NoJob; // the command a mode probe decides about
     bool retryAnswered = true;

@@ -1,6 +1,5 @@
 #include "Update.h"
 
-#include <limits>
 #include <system_error>
 
 #include "Text.h"
@@ -35,6 +34,7 @@ bool TUpdate::Load(const std::filesystem::path& path)
     if (file.is_open())
         file.close();
     file.clear();
+    refusal = Refusal::None;
     if (!HasProgressBar())
         return false;
 
@@ -51,25 +51,33 @@ bool TUpdate::Load(const std::filesystem::path& path)
     file.seekg(0, std::ios::end);
     const std::streamoff length = file.tellg();
     file.seekg(0, std::ios::beg);
-    // An empty file has nothing to send, and a longer one than the 32-bit byte position
-    // can count would overflow the progress: both count as damaged.
-    if (length <= 0 || length > std::numeric_limits<int32_t>::max() || length % kBlockSize != 0)
+    // Judged by the length before anything is read, so that a file of gigabytes costs nothing.
+    if (length > kMaxBlocks * kBlockSize) {
+        refusal = Refusal::TooLarge;
         return false;
+    }
+    // An empty file has nothing to send.
+    if (length <= 0 || length % kBlockSize != 0) {
+        refusal = Refusal::Damaged;
+        return false;
+    }
 
     content.resize(static_cast<size_t>(length));
     file.read(reinterpret_cast<char*>(content.data()), static_cast<std::streamsize>(length));
-    if (file.gcount() != static_cast<std::streamsize>(length))
+    if (file.gcount() != static_cast<std::streamsize>(length)) {
+        refusal = Refusal::Damaged;
         return false;
+    }
 
     position = 0;
-    progressBar.setMaximum(static_cast<int>(length));
+    progressBar.setMaximum(static_cast<int64_t>(length));
     progressBar.setPosition(0);
     return true;
 }
 
 bool TUpdate::HasMore() const
 {
-    return static_cast<size_t>(position) < content.size();
+    return position < Size();
 }
 
 bool TUpdate::NextBlock(TRegister& registers)
@@ -87,7 +95,7 @@ bool TUpdate::NextBlock(TRegister& registers)
     return true;
 }
 
-bool TUpdate::Rewind(int32_t block)
+bool TUpdate::Rewind(int64_t block)
 {
     if (!file.is_open() || !HasProgressBar() || block < 0 || block > Size() / kBlockSize)
         return false;

@@ -173,14 +173,16 @@ TForm1::TForm1(IFtdiDriver* injectedDriver, ITcpClient* injectedClient, QWidget*
             [outputBinder](int first, int last) { outputBinder->Written(first, last); }},
         [this](const std::string& text) { SetStatus(QString::fromStdString(text)); });
     QProgressBar* progress = ui->ProgressBar1;
-    update = std::make_unique<TUpdate>(ProgressSink{[progress](int maximum) { progress->setMaximum(maximum); },
-        [progress](int position) { progress->setValue(position); }});
+    // An image holds at most TUpdate::kMaxBlocks blocks, some 4 MiB: its bytes fit the bar's int.
+    update = std::make_unique<TUpdate>(
+        ProgressSink{[progress](int64_t maximum) { progress->setMaximum(static_cast<int>(maximum)); },
+            [progress](int64_t position) { progress->setValue(static_cast<int>(position)); }});
     traffic = std::make_unique<TTraffic>();
     traffic->firmwareProgress = [image = update.get()](int32_t& sent, int32_t& total) {
         if (!image->IsHeld())
             return false;
-        sent = image->Position() / TUpdate::kBlockSize;
-        total = image->Size() / TUpdate::kBlockSize;
+        sent = static_cast<int32_t>(image->Position() / TUpdate::kBlockSize);
+        total = static_cast<int32_t>(image->Size() / TUpdate::kBlockSize);
         return true;
     };
     trends = std::make_unique<TTrendSources>();
@@ -715,7 +717,14 @@ void TForm1::SpeedButton1Click()
     // From UTF-16: Windows opens the file by its wide name, elsewhere the path is encoded
     // in UTF-8, which is what Qt 6 uses for file names there.
     if (!update->Load(std::filesystem::path(path.toStdU16String()))) {
-        log->Write(kLogWindow, tr("Firmware-Datei beschädigt.").toStdString());
+        if (update->LastRefusal() == TUpdate::Refusal::TooLarge)
+            log->Write(kLogWindow,
+                tr("Firmware-Datei zu groß: der Bootloader zählt höchstens %1 Blöcke zu 64 Bytes (%2 Bytes).")
+                    .arg(TUpdate::kMaxBlocks)
+                    .arg(TUpdate::kMaxBlocks * TUpdate::kBlockSize)
+                    .toStdString());
+        else
+            log->Write(kLogWindow, tr("Firmware-Datei beschädigt.").toStdString());
         return;
     }
     binder->Release();

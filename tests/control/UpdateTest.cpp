@@ -16,12 +16,12 @@ namespace {
 
 // Records every call of the progress bar so tests can check maximum and position.
 struct ProgressLog {
-    std::vector<int> maxima;
-    std::vector<int> positions;
+    std::vector<int64_t> maxima;
+    std::vector<int64_t> positions;
 
     ProgressSink Sink()
     {
-        return ProgressSink{[this](int v) { maxima.push_back(v); }, [this](int v) { positions.push_back(v); }};
+        return ProgressSink{[this](int64_t v) { maxima.push_back(v); }, [this](int64_t v) { positions.push_back(v); }};
     }
 };
 
@@ -88,8 +88,8 @@ TEST_F(UpdateTest, LoadAcceptsOnlyNonEmptyMultiplesOf64)
         EXPECT_EQ(update.Load(WriteFile("image.bin", Pattern(c.length, 1))), c.loads);
         EXPECT_EQ(update.HasMore(), c.loads);
         if (c.loads) {
-            EXPECT_EQ(log.maxima, std::vector<int>{static_cast<int>(c.length)});
-            EXPECT_EQ(log.positions, std::vector<int>{0});
+            EXPECT_EQ(log.maxima, std::vector<int64_t>{static_cast<int64_t>(c.length)});
+            EXPECT_EQ(log.positions, std::vector<int64_t>{0});
         } else {
             EXPECT_TRUE(log.maxima.empty());
             EXPECT_TRUE(log.positions.empty());
@@ -98,17 +98,55 @@ TEST_F(UpdateTest, LoadAcceptsOnlyNonEmptyMultiplesOf64)
     }
 }
 
-TEST_F(UpdateTest, FileBeyondThe32BitBytePositionIsRefusedWithoutReadingIt)
+// The bootloader's block number (row 74) is 16 bits: an image of more blocks is refused by its
+// length alone, however large, before a byte of it is read. The files are sparse.
+TEST_F(UpdateTest, ImageOfMoreBlocksThanTheBootloaderCountsIsRefusedWithoutReadingIt)
 {
-    const fs::path path = dir / "huge.bin";
-    {
-        std::ofstream touch(path, std::ios::binary);
+    constexpr uintmax_t kGiB = uintmax_t{1} << 30;
+    const struct {
+        uintmax_t length;
+        bool loads;
+        TUpdate::Refusal refusal;
+    } cases[] = {
+        {65535 * 64, true, TUpdate::Refusal::None},
+        {65535 * 64 + 1, false, TUpdate::Refusal::TooLarge},
+        {65536 * 64, false, TUpdate::Refusal::TooLarge},
+        {2 * kGiB, false, TUpdate::Refusal::TooLarge}, // one past the 32-bit byte position
+        {6 * kGiB, false, TUpdate::Refusal::TooLarge},
+        {6 * kGiB + 1, false, TUpdate::Refusal::TooLarge},
+        {100, false, TUpdate::Refusal::Damaged},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        const fs::path path = dir / "image.bin";
+        {
+            std::ofstream touch(path, std::ios::binary | std::ios::trunc);
+        }
+        fs::resize_file(path, c.length);
+        ProgressLog log;
+        TUpdate update(log.Sink());
+        EXPECT_EQ(update.Load(path), c.loads);
+        EXPECT_EQ(update.LastRefusal(), c.refusal);
+        EXPECT_EQ(update.Size(), c.loads ? static_cast<int64_t>(c.length) : 0);
+        EXPECT_EQ(update.HasMore(), c.loads);
+        EXPECT_EQ(log.maxima, c.loads ? std::vector<int64_t>{static_cast<int64_t>(c.length)} : std::vector<int64_t>{});
+        fs::remove(path);
     }
-    fs::resize_file(path, (uintmax_t{1} << 31)); // sparse: a multiple of 64, one past INT32_MAX
+}
+
+TEST_F(UpdateTest, LastBlockOfTheLargestImageGoesOutAndTheProgressReachesItsLength)
+{
+    constexpr int64_t kLength = TUpdate::kMaxBlocks * TUpdate::kBlockSize;
+    ByteArray image(static_cast<size_t>(kLength), 0);
+    image[kLength - 1] = 0x5A;
     TUpdate update(progress.Sink());
-    EXPECT_FALSE(update.Load(path));
+    ASSERT_TRUE(update.Load(WriteFile("largest.bin", image)));
+    ASSERT_TRUE(update.Rewind(TUpdate::kMaxBlocks - 1));
+    ASSERT_TRUE(update.NextBlock(registers));
+    EXPECT_EQ(Row71(registers).back(), 0x5A);
     EXPECT_FALSE(update.HasMore());
-    EXPECT_TRUE(progress.maxima.empty());
+    EXPECT_EQ(progress.positions.back(), kLength);
+    EXPECT_FALSE(update.Rewind(TUpdate::kMaxBlocks + 1));
 }
 
 TEST_F(UpdateTest, ImageOf128BytesYieldsTwoBlocksInFileOrderThenReleases)
@@ -128,8 +166,8 @@ TEST_F(UpdateTest, ImageOf128BytesYieldsTwoBlocksInFileOrderThenReleases)
     EXPECT_FALSE(update.NextBlock(registers));
     EXPECT_FALSE(update.IsHeld());
     EXPECT_EQ(Row71(registers), ByteArray(image.begin() + 64, image.end()));
-    EXPECT_EQ(progress.maxima, std::vector<int>{128});
-    EXPECT_EQ(progress.positions, (std::vector<int>{0, 64, 128, 0}));
+    EXPECT_EQ(progress.maxima, std::vector<int64_t>{128});
+    EXPECT_EQ(progress.positions, (std::vector<int64_t>{0, 64, 128, 0}));
 }
 
 TEST_F(UpdateTest, LoadWhileHeldClosesTheOldFileAndStartsAgain)
@@ -144,8 +182,8 @@ TEST_F(UpdateTest, LoadWhileHeldClosesTheOldFileAndStartsAgain)
     ASSERT_TRUE(update.NextBlock(registers));
     EXPECT_EQ(Row71(registers), second);
     EXPECT_FALSE(update.HasMore());
-    EXPECT_EQ(progress.maxima, (std::vector<int>{128, 64}));
-    EXPECT_EQ(progress.positions, (std::vector<int>{0, 64, 0, 64}));
+    EXPECT_EQ(progress.maxima, (std::vector<int64_t>{128, 64}));
+    EXPECT_EQ(progress.positions, (std::vector<int64_t>{0, 64, 0, 64}));
 }
 
 TEST_F(UpdateTest, NextBlockAfterReleaseFailsThoughDataRemain)
@@ -156,7 +194,7 @@ TEST_F(UpdateTest, NextBlockAfterReleaseFailsThoughDataRemain)
     EXPECT_TRUE(update.HasMore());
     EXPECT_FALSE(update.NextBlock(registers));
     EXPECT_EQ(update.Position(), 0);
-    EXPECT_EQ(progress.positions, (std::vector<int>{0, 0}));
+    EXPECT_EQ(progress.positions, (std::vector<int64_t>{0, 0}));
 }
 
 TEST_F(UpdateTest, HolderWithoutProgressBarRefusesToLoad)

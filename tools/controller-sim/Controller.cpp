@@ -61,11 +61,9 @@ struct InitialValue {
 // A standard controller at rest with a fault that "Fehler zurücksetzen" can clear:
 // small codes that every value text list of both variants knows.
 constexpr InitialValue kInitialValues[] = {
-    {Identification, 0xA7C9}, {Fault, kFaultCpControl},
-    {6, 1}, // plug connected to the vehicle
+    {Identification, 0xA7C9}, {Fault, kFaultCpControl}, {6, 1}, // plug connected to the vehicle
     {7, 1}, // last charge ended normally
-    {ChargeState, kChargeStateCpFault},
-    {9, 1}, // normal charging
+    {ChargeState, kChargeStateCpFault}, {9, 1}, // normal charging
     {10, 31}, // temperature in deg C
     {11, 0}, // mains disconnected
     {12, 2}, // external button not pressed
@@ -113,6 +111,7 @@ TController::TController(const Settings& settings, NoteSink noteSink, ImageSink 
     : slaveAddress(settings.slaveAddress)
     , updatedVersion(settings.updatedVersion)
     , frozenBlockNumber(settings.frozenBlockNumber)
+    , rejectImage(settings.rejectImage)
     , faultCycleMs(settings.faultCycleMs)
     , cycleStart(std::chrono::steady_clock::now())
     , memory(EndOfMap(), 0)
@@ -301,7 +300,9 @@ void TController::Execute(int row)
             SetRow(BlockNumber, 0);
             notes(slave + "firmware update begun");
         } else if (Row(UpdateCommand) == 2) {
-            if (Row(BootloaderState) == 1 && !image.empty()) {
+            if (Row(BootloaderState) == 1 && !image.empty() && rejectImage) {
+                notes(slave + "firmware image of " + std::to_string(image.size()) + " bytes received, found faulty");
+            } else if (Row(BootloaderState) == 1 && !image.empty()) {
                 SetRow(FirmwareState, 1);
                 if (updatedVersion >= 0)
                     SetRow(Version, static_cast<uint16_t>(updatedVersion));

@@ -18,6 +18,7 @@ public:
         int32_t updatedVersion = -1; // the version a complete update brings; -1: the version stays
         bool bootloader = false; // start in the bootloader instead of the firmware
         bool frozenBlockNumber = false; // a bootloader whose block number row does not count
+        bool rejectImage = false; // a bootloader that finds every complete image faulty and stays
         uint32_t faultCycleMs = 0; // the CP-control fault goes and comes back every so often; 0: never
     };
     using NoteSink = std::function<void(const std::string&)>;
@@ -58,6 +59,7 @@ private:
     uint8_t slaveAddress;
     int32_t updatedVersion;
     bool frozenBlockNumber;
+    bool rejectImage;
     uint32_t faultCycleMs;
     std::chrono::steady_clock::time_point cycleStart;
     int64_t faultPhase = 0; // even: the fault is there (as at the start), odd: it is gone

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "ByteArray.h"
+
 // Fault injection: decides for every response the simulator is about to send whether it
 // stays silent, becomes an exception, or goes out corrupted. Responses are counted over
 // all emulated controllers, starting with 1.
@@ -17,6 +19,8 @@ public:
         uint32_t muteEvery = 0; // every Nth request executed, its response swallowed; 0 never
         uint32_t dropEvery = 0; // every Nth request executed, then the TCP connection closed; 0 never
         uint32_t exceptionAt = 0; // the Nth response only an exception; 0 never
+        uint32_t refuseWriteAt = 0; // the Nth write only refused with exception 04; 0 never
+        int32_t skewRow = -1; // a write to this row stores the written value plus one; -1 never
     };
     struct Plan {
         bool silent = false;
@@ -30,6 +34,11 @@ public:
 
     // The fate of the next response; a silent one is not counted.
     Plan Next();
+    // Whether the next write (counted from 1 among the answered writes) is refused.
+    bool RefuseNextWrite();
+    // Changes the skewed row, where the write of `data` from byte address `start` covers it, to
+    // the written value plus one (wrapping within the row); whether it did.
+    bool Skew(uint16_t start, ByteArray& data) const;
 
     uint32_t DelayMs() const { return settings.delayMs; }
     uint32_t SplitMs() const { return settings.splitMs; }
@@ -39,4 +48,5 @@ public:
 private:
     Settings settings;
     uint64_t responses = 0;
+    uint64_t writes = 0;
 };

@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 
 #include "Convert.h"
+#include "Register.h"
 
 const char* const TOptions::kUsage
     = "usage: controller-sim (--tcp PORT [--bind ADDR] | --rtu DEVICE [--baud B] [--parity N|E|O] [--stop 1|2]\n"
@@ -13,7 +14,8 @@ const char* const TOptions::kUsage
       "                      [--silent-after N] [--bad-crc-every N] [--exception-every N]\n"
       "                      [--delay-ms D] [--split-ms D] [--answer-as N] [--flood-ms D] [--log FILE]\n"
       "                      [--exception-at N] [--mute-every N] [--drop-every N] [--frozen-block-number]\n"
-      "                      [--reopen] [--fault-cycle-ms D]\n";
+      "                      [--reopen] [--fault-cycle-ms D] [--refuse-write N] [--skew-row R]\n"
+      "                      [--reject-image]\n";
 
 namespace {
 
@@ -53,6 +55,8 @@ const NumberOption kNumberOptions[] = {
     {"--mute-every", 1, INT32_MAX, [](TOptions& o, int32_t v) { o.faults.muteEvery = static_cast<uint32_t>(v); }},
     {"--drop-every", 1, INT32_MAX, [](TOptions& o, int32_t v) { o.faults.dropEvery = static_cast<uint32_t>(v); }},
     {"--fault-cycle-ms", 1, 86400000, [](TOptions& o, int32_t v) { o.faultCycleMs = static_cast<uint32_t>(v); }},
+    {"--refuse-write", 1, INT32_MAX, [](TOptions& o, int32_t v) { o.faults.refuseWriteAt = static_cast<uint32_t>(v); }},
+    {"--skew-row", 0, kRegisterCount - 1, [](TOptions& o, int32_t v) { o.faults.skewRow = v; }},
 };
 
 struct TextOption {
@@ -80,6 +84,7 @@ const FlagOption kFlagOptions[] = {
     {"--basic", [](TOptions& o) { o.basic = true; }},
     {"--bootloader", [](TOptions& o) { o.bootloader = true; }},
     {"--frozen-block-number", [](TOptions& o) { o.frozenBlockNumber = true; }},
+    {"--reject-image", [](TOptions& o) { o.rejectImage = true; }},
     {"--reopen", [](TOptions& o) { o.reopen = true; }},
     {"--help", [](TOptions& o) { o.help = true; }},
 };

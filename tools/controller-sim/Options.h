@@ -22,6 +22,7 @@ struct TOptions {
     int32_t updatedVersion = -1; // the version after a complete update; -1: unchanged
     bool bootloader = false;
     bool frozenBlockNumber = false; // row 74 stays 0 during an update
+    bool rejectImage = false; // a complete image is found faulty: the bootloader stays
     bool reopen = false; // an RTU device that closes is waited for and opened again
     uint32_t faultCycleMs = 0; // the fault goes after this time and comes back after as long again; 0: never
     std::string imageOut;

@@ -461,15 +461,21 @@ ByteArray TServer::Reply(TController& controller, const uint8_t* adu, int length
     uint16_t quantity = BigEndian(adu + header + 3);
     bool write = false;
     uint8_t exception = 0;
+    const bool writeFunction
+        = function == MODBUS_FC_WRITE_MULTIPLE_REGISTERS || function == MODBUS_FC_WRITE_SINGLE_REGISTER;
+    const bool refused = writeFunction && faults.RefuseNextWrite();
     if (busy) {
         exception = kDeviceBusy;
+    } else if (refused) {
+        exception = MODBUS_EXCEPTION_SLAVE_OR_SERVER_FAILURE;
+        log.Remark("slave " + std::to_string(controller.SlaveAddress()) + ": write refused, nothing stored");
     } else if (function == MODBUS_FC_READ_HOLDING_REGISTERS) {
         ByteArray data;
         if (controller.Read(start, quantity, data, exception)) {
             for (uint16_t k = 0; k < quantity; ++k)
                 mapping->tab_registers[start + k] = BigEndian(&data[2u * k]);
         }
-    } else if (function == MODBUS_FC_WRITE_MULTIPLE_REGISTERS || function == MODBUS_FC_WRITE_SINGLE_REGISTER) {
+    } else if (writeFunction) {
         if (function == MODBUS_FC_WRITE_SINGLE_REGISTER)
             quantity = 1;
         write = controller.CheckWrite(start, quantity, exception);
@@ -490,6 +496,9 @@ ByteArray TServer::Reply(TController& controller, const uint8_t* adu, int length
             data[2u * k] = static_cast<uint8_t>(mapping->tab_registers[start + k] >> 8);
             data[2u * k + 1] = static_cast<uint8_t>(mapping->tab_registers[start + k]);
         }
+        if (faults.Skew(start, data))
+            log.Remark("slave " + std::to_string(controller.SlaveAddress()) + ": row "
+                + std::to_string(options.faults.skewRow) + " stored as written plus one");
         controller.Write(start, quantity, data.data());
     }
     return response;

@@ -76,6 +76,7 @@ int main(int argc, char** argv)
         settings.updatedVersion = options.updatedVersion;
         settings.bootloader = options.bootloader;
         settings.frozenBlockNumber = options.frozenBlockNumber;
+        settings.rejectImage = options.rejectImage;
         settings.faultCycleMs = options.faultCycleMs;
         controllers.emplace_back(
             settings, [&log](const std::string& note) { log.Note(note); },

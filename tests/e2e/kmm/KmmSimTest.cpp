@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <algorithm>
 #include <csignal>
 #include <sstream>
 #include <sys/resource.h>
@@ -175,6 +176,32 @@ TEST_P(KmmSimTest, UpdateArrivesByteIdenticalInEitherPacing)
         ASSERT_TRUE(arrived.open(QIODevice::ReadOnly)) << received.toStdString();
         EXPECT_TRUE(arrived.readAll() == image);
     }
+}
+
+// A controller found waiting in its bootloader (an update broken off earlier) gets the whole image
+// without a bootloader start, and runs the new firmware afterwards.
+TEST_P(KmmSimTest, UpdateOfAControllerWaitingInItsBootloaderFinishesIt)
+{
+    TSimHarness sim;
+    TSimHarness probe; // only for a path in a temporary folder that outlives the simulator's start
+    const QString received = probe.FilePath("received.bin");
+    ASSERT_NO_FATAL_FAILURE(StartSim(sim, {"--bootloader", "--image-out", received}));
+    ASSERT_EQ(CsvRow(Kmm(Args(sim, {"read", "--csv"})).out, "active_software").value(2), "0");
+    const QByteArray image = WriteRandomImage(sim.FilePath("fw.bin"), 16);
+    ASSERT_FALSE(image.isEmpty());
+    const KmmRun run = Kmm(Args(sim, {"update", sim.FilePath("fw.bin")}), 120000);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QString::fromUtf8("Firmware-Update abgeschlossen (16 Blöcke).")))
+        << run.err.toStdString();
+    const std::vector<uint16_t> starts = StartsOf(Writes(sim));
+    ASSERT_EQ(starts.size(), 18u);
+    EXPECT_EQ(std::count(starts.begin(), starts.end(), 503), 16); // the blocks, row 71
+    EXPECT_EQ(starts.front(), 501); // begin (row 70 = 1): no bootloader start at 115
+    EXPECT_EQ(starts.back(), 501); // firmware start (row 70 = 2)
+    QFile arrived(received);
+    ASSERT_TRUE(arrived.open(QIODevice::ReadOnly)) << received.toStdString();
+    EXPECT_TRUE(arrived.readAll() == image);
+    EXPECT_EQ(CsvRow(Kmm(Args(sim, {"read", "--csv"})).out, "active_software").value(2), "1");
 }
 
 TEST(KmmScanTest, ScanOverRtuListsTheSlavesThatAnswer)

@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -53,6 +54,8 @@ const QString kUnfinished = QString::fromUtf8(" 4 - Firmware-Update nicht beende
                                               "Bootloader. \"Auslesen\" und danach erneut \"Firmware-Update\" "
                                               "beendet das Update.");
 const QString kDamaged = QString::fromUtf8(" 4 - Firmware-Datei beschädigt.");
+const QString kTooLarge = QString::fromUtf8(
+    " 4 - Firmware-Datei zu groß: der Bootloader zählt höchstens 65535 Blöcke zu 64 Bytes (4194240 Bytes).");
 const QString kWithFirmware = QStringLiteral("Verbunden mit Firmware.");
 
 constexpr uint8_t kSlave = 2; // the simulator's controller
@@ -424,7 +427,8 @@ TEST_P(LinkFaultTest, SilenceMidUpdateEndsTheUpdateWithOneLogLineAndWritesNothin
     Click("SpeedButton5");
     ASSERT_TRUE(WaitFor([&] { return Exchanges().size() > exchanges.size(); }, kEventMs));
     EXPECT_FALSE(form->Manager().IsUpdating());
-    ASSERT_NO_FATAL_FAILURE(RunForTicks(120)); // the identity read times out after 100 ticks and is asked again, silently
+    ASSERT_NO_FATAL_FAILURE(
+        RunForTicks(120)); // the identity read times out after 100 ticks and is asked again, silently
     const std::vector<Exchange> after = Exchanges();
     ASSERT_GE(after.size(), exchanges.size() + 2);
     for (size_t k = exchanges.size(); k < after.size(); ++k)
@@ -507,11 +511,11 @@ TEST_P(LinkFaultTest, AnswerFromAnotherSlaveAddressIsNeverTakenAndNotListedByThe
 }
 
 // The firmware files the window must refuse before anything is sent: damaged ones with the
-// log line, ones that cannot be opened with the error box. Nothing is attached or written,
-// and a read afterwards works.
+// log line, ones of more blocks than the bootloader counts with theirs, ones that cannot be
+// opened with the error box. Nothing is attached or written, and a read afterwards works.
 TEST_F(FaultTest, FirmwareFilesThatCannotBeSentAreRefusedWithoutWritingAndTheWindowReadsOn)
 {
-    enum class Outcome { DamagedLine, ErrorBox };
+    enum class Outcome { DamagedLine, TooLargeLine, ErrorBox };
     struct Case {
         const char* name;
         Outcome outcome;
@@ -519,6 +523,8 @@ TEST_F(FaultTest, FirmwareFilesThatCannotBeSentAreRefusedWithoutWritingAndTheWin
     const Case cases[] = {
         {"100 bytes", Outcome::DamagedLine},
         {"0 bytes", Outcome::DamagedLine},
+        {"65536 blocks", Outcome::TooLargeLine},
+        {"6 GiB, sparse", Outcome::TooLargeLine},
         {"a directory", Outcome::ErrorBox},
         {"no read permission", Outcome::ErrorBox},
     };
@@ -543,8 +549,11 @@ TEST_F(FaultTest, FirmwareFilesThatCannotBeSentAreRefusedWithoutWritingAndTheWin
             close(fd);
         ASSERT_LT(open(locked.c_str(), O_RDONLY), 0) << "the locked file must not be readable";
     }
-    const std::string paths[]
-        = {MakeFile(folder + "/short.bin", 100), MakeFile(folder + "/empty.bin", 0), folder, locked};
+    const std::string huge = folder + "/huge.bin";
+    MakeFile(huge, 0);
+    std::filesystem::resize_file(huge, uintmax_t{6} << 30);
+    const std::string paths[] = {MakeFile(folder + "/short.bin", 100), MakeFile(folder + "/empty.bin", 0),
+        MakeFile(folder + "/65536.bin", 65536 * 64), huge, folder, locked};
 
     for (size_t k = 0; k < std::size(cases); ++k) {
         SCOPED_TRACE(cases[k].name);
@@ -560,8 +569,8 @@ TEST_F(FaultTest, FirmwareFilesThatCannotBeSentAreRefusedWithoutWritingAndTheWin
                 nobody = std::make_unique<UnprivilegedFileAccess>();
             Click("SpeedButton1");
         }
-        if (c.outcome == Outcome::DamagedLine) {
-            EXPECT_EQ(LogLines(), QStringList{kDamaged});
+        if (c.outcome == Outcome::DamagedLine || c.outcome == Outcome::TooLargeLine) {
+            EXPECT_EQ(LogLines(), QStringList{c.outcome == Outcome::DamagedLine ? kDamaged : kTooLarge});
             EXPECT_TRUE(errors.empty());
         } else {
             EXPECT_TRUE(LogLines().isEmpty());
