@@ -388,7 +388,7 @@
         <translation>Invalid pause &quot;%1&quot; (0 to %2 ms).</translation>
     </message>
     <message>
-        <location line="+54"/>
+        <location line="+56"/>
         <source>Im Takt des Fensters arbeiten (10 ms, Antwort nach drei ruhigen Takten), für eine Ladesteuerung, die die Pausen braucht. Ohne: jede Antwort gilt, sobald sie vollständig ist.</source>
         <translation>Work at the window&apos;s pace (10 ms ticks, answer after three quiet ticks), for a charging controller that needs the pauses. Without: each answer counts as soon as it is complete.</translation>
     </message>
@@ -423,7 +423,7 @@
         <translation>KEY=VALUE...</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>Sichert die Einstellungen in eine Datei.</source>
         <translation>Saves the settings to a file.</translation>
     </message>
@@ -476,7 +476,7 @@
 </translation>
     </message>
     <message>
-        <location filename="../src/cli/LinkOptions.cpp" line="-71"/>
+        <location filename="../src/cli/LinkOptions.cpp" line="-73"/>
         <location line="+5"/>
         <source>Ungültige Wartezeit &quot;%1&quot; (1 bis %2 ms).</source>
         <translation>Invalid time-out &quot;%1&quot; (1 to %2 ms).</translation>
@@ -527,7 +527,7 @@
         <translation>Format: %1.</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+5"/>
         <source>Slave-Adresse der Ladesteuerung (Vorgabe 2).</source>
         <translation>Slave address of the charging controller (default 2).</translation>
     </message>
@@ -650,7 +650,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Wrong number of arguments for &quot;%1&quot; (&quot;kmm %1 --help&quot;).</translation>
     </message>
     <message>
-        <location filename="../src/cli/LinkOptions.cpp" line="-31"/>
+        <location filename="../src/cli/LinkOptions.cpp" line="-33"/>
         <source>Ungültiger Port in &quot;%1&quot;.</source>
         <translation>Invalid port in &quot;%1&quot;.</translation>
     </message>
@@ -670,7 +670,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Modbus RTU over TCP to a device server (RS485-to-Ethernet converter in transparent mode).</translation>
     </message>
     <message>
-        <location line="+23"/>
+        <location line="+25"/>
         <source>Pause in ms zwischen dem Ende einer Abfrage und der nächsten (für Umsetzer und Ladesteuerungen, die sie brauchen; Vorgabe 0).</source>
         <translation>Pause in ms between the end of one request and the next (for converters and controllers that need it; default 0).</translation>
     </message>
@@ -731,7 +731,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Append the write as an event to the trend recording FILE (such as the one of &quot;kmm watch --csv --out&quot;); a new FILE is created.</translation>
     </message>
     <message>
-        <location line="+31"/>
+        <location line="+32"/>
         <source>Einstellung &quot;%1&quot; gibt es bei dieser Variante nicht.</source>
         <translation>Setting &quot;%1&quot; does not exist on this variant.</translation>
     </message>
@@ -746,7 +746,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Setting &quot;%1&quot; cannot be set on this charging controller.</translation>
     </message>
     <message>
-        <location line="+25"/>
+        <location line="+26"/>
         <source>Aufzeichnung &quot;%1&quot; nicht geschrieben: %2. Die Ladesteuerung ist trotzdem beschrieben.</source>
         <translation>Recording &quot;%1&quot; not written: %2. The controller has been written all the same.</translation>
     </message>
@@ -828,7 +828,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
     </message>
     <message>
         <location line="+3"/>
-        <location filename="../src/cli/Watch.cpp" line="+121"/>
+        <location filename="../src/cli/Watch.cpp" line="+117"/>
         <location line="+40"/>
         <source>Die Datei &quot;%1&quot; kann nicht geschrieben werden: %2</source>
         <translation>The file &quot;%1&quot; cannot be written: %2</translation>
@@ -860,7 +860,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
     </message>
     <message>
         <location line="+6"/>
-        <location filename="../src/cli/SetCommand.cpp" line="-19"/>
+        <location filename="../src/cli/SetCommand.cpp" line="-20"/>
         <source>Keine Unterschiede, nichts geschrieben.</source>
         <translation>No differences, nothing written.</translation>
     </message>
@@ -1006,18 +1006,18 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Invalid duration &quot;%1&quot; (seconds, greater than 0).</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+29"/>
         <location line="+17"/>
         <source>%1 lässt sich nicht schreiben: %2</source>
         <translation>%1 cannot be written: %2</translation>
     </message>
     <message>
-        <location line="+20"/>
+        <location line="+8"/>
         <source>Höre mit über den Geräteserver %1; nichts wird gesendet (Strg+C beendet).</source>
         <translation>Listening through the device server %1; nothing is sent (Ctrl+C ends).</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+2"/>
         <source>Höre mit an %1, %2 Baud, %3; nichts wird gesendet (Strg+C beendet).</source>
         <translation>Listening on %1, %2 baud, %3; nothing is sent (Ctrl+C ends).</translation>
     </message>
@@ -1112,12 +1112,12 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation> The charging controller waits in the bootloader; the same command again finishes the update.</translation>
     </message>
     <message>
-        <location filename="../src/cli/Watch.cpp" line="-58"/>
+        <location filename="../src/cli/Watch.cpp" line="-54"/>
         <source>Ausgabe kann nicht geschrieben werden: %1</source>
         <translation>Output cannot be written: %1</translation>
     </message>
     <message>
-        <location line="+115"/>
+        <location line="+111"/>
         <source>Keine Anfrage gesendet.</source>
         <translation>No request sent.</translation>
     </message>
@@ -2279,6 +2279,11 @@ Qt version: %3</translation>
         <translation>Firmware update not finished: the charging controller waits in its bootloader. &quot;Read&quot; and then &quot;Firmware update&quot; again finish the update.</translation>
     </message>
     <message>
+        <location line="+3"/>
+        <source>Nichts gesendet: Die Einstellungen wurden seit dem Verbinden nicht von dieser Ladesteuerung gelesen. Bitte zuerst &quot;Auslesen&quot;.</source>
+        <translation>Nothing sent: the settings have not been read from this charging controller since connecting. Please &quot;Read&quot; first.</translation>
+    </message>
+    <message>
         <location line="+37"/>
         <source>Warte auf Antwort vom Bootloader...</source>
         <translation>Waiting for the bootloader to respond...</translation>
@@ -2290,12 +2295,12 @@ Qt version: %3</translation>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+294"/>
+        <location line="+315"/>
         <source>Starte Firmware...</source>
         <translation>Starting firmware...</translation>
     </message>
     <message>
-        <location line="-293"/>
+        <location line="-314"/>
         <source>Fehler erfolgreich zurückgesetzt.</source>
         <translation>Fault reset successfully.</translation>
     </message>
@@ -2315,7 +2320,7 @@ Qt version: %3</translation>
         <translation>Scan finished.</translation>
     </message>
     <message>
-        <location line="+39"/>
+        <location line="+40"/>
         <source>Getrennt.</source>
         <translation>Disconnected.</translation>
     </message>
@@ -2325,7 +2330,7 @@ Qt version: %3</translation>
         <translation>Invalid value: %1</translation>
     </message>
     <message>
-        <location line="+108"/>
+        <location line="+128"/>
         <source>Verbunden mit Bootloader.</source>
         <translation>Connected to bootloader.</translation>
     </message>
@@ -2340,7 +2345,7 @@ Qt version: %3</translation>
         <translation>Bootloader active.</translation>
     </message>
     <message>
-        <location line="+111"/>
+        <location line="+115"/>
         <source>Blockzähler des Bootloaders nicht bestätigt, Update beginnt neu mit Block 1</source>
         <translation>bootloader&apos;s block counter not confirmed, update starts again with block 1</translation>
     </message>
@@ -3070,7 +3075,7 @@ Frames in memory: %1 of %2   Oldest dropped: %3</translation>
 <context>
     <name>TTrendWindow</name>
     <message>
-        <location filename="../src/window/TrendWindow.cpp" line="+73"/>
+        <location filename="../src/window/TrendWindow.cpp" line="+75"/>
         <source>Status</source>
         <translation>Status</translation>
     </message>
@@ -3095,7 +3100,7 @@ Frames in memory: %1 of %2   Oldest dropped: %3</translation>
         <translation>PNG images (*.png)</translation>
     </message>
     <message>
-        <location line="+34"/>
+        <location line="+37"/>
         <source>Verlauf</source>
         <translation>Trend</translation>
     </message>
@@ -3156,7 +3161,7 @@ Frames in memory: %1 of %2   Oldest dropped: %3</translation>
         <translation>Slave %1 (heard)</translation>
     </message>
     <message>
-        <location line="+299"/>
+        <location line="+319"/>
         <source>%1 (unbekannter Wert)</source>
         <translation>%1 (unknown value)</translation>
     </message>
