@@ -91,7 +91,9 @@ bool TTcpListenPort::Poll(std::vector<uint8_t>& bytes)
     const QByteArray arrived = socket->read(kIntakeBytes);
     bytes.insert(bytes.end(), arrived.begin(), arrived.end());
     const QAbstractSocket::SocketState state = socket->state();
-    if (state == QAbstractSocket::UnconnectedState || state == QAbstractSocket::ClosingState) {
+    // What the server sent before it closed is still heard, one intake per poll.
+    if ((state == QAbstractSocket::UnconnectedState || state == QAbstractSocket::ClosingState)
+        && socket->bytesAvailable() == 0) {
         failure = socket->error() == QAbstractSocket::RemoteHostClosedError
                 || socket->error() == QAbstractSocket::UnknownSocketError
             ? tr("der Geräteserver hat die Verbindung geschlossen")
