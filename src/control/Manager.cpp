@@ -177,6 +177,7 @@ void TManager::Disconnect()
     image = nullptr;
     readingBack = false;
     readRows.reset();
+    readRowsTcp = paket.TcpChanges();
     SetStatus(TrText("TManager", "Getrennt."));
 }
 
@@ -257,9 +258,12 @@ void TManager::StartJob(JobCode code)
         job = NoJob;
 }
 
-// Whether every row of the write but its command row came from the connected controller.
+// Whether every row of the write but its command row came from the connected controller, over
+// the TCP connection now in use.
 bool TManager::ReadSinceConnect(const Transfer& t) const
 {
+    if (readRowsTcp != paket.TcpChanges())
+        return false;
     for (int row = t.first; row <= t.last; ++row) {
         if (row != t.commandRow && !readRows.test(static_cast<size_t>(row)))
             return false;
@@ -268,7 +272,8 @@ bool TManager::ReadSinceConnect(const Transfer& t) const
 }
 
 // Starts the transaction of the table row that fits the job, the mode and the product
-// variant; false when no row applies or the edits could not be collected.
+// variant; false when no row applies, when a write would carry rows not read from the connected
+// controller, or when the edits could not be collected.
 bool TManager::StartTransfer(JobCode code, bool bootloader)
 {
     const Mode mode = bootloader ? Mode::Bootloader : Mode::Firmware;
@@ -382,6 +387,10 @@ void TManager::EvaluateJob()
         break;
     default: {
         if (transfer != nullptr && transfer->direction == Direction::Read) {
+            if (readRowsTcp != paket.TcpChanges()) {
+                readRows.reset();
+                readRowsTcp = paket.TcpChanges();
+            }
             for (int row = transfer->first; row <= transfer->last; ++row)
                 readRows.set(static_cast<size_t>(row));
         }

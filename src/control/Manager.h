@@ -140,6 +140,7 @@ private:
     // Rows answered by the connected controller since its connect: the shared table may still
     // hold another controller's values in the rest, which a write must never carry.
     std::bitset<kRegisterCount> readRows;
+    uint32_t readRowsTcp = 0; // the engine's TcpChanges() when readRows was begun
 
     // Retries of a firmware update.
     enum class BlockCounting { Unknown, ZeroAfterBegin, Counts, DoesNotCount };

@@ -114,6 +114,37 @@ TEST_P(WritingButtonTest, WritesNothingIntoAControllerWhoseSettingsWereNotRead)
     EXPECT_TRUE(errors.empty());
 }
 
+// "Trennen" from A and "3. Verbinden" to B without "6. Gerät verbinden": the window stays
+// connected to slave 2, now behind B, and a writing button must not send A's values there.
+TEST_P(WritingButtonTest, WritesNothingThroughANewTcpConnectionBeforeItsControllerIsRead)
+{
+    TSimHarness a;
+    TSimHarness b;
+    ASSERT_NO_FATAL_FAILURE(Start(a, {}));
+    ASSERT_NO_FATAL_FAILURE(Start(b, {}));
+    ASSERT_NO_FATAL_FAILURE(ConnectTo(a));
+    auto* state = W<QLabel>("Label83");
+    Click("SpeedButton13");
+    ASSERT_TRUE(WaitFor([state] { return state->text() == QStringLiteral("Verbindung getrennt."); }));
+    W<QLineEdit>("Edit15")->setText(QString::number(b.Port()));
+    Click("SpeedButton12");
+    ASSERT_EQ(state->text(), QStringLiteral("Vebunden!"));
+
+    Click(GetParam());
+    ASSERT_NO_FATAL_FAILURE(WaitForChainEnd());
+    EXPECT_TRUE(WritesAmong(b.Requests()).empty());
+    EXPECT_EQ(LogLines(), QStringList{kReadFirst});
+
+    Click("SpeedButton5");
+    ASSERT_NO_FATAL_FAILURE(WaitForChainEnd());
+    Click(GetParam());
+    ASSERT_NO_FATAL_FAILURE(WaitForChainEnd());
+    EXPECT_FALSE(WritesAmong(b.Requests()).empty()) << "read, B takes its settings";
+    EXPECT_TRUE(WritesAmong(a.Requests()).empty());
+    EXPECT_EQ(LogLines(), QStringList{kReadFirst});
+    EXPECT_TRUE(errors.empty());
+}
+
 // Once "Auslesen" has read B in full, "Änderungen übernehmen" writes B's settings as usual.
 TEST_F(ForeignSettingsTest, AfterReadingTheControllerItsSettingsAreWritten)
 {
