@@ -8,13 +8,14 @@
 
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <random>
 #include <thread>
 #include <vector>
 
-// A peer on 127.0.0.1 that, once a client connects, streams random bytes to it as fast as
-// loopback takes them, on a thread of its own, until Stop() or the client goes away. It reads
+// A peer on 127.0.0.1 that takes one client and, from Begin() on, streams random bytes to it as
+// fast as loopback takes them, on a thread of its own, until Stop() or the client goes away. It reads
 // nothing, so it also stands in for a serial device server whose line is flooded with junk.
 class TJunkPeer {
 public:
@@ -40,6 +41,7 @@ public:
     uint16_t Port() const { return port; }
     QString Endpoint() const { return QStringLiteral("127.0.0.1:%1").arg(port); }
     bool Connected() const { return connected; }
+    void Begin() { flooding = true; }
     uint64_t BytesSent() const { return sent; }
 
     void Stop()
@@ -69,6 +71,8 @@ private:
         std::mt19937 random(7);
         for (uint8_t& b : junk)
             b = static_cast<uint8_t>(random());
+        while (!stopping && !flooding)
+            std::this_thread::sleep_for(std::chrono::milliseconds(kWaitMs));
         pollfd writable{client, POLLOUT, 0};
         while (!stopping) {
             if (::poll(&writable, 1, kWaitMs) <= 0)
@@ -89,5 +93,6 @@ private:
     std::thread worker;
     std::atomic<bool> stopping{false};
     std::atomic<bool> connected{false};
+    std::atomic<bool> flooding{false};
     std::atomic<uint64_t> sent{0};
 };

@@ -31,6 +31,7 @@ constexpr int kDefaultFloodMs = 2000;
 constexpr int64_t kMaxGrowthKiB = 20 * 1024;
 constexpr int64_t kMaxTickP99Ms = 50;
 constexpr int kStopWithinMs = 1000;
+constexpr int64_t kClickWithinMs = 200;
 constexpr int kEventMs = 10000;
 
 int FloodMs()
@@ -96,43 +97,41 @@ TEST_F(ListenFloodTest, WindowListeningToAFloodingDeviceServerKeepsTickingAndSto
     });
     ASSERT_TRUE(RunTicks([] {}, [&] { return gapsMs.size() >= 20; }, kEventMs)) << "the window does not tick";
     gapsMs.clear();
-    const int64_t before = ResidentKiB();
-    ASSERT_GT(before, 0);
-
     bar.findChild<QPushButton*>("ListenButton")->click();
     ASSERT_TRUE(bar.IsListening()) << (errors.empty() ? "" : errors.back().toStdString());
     ASSERT_TRUE(RunTicks([] {}, [&] { return peer.Connected(); }, kEventMs));
+    const int64_t before = ResidentKiB();
+    ASSERT_GT(before, 0);
+    peer.Begin();
     int64_t peak = before;
-    const int64_t floodStart = clock.elapsed();
-    RunTicks([&] { peak = std::max(peak, ResidentKiB()); }, [&] { return clock.elapsed() - floodStart >= FloodMs(); },
-        FloodMs() + kEventMs);
-    const int64_t p99 = Percentile99(gapsMs);
-    const size_t ticks = gapsMs.size();
-
-    // The click is taken at the next turn of the event loop, as a user's would be.
+    // "Mithören beenden" is clicked from a timer due at the end of the flood, as a user's click
+    // waits for the event loop: how late it runs is how long the user waits.
     int64_t clickedAt = -1;
     int64_t stoppedAt = -1;
-    QTimer::singleShot(0, [&] {
+    const int64_t dueAt = clock.elapsed() + FloodMs();
+    QTimer::singleShot(FloodMs(), Qt::PreciseTimer, [&] {
         clickedAt = clock.elapsed();
         bar.findChild<QPushButton*>("ListenButton")->click();
         stoppedAt = clock.elapsed();
     });
-    const int64_t posted = clock.elapsed();
-    ASSERT_TRUE(RunTicks([] {}, [&] { return stoppedAt >= 0; }, kEventMs));
+    ASSERT_TRUE(RunTicks(
+        [&] { peak = std::max(peak, ResidentKiB()); }, [&] { return stoppedAt >= 0; }, FloodMs() + 6 * kEventMs));
+    const int64_t p99 = Percentile99(gapsMs);
+    const size_t ticks = gapsMs.size();
     QObject::disconnect(ticking);
     peer.Stop();
 
     std::printf("flood %d ms: %llu bytes sent, %zu ticks, tick p99 %lld ms, memory %lld -> peak %lld KiB, "
                 "stop taken after %lld ms, took %lld ms\n",
         FloodMs(), static_cast<unsigned long long>(peer.BytesSent()), ticks, static_cast<long long>(p99),
-        static_cast<long long>(before), static_cast<long long>(peak), static_cast<long long>(clickedAt - posted),
+        static_cast<long long>(before), static_cast<long long>(peak), static_cast<long long>(clickedAt - dueAt),
         static_cast<long long>(stoppedAt - clickedAt));
     EXPECT_FALSE(bar.IsListening());
     EXPECT_GT(peer.BytesSent(), 0u);
     EXPECT_GE(ticks, static_cast<size_t>(FloodMs() / 60)) << "the window's ticks stopped";
     EXPECT_LE(p99, kMaxTickP99Ms);
     EXPECT_LE(peak - before, kMaxGrowthKiB);
-    EXPECT_LE(stoppedAt - posted, kMaxTickP99Ms) << "\"Mithören beenden\" waited";
+    EXPECT_LE(stoppedAt - dueAt, kClickWithinMs) << "\"Mithören beenden\" waited";
     EXPECT_TRUE(errors.empty()) << errors.front().toStdString();
 }
 
@@ -152,6 +151,7 @@ TEST(ListenFloodKmm, KmmListeningToAFloodingDeviceServerStaysBoundedAndEndsOnSig
     ASSERT_TRUE(peer.Connected()) << kmm.readAllStandardError().toStdString();
     const int64_t before = ResidentKiB(pid);
     ASSERT_GT(before, 0);
+    peer.Begin();
     int64_t peak = before;
     clock.restart();
     while (clock.elapsed() < FloodMs() && kmm.state() == QProcess::Running) {
