@@ -2304,6 +2304,11 @@ Qt version: %3</translation>
         <translation>Firmware update not finished: the charging controller waits in its bootloader. &quot;Read&quot; and then &quot;Firmware update&quot; again finish the update.</translation>
     </message>
     <message>
+        <location line="+3"/>
+        <source>Nichts gesendet: Die Einstellungen wurden seit dem Verbinden nicht von dieser Ladesteuerung gelesen. Bitte zuerst &quot;Auslesen&quot;.</source>
+        <translation>Nothing sent: the settings have not been read from this charging controller since connecting. Please &quot;Read&quot; first.</translation>
+    </message>
+    <message>
         <location line="+37"/>
         <source>Warte auf Antwort vom Bootloader...</source>
         <translation>Waiting for the bootloader to respond...</translation>
@@ -2315,12 +2320,12 @@ Qt version: %3</translation>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+294"/>
+        <location line="+315"/>
         <source>Starte Firmware...</source>
         <translation>Starting firmware...</translation>
     </message>
     <message>
-        <location line="-293"/>
+        <location line="-314"/>
         <source>Fehler erfolgreich zurückgesetzt.</source>
         <translation>Fault reset successfully.</translation>
     </message>
@@ -2340,7 +2345,7 @@ Qt version: %3</translation>
         <translation>Scan finished.</translation>
     </message>
     <message>
-        <location line="+39"/>
+        <location line="+40"/>
         <source>Getrennt.</source>
         <translation>Disconnected.</translation>
     </message>
@@ -2350,7 +2355,7 @@ Qt version: %3</translation>
         <translation>Invalid value: %1</translation>
     </message>
     <message>
-        <location line="+108"/>
+        <location line="+128"/>
         <source>Verbunden mit Bootloader.</source>
         <translation>Connected to bootloader.</translation>
     </message>
@@ -2365,7 +2370,7 @@ Qt version: %3</translation>
         <translation>Bootloader active.</translation>
     </message>
     <message>
-        <location line="+111"/>
+        <location line="+115"/>
         <source>Blockzähler des Bootloaders nicht bestätigt, Update beginnt neu mit Block 1</source>
         <translation>bootloader&apos;s block counter not confirmed, update starts again with block 1</translation>
     </message>

@@ -20,6 +20,9 @@ constexpr const char* kNoAnswer = KMM_TEXT("TManager", "Keine oder fehlerhafte A
 constexpr const char* kUnfinished = KMM_TEXT("TManager",
     "Firmware-Update nicht beendet: Die Ladesteuerung wartet im Bootloader. "
     "\"Auslesen\" und danach erneut \"Firmware-Update\" beendet das Update.");
+constexpr const char* kReadFirst = KMM_TEXT("TManager",
+    "Nichts gesendet: Die Einstellungen wurden seit dem Verbinden nicht von dieser Ladesteuerung gelesen. "
+    "Bitte zuerst \"Auslesen\".");
 // A step that could not even be sent waits this long before the link is brought back (ticks).
 constexpr uint32_t kRelinkPauseTicks = 50;
 
@@ -173,6 +176,8 @@ void TManager::Disconnect()
     paket.Reset();
     image = nullptr;
     readingBack = false;
+    readRows.reset();
+    readRowsTcp = paket.TcpChanges();
     SetStatus(TrText("TManager", "Getrennt."));
 }
 
@@ -253,20 +258,44 @@ void TManager::StartJob(JobCode code)
         job = NoJob;
 }
 
+// Whether every row of the write but its command row came from the connected controller, over
+// the TCP connection now in use.
+bool TManager::ReadSinceConnect(const Transfer& t) const
+{
+    if (readRowsTcp != paket.TcpChanges())
+        return false;
+    for (int row = t.first; row <= t.last; ++row) {
+        if (row != t.commandRow && !readRows.test(static_cast<size_t>(row)))
+            return false;
+    }
+    return true;
+}
+
 // Starts the transaction of the table row that fits the job, the mode and the product
-// variant; false when no row applies or the edits could not be collected.
+// variant; false when no row applies, when a write would carry rows not read from the connected
+// controller, or when the edits could not be collected.
 bool TManager::StartTransfer(JobCode code, bool bootloader)
 {
     const Mode mode = bootloader ? Mode::Bootloader : Mode::Firmware;
+    const Transfer* applying = nullptr;
     bool collects = false;
-    for (const Transfer& t : kTransfers)
-        collects = collects || (t.job == code && t.mode == mode && t.collectEdits);
+    for (const Transfer& t : kTransfers) {
+        if (t.job != code || t.mode != mode)
+            continue;
+        collects = collects || t.collectEdits;
+        if (applying == nullptr && Applies(t.variant, deviceRegisters))
+            applying = &t;
+    }
+    if (applying != nullptr && applying->direction == Direction::Write && applying->collectEdits
+        && !ReadSinceConnect(*applying)) {
+        Fail(JobFailure::Kind::NotRead, kLogWindow, TrText("TManager", kReadFirst));
+        return false;
+    }
     if (collects && !CollectEdits())
         return false;
 
-    for (const Transfer& t : kTransfers) {
-        if (t.job != code || t.mode != mode || !Applies(t.variant, deviceRegisters))
-            continue;
+    if (applying != nullptr) {
+        const Transfer& t = *applying;
         transfer = &t;
         if (t.commandRow >= 0)
             deviceRegisters.SetU16(t.commandRow, t.commandValue);
@@ -357,6 +386,14 @@ void TManager::EvaluateJob()
         }
         break;
     default: {
+        if (transfer != nullptr && transfer->direction == Direction::Read) {
+            if (readRowsTcp != paket.TcpChanges()) {
+                readRows.reset();
+                readRowsTcp = paket.TcpChanges();
+            }
+            for (int row = transfer->first; row <= transfer->last; ++row)
+                readRows.set(static_cast<size_t>(row));
+        }
         if (transfer != nullptr && transfer->direction == Direction::Write && transfer->collectEdits && binder.written)
             binder.written(transfer->first, transfer->last);
         JobCode next = NoJob;

@@ -1,4 +1,5 @@
 #pragma once
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -38,6 +39,7 @@ struct JobFailure {
         Adapter, // a driver call of the adapter failed ("ERR: ...")
         NoAnswer, // the controller's answer was missing or broken
         BadInput, // an input held a value the register cannot take
+        NotRead, // the rows to write were not read from this controller since its connect
     };
     Kind kind = Kind::None;
     JobCode job = JobCode::NoJob; // the job that failed (NoJob for an adapter failure outside one)
@@ -101,6 +103,7 @@ private:
     bool StartTransfer(JobCode code, bool bootloader);
     void StartBlock();
     bool CollectEdits();
+    bool ReadSinceConnect(const Transfer& t) const;
     void SetStatus(const std::string& text);
     bool RetryUpdateStep();
     void RetryAfterPause();
@@ -134,6 +137,10 @@ private:
     // previous step never counts for a job whose request was not sent.
     bool jobSent = false;
     const Transfer* transfer = nullptr; // the table row of the current job's transaction
+    // Rows answered by the connected controller since its connect: the shared table may still
+    // hold another controller's values in the rest, which a write must never carry.
+    std::bitset<kRegisterCount> readRows;
+    uint32_t readRowsTcp = 0; // the engine's TcpChanges() when readRows was begun
 
     // Retries of a firmware update.
     enum class BlockCounting { Unknown, ZeroAfterBegin, Counts, DoesNotCount };

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <span>
 
-
 namespace {
 constexpr int32_t kQuietTicks = 3; // ticks without new bytes that end a response
 constexpr int kCheckForDataMs = 1;
@@ -557,11 +556,13 @@ void TPaket::AttachTcp(ITcpClient* client, TcpFraming framing)
 {
     tcpClient = client;
     tcpFraming = framing;
+    ++tcpChanges;
 }
 
 void TPaket::DetachTcp()
 {
     tcpClient = nullptr;
+    ++tcpChanges;
 }
 
 void TPaket::SetFrameObserver(IFrameObserver* frameObserver, FrameClock frameClock)

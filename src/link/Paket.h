@@ -58,6 +58,8 @@ public:
     void AttachTcp(ITcpClient* client, TcpFraming framing = TcpFraming::Mbap);
     void DetachTcp();
     TcpFraming Framing() const { return tcpFraming; }
+    // Counts AttachTcp and DetachTcp: after a change the peer may be another controller.
+    uint32_t TcpChanges() const { return tcpChanges; }
 
     // Hands every frame sent and every answer evaluated to `observer` (null: nobody),
     // time-stamped by `clock` (empty: the steady clock). Changes nothing the engine does.
@@ -113,6 +115,7 @@ private:
     uint16_t transactionId = 0;
     ITcpClient* tcpClient = nullptr;
     TcpFraming tcpFraming = TcpFraming::Mbap;
+    uint32_t tcpChanges = 0;
 
     IFrameObserver* observer = nullptr;
     FrameClock clock;

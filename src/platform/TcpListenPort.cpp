@@ -5,6 +5,13 @@
 
 namespace {
 
+// As the serial listener: the socket holds at most this much, and a peer that sends faster than
+// the bus could waits in the system's flow control instead of in our memory.
+constexpr qint64 kReadBufferBytes = qint64{64} * 1024;
+// Taken per poll: what the fastest line a listener takes (4000000 baud) carries in 10 ms, so a
+// flooding peer cannot make one poll's decoding outlast the window's tick.
+constexpr qint64 kIntakeBytes = 4096;
+
 // HOST:PORT, the host without a path separator (a serial port's path or a COM name has a
 // slash or no colon), the port 1 to 65535.
 bool ParseEndpoint(const QString& text, QString& host, uint16_t& port)
@@ -49,6 +56,7 @@ bool TTcpListenPort::Open(const QString& endpoint, QString& reason)
     location = host + QLatin1Char(':') + QString::number(port);
     failure.clear();
     socket = std::make_unique<QTcpSocket>();
+    socket->setReadBufferSize(kReadBufferBytes);
     socket->connectToHost(host, port, QIODevice::ReadOnly);
     return true;
 }
@@ -80,10 +88,12 @@ bool TTcpListenPort::Poll(std::vector<uint8_t>& bytes)
 {
     if (socket == nullptr)
         return false;
-    const QByteArray arrived = socket->readAll();
+    const QByteArray arrived = socket->read(kIntakeBytes);
     bytes.insert(bytes.end(), arrived.begin(), arrived.end());
     const QAbstractSocket::SocketState state = socket->state();
-    if (state == QAbstractSocket::UnconnectedState || state == QAbstractSocket::ClosingState) {
+    // What the server sent before it closed is still heard, one intake per poll.
+    if ((state == QAbstractSocket::UnconnectedState || state == QAbstractSocket::ClosingState)
+        && socket->bytesAvailable() == 0) {
         failure = socket->error() == QAbstractSocket::RemoteHostClosedError
                 || socket->error() == QAbstractSocket::UnknownSocketError
             ? tr("der Geräteserver hat die Verbindung geschlossen")

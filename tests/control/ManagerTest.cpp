@@ -300,6 +300,54 @@ TEST_F(ManagerTest, FailedTransactionEndsTheChainWithOneLogLine)
     }
 }
 
+// The table still holds the values of the previous connection where a read of this one failed:
+// a write that would carry any of them sends nothing and says to read first; a command, which
+// carries only its own value, still goes out.
+TEST_F(ManagerTest, WriteOfRowsNotReadSinceTheConnectSendsNothing)
+{
+    const std::string readFirst = " 4 - Nichts gesendet: Die Einstellungen wurden seit dem Verbinden nicht von "
+                                  "dieser Ladesteuerung gelesen. Bitte zuerst \"Auslesen\".";
+    struct Case {
+        const char* what;
+        uint16_t failingRead; // start address of the block read that fails on the new connection
+        JobCode job;
+        std::vector<Request> sent;
+        JobCode refused; // NoJob: nothing refused
+    };
+    const Case cases[] = {
+        {"settings, status block unread", 25, WriteSettings, {}, WriteSettings},
+        {"settings, extended block unread", 117, WriteSettings, {W(51, 27)}, WriteExtendedSettings},
+        {"RS485, status block unread", 25, SaveRs485, {}, SaveRs485},
+        {"RS485, extended block unread", 117, SaveRs485, {W(105, 4)}, NoJob},
+        {"fault reset, status block unread", 25, ResetFault, {W(113, 1)}, NoJob},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        controller.policy = nullptr;
+        ConnectTo(kStandard4);
+        controller.policy = [&c](const Request& r, size_t) {
+            return r.function == 3 && r.start == c.failingRead ? InMemoryController::Answer::Busy
+                                                               : InMemoryController::Answer::Normal;
+        };
+        manager.Connect(kSlave);
+        RunUntilSettled();
+        ForgetHistory();
+        logLines.clear();
+        manager.ClearFailure();
+        manager.RequestJob(c.job);
+        RunUntilSettled();
+        EXPECT_EQ(controller.requests, c.sent);
+        if (c.refused == NoJob) {
+            EXPECT_TRUE(logLines.empty());
+            continue;
+        }
+        EXPECT_EQ(logLines, std::vector<std::string>{readFirst});
+        EXPECT_EQ(manager.Failure().kind, JobFailure::Kind::NotRead);
+        EXPECT_EQ(manager.Failure().job, c.refused);
+        EXPECT_TRUE(manager.IsConnected());
+    }
+}
+
 // The binder hears which rows of collected edits were written, so that it shows the table there
 // again; only after the controller answered the write, and never for a write of no edits.
 TEST_F(ManagerTest, WrittenEditsAreToldPerAnsweredWriteThatCollectedThem)
