@@ -29,15 +29,16 @@ rm -rf "$work"
 mkdir -p "$work"
 winelog=$work/wine.log
 export WINEPREFIX=$work/prefix WINEDLLOVERRIDES="mscoree,mshtml="
-unset WINEDEBUG
+export WINEDEBUG=-all,err+all
 pids=()
 cleanup() {
   local status=$?
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
   timeout 60 wineserver -k 2>/dev/null || true
   if [ "$status" -ne 0 ] && [ -s "$winelog" ]; then
-    echo "== wine's diagnostics, the last 100 lines of $winelog" >&2
-    tail -n 100 "$winelog" >&2
+    # The wineserver also lists its objects there at times: the error lines are what helps.
+    echo "== wine's last 100 error lines (all it wrote: $winelog)" >&2
+    grep -E ':err:|^wine: |^[^ ]+: wine: ' "$winelog" | tail -n 100 >&2 || true
   fi
 }
 trap cleanup EXIT

@@ -66,7 +66,7 @@ start_com_sim() {
   ln -sfn "$(readlink -f "$scratch/adapter")" "$WINEPREFIX/dosdevices/com7"
 }
 
-# Keeps stderr of a wine run (ERR) as the program's own lines; wine's diagnostics go to the log.
+# The program's own lines of a stderr file that wine wrote into as well; wine's go to the log.
 split_wine_lines() {
   tr -d '\r' <"$1" | grep -E '^[0-9a-f]{4}:(err|warn|fixme|trace):' >>"${KMM_WINE_LOG:-/dev/null}"
   tr -d '\r' <"$1" | grep -vE '^[0-9a-f]{4}:(err|warn|fixme|trace):'
@@ -79,7 +79,7 @@ kmm() {
   echo $? >"$scratch/code"
   # A Windows program ends its lines with CR LF.
   tr -d '\r' <"$scratch/out.crlf" >"$scratch/out"
-  split_wine_lines "$scratch/err.crlf" >"$scratch/err"
+  tr -d '\r' <"$scratch/err.crlf" >"$scratch/err"
   if grep -q "Unhandled" "$scratch/err"; then
     fail "kmm.exe $* crashed: $(grep -m1 Unhandled "$scratch/err")"
     return 1
@@ -104,7 +104,7 @@ if at == len(data):
 PY
 }
 
-"$run" wineboot --init >/dev/null 2>>"${KMM_WINE_LOG:-/dev/null}"
+timeout 300 "$run" wineboot --init >/dev/null 2>&1
 
 # 1. TCP: read, and a backup and restore through a folder with spaces and umlauts.
 start_tcp_sim
@@ -179,7 +179,8 @@ endpoint=$(sed -n 's/^tcp on //p' "$scratch/bus.out" | head -1)
 "$sim" --rtu "$scratch/bus-sim" --baud 9600 --slave 3 >"$scratch/sim-bus.out" 2>&1 &
 pids+=($!)
 wait_line "$scratch/sim-bus.out" '^listening on' || fail "the bus simulator did not start: $(cat "$scratch/sim-bus.out")"
-timeout 300 "$run" "$kmm" --rtu-tcp "$endpoint" listen --seconds 8 --record "$unicode\\listen Jürgen.csv" \
+# Its stderr is read while it runs: wine-run keeps it a stream when told of no log.
+KMM_WINE_LOG="" WINEDEBUG=-all,err+all timeout 300 "$run" "$kmm" --rtu-tcp "$endpoint" listen --seconds 8 --record "$unicode\\listen Jürgen.csv" \
   --pcap "$unicode\\listen 北站.pcap" >"$scratch/listen.out" 2>"$scratch/listen.err" &
 listener=$!
 pids+=($listener)
@@ -214,11 +215,8 @@ if [ "$(code)" = 0 ] && cmp -s "$scratch/received-com.bin" "$scratch/fw.bin"; th
 # 3. The window on COM7: scan, connect, then polling, and its files in the folder outside the ANSI
 # code page (a gtest program, told the port and the folder by environment).
 if [ -x "$window_test" ] || [ -f "$window_test" ]; then
-  if KMM_TEST_COM=COM7 KMM_TEST_SLAVE=4 KMM_TEST_FOLDER="$unicode" QT_QPA_PLATFORM=offscreen \
-    timeout 300 "$run" "$window_test" >"$scratch/window.crlf" 2>&1; then
-    split_wine_lines "$scratch/window.crlf" >"$scratch/window.out"
-  else
-    split_wine_lines "$scratch/window.crlf" >"$scratch/window.out"
+  if ! KMM_TEST_COM=COM7 KMM_TEST_SLAVE=4 KMM_TEST_FOLDER="$unicode" QT_QPA_PLATFORM=offscreen \
+    timeout 300 "$run" "$window_test" >"$scratch/window.out" 2>&1; then
     echo "exit status not 0" >>"$scratch/window.out"
   fi
   if grep -q '\[  PASSED  \] 2 tests' "$scratch/window.out" && ! grep -q "Unhandled\|exit status not 0" "$scratch/window.out" \
