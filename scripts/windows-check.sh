@@ -3,20 +3,35 @@
 # (scripts/windows-build.sh), runs the unit, widget and end-to-end tests under wine, then makes the
 # setup (scripts/windows-package.sh) and checks it installed, running and removed
 # (scripts/windows-setup-check.sh). Needs the Linux controller simulator in build/ (scripts/build.sh).
-# Non-zero on any failure.
+# Wine's errors go to build-windows/build/wine.log, shown when the check fails. Every wine and apt
+# call has a time limit. Prints the seconds it took. Non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+started=$SECONDS
+build=$root/build-windows/build
+winelog=$build/wine.log
+finish() {
+  local status=$?
+  [ -z "${WINEPREFIX:-}" ] || timeout 60 wineserver -k 2>/dev/null || true
+  if [ "$status" -ne 0 ] && [ -s "$winelog" ]; then
+    # The wineserver also lists its objects there at times: the error lines are what helps.
+    echo "== wine's last 100 error lines (all it wrote: $winelog)" >&2
+    grep -E ':err:|^wine: |^[^ ]+: wine: ' "$winelog" | tail -n 100 >&2 || true
+  fi
+  echo "windows check: $((SECONDS - started)) s, exit status $status"
+}
+trap finish EXIT
 bash scripts/windows-build.sh
 bash scripts/install-packages.sh socat xvfb xauth xdotool imagemagick nsis
-build=$root/build-windows/build
 
 # Create the wine prefix once before tests start in parallel, and keep one wineserver for all of them.
-export WINEPREFIX=$build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+export WINEPREFIX=$build/wineprefix WINEDEBUG=-all,err+all WINEDLLOVERRIDES=mscoree,mshtml= KMM_WINE_LOG=$winelog
+: >"$winelog"
 mkdir -p "$WINEPREFIX"
-wineserver -p
-trap 'wineserver -k || true' EXIT
-wine wineboot --init
+# The server with no debug channel: with any, it lists every object it holds when it ends.
+WINEDEBUG=-all timeout 60 wineserver -p 2>>"$winelog"
+timeout 300 wine wineboot --init 2>>"$winelog"
 cd "$build"
 # Under load wine now and then fails to start a test process: it ends at once having printed
 # nothing. Only such a test gets a second start, named here; a test that printed anything and

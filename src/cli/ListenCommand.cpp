@@ -3,10 +3,10 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -101,7 +101,8 @@ int TListenCommand::Run(const KmmCall& call)
     // The files are made once the line is open: a line that cannot be opened leaves none behind.
     TPcapWriter pcap;
     if (parser.isSet(QStringLiteral("pcap"))
-        && !pcap.Open(parser.value(QStringLiteral("pcap")).toStdString(), TPcapWriter::Kind::Rtu)) {
+        && !pcap.Open(
+            std::filesystem::path(parser.value(QStringLiteral("pcap")).toStdU16String()), TPcapWriter::Kind::Rtu)) {
         Err(tr("%1 lässt sich nicht schreiben: %2")
                 .arg(parser.value(QStringLiteral("pcap")), QString::fromStdString(pcap.Error())));
         return kUsageError;
@@ -117,7 +118,7 @@ int TListenCommand::Run(const KmmCall& call)
     TTrendRecorder recorder;
     if (parser.isSet(QStringLiteral("record"))) {
         std::string why;
-        if (!recorder.Open(QFile::encodeName(parser.value(QStringLiteral("record"))).toStdString(),
+        if (!recorder.Open(std::filesystem::path(parser.value(QStringLiteral("record")).toStdU16String()),
                 RecordingColumns(AllTrendColumns()), false, why)) {
             Err(tr("%1 lässt sich nicht schreiben: %2")
                     .arg(parser.value(QStringLiteral("record")), QString::fromLocal8Bit(why.c_str())));

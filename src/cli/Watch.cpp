@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 
 #include "Console.h"
@@ -71,8 +72,7 @@ std::vector<const CatalogEntry*> ReportedColumns(bool basic)
 {
     std::vector<const CatalogEntry*> columns;
     for (const CatalogEntry* entry : TrendColumns(basic)) {
-        if (!IsSetting(*entry)
-            && (entry->kind == ValueKind::Code || !TrendUnit(*entry, false).empty()))
+        if (!IsSetting(*entry) && (entry->kind == ValueKind::Code || !TrendUnit(*entry, false).empty()))
             columns.push_back(entry);
     }
     return columns;
@@ -112,7 +112,7 @@ int TWatch::Run()
     basic = session.IsBasic();
     columns = options.keys.empty() ? ReportedColumns(basic) : options.keys;
     if (!options.outPath.isEmpty()) {
-        out = OpenEmptiedForAppending(options.outPath.toLocal8Bit().toStdString());
+        out = OpenEmptiedForAppending(std::filesystem::path(options.outPath.toStdU16String()));
         if (out == nullptr) {
             Err(tr("Die Datei \"%1\" kann nicht geschrieben werden: %2")
                     .arg(options.outPath, QString::fromLocal8Bit(std::strerror(errno))));
@@ -203,7 +203,8 @@ void TWatch::Tick()
     if (chainRunning && manager.Job() == JobCode::NoJob && manager.PendingJob() == JobCode::NoJob) {
         if (extraDue) {
             extraDue = false;
-            extraRunning = session.Manager().GetPaket().ReadRange(&session.Registers(), kExtraReadTicks, extraFirst, extraLast);
+            extraRunning
+                = session.Manager().GetPaket().ReadRange(&session.Registers(), kExtraReadTicks, extraFirst, extraLast);
             if (extraRunning)
                 return;
             Finish(pendingCycle);

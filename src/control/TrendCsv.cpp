@@ -1,12 +1,13 @@
 #include "TrendCsv.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <algorithm>
 #include <map>
 
+#include "FilePath.h"
 #include "Text.h"
 
 namespace {
@@ -186,8 +187,8 @@ std::string IsoTimeUtc(int64_t timeMs)
     unsigned d = 0;
     CivilFromDays(days, y, m, d);
     char text[64];
-    std::snprintf(text, sizeof text, "%04lld-%02u-%02uT%02lld:%02lld:%02lld.%03lldZ", static_cast<long long>(y), m,
-        d, static_cast<long long>(inDay / 3600000), static_cast<long long>(inDay / 60000 % 60),
+    std::snprintf(text, sizeof text, "%04lld-%02u-%02uT%02lld:%02lld:%02lld.%03lldZ", static_cast<long long>(y), m, d,
+        static_cast<long long>(inDay / 3600000), static_cast<long long>(inDay / 60000 % 60),
         static_cast<long long>(inDay / 1000 % 60), static_cast<long long>(inDay % 1000));
     return text;
 }
@@ -319,7 +320,8 @@ bool ReadTrendCsv(std::istream& in, TTrendSources& sources, std::string& message
     SplitCsv(labels, labelCells);
     bool basic = false;
     for (size_t i = 0; i < columns.size() && i + fixed < labelCells.size(); ++i) {
-        if (columns[i] != nullptr && columns[i]->basicLabel != nullptr && labelCells[i + fixed] == columns[i]->basicLabel)
+        if (columns[i] != nullptr && columns[i]->basicLabel != nullptr
+            && labelCells[i + fixed] == columns[i]->basicLabel)
             basic = true;
     }
     sources.Own().SetBasic(basic);
@@ -338,9 +340,10 @@ bool ReadTrendCsv(std::istream& in, TTrendSources& sources, std::string& message
         int64_t timeMs = 0;
         TrendCycle::Kind kind = TrendCycle::Kind::Read;
         unsigned slave = 0;
-        if (!SplitCsv(line, cells) || cells.size() < fixed || !ParseIsoTime(cells[0], timeMs)
-            || !KindOf(cells[1], kind) || (first && kind != TrendCycle::Kind::Read && kind != TrendCycle::Kind::Gap)
-            || (!first && !cells[2].empty() && (!Digits(cells[2], 0, cells[2].size(), slave) || cells[2].size() > 3 || slave > kLastSlave))
+        if (!SplitCsv(line, cells) || cells.size() < fixed || !ParseIsoTime(cells[0], timeMs) || !KindOf(cells[1], kind)
+            || (first && kind != TrendCycle::Kind::Read && kind != TrendCycle::Kind::Gap)
+            || (!first && !cells[2].empty()
+                && (!Digits(cells[2], 0, cells[2].size(), slave) || cells[2].size() > 3 || slave > kLastSlave))
             || (!complete && cells.size() != columns.size() + fixed)) {
             if (!complete) {
                 cut = true;
@@ -376,7 +379,8 @@ bool ReadTrendCsv(std::istream& in, TTrendSources& sources, std::string& message
                 if (!StateCode(*entry, cell, code))
                     badCell = true;
                 else if (write)
-                    trend.AddWrite(entry->row, timeMs, code, kind == TrendCycle::Kind::Written ? TrendWriter::Own : TrendWriter::Foreign);
+                    trend.AddWrite(entry->row, timeMs, code,
+                        kind == TrendCycle::Kind::Written ? TrendWriter::Own : TrendWriter::Foreign);
                 else
                     trend.AddState(entry->row, timeMs, code);
                 continue;
@@ -386,7 +390,8 @@ bool ReadTrendCsv(std::istream& in, TTrendSources& sources, std::string& message
             if (error != std::errc() || end != cell.data() + cell.size() || !std::isfinite(value) || value < 0)
                 badCell = true;
             else if (write)
-                trend.AddWrite(entry->row, timeMs, static_cast<int64_t>(value), kind == TrendCycle::Kind::Written ? TrendWriter::Own : TrendWriter::Foreign);
+                trend.AddWrite(entry->row, timeMs, static_cast<int64_t>(value),
+                    kind == TrendCycle::Kind::Written ? TrendWriter::Own : TrendWriter::Foreign);
             else
                 trend.AddValue(entry->row, timeMs, value);
         }
@@ -441,14 +446,14 @@ TTrendRecorder::~TTrendRecorder()
     Close();
 }
 
-std::FILE* OpenEmptiedForAppending(const std::string& path)
+std::FILE* OpenEmptiedForAppending(const std::filesystem::path& path)
 {
-    std::FILE* emptied = std::fopen(path.c_str(), "wb");
-    return emptied != nullptr && std::fclose(emptied) == 0 ? std::fopen(path.c_str(), "ab") : nullptr;
+    std::FILE* emptied = OpenFile(path, "wb");
+    return emptied != nullptr && std::fclose(emptied) == 0 ? OpenFile(path, "ab") : nullptr;
 }
 
-bool TTrendRecorder::Open(
-    const std::string& filePath, const std::vector<const CatalogEntry*>& fileColumns, bool isBasic, std::string& reason)
+bool TTrendRecorder::Open(const std::filesystem::path& filePath, const std::vector<const CatalogEntry*>& fileColumns,
+    bool isBasic, std::string& reason)
 {
     Close();
     error.clear();

@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <istream>
 #include <string>
 #include <vector>
@@ -39,26 +40,26 @@ bool ReadTrendCsv(std::istream& in, TTrendSources& sources, std::string& message
 
 // Empties the file, then opens it in append mode: each line lands at the end of the file, also
 // where another process (kmm set --record) appended one meanwhile. Null with errno on failure.
-std::FILE* OpenEmptiedForAppending(const std::string& path);
+std::FILE* OpenEmptiedForAppending(const std::filesystem::path& path);
 
 // Writes cycles to a file as they come, flushed after every line so that a crash loses at most
 // the line being written. The first failed write (a full disk) closes the file; the reason stays.
 class TTrendRecorder {
 public:
     ~TTrendRecorder();
-    bool Open(const std::string& path, const std::vector<const CatalogEntry*>& columns, bool basic,
+    bool Open(const std::filesystem::path& path, const std::vector<const CatalogEntry*>& columns, bool basic,
         std::string& reason);
     bool Write(const TrendCycle& cycle);
     void Close();
     bool IsOpen() const { return file != nullptr; }
-    const std::string& Path() const { return path; }
+    const std::filesystem::path& Path() const { return path; }
     const std::string& Error() const { return error; }
 
 private:
     bool Put(const std::string& text);
 
     std::FILE* file = nullptr;
-    std::string path;
+    std::filesystem::path path;
     std::string error;
     std::vector<const CatalogEntry*> columns;
     bool basic = false;

@@ -2,18 +2,8 @@
 
 #include <system_error>
 
+#include "FilePath.h"
 #include "Text.h"
-
-namespace {
-
-// The path as UTF-8 on every platform; path::string() would give the ANSI code page on Windows.
-std::string Utf8(const std::filesystem::path& path)
-{
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
-} // namespace
 
 EFileError::EFileError(const std::filesystem::path& path)
     : std::runtime_error(FillText(TrText("EFileError", "Datei \"%1\" kann nicht geöffnet werden."), {Utf8(path)}))

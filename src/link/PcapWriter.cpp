@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "FilePath.h"
+
 namespace {
 
 constexpr uint32_t kPcapMagic = 0xA1B2C3D4; // microsecond time stamps
@@ -69,7 +71,7 @@ TPcapWriter::~TPcapWriter()
     Close();
 }
 
-bool TPcapWriter::Open(const std::string& path, Kind fileKind)
+bool TPcapWriter::Open(const std::filesystem::path& path, Kind fileKind)
 {
     Close();
     failed = false;
@@ -78,7 +80,7 @@ bool TPcapWriter::Open(const std::string& path, Kind fileKind)
     sequenceUp = sequenceDown = 1;
     haveClient = false;
     kind = fileKind;
-    file = std::fopen(path.c_str(), "wb");
+    file = OpenFile(path, "wb");
     if (file == nullptr) {
         error = std::strerror(errno);
         return false;

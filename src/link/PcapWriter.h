@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <span>
 #include <string>
 
@@ -24,7 +25,7 @@ public:
     TPcapWriter& operator=(const TPcapWriter&) = delete;
 
     // Creates the file and writes its header; false (with `error` set) when it cannot.
-    bool Open(const std::string& path, Kind kind);
+    bool Open(const std::filesystem::path& path, Kind kind);
     bool IsOpen() const { return file != nullptr; }
     Kind FileKind() const { return kind; }
     // Closes the file; false when a write or the close failed.

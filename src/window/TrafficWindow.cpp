@@ -14,6 +14,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <filesystem>
 
 #include "ListenBar.h"
 #include "PcapWriter.h"
@@ -303,7 +304,8 @@ bool TTrafficWindow::SavePcap(const QString& path)
     // The newest frame decides the kind: it is what the user is looking at.
     const bool tcp = frames.back()->overTcp;
     TPcapWriter writer;
-    if (!writer.Open(path.toStdString(), tcp ? TPcapWriter::Kind::Tcp : TPcapWriter::Kind::Rtu)) {
+    if (!writer.Open(
+            std::filesystem::path(path.toStdU16String()), tcp ? TPcapWriter::Kind::Tcp : TPcapWriter::Kind::Rtu)) {
         showError(
             tr("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(path, QString::fromStdString(writer.Error())));
         return false;

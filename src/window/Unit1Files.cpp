@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,7 +33,8 @@ void TForm1::MenuSaveLogClick()
 bool TForm1::SaveLog(const QString& path)
 {
     QString reason;
-    if (SaveFile(path, [this](QIODevice& file) { return ui->LogMemo->Model().Write(file); }, reason))
+    if (SaveFile(
+            path, [this](QIODevice& file) { return ui->LogMemo->Model().Write(file); }, reason))
         return true;
     showError(tr("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(path, reason));
     return false;
@@ -81,8 +83,8 @@ void TForm1::MenuLoadSettingsClick()
     case SettingsPlan::Result::Planned:
         break;
     case SettingsPlan::Result::ValueNotAllowed:
-        showError(tr("Ungültiger Wert für \"%1\" bei dieser Ladesteuerung.")
-                      .arg(QString::fromLatin1(plan.offending->key)));
+        showError(
+            tr("Ungültiger Wert für \"%1\" bei dieser Ladesteuerung.").arg(QString::fromLatin1(plan.offending->key)));
         return;
     default:
         showError(tr("Die Datei gehört zu einer anderen Ladesteuerung (Variante \"%1\") "
@@ -115,9 +117,9 @@ void TForm1::TrendCycleArrived(const TrendCycle& cycle)
     if (!recorder->IsOpen() || recorder->Write(cycle))
         return;
     // Called from inside a tick: the box opens once the tick is over, and polling goes on.
-    const QString message
-        = tr("Aufzeichnung beendet: \"%1\" kann nicht weiter geschrieben werden: %2")
-              .arg(QString::fromStdString(recorder->Path()), QString::fromLocal8Bit(recorder->Error().c_str()));
+    const QString message = tr("Aufzeichnung beendet: \"%1\" kann nicht weiter geschrieben werden: %2")
+                                .arg(QString::fromStdU16String(recorder->Path().u16string()),
+                                    QString::fromLocal8Bit(recorder->Error().c_str()));
     ShowRecordingState();
     QTimer::singleShot(0, this, [this, message] { showError(message); });
 }
@@ -143,12 +145,12 @@ bool TForm1::StartRecording(const QString& path)
         columns = AllTrendColumns();
     }
     std::string reason;
-    const bool opened
-        = recorder->Open(QFile::encodeName(path).toStdString(), RecordingColumns(std::move(columns)), basic, reason);
+    const bool opened = recorder->Open(
+        std::filesystem::path(path.toStdU16String()), RecordingColumns(std::move(columns)), basic, reason);
     ShowRecordingState();
     if (!opened)
-        showError(tr("Die Datei \"%1\" kann nicht geschrieben werden: %2")
-                      .arg(path, QString::fromLocal8Bit(reason.c_str())));
+        showError(
+            tr("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(path, QString::fromLocal8Bit(reason.c_str())));
     return opened;
 }
 

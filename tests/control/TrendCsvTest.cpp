@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "TrendCsv.h"
+#include "UnicodeFolder.h"
 
 namespace {
 
@@ -127,6 +128,30 @@ TEST(TrendCsvTest, RecordingReadsBackWithValuesGapsAndEvents)
     EXPECT_EQ(trend.StateText(kFaultState, trend.StateAt(kFaultState, 4000)), "Kein Fehler");
 }
 
+// A name outside the ANSI code page: written under its Unicode name, and an earlier file emptied.
+TEST(TrendCsvTest, RecordingGoesIntoAFolderWithAnyUnicodeName)
+{
+    const UnicodeFolder folder("trend");
+    const std::filesystem::path path = folder.path / u8"Verlauf ä.csv";
+    std::ofstream(path) << "left from before\n";
+    TTrendRecorder recorder;
+    std::string reason;
+    ASSERT_TRUE(recorder.Open(path, TrendColumns(false), false, reason)) << reason;
+    ASSERT_TRUE(recorder.Write(Cycle(1000, 16000, 31, 0)));
+    ASSERT_TRUE(recorder.Write(Cycle(2000, 15500, 33, 3)));
+    recorder.Close();
+    ASSERT_EQ(folder.OnlyFile(), path);
+    std::ifstream in(path);
+    TTrend trend;
+    std::string message;
+    ASSERT_TRUE(ReadTrendCsv(in, trend, message)) << message;
+    EXPECT_TRUE(message.empty()) << message;
+    float value = 0;
+    ASSERT_TRUE(trend.ValueAt(kChargeCurrent, 2000, value));
+    EXPECT_EQ(value, 15500);
+    EXPECT_EQ(trend.StateAt(kFaultState, 2000), 3);
+}
+
 TEST(TrendCsvTest, DamagedFilesAreReadUpToWhatIsSoundWithOneMessage)
 {
     const std::string good = Recording({Cycle(1000, 16000, 31, 0), Cycle(2000, 15000, 32, 1)});
@@ -194,7 +219,8 @@ TEST(TrendCsvTest, ListenedRecordingReadsBackPerSlaveWithWrites)
 {
     constexpr int kModbusCurrent = 35;
     constexpr int kLed1 = 27;
-    auto line = [](int64_t timeMs, TrendCycle::Kind kind, uint8_t slave, std::initializer_list<std::pair<int, int64_t>> values) {
+    auto line = [](int64_t timeMs, TrendCycle::Kind kind, uint8_t slave,
+                    std::initializer_list<std::pair<int, int64_t>> values) {
         TrendCycle cycle;
         cycle.timeMs = timeMs;
         cycle.kind = kind;
@@ -209,8 +235,7 @@ TEST(TrendCsvTest, ListenedRecordingReadsBackPerSlaveWithWrites)
         line(1000, Kind::Heard, 7, {{kModbusCurrent, 6000}}),
         line(2000, Kind::WrittenByOther, 3, {{kModbusCurrent, 8000}}),
         line(2500, Kind::WrittenByOther, 3, {{kFaultState, 9}}), // no text: kept as its number
-        line(3000, Kind::Read, 2, {{kChargeCurrent, 100}}),
-        line(3500, Kind::Written, 2, {{kModbusCurrent, 10000}}),
+        line(3000, Kind::Read, 2, {{kChargeCurrent, 100}}), line(3500, Kind::Written, 2, {{kModbusCurrent, 10000}}),
         line(3600, Kind::Written, 2, {{45, 1}}), // "Fehler zurücksetzen"
     };
     const std::vector<const CatalogEntry*> columns = RecordingColumns(AllTrendColumns());

@@ -8,11 +8,14 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "Frames.h"
+#include "UnicodeFolder.h"
 
 namespace {
 
@@ -87,6 +90,26 @@ TEST(PcapWriter, FileThatCannotBeCreatedIsAnError)
     EXPECT_FALSE(writer.Error().empty());
     writer.WriteRtu(0, kReadRequest);
     EXPECT_EQ(writer.Packets(), 0u);
+}
+
+// A name outside the ANSI code page: opened by its Unicode name, not a mangled one.
+TEST(PcapWriter, WritesIntoAFolderWithAnyUnicodeName)
+{
+    const UnicodeFolder folder("pcap");
+    const std::filesystem::path path = folder.path / u8"Mitschnitt ä.pcap";
+    TPcapWriter writer;
+    ASSERT_TRUE(writer.Open(path, TPcapWriter::Kind::Rtu)) << writer.Error();
+    writer.WriteRtu(1765800000000000, kReadRequest);
+    ASSERT_TRUE(writer.Close()) << writer.Error();
+    ASSERT_EQ(folder.OnlyFile(), path);
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    constexpr size_t kFileHeader = 24;
+    constexpr size_t kPacketHeader = 16;
+    ASSERT_EQ(bytes.size(), kFileHeader + kPacketHeader + kReadRequest.size());
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 4), (std::vector<uint8_t>{0xD4, 0xC3, 0xB2, 0xA1}));
+    EXPECT_EQ(std::vector<uint8_t>(bytes.end() - static_cast<std::ptrdiff_t>(kReadRequest.size()), bytes.end()),
+        std::vector<uint8_t>(kReadRequest.begin(), kReadRequest.end()));
 }
 
 // On a full disk the buffered writes fail late: a few frames when the file is closed, many as
