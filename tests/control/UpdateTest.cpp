@@ -123,13 +123,17 @@ TEST_F(UpdateTest, ImageOfMoreBlocksThanTheBootloaderCountsIsRefusedWithoutReadi
             std::ofstream touch(path, std::ios::binary | std::ios::trunc);
         }
         fs::resize_file(path, c.length);
-        ProgressLog log;
-        TUpdate update(log.Sink());
-        EXPECT_EQ(update.Load(path), c.loads);
-        EXPECT_EQ(update.LastRefusal(), c.refusal);
-        EXPECT_EQ(update.Size(), c.loads ? static_cast<int64_t>(c.length) : 0);
-        EXPECT_EQ(update.HasMore(), c.loads);
-        EXPECT_EQ(log.maxima, c.loads ? std::vector<int64_t>{static_cast<int64_t>(c.length)} : std::vector<int64_t>{});
+        {
+            // A loaded image stays open, and Windows removes no open file.
+            ProgressLog log;
+            TUpdate update(log.Sink());
+            EXPECT_EQ(update.Load(path), c.loads);
+            EXPECT_EQ(update.LastRefusal(), c.refusal);
+            EXPECT_EQ(update.Size(), c.loads ? static_cast<int64_t>(c.length) : 0);
+            EXPECT_EQ(update.HasMore(), c.loads);
+            EXPECT_EQ(
+                log.maxima, c.loads ? std::vector<int64_t>{static_cast<int64_t>(c.length)} : std::vector<int64_t>{});
+        }
         fs::remove(path);
     }
 }
