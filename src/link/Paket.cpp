@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <span>
 
-
 namespace {
 constexpr int32_t kQuietTicks = 3; // ticks without new bytes that end a response
 constexpr int kCheckForDataMs = 1;
@@ -578,10 +577,10 @@ void TPaket::ReportRequest(const ByteArray& frame, const ByteArray& wire, bool o
     FrameRecord record;
     record.timeUs = clock();
     lastByteUs = record.timeUs;
-    record.slave = frame[0];
-    record.function = frame[1];
-    record.start = static_cast<uint16_t>(frame[2] << 8 | frame[3]);
-    record.quantity = static_cast<uint16_t>(frame[4] << 8 | frame[5]);
+    record.slave = frame[kSlaveAt];
+    record.function = frame[kFunctionAt];
+    record.start = PduWord(frame.data(), kStartAt);
+    record.quantity = PduWord(frame.data(), kQuantityAt);
     record.bytes = wire;
     Report(record, overTcp);
 }
