@@ -139,10 +139,10 @@ bool TModbus::WrapTcp(const ByteArray& frame, uint16_t transaction, ByteArray& m
         return false;
     const size_t body = n - kCrcSize;
     message.assign(kMbapHeaderSize + body, 0);
-    message[0] = static_cast<uint8_t>(transaction >> 8);
-    message[1] = static_cast<uint8_t>(transaction);
-    message[4] = static_cast<uint8_t>(body >> 8);
-    message[5] = static_cast<uint8_t>(body);
+    message[kMbapTransactionAt] = static_cast<uint8_t>(transaction >> 8);
+    message[kMbapTransactionAt + 1] = static_cast<uint8_t>(transaction);
+    message[kMbapLengthAt] = static_cast<uint8_t>(body >> 8);
+    message[kMbapLengthAt + 1] = static_cast<uint8_t>(body);
     std::copy(frame.begin(), frame.end() - kCrcSize, message.begin() + kMbapHeaderSize);
     return true;
 }
@@ -169,8 +169,8 @@ bool TModbus::ReadMbap(const uint8_t* header, size_t size, uint16_t& transaction
 {
     if (size < kMbapHeaderSize)
         return false;
-    transaction = static_cast<uint16_t>(header[0] << 8 | header[1]);
-    protocol = static_cast<uint16_t>(header[2] << 8 | header[3]);
-    length = static_cast<size_t>(header[4] << 8 | header[5]);
+    transaction = PduWord(header, kMbapTransactionAt);
+    protocol = PduWord(header, kMbapProtocolAt);
+    length = PduWord(header, kMbapLengthAt);
     return true;
 }

@@ -47,6 +47,9 @@ constexpr size_t kAddressSize = 1;
 constexpr size_t kCrcSize = 2;
 constexpr size_t kRtuOverhead = kAddressSize + kCrcSize;
 constexpr size_t kMbapHeaderSize = 6;
+constexpr size_t kMbapTransactionAt = 0;
+constexpr size_t kMbapProtocolAt = 2;
+constexpr size_t kMbapLengthAt = 4; // counts the unit identifier and the PDU
 constexpr uint32_t kMaxRtuFrameBytes = 256;
 constexpr uint32_t kMaxTcpMessageBytes = 260;
 
@@ -62,6 +65,7 @@ constexpr size_t kReadDataAt = 3; // answers of 1-4 and 23
 constexpr size_t kWriteByteCountAt = 6; // requests of 15, 16
 constexpr size_t kWriteDataAt = 7; // requests of 15, 16
 constexpr size_t kExceptionCodeAt = 2;
+constexpr size_t kAddressAndFunctionSize = kFunctionAt + 1; // the least that starts a frame or a TCP body
 
 // The largest quantities one request may carry, and the one value besides 0 a single coil takes.
 constexpr uint16_t kMaxReadBits = 2000;

@@ -122,7 +122,7 @@ TRtuSplitter::Shape TRtuSplitter::TryAt(size_t at, bool ended) const
 {
     Shape shape;
     const size_t avail = bytes.size() - at;
-    if (avail < 2) {
+    if (avail < kAddressAndFunctionSize) {
         shape.match = ended ? Match::None : Match::NeedMore;
         return shape;
     }
