@@ -38,6 +38,7 @@ bool IsModbusException(uint8_t code);
 
 // Addresses on a serial line: 0 is the broadcast, 1 to 247 are slaves.
 constexpr uint8_t kBroadcastAddress = 0;
+constexpr uint8_t kFirstSlaveAddress = 1;
 constexpr uint8_t kLastSlaveAddress = 247;
 
 // The frames around a PDU: an RTU frame is the slave address, the PDU and a CRC of at most

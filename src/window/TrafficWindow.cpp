@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "ListenBar.h"
+#include "ModbusPdu.h"
 #include "PcapWriter.h"
 #include "SaveFile.h"
 #include "SaveFileDialog.h"
@@ -27,7 +28,7 @@ namespace {
 
 constexpr int kRefreshMs = 500;
 constexpr int kRowHeight = 18;
-constexpr int kMaxSlave = 247;
+constexpr int kMaxSlave = kLastSlaveAddress;
 
 struct ColumnWidth {
     int column;
