@@ -59,10 +59,16 @@ PduLength DeviceIdAnswerLength(const uint8_t* pdu, size_t size)
     return Known(length);
 }
 
-bool IsDeviceIdentification(const uint8_t* pdu, size_t size, bool& needMore)
+bool IsDeviceIdentification(const uint8_t* pdu, size_t size)
 {
-    needMore = size <= kMeiTypeAt;
-    return !needMore && pdu[kMeiTypeAt] == kReadDeviceIdentification;
+    return pdu[0] == kEncapsulatedInterface && size > kMeiTypeAt && pdu[kMeiTypeAt] == kReadDeviceIdentification;
+}
+
+// No rule here: another function, or 43 with another MEI type (which may still have to arrive).
+PduLength Unruled(const uint8_t* pdu, size_t size)
+{
+    return {
+        pdu[0] == kEncapsulatedInterface && size <= kMeiTypeAt ? PduLength::Told::NeedMore : PduLength::Told::None, 0};
 }
 
 } // namespace
@@ -141,10 +147,9 @@ PduLength RequestPduLength(const uint8_t* pdu, size_t size)
         return CountedAt(pdu, size, kPduWriteByteCountAt, kWriteMultiplePdu);
     if (function == kReadWriteMultipleRegisters)
         return CountedAt(pdu, size, kReadWriteByteCountAt, kReadWritePdu);
-    bool needMore = false;
-    if (function == kEncapsulatedInterface && IsDeviceIdentification(pdu, size, needMore))
+    if (IsDeviceIdentification(pdu, size))
         return Known(kDeviceIdRequestPdu);
-    return {needMore ? PduLength::Told::NeedMore : PduLength::Told::None, 0};
+    return Unruled(pdu, size);
 }
 
 PduLength AnswerPduLength(const uint8_t* pdu, size_t size)
@@ -158,10 +163,9 @@ PduLength AnswerPduLength(const uint8_t* pdu, size_t size)
         return CountedAt(pdu, size, kPduByteCountAt, kCountedAnswerPdu);
     if (IsSingleWrite(function) || IsMultipleWrite(function))
         return Known(kAddressedPduSize);
-    bool needMore = false;
-    if (function == kEncapsulatedInterface && IsDeviceIdentification(pdu, size, needMore))
+    if (IsDeviceIdentification(pdu, size))
         return DeviceIdAnswerLength(pdu, size);
-    return {needMore ? PduLength::Told::NeedMore : PduLength::Told::None, 0};
+    return Unruled(pdu, size);
 }
 
 size_t AnswerPduLengthFor(uint8_t function, uint16_t quantity)
