@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "ModbusPdu.h"
 #include "Text.h"
 
 namespace {
@@ -26,8 +27,8 @@ constexpr WriteCarrier Rs = WriteCarrier::Rs485;
 
 constexpr uint32_t kU16 = 0xFFFF;
 constexpr uint32_t kU32 = 0xFFFFFFFF;
-constexpr uint32_t kFirstSlave = 1;
-constexpr uint32_t kLastSlave = 247;
+constexpr uint32_t kFirstSlave = kFirstSlaveAddress;
+constexpr uint32_t kLastSlave = kLastSlaveAddress;
 
 // The phase choices have no caption of their own in the window: they sit beside the current
 // they belong to, and are named after it here.

@@ -1,12 +1,6 @@
 #include "ListenTrendFeed.h"
 
-namespace {
-
-constexpr uint8_t kReadHolding = 3;
-constexpr uint8_t kWriteSingleRegister = 6;
-constexpr uint8_t kWriteMultiple = 16;
-
-} // namespace
+#include "ModbusPdu.h"
 
 TListenTrendFeed::TListenTrendFeed(TTrendSources& trendSources, WallClock clock)
     : sources(trendSources)
@@ -16,7 +10,7 @@ TListenTrendFeed::TListenTrendFeed(TTrendSources& trendSources, WallClock clock)
 void TListenTrendFeed::OnHeard(const HeardFrame& frame)
 {
     const RtuEvent& e = frame.event;
-    const bool write = e.function == kWriteSingleRegister || e.function == kWriteMultiple;
+    const bool write = e.function == kWriteSingleRegister || e.function == kWriteMultipleRegisters;
     switch (e.type) {
     case RtuEventType::Request:
         if (write && e.slave != 0) {
@@ -34,7 +28,7 @@ void TListenTrendFeed::OnHeard(const HeardFrame& frame)
             pending.erase(e.slave);
             return;
         }
-        if (e.function == kReadHolding) {
+        if (e.function == kReadHoldingRegisters) {
             Take(e.slave, frame.rows, false);
         } else if (write) {
             const auto found = pending.find(e.slave);

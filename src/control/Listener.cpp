@@ -3,18 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "FrameCheck.h"
+#include "ModbusPdu.h"
 #include "Text.h"
 
 namespace {
-
-constexpr uint8_t kReadHolding = 3;
-constexpr uint8_t kWriteSingleRegister = 6;
-constexpr uint8_t kWriteMultiple = 16;
-constexpr size_t kReadDataAt = 3; // slave, function, byte count
-constexpr size_t kSingleValueAt = 4; // slave, function, address
-constexpr size_t kWriteDataAt = 7; // slave, function, start, quantity, byte count
-constexpr size_t kCrcSize = 2;
 
 struct FunctionName {
     uint8_t code;
@@ -22,14 +14,14 @@ struct FunctionName {
 };
 
 constexpr FunctionName kFunctionNames[] = {
-    {1, KMM_TEXT("TListener", "Coils lesen")},
-    {2, KMM_TEXT("TListener", "Eingänge lesen")},
-    {3, KMM_TEXT("TListener", "Register lesen")},
-    {4, KMM_TEXT("TListener", "Eingangsregister lesen")},
-    {5, KMM_TEXT("TListener", "Coil schreiben")},
-    {6, KMM_TEXT("TListener", "Register schreiben")},
-    {15, KMM_TEXT("TListener", "Coils schreiben")},
-    {16, KMM_TEXT("TListener", "Register schreiben")},
+    {kReadCoils, KMM_TEXT("TListener", "Coils lesen")},
+    {kReadDiscreteInputs, KMM_TEXT("TListener", "Eingänge lesen")},
+    {kReadHoldingRegisters, KMM_TEXT("TListener", "Register lesen")},
+    {kReadInputRegisters, KMM_TEXT("TListener", "Eingangsregister lesen")},
+    {kWriteSingleCoil, KMM_TEXT("TListener", "Coil schreiben")},
+    {kWriteSingleRegister, KMM_TEXT("TListener", "Register schreiben")},
+    {kWriteMultipleCoils, KMM_TEXT("TListener", "Coils schreiben")},
+    {kWriteMultipleRegisters, KMM_TEXT("TListener", "Register schreiben")},
 };
 
 std::string Joined(const std::vector<DecodedRow>& rows, const char* separator)
@@ -86,8 +78,8 @@ void TListener::Decode(const RtuEvent& e)
 {
     HeardFrame frame{e, {}, {}};
     const std::span<const uint8_t> f = e.bytes;
-    const bool registerRead = e.function == kReadHolding;
-    const bool registerWrite = e.function == kWriteSingleRegister || e.function == kWriteMultiple;
+    const bool registerRead = e.function == kReadHoldingRegisters;
+    const bool registerWrite = e.function == kWriteSingleRegister || e.function == kWriteMultipleRegisters;
     switch (e.type) {
     case RtuEventType::Request:
         if (registerRead) {

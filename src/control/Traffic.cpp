@@ -5,16 +5,14 @@
 #include <cstdio>
 #include <ctime>
 
-#include "FrameCheck.h"
 #include "Manager.h"
+#include "ModbusPdu.h"
 #include "Register.h"
 #include "Text.h"
 
 using enum JobCode;
 
 namespace {
-
-constexpr size_t kRtuWriteDataOffset = 7; // slave, function, start, quantity, byte count
 
 struct JobText {
     JobCode job;
@@ -201,7 +199,7 @@ void TTraffic::Describe(const FrameRecord& frame, TrafficEntry& entry) const
         return;
     const bool write = frame.function == kWriteMultipleRegisters;
     uint16_t command = 0;
-    const size_t dataAt = kRtuWriteDataOffset + (frame.overTcp ? kMbapHeaderSize : 0);
+    const size_t dataAt = kWriteDataAt + (frame.overTcp ? kMbapHeaderSize : 0);
     const size_t dataEnd = frame.bytes.size() - (frame.overTcp ? 0 : kCrcSize);
     if (write && dataEnd >= dataAt + 2 && dataEnd <= frame.bytes.size())
         command = static_cast<uint16_t>(frame.bytes[dataEnd - 2] << 8 | frame.bytes[dataEnd - 1]);

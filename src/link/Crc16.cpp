@@ -18,11 +18,16 @@ constexpr std::array<uint16_t, 256> MakeTable()
 constexpr std::array<uint16_t, 256> kTable = MakeTable();
 } // namespace
 
+uint16_t TCRC16::Step(uint16_t crc, uint8_t byte)
+{
+    return static_cast<uint16_t>((crc >> 8) ^ kTable[(crc ^ byte) & 0xFF]);
+}
+
 uint16_t TCRC16::Compute(const uint8_t* data, size_t n)
 {
-    uint16_t crc = 0xFFFF;
+    uint16_t crc = kInitial;
     for (size_t i = 0; i < n; ++i)
-        crc = static_cast<uint16_t>((crc >> 8) ^ kTable[(crc ^ data[i]) & 0xFF]);
+        crc = Step(crc, data[i]);
     return crc;
 }
 

@@ -10,4 +10,8 @@ public:
     // CRC of the first n bytes of a; fails, leaving crc untouched, when a holds fewer than n.
     bool Compute(const ByteArray& a, uint32_t n, uint16_t& crc) const;
     static uint16_t Compute(const uint8_t* data, size_t n);
+
+    // For a CRC built byte by byte: Compute(data, n) is Step applied from kInitial to each byte.
+    static constexpr uint16_t kInitial = 0xFFFF;
+    static uint16_t Step(uint16_t crc, uint8_t byte);
 };

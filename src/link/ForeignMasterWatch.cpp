@@ -21,6 +21,7 @@ void TForeignMasterWatch::Reset()
     sent.clear();
     warned = false;
     foreign = 0;
+    afterGarbage = false;
 }
 
 // Our own requests go through the splitter too, so that the answers to them pair up and are
@@ -37,9 +38,18 @@ void TForeignMasterWatch::OnBytes(const uint8_t* data, size_t n, bool outgoing, 
     splitter.Feed(data, n, timeUs);
 }
 
+// A request-shaped run straight after garbage, with no silence between, is taken for more
+// garbage: a second master's requests follow silence, and it sends again. An unanswered request
+// is no frame on the line, so it leaves that judgement alone.
 void TForeignMasterWatch::OnEvent(const RtuEvent& event)
 {
-    if (event.type != RtuEventType::Request)
+    if (event.type == RtuEventType::NoAnswer)
+        return;
+    const bool inGarbage = afterGarbage && event.timeUs - garbageUs < TRtuSplitter::kDefaultSilenceUs;
+    afterGarbage = event.type == RtuEventType::Skipped;
+    if (afterGarbage)
+        garbageUs = event.timeUs;
+    if (event.type != RtuEventType::Request || inGarbage)
         return;
     const bool ours = std::any_of(sent.begin(), sent.end(), [&](const std::vector<uint8_t>& request) {
         return std::equal(request.begin(), request.end(), event.bytes.begin(), event.bytes.end());

@@ -29,4 +29,6 @@ private:
     std::deque<std::vector<uint8_t>> sent; // our last requests: an adapter may hear its own
     bool warned = false;
     uint64_t foreign = 0;
+    bool afterGarbage = false; // the last event was skipped bytes, which ended at garbageUs
+    int64_t garbageUs = 0;
 };

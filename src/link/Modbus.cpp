@@ -3,10 +3,8 @@
 #include <algorithm>
 
 namespace {
-constexpr uint8_t kExceptionFlag = 0x80;
-constexpr size_t kExceptionFrameSize = 5; // slave, function | 0x80, code, CRC
-constexpr size_t kWriteEchoSize = 8; // slave, function, start, quantity, CRC
-constexpr size_t kReadOverhead = 5; // slave, function, byte count, CRC
+constexpr size_t kExceptionFrameSize = kRtuOverhead + kExceptionPduSize;
+constexpr size_t kRequestHeaderSize = kQuantityAt + 2; // slave, function, start, quantity
 
 void PutCrc(ByteArray& frame, uint16_t crc, size_t at)
 {
@@ -16,28 +14,29 @@ void PutCrc(ByteArray& frame, uint16_t crc, size_t at)
 
 void PutHeader(ByteArray& frame, const ModbusRequest& request, uint8_t function)
 {
-    frame[0] = request.slaveAddress;
-    frame[1] = function;
-    frame[2] = static_cast<uint8_t>(request.startAddress >> 8);
-    frame[3] = static_cast<uint8_t>(request.startAddress);
-    frame[4] = static_cast<uint8_t>(request.quantity >> 8);
-    frame[5] = static_cast<uint8_t>(request.quantity);
+    frame[kSlaveAt] = request.slaveAddress;
+    frame[kFunctionAt] = function;
+    frame[kStartAt] = static_cast<uint8_t>(request.startAddress >> 8);
+    frame[kStartAt + 1] = static_cast<uint8_t>(request.startAddress);
+    frame[kQuantityAt] = static_cast<uint8_t>(request.quantity >> 8);
+    frame[kQuantityAt + 1] = static_cast<uint8_t>(request.quantity);
 }
 
-uint16_t Be16(const ByteArray& frame, size_t at)
+// The whole RTU answer to `request` when it is not an exception: its read data or its echo.
+size_t AnswerFrameSize(const ModbusRequest& request)
 {
-    return static_cast<uint16_t>(frame[at] << 8 | frame[at + 1]);
+    return kRtuOverhead + AnswerPduLengthFor(static_cast<uint8_t>(request.functionCode), request.quantity);
 }
 } // namespace
 
 void TModbus::BuildReadRequest(const ModbusRequest& request, ByteArray& frame) const
 {
-    frame.resize(6);
+    frame.resize(kRequestHeaderSize);
     PutHeader(frame, request, kReadHoldingRegisters);
     uint16_t value = 0;
-    crc.Compute(frame, 6, value);
-    frame.resize(8);
-    PutCrc(frame, value, 6);
+    crc.Compute(frame, kRequestHeaderSize, value);
+    frame.resize(kRequestHeaderSize + kCrcSize);
+    PutCrc(frame, value, kRequestHeaderSize);
 }
 
 bool TModbus::BuildWriteRequest(const ModbusRequest& request, ByteArray& frame) const
@@ -45,25 +44,25 @@ bool TModbus::BuildWriteRequest(const ModbusRequest& request, ByteArray& frame) 
     const size_t dataLength = size_t{2} * request.quantity;
     if (request.data == nullptr || request.data->size() != dataLength)
         return false;
-    frame.resize(7 + dataLength);
+    frame.resize(kWriteDataAt + dataLength);
     PutHeader(frame, request, kWriteMultipleRegisters);
-    frame[6] = static_cast<uint8_t>(dataLength);
-    std::copy(request.data->begin(), request.data->end(), frame.begin() + 7);
+    frame[kWriteByteCountAt] = static_cast<uint8_t>(dataLength);
+    std::copy(request.data->begin(), request.data->end(), frame.begin() + kWriteDataAt);
     uint16_t value = 0;
     const size_t crcAt = frame.size();
     crc.Compute(frame, static_cast<uint32_t>(crcAt), value);
-    frame.resize(crcAt + 2);
+    frame.resize(crcAt + kCrcSize);
     PutCrc(frame, value, crcAt);
     return true;
 }
 
 bool TModbus::CheckCrc(const ByteArray& frame) const
 {
-    if (frame.size() < 2)
+    if (frame.size() < kCrcSize)
         return false;
     uint16_t value = 0;
-    crc.Compute(frame, static_cast<uint32_t>(frame.size() - 2), value);
-    return value == (frame[frame.size() - 2] | frame[frame.size() - 1] << 8);
+    crc.Compute(frame, static_cast<uint32_t>(frame.size() - kCrcSize), value);
+    return value == (frame[frame.size() - kCrcSize] | frame[frame.size() - 1] << 8);
 }
 
 size_t TModbus::AnswerSize(const ModbusRequest& request, uint8_t slave, uint8_t function)
@@ -74,39 +73,35 @@ size_t TModbus::AnswerSize(const ModbusRequest& request, uint8_t slave, uint8_t 
         return kExceptionFrameSize;
     if (function != static_cast<uint8_t>(request.functionCode))
         return 0;
-    if (request.functionCode == kWriteMultipleRegisters)
-        return kWriteEchoSize;
-    return kReadOverhead + size_t{2} * request.quantity;
+    return AnswerFrameSize(request);
 }
 
 FrameOutcome TModbus::Check(const ModbusRequest& request, const ByteArray& frame, uint8_t& exceptionCode) const
 {
-    const bool exception
-        = frame.size() >= 2 && frame[1] == (static_cast<uint8_t>(request.functionCode) | kExceptionFlag);
+    const bool exception = frame.size() > kFunctionAt
+        && frame[kFunctionAt] == (static_cast<uint8_t>(request.functionCode) | kExceptionFlag);
     if (!CheckCrc(frame)) {
-        const size_t expected = exception ? kExceptionFrameSize
-            : request.functionCode == kWriteMultipleRegisters ? kWriteEchoSize
-                                                             : kReadOverhead + size_t{2} * request.quantity;
+        const size_t expected = exception ? kExceptionFrameSize : AnswerFrameSize(request);
         return frame.size() < expected ? FrameOutcome::Cut : FrameOutcome::CrcError;
     }
-    if (frame[0] != request.slaveAddress)
+    if (frame[kSlaveAt] != request.slaveAddress)
         return FrameOutcome::WrongSlave;
     if (exception) {
         if (frame.size() != kExceptionFrameSize)
             return FrameOutcome::WrongLength;
-        exceptionCode = frame[2];
+        exceptionCode = frame[kExceptionCodeAt];
         return FrameOutcome::Exception;
     }
-    if (frame.size() < 2 + kCrcSize)
+    if (frame.size() < kRtuOverhead + 1)
         return FrameOutcome::WrongLength;
-    if (frame[1] != static_cast<uint8_t>(request.functionCode))
+    if (frame[kFunctionAt] != static_cast<uint8_t>(request.functionCode))
         return FrameOutcome::WrongFunction;
     switch (request.functionCode) {
     case kReadHoldingRegisters:
         return CheckReadResponse(request, frame) ? FrameOutcome::Ok : FrameOutcome::WrongLength;
     case kWriteMultipleRegisters:
-        return frame.size() == kWriteEchoSize && Be16(frame, 2) == request.startAddress
-                && Be16(frame, 4) == request.quantity
+        return frame.size() == AnswerFrameSize(request) && PduWord(frame.data(), kStartAt) == request.startAddress
+                && PduWord(frame.data(), kQuantityAt) == request.quantity
             ? FrameOutcome::Ok
             : FrameOutcome::WrongLength;
     default:
@@ -126,11 +121,14 @@ bool TModbus::CheckResponse(const ModbusRequest& request, const ByteArray& frame
 // is refused instead of being read past its end.
 bool TModbus::CheckReadResponse(const ModbusRequest& request, const ByteArray& frame)
 {
-    const size_t dataLength = size_t{2} * request.quantity;
-    if (frame.size() < 7 || frame[2] != static_cast<uint8_t>(dataLength) || frame.size() < 3 + dataLength + kCrcSize)
+    const size_t dataLength = ReadDataBytes(kReadHoldingRegisters, request.quantity);
+    if (frame.size() < kReadDataAt + 2 + kCrcSize || frame[kByteCountAt] != static_cast<uint8_t>(dataLength)
+        || frame.size() < kReadDataAt + dataLength + kCrcSize)
         return false;
-    if (request.data != nullptr)
-        request.data->assign(frame.begin() + 3, frame.begin() + 3 + static_cast<std::ptrdiff_t>(dataLength));
+    if (request.data != nullptr) {
+        const auto data = frame.begin() + kReadDataAt;
+        request.data->assign(data, data + static_cast<std::ptrdiff_t>(dataLength));
+    }
     return true;
 }
 
@@ -141,10 +139,10 @@ bool TModbus::WrapTcp(const ByteArray& frame, uint16_t transaction, ByteArray& m
         return false;
     const size_t body = n - kCrcSize;
     message.assign(kMbapHeaderSize + body, 0);
-    message[0] = static_cast<uint8_t>(transaction >> 8);
-    message[1] = static_cast<uint8_t>(transaction);
-    message[4] = static_cast<uint8_t>(body >> 8);
-    message[5] = static_cast<uint8_t>(body);
+    message[kMbapTransactionAt] = static_cast<uint8_t>(transaction >> 8);
+    message[kMbapTransactionAt + 1] = static_cast<uint8_t>(transaction);
+    message[kMbapLengthAt] = static_cast<uint8_t>(body >> 8);
+    message[kMbapLengthAt + 1] = static_cast<uint8_t>(body);
     std::copy(frame.begin(), frame.end() - kCrcSize, message.begin() + kMbapHeaderSize);
     return true;
 }
@@ -171,8 +169,8 @@ bool TModbus::ReadMbap(const uint8_t* header, size_t size, uint16_t& transaction
 {
     if (size < kMbapHeaderSize)
         return false;
-    transaction = static_cast<uint16_t>(header[0] << 8 | header[1]);
-    protocol = static_cast<uint16_t>(header[2] << 8 | header[3]);
-    length = static_cast<size_t>(header[4] << 8 | header[5]);
+    transaction = PduWord(header, kMbapTransactionAt);
+    protocol = PduWord(header, kMbapProtocolAt);
+    length = PduWord(header, kMbapLengthAt);
     return true;
 }

@@ -401,9 +401,9 @@ void TPaket::PollByWire()
 // ends the transaction as the broken answer it is instead of waiting for the time-out.
 bool TPaket::IsWholeButBroken(int64_t now) const
 {
-    if (rxBuffer.size() < 2 || now - lastByteUs < kBrokenQuietUs + GapUs())
+    if (rxBuffer.size() < kAddressAndFunctionSize || now - lastByteUs < kBrokenQuietUs + GapUs())
         return false;
-    const size_t need = TModbus::AnswerSize(request, rxBuffer[0], rxBuffer[1]);
+    const size_t need = TModbus::AnswerSize(request, rxBuffer[kSlaveAt], rxBuffer[kFunctionAt]);
     return need != 0 && rxBuffer.size() >= need;
 }
 
@@ -479,7 +479,7 @@ bool TPaket::FindTcpAnswer()
         uint16_t protocol = 0;
         size_t length = 0;
         TModbus::ReadMbap(rxBuffer.data() + skip, rxBuffer.size() - skip, transaction, protocol, length);
-        if (protocol != 0 || length < 2 || length > kMaxBodyBytes) {
+        if (protocol != 0 || length < kAddressAndFunctionSize || length > kMaxBodyBytes) {
             ++skip;
             continue;
         }
@@ -579,10 +579,10 @@ void TPaket::ReportRequest(const ByteArray& frame, const ByteArray& wire, bool o
     FrameRecord record;
     record.timeUs = clock();
     lastByteUs = record.timeUs;
-    record.slave = frame[0];
-    record.function = frame[1];
-    record.start = static_cast<uint16_t>(frame[2] << 8 | frame[3]);
-    record.quantity = static_cast<uint16_t>(frame[4] << 8 | frame[5]);
+    record.slave = frame[kSlaveAt];
+    record.function = frame[kFunctionAt];
+    record.start = PduWord(frame.data(), kStartAt);
+    record.quantity = PduWord(frame.data(), kQuantityAt);
     record.bytes = wire;
     Report(record, overTcp);
 }

@@ -3,118 +3,29 @@
 #include <algorithm>
 
 #include "Crc16.h"
+#include "ModbusPdu.h"
 
 namespace {
 
-constexpr uint8_t kReadCoils = 1;
-constexpr uint8_t kReadDiscreteInputs = 2;
-constexpr uint8_t kReadHolding = 3;
-constexpr uint8_t kReadInput = 4;
-constexpr uint8_t kWriteSingleCoil = 5;
-constexpr uint8_t kWriteSingleRegister = 6;
-constexpr uint8_t kWriteMultipleCoils = 15;
-constexpr uint8_t kWriteMultiple = 16;
-constexpr uint8_t kExceptionBit = 0x80;
-
-constexpr uint8_t kBroadcast = 0;
-constexpr uint8_t kLastSlave = 247;
-constexpr size_t kMinFrame = 4; // slave, function, CRC
-constexpr size_t kMaxFrame = 256;
-constexpr size_t kFixedFrame = 8; // read request, single write, write-multiple answer
-constexpr size_t kExceptionFrame = 5;
-constexpr size_t kReadAnswerOverhead = 5; // slave, function, byte count, CRC
-constexpr size_t kWriteRequestOverhead = 9; // slave, function, start, quantity, byte count, CRC
-constexpr size_t kByteCountAt = 2; // read answer
-constexpr size_t kWriteByteCountAt = 6; // write-multiple request
+constexpr size_t kMinFrame = kRtuOverhead + 1; // slave, function, CRC
+constexpr size_t kFixedFrame = kRtuOverhead + kAddressedPduSize; // read request, single write, write-multiple answer
 constexpr size_t kSlice = 256; // bytes taken in at once, which bounds what is held
-constexpr uint16_t kMaxReadRegisters = 125;
-constexpr uint16_t kMaxReadBits = 2000;
-constexpr uint16_t kMaxWriteRegisters = 123;
-constexpr uint16_t kMaxWriteBits = 1968;
-constexpr uint16_t kCoilOn = 0xFF00;
-
-constexpr uint16_t kCrcStart = 0xFFFF;
-constexpr uint16_t kCrcPolynomial = 0xA001;
-
-uint16_t CrcStep(uint16_t crc, uint8_t byte)
-{
-    crc ^= byte;
-    for (int bit = 0; bit < 8; ++bit)
-        crc = (crc & 1) != 0 ? static_cast<uint16_t>((crc >> 1) ^ kCrcPolynomial) : static_cast<uint16_t>(crc >> 1);
-    return crc;
-}
-
-uint16_t Word(const uint8_t* f, size_t at)
-{
-    return static_cast<uint16_t>(f[at] << 8 | f[at + 1]);
-}
 
 bool CrcHolds(const uint8_t* f, size_t length)
 {
-    const uint16_t crc = TCRC16::Compute(f, length - 2);
-    return f[length - 2] == (crc & 0xFF) && f[length - 1] == (crc >> 8);
+    const uint16_t crc = TCRC16::Compute(f, length - kCrcSize);
+    return f[length - kCrcSize] == (crc & 0xFF) && f[length - 1] == (crc >> 8);
 }
 
-bool IsRead(uint8_t function)
-{
-    return function >= kReadCoils && function <= kReadInput;
-}
-
-bool IsBitRead(uint8_t function)
-{
-    return function == kReadCoils || function == kReadDiscreteInputs;
-}
-
-bool IsSingleWrite(uint8_t function)
-{
-    return function == kWriteSingleCoil || function == kWriteSingleRegister;
-}
-
-bool IsMultipleWrite(uint8_t function)
-{
-    return function == kWriteMultipleCoils || function == kWriteMultiple;
-}
-
+// The functions whose requests and answers are told apart and paired; others are of unknown meaning.
 bool KnownShape(uint8_t function)
 {
-    return IsRead(function) || IsSingleWrite(function) || IsMultipleWrite(function) || (function & kExceptionBit) != 0;
+    return IsRead(function) || IsSingleWrite(function) || IsMultipleWrite(function) || (function & kExceptionFlag) != 0;
 }
 
-// The exception codes the protocol defines; others are taken for noise.
-bool KnownException(uint8_t code)
+uint16_t QuantityOf(const uint8_t* f)
 {
-    constexpr uint8_t kMemoryParityError = 8;
-    constexpr uint8_t kGatewayPathUnavailable = 10;
-    constexpr uint8_t kGatewayTargetFailed = 11;
-    constexpr uint8_t kDeviceBusy = 6;
-    return (code >= 1 && code <= kDeviceBusy) || code == kMemoryParityError || code == kGatewayPathUnavailable
-        || code == kGatewayTargetFailed;
-}
-
-// Data bytes of an answer to a read of `quantity` items.
-size_t ReadBytes(uint8_t function, uint16_t quantity)
-{
-    return IsBitRead(function) ? (quantity + 7u) / 8u : 2u * quantity;
-}
-
-bool QuantityFits(uint8_t function, uint16_t quantity)
-{
-    if (quantity == 0)
-        return false;
-    switch (function) {
-    case kReadCoils:
-    case kReadDiscreteInputs:
-        return quantity <= kMaxReadBits;
-    case kReadHolding:
-    case kReadInput:
-        return quantity <= kMaxReadRegisters;
-    case kWriteMultipleCoils:
-        return quantity <= kMaxWriteBits;
-    case kWriteMultiple:
-        return quantity <= kMaxWriteRegisters;
-    default:
-        return false;
-    }
+    return IsSingleWrite(f[kFunctionAt]) ? 1 : PduWord(f, kQuantityAt);
 }
 
 } // namespace
@@ -211,37 +122,31 @@ TRtuSplitter::Shape TRtuSplitter::TryAt(size_t at, bool ended) const
 {
     Shape shape;
     const size_t avail = bytes.size() - at;
-    if (avail < 2) {
+    if (avail < kAddressAndFunctionSize) {
         shape.match = ended ? Match::None : Match::NeedMore;
         return shape;
     }
     const uint8_t* f = bytes.data() + at;
-    const uint8_t function = f[1];
-    if (f[0] > kLastSlave || function == 0)
+    const uint8_t function = f[kFunctionAt];
+    if (f[kSlaveAt] > kLastSlaveAddress || function == 0)
         return shape;
 
     Candidate candidates[2];
     size_t count = 0;
     bool lengthUnknown = false;
-    if ((function & kExceptionBit) != 0) {
-        candidates[count++] = {kExceptionFrame, false};
-    } else if (IsRead(function)) {
-        candidates[count++] = {kFixedFrame, true};
-        if (avail > kByteCountAt)
-            candidates[count++] = {kReadAnswerOverhead + f[kByteCountAt], false};
-        else
-            lengthUnknown = true;
-    } else if (IsSingleWrite(function)) {
-        candidates[count++] = {kFixedFrame, true};
-        candidates[count++] = {kFixedFrame, false};
-    } else if (IsMultipleWrite(function)) {
-        candidates[count++] = {kFixedFrame, false};
-        if (avail > kWriteByteCountAt)
-            candidates[count++] = {kWriteRequestOverhead + f[kWriteByteCountAt], true};
-        else
-            lengthUnknown = true;
+    if (KnownShape(function)) {
+        const uint8_t* pdu = f + kFunctionAt;
+        const size_t size = avail - kFunctionAt;
+        const PduLength lengths[2] = {RequestPduLength(pdu, size), AnswerPduLength(pdu, size)};
+        for (size_t k = 0; k < 2; ++k) {
+            if (lengths[k].told == PduLength::Told::Known)
+                candidates[count++] = {kRtuOverhead + lengths[k].bytes, k == 0};
+            else if (lengths[k].told == PduLength::Told::NeedMore)
+                lengthUnknown = true;
+        }
     }
-    const bool expectAnswer = !open.empty() && open[0] == f[0] && open[1] == (function & ~kExceptionBit);
+    const bool expectAnswer
+        = !open.empty() && open[kSlaveAt] == f[kSlaveAt] && open[kFunctionAt] == (function & ~kExceptionFlag);
     if (count == 2 && candidates[0].request == expectAnswer)
         std::swap(candidates[0], candidates[1]);
 
@@ -272,43 +177,44 @@ TRtuSplitter::Shape TRtuSplitter::TryAt(size_t at, bool ended) const
 
 bool TRtuSplitter::Plausible(const uint8_t* f, size_t length, bool request) const
 {
-    const uint8_t function = f[1];
-    if (!request && f[0] == kBroadcast)
+    const uint8_t function = f[kFunctionAt];
+    if (!request && f[kSlaveAt] == kBroadcastAddress)
         return false;
-    if ((function & kExceptionBit) != 0)
-        return KnownException(f[2]) && (function & ~kExceptionBit) != 0;
+    if ((function & kExceptionFlag) != 0)
+        return IsModbusException(f[kExceptionCodeAt]) && (function & ~kExceptionFlag) != 0;
     if (IsRead(function)) {
         if (request)
-            return QuantityFits(function, Word(f, 4));
+            return QuantityFits(function, PduWord(f, kQuantityAt));
         const size_t count = f[kByteCountAt];
-        return count > 0 && count <= kMaxFrame - 6 && (IsBitRead(function) || count % 2 == 0);
+        return count > 0 && count <= kMaxReadDataBytes && (IsBitRead(function) || count % 2 == 0);
     }
     if (IsSingleWrite(function)) {
         if (!request)
             return AnswersOpen(f, length);
-        return function != kWriteSingleCoil || Word(f, 4) == kCoilOn || Word(f, 4) == 0;
+        const uint16_t value = PduWord(f, kSingleValueAt);
+        return function != kWriteSingleCoil || value == kCoilOn || value == 0;
     }
-    const uint16_t quantity = Word(f, 4);
+    const uint16_t quantity = PduWord(f, kQuantityAt);
     if (!QuantityFits(function, quantity))
         return false;
     if (!request)
         return true;
-    const size_t count = f[kWriteByteCountAt];
-    return count == (function == kWriteMultiple ? 2u * quantity : (quantity + 7u) / 8u);
+    return f[kWriteByteCountAt] == WriteDataBytes(function, quantity);
 }
 
 bool TRtuSplitter::AnswersOpen(const uint8_t* f, size_t length) const
 {
-    const uint8_t function = f[1];
-    if (open.empty() || open[0] != f[0] || open[1] != (function & ~kExceptionBit))
+    const uint8_t function = f[kFunctionAt];
+    if (open.empty() || open[kSlaveAt] != f[kSlaveAt] || open[kFunctionAt] != (function & ~kExceptionFlag))
         return false;
-    if ((function & kExceptionBit) != 0)
+    if ((function & kExceptionFlag) != 0)
         return true;
     if (IsRead(function))
-        return f[kByteCountAt] == ReadBytes(function, Word(open.data(), 4));
+        return f[kByteCountAt] == ReadDataBytes(function, PduWord(open.data(), kQuantityAt));
     if (IsSingleWrite(function))
         return length == open.size() && std::equal(f, f + length, open.begin());
-    return Word(f, 2) == Word(open.data(), 2) && Word(f, 4) == Word(open.data(), 4);
+    return PduWord(f, kStartAt) == PduWord(open.data(), kStartAt)
+        && PduWord(f, kQuantityAt) == PduWord(open.data(), kQuantityAt);
 }
 
 void TRtuSplitter::Process(bool ended)
@@ -326,14 +232,14 @@ void TRtuSplitter::Process(bool ended)
             break;
 
         const uint8_t* f = bytes.data() + head;
-        if (avail >= 2 && f[0] <= kLastSlave && !KnownShape(f[1]) && f[1] != 0) {
+        if (avail > kFunctionAt && f[kSlaveAt] <= kLastSlaveAddress && !KnownShape(f[kFunctionAt])
+            && f[kFunctionAt] != 0) {
             // A frame of unknown meaning: its CRC must hold and silence or a known frame must follow it.
             bool found = false;
-            uint16_t crc = kCrcStart;
-            crc = CrcStep(CrcStep(crc, f[0]), f[1]);
-            for (size_t length = kMinFrame; length <= std::min(avail, kMaxFrame);
-                 crc = CrcStep(crc, f[length - 2]), ++length) {
-                if (f[length - 2] != (crc & 0xFF) || f[length - 1] != (crc >> 8))
+            uint16_t crc = TCRC16::Step(TCRC16::Step(TCRC16::kInitial, f[kSlaveAt]), f[kFunctionAt]);
+            for (size_t length = kMinFrame; length <= std::min<size_t>(avail, kMaxRtuFrameBytes);
+                 crc = TCRC16::Step(crc, f[length - kCrcSize]), ++length) {
+                if (f[length - kCrcSize] != (crc & 0xFF) || f[length - 1] != (crc >> 8))
                     continue;
                 if (length == avail ? ended : TryAt(head + length, ended).match == Match::Found) {
                     EmitOther(RtuEventType::Unknown, length);
@@ -343,7 +249,7 @@ void TRtuSplitter::Process(bool ended)
             }
             if (found)
                 continue;
-            if (!ended && avail < kMaxFrame + kFixedFrame && Pending() < kMaxPending)
+            if (!ended && avail < kMaxRtuFrameBytes + kFixedFrame && Pending() < kMaxPending)
                 break;
         }
         // A known shape whose CRC fails is one damaged frame when silence or a good frame follows it.
@@ -392,10 +298,10 @@ void TRtuSplitter::CloseOpen(int64_t timeUs)
     RtuEvent event;
     event.type = RtuEventType::NoAnswer;
     event.timeUs = timeUs;
-    event.slave = open[0];
-    event.function = open[1];
-    event.start = Word(open.data(), 2);
-    event.quantity = IsSingleWrite(open[1]) ? 1 : Word(open.data(), 4);
+    event.slave = open[kSlaveAt];
+    event.function = open[kFunctionAt];
+    event.start = PduWord(open.data(), kStartAt);
+    event.quantity = QuantityOf(open.data());
     event.bytes = open;
     ++counters.noAnswers;
     sink(event);
@@ -408,36 +314,36 @@ void TRtuSplitter::Emit(size_t length, bool request)
     const uint8_t* f = bytes.data() + head;
     RtuEvent event;
     event.timeUs = times[head + length - 1];
-    event.slave = f[0];
-    event.function = f[1] & ~kExceptionBit;
+    event.slave = f[kSlaveAt];
+    event.function = f[kFunctionAt] & ~kExceptionFlag;
     event.bytes = std::span<const uint8_t>(f, length);
     std::vector<uint8_t> answered;
     if (request) {
         CloseOpen(event.timeUs);
         event.type = RtuEventType::Request;
-        event.start = Word(f, 2);
-        event.quantity = IsSingleWrite(f[1]) ? 1 : Word(f, 4);
+        event.start = PduWord(f, kStartAt);
+        event.quantity = QuantityOf(f);
         ++counters.requests;
-        if (f[0] != kBroadcast) {
+        if (f[kSlaveAt] != kBroadcastAddress) {
             open.assign(f, f + length);
             openUs = event.timeUs;
         }
     } else {
         event.type = RtuEventType::Answer;
-        if ((f[1] & kExceptionBit) != 0) {
-            event.exceptionCode = f[2];
+        if ((f[kFunctionAt] & kExceptionFlag) != 0) {
+            event.exceptionCode = f[kExceptionCodeAt];
             ++counters.exceptions;
         }
         if (AnswersOpen(f, length)) {
             answered.swap(open);
             event.paired = true;
             event.responseUs = event.timeUs - openUs;
-            event.start = Word(answered.data(), 2);
-            event.quantity = IsSingleWrite(answered[1]) ? 1 : Word(answered.data(), 4);
+            event.start = PduWord(answered.data(), kStartAt);
+            event.quantity = QuantityOf(answered.data());
             event.request = answered;
-        } else if (IsSingleWrite(f[1]) || IsMultipleWrite(f[1])) {
-            event.start = Word(f, 2);
-            event.quantity = IsSingleWrite(f[1]) ? 1 : Word(f, 4);
+        } else if (IsSingleWrite(f[kFunctionAt]) || IsMultipleWrite(f[kFunctionAt])) {
+            event.start = PduWord(f, kStartAt);
+            event.quantity = QuantityOf(f);
         }
         ++counters.answers;
     }
@@ -453,8 +359,8 @@ void TRtuSplitter::EmitOther(RtuEventType type, size_t length)
     RtuEvent event;
     event.type = type;
     event.timeUs = times[head + length - 1];
-    event.slave = f[0];
-    event.function = type == RtuEventType::Unknown ? f[1] : f[1] & ~kExceptionBit;
+    event.slave = f[kSlaveAt];
+    event.function = type == RtuEventType::Unknown ? f[kFunctionAt] : f[kFunctionAt] & ~kExceptionFlag;
     event.bytes = std::span<const uint8_t>(f, length);
     ++(type == RtuEventType::Unknown ? counters.unknown : counters.crcErrors);
     head += length;

@@ -17,6 +17,7 @@
 #include <filesystem>
 
 #include "ListenBar.h"
+#include "ModbusPdu.h"
 #include "PcapWriter.h"
 #include "SaveFile.h"
 #include "SaveFileDialog.h"
@@ -28,7 +29,7 @@ namespace {
 
 constexpr int kRefreshMs = 500;
 constexpr int kRowHeight = 18;
-constexpr int kMaxSlave = 247;
+constexpr int kMaxSlave = kLastSlaveAddress;
 
 struct ColumnWidth {
     int column;

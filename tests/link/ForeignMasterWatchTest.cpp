@@ -39,7 +39,8 @@ TEST(ForeignMasterWatchTest, WarnsOnceOfARequestItDidNotSendNamingSlaveAndFuncti
         "Ein zweiter Master sendet auf dem Bus (Anfrage an Slave %1, Funktion %2); Antworten können gestört sein. "
         "\"Mithören\" im Datenverkehr zeigt, was auf dem Bus geschieht.",
         "A second master is sending on the bus (request to slave %1, function %2)."}};
-    EXPECT_EQ(Warnings(), std::vector<std::string>{"A second master is sending on the bus (request to slave 5, function 3)."});
+    EXPECT_EQ(Warnings(),
+        std::vector<std::string>{"A second master is sending on the bus (request to slave 5, function 3)."});
 }
 
 // A new connection resets the watch (the window and kmm do so at each connect): the second
@@ -69,3 +70,29 @@ TEST(ForeignMasterWatchTest, WarnsAgainAfterAReconnect)
 }
 
 } // namespace
+
+// Garbage, as from a wrong line rate, holds a run of the shape of a request now and then (about
+// one in 20 MB of random bytes): one found right after skipped bytes is more garbage, also where
+// it closes our unanswered read. The same request after silence is a second master's.
+TEST(ForeignMasterWatchTest, ARequestShapedRunInsideGarbageIsNoSecondMaster)
+{
+    const ByteArray garbage(40, 0xFF);
+    const ByteArray shaped = WithCrc({0x0E, 0x06, 0xC6, 0x85, 0x5C, 0xB8});
+    ByteArray burst = garbage;
+    burst.insert(burst.end(), shaped.begin(), shaped.end());
+    burst.insert(burst.end(), garbage.begin(), garbage.end());
+    std::vector<std::string> lines;
+    TForeignMasterWatch watch([&](const std::string& line) { lines.push_back(line); });
+    int64_t now = 0;
+    watch.OnBytes(kReadRequest.data(), kReadRequest.size(), true, now);
+    watch.OnBytes(burst.data(), burst.size(), false, now += kFrameGapUs);
+    watch.OnBytes(kReadRequest.data(), kReadRequest.size(), true, now += kFrameGapUs);
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(watch.ForeignRequests(), 0u);
+
+    watch.OnBytes(garbage.data(), garbage.size(), false, now += kFrameGapUs);
+    watch.OnBytes(shaped.data(), shaped.size(), false, now += kFrameGapUs);
+    watch.OnBytes(kReadRequest.data(), kReadRequest.size(), true, now += kFrameGapUs);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("(Anfrage an Slave 14, Funktion 6)"), std::string::npos) << lines[0];
+}

@@ -9,8 +9,8 @@
 
 #include "EngineFixture.h"
 #include "FakeFtdiDriver.h"
-#include "FrameCheck.h"
 #include "Frames.h"
+#include "ModbusPdu.h"
 #include "Paket.h"
 
 namespace {

@@ -4,14 +4,16 @@
 #include <cstdio>
 #include <iterator>
 
+#include <modbus.h>
+
 #include "Register.h"
 
 namespace {
 
 // Modbus exception codes the controller answers with.
-constexpr uint8_t kIllegalDataAddress = 0x02;
-constexpr uint8_t kIllegalDataValue = 0x03;
-constexpr uint8_t kDeviceFailure = 0x04;
+constexpr uint8_t kIllegalDataAddress = MODBUS_EXCEPTION_ILLEGAL_DATA_ADDRESS;
+constexpr uint8_t kIllegalDataValue = MODBUS_EXCEPTION_ILLEGAL_DATA_VALUE;
+constexpr uint8_t kDeviceFailure = MODBUS_EXCEPTION_SLAVE_OR_SERVER_FAILURE;
 
 constexpr uint16_t kMaxReadQuantity = 125;
 constexpr uint16_t kFirstSlave = 1;
