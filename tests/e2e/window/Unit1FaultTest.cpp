@@ -142,13 +142,13 @@ protected:
         WaitFor([] { return false; }, ms);
     }
     // Lets the window's tick timer fire `ticks` times, however late a loaded machine fires it
-    // (capped at six times the nominal time).
+    // (the limit only ends a run whose timer has stopped).
     void RunForTicks(int ticks)
     {
         int fired = 0;
         const QMetaObject::Connection counting
             = QObject::connect(W<QTimer>("Timer1"), &QTimer::timeout, [&fired] { ++fired; });
-        const bool done = WaitFor([&fired, ticks] { return fired >= ticks; }, ticks * 60 + 2000);
+        const bool done = WaitFor([&fired, ticks] { return fired >= ticks; }, std::max(kEventMs, ticks * 100));
         QObject::disconnect(counting);
         ASSERT_TRUE(done) << fired << " of " << ticks << " ticks";
     }
