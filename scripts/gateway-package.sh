@@ -6,8 +6,9 @@
 #          simulator from the installed path, removed again;
 #   arm64  cross-built with Debian's multiarch (cmake/aarch64-linux-gnu.cmake, KMM_WINDOW=OFF, only kmm
 #          and the unit tests), the unit tests run under qemu-user-static, packed and lintian clean.
-#   gateway-package.sh [amd64|arm64]...   (default both; amd64 needs scripts/package.sh run before
-#                                          and the simulator in build/)
+#   gateway-package.sh [amd64|arm64|arm64-deps]...   (default amd64 arm64; amd64 needs scripts/package.sh
+#                                          run before and the simulator in build/; arm64-deps only
+#                                          installs what arm64 needs)
 # Needs root (apt). Prints the arm64 package's size and its test count for the bench.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -45,11 +46,11 @@ amd64() {
     [ -n "$sim_pid" ] && kill -TERM "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
     rm -rf "$scratch"
     if dpkg -s korvante-kmm >/dev/null 2>&1; then
-      DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq korvante-kmm >/dev/null || true
+      DEBIAN_FRONTEND=noninteractive timeout "${KMM_APT_TIMEOUT:-900}" apt-get remove -y -qq korvante-kmm >/dev/null || true
     fi
   }
   trap cleanup EXIT
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "./$deb" >/dev/null
+  DEBIAN_FRONTEND=noninteractive timeout "${KMM_APT_TIMEOUT:-900}" apt-get install -y -qq "./$deb" >/dev/null
   if dpkg -s korvante-modbus-master >/dev/null 2>&1; then
     echo "gateway-package.sh: installing korvante-kmm brought the window along" >&2
     exit 1
@@ -63,20 +64,25 @@ amd64() {
   local port
   port=$(grep -m1 '^listening on' "$scratch/sim.out" | sed 's/.*://')
   /usr/bin/kmm --tcp "127.0.0.1:$port" read --json | grep -q '"schema":"kmm/1"'
-  DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq korvante-kmm >/dev/null
+  DEBIAN_FRONTEND=noninteractive timeout "${KMM_APT_TIMEOUT:-900}" apt-get remove -y -qq korvante-kmm >/dev/null
   test ! -e /usr/bin/kmm
   cleanup
   trap - EXIT
   echo "amd64 gateway package passed"
 }
 
-arm64() {
+# What the arm64 stage installs, on its own: CI installs it before it runs the stage beside the fuzzers.
+arm64_deps() {
   if ! dpkg --print-foreign-architectures | grep -qx arm64; then
     dpkg --add-architecture arm64
-    apt-get update -qq
+    timeout "${KMM_APT_TIMEOUT:-900}" apt-get update -qq
   fi
   bash scripts/install-packages.sh g++-aarch64-linux-gnu qemu-user-static qt6-base-dev-tools qt6-l10n-tools \
     qt6-base-dev:arm64 qt6-serialport-dev:arm64 libgtest-dev:arm64 libgmock-dev:arm64 dpkg-dev file lintian
+}
+
+arm64() {
+  arm64_deps
   local build=build-arm64
   echo "== arm64: configure and build kmm and the unit tests"
   # A Release build as scripts/package.sh makes, without warnings as errors: g++ 12 at -O3 gives false
@@ -92,7 +98,7 @@ arm64() {
   # hand arm64 programs to qemu (binfmt_misc); where it does not, that one test is left out.
   local skip=""
   [ -e /proc/sys/fs/binfmt_misc/qemu-aarch64 ] || skip="-UpdateTest.FileWithoutReadPermissionThrows"
-  (cd "$build" && GTEST_FILTER="${skip:-*}" ctest -L unit --output-on-failure --timeout 600 -j"$jobs")
+  (cd "$build" && GTEST_FILTER="${skip:-*}" ctest -L unit --output-on-failure --timeout 600 --no-tests=error -j"$jobs")
   local programs cases
   programs=$(cd "$build" && ctest -L unit -N | sed -n 's/^Total Tests: //p')
   cases=0
@@ -119,6 +125,7 @@ for stage in "${stages[@]}"; do
   case "$stage" in
     amd64) amd64 ;;
     arm64) arm64 ;;
-    *) echo "gateway-package.sh: unknown stage $stage (amd64, arm64)" >&2; exit 2 ;;
+    arm64-deps) arm64_deps ;;
+    *) echo "gateway-package.sh: unknown stage $stage (amd64, arm64, arm64-deps)" >&2; exit 2 ;;
   esac
 done

@@ -17,7 +17,7 @@ desktop-file-validate packaging/linux/korvante-modbus-master.desktop
 appstreamcli validate --no-net packaging/linux/de.korvante.ModbusMaster.metainfo.xml
 
 echo "== install"
-DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "./$deb" "./$kmm_deb" >/dev/null
+DEBIAN_FRONTEND=noninteractive timeout "${KMM_APT_TIMEOUT:-900}" apt-get install -y -qq "./$deb" "./$kmm_deb" >/dev/null
 scratch="$(mktemp -d)"
 sim_pid=""
 cleanup() {
@@ -25,7 +25,7 @@ cleanup() {
   rm -rf "$scratch"
   for package in korvante-modbus-master korvante-kmm; do
     if dpkg -s "$package" >/dev/null 2>&1; then
-      DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq "$package" >/dev/null || true
+      DEBIAN_FRONTEND=noninteractive timeout "${KMM_APT_TIMEOUT:-900}" apt-get remove -y -qq "$package" >/dev/null || true
     fi
   done
 }
@@ -52,7 +52,7 @@ if [ "$status" -ne 124 ]; then
   exit 1
 fi
 echo "== remove"
-DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq korvante-modbus-master korvante-kmm >/dev/null
+DEBIAN_FRONTEND=noninteractive timeout "${KMM_APT_TIMEOUT:-900}" apt-get remove -y -qq korvante-modbus-master korvante-kmm >/dev/null
 test ! -e /usr/bin/korvante-modbus-master
 test ! -e /usr/bin/kmm
 echo "package check passed"

@@ -7,4 +7,4 @@ bash scripts/build.sh
 # Every text must have its English translation, or it would show in German in an English run.
 bash scripts/lupdate.sh --check
 cd build
-ctest --output-on-failure --timeout 300 -j2
+ctest --output-on-failure --timeout 300 --no-tests=error -j2

@@ -27,10 +27,12 @@ TEST(SimHarnessTest, TcpSimulatorAnswersOnItsReportedPortLogsTheRequestAndStopsC
     socket.connectToHost("127.0.0.1", harness.Port());
     ASSERT_TRUE(socket.waitForConnected(2000));
     socket.write(kReadIdentification);
+    // The answer may come in parts and late on a loaded machine: read until it is whole.
     QByteArray answer;
     QElapsedTimer clock;
     clock.start();
-    while (answer.size() < kIdentificationAnswer.size() && clock.elapsed() < 2000 && socket.waitForReadyRead(100))
+    while (answer.size() < kIdentificationAnswer.size() && clock.elapsed() < 20000
+        && socket.waitForReadyRead(static_cast<int>(20000 - clock.elapsed())))
         answer += socket.readAll();
     EXPECT_EQ(answer.toHex(' '), kIdentificationAnswer.toHex(' '));
     socket.close();

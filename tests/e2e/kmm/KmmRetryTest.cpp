@@ -14,6 +14,7 @@
 #include "LinkName.h"
 #include "QtApplication.h"
 #include "SimHarness.h"
+#include "WriteRequests.h"
 
 namespace {
 
@@ -176,11 +177,8 @@ TEST_P(KmmRetryTest, SetOrRestoreBrokenBetweenTheTwoWritesReportsAndTheSameComma
         const KmmRun again = Kmm(Args(command), 30000);
         EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
         std::vector<uint16_t> writes;
-        const std::vector<SimRequest> all = sim.Requests();
-        for (size_t k = mark; k < all.size(); ++k) {
-            if (all[k].function == kWriteMultiple)
-                writes.push_back(all[k].start);
-        }
+        for (const SimRequest& write : WritesAmong(sim.Requests(), mark))
+            writes.push_back(write.start);
         EXPECT_EQ(writes, std::vector<uint16_t>{125}) << "only the extended settings, from row 51";
         EXPECT_GT(mark, before);
         sim.Stop();

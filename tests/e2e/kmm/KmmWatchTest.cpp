@@ -21,6 +21,7 @@
 #include "QtApplication.h"
 #include "SimHarness.h"
 #include "TrendCsv.h"
+#include "WriteRequests.h"
 
 namespace {
 
@@ -143,8 +144,7 @@ TEST_P(KmmWatchTest, SignalEndsTheWatchCleanlyWithTheFileComplete)
     EXPECT_TRUE(ReadTrendCsv(in, trend, message));
     EXPECT_TRUE(message.empty()) << message;
     // Nothing but reads went to the controller.
-    for (const SimRequest& request : sim.Requests())
-        EXPECT_EQ(request.function, 3);
+    EXPECT_TRUE(WritesAmong(sim.Requests()).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, KmmWatchTest, testing::Values(SIGTERM, SIGINT),
@@ -210,8 +210,7 @@ TEST(KmmWatchEventTest, StateChangesAreEventsOnStderrOrAsJsonObjects)
         EXPECT_TRUE(both) << name << ": " << FaultChanges(seen, c.json, label).join('|').toStdString();
         EXPECT_EQ(watch.exitCode(), 0) << name;
     }
-    for (const SimRequest& request : sim.Requests())
-        EXPECT_EQ(request.function, 3);
+    EXPECT_TRUE(WritesAmong(sim.Requests()).empty());
 }
 
 TEST(KmmWatchLinkTest, LostLinkIsAGapAndWatchGoesOnWhenTheControllerIsBack)

@@ -8,7 +8,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
-#include <QThread>
 #include <QtCharts/QChart>
 #include <QtCharts/QLineSeries>
 #include <atomic>
@@ -159,7 +158,26 @@ TEST(TrendBus, KmmListenRecordsWhatOneWindowOpens)
     std::atomic<int> written{0};
     LoadManager(bus.Path("master"), written);
     ASSERT_EQ(written, kWrites);
-    QThread::msleep(300); // the last answer is heard after its silence
+    // The last answer is heard after its silence: wait until the recording holds it, a value heard
+    // after the last of the writes.
+    auto recorded = [&recording] {
+        QFile file(recording);
+        if (!file.open(QIODevice::ReadOnly))
+            return QStringList();
+        return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    };
+    EXPECT_TRUE(RunTicks([] {},
+        [&] {
+            const QStringList lines = recorded();
+            qsizetype lastWrite = -1;
+            for (qsizetype k = 0; k < lines.size(); ++k) {
+                if (lines[k].contains(",fremd geschrieben,3,"))
+                    lastWrite = k;
+            }
+            return lines.filter(",fremd geschrieben,3,").size() == kWrites
+                && !lines.mid(lastWrite + 1).filter(",gehört,3,").isEmpty();
+        },
+        20000));
     kmm.terminate();
     ASSERT_TRUE(kmm.waitForFinished(10000));
     EXPECT_EQ(kmm.exitCode(), 0) << QString::fromUtf8(kmm.readAllStandardError()).toStdString();

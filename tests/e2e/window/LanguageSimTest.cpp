@@ -34,6 +34,7 @@
 #include "TrendWindow.h"
 #include "Unit1.h"
 #include "ValueTexts.h"
+#include "WriteRequests.h"
 
 using enum JobCode;
 
@@ -83,11 +84,11 @@ protected:
         ASSERT_EQ(Text("Label83"), "Connected!");
         Click("SpeedButton14");
         auto* devices = W<QListWidget>("ListBox1");
-        ASSERT_TRUE(WaitFor([&] { return devices->count() > 0; }, 5000));
+        ASSERT_TRUE(WaitFor([&] { return devices->count() > 0; }));
         devices->setCurrentRow(0);
         Click("ButtonUseDevice");
-        ASSERT_TRUE(WaitFor([&] { return Text("Label54") == "A7C9" && !Text("Label19").isEmpty(); }, 5000));
-        ASSERT_TRUE(WaitFor([&] { return Idle() && !W<QLineEdit>("Edit10")->text().isEmpty(); }, 5000));
+        ASSERT_TRUE(WaitFor([&] { return Text("Label54") == "A7C9" && !Text("Label19").isEmpty(); }));
+        ASSERT_TRUE(WaitFor([&] { return Idle() && !W<QLineEdit>("Edit10")->text().isEmpty(); }));
     }
 
     // Switches through the menu entry and lets the posted change of language arrive.
@@ -204,8 +205,13 @@ TEST_F(LanguageSimTest, EnglishWindowShowsEveryTabMenuAndTrafficInEnglishAndGerm
     EXPECT_EQ(box->currentIndex(), chosen);
     EXPECT_EQ(Text("Label83"), "Connected!");
     EXPECT_EQ(choices->value("view/language").toString(), "en");
-    WaitFor([] { return false; }, 300);
-    EXPECT_EQ(sim.Requests().size(), requests);
+    // Nothing went out for the switches: the read asked for next is all that reaches the controller.
+    EXPECT_TRUE(Idle());
+    Click("SpeedButton5"); // "Auslesen"
+    ASSERT_TRUE(WaitFor([&] { return Idle(); }));
+    const std::vector<SimRequest> after = sim.Requests();
+    EXPECT_EQ(after.size(), requests + 3) << "identity, status and extended block of the read";
+    EXPECT_TRUE(WritesAmong(after, requests).empty());
     EXPECT_TRUE(errors.empty());
 }
 

@@ -12,12 +12,14 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTimer>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "FormDriver.h"
+#include "HeldAnswerRelay.h"
 #include "LinkName.h"
 #include "Manager.h"
 #include "QtApplication.h"
@@ -90,6 +92,7 @@ struct FaultCase {
     FrameOutcome rtu; // the outcome the fault must show at least once
     FrameOutcome tcp;
     int pollMs; // long enough for the fault to show: a block read times out after 150 ticks
+    int heldTicks = 0; // answers split by a relay that holds the second half this many window ticks
 };
 
 const FaultCase kFaults[] = {
@@ -98,7 +101,7 @@ const FaultCase kFaults[] = {
     {"another slave", {"--answer-as", "7"}, FrameOutcome::WrongSlave, FrameOutcome::WrongSlave, 1500},
     {"silence after identity and status", {"--silent-after", "2"}, FrameOutcome::TimedOut, FrameOutcome::TimedOut,
         3000},
-    {"answer split 150 ms", {"--split-ms", "150"}, FrameOutcome::Cut, FrameOutcome::Cut, 1500},
+    {"answer split for 6 ticks", {}, FrameOutcome::Cut, FrameOutcome::Cut, 1500, 6},
 };
 
 class TrafficFaultTest : public testing::TestWithParam<Link>, protected FormDriver {
@@ -112,6 +115,7 @@ protected:
             if (file.open(QIODevice::ReadOnly | QIODevice::Text))
                 std::cerr << "simulator traffic:\n" << file.readAll().right(4000).toStdString();
         }
+        relay.reset();
         form.reset();
         sim.Stop();
     }
@@ -120,31 +124,39 @@ protected:
     {
         return RunTicks([] {}, done, timeoutMs);
     }
-    void RunFor(int ms)
-    {
-        RunUntil([] { return false; }, ms);
-    }
 
     // A fresh window and simulator; the controller at address 2 picked from a known list
-    // (no scan), the monitor open and following.
-    void Start(const QStringList& options)
+    // (no scan), the monitor open and following. With `heldTicks` the window reaches the
+    // simulator through a relay that splits each answer for that many of its ticks.
+    void Start(const QStringList& options, int heldTicks = 0)
     {
+        relay.reset();
         form.reset();
         sim.Stop();
         form = std::make_unique<TForm1>();
         form->showError = [](const QString& message) { ADD_FAILURE() << message.toStdString(); };
         QString error;
         ASSERT_TRUE(sim.Start(GetParam(), options, error)) << error.toStdString();
+        port = sim.Port();
+        device = sim.MasterDevice();
+        if (heldTicks > 0) {
+            relay = std::make_unique<THeldAnswerRelay>(*W<QTimer>("Timer1"), heldTicks);
+            ASSERT_TRUE(GetParam() == Link::Tcp ? relay->StartTcp(port, error)
+                                                : relay->StartRtu(device, sim.FilePath("relay"), error))
+                << error.toStdString();
+            port = relay->Port();
+            device = relay->MasterDevice();
+        }
         W<QAction>("ActionTraffic")->trigger();
         ASSERT_NE(form->TrafficWindow(), nullptr);
         if (GetParam() == Link::Tcp) {
             W<QLineEdit>("Edit7")->setText(QStringLiteral("127.0.0.1"));
-            W<QLineEdit>("Edit15")->setText(QString::number(sim.Port()));
+            W<QLineEdit>("Edit15")->setText(QString::number(port));
             Click("SpeedButton12");
             ASSERT_EQ(W<QLabel>("Label83")->text(), QStringLiteral("Vebunden!"));
         } else {
             auto* adapters = W<QListWidget>("ListBox2");
-            adapters->addItem(sim.MasterDevice());
+            adapters->addItem(device);
             adapters->setCurrentRow(0);
             Click("SpeedButton8");
         }
@@ -157,6 +169,9 @@ protected:
 
     TSimHarness sim;
     std::unique_ptr<TForm1> form;
+    std::unique_ptr<THeldAnswerRelay> relay;
+    uint16_t port = 0; // where the window connects: the simulator's or the relay's
+    QString device;
 };
 
 INSTANTIATE_TEST_SUITE_P(Links, TrafficFaultTest, testing::Values(Link::Tcp, Link::Rtu), LinkName());
@@ -166,7 +181,7 @@ TEST_P(TrafficFaultTest, EveryFaultAppearsWithItsOutcomeAndTheCountersAgreeWithT
     const bool overTcp = GetParam() == Link::Tcp;
     for (const FaultCase& fault : kFaults) {
         SCOPED_TRACE(fault.name);
-        ASSERT_NO_FATAL_FAILURE(Start(fault.options));
+        ASSERT_NO_FATAL_FAILURE(Start(fault.options, fault.heldTicks));
         // Polling with the automatic refresh until the fault has shown among a few exchanges; a
         // loaded machine may take longer than the nominal time.
         const FrameOutcome shows = overTcp ? fault.tcp : fault.rtu;
@@ -179,13 +194,12 @@ TEST_P(TrafficFaultTest, EveryFaultAppearsWithItsOutcomeAndTheCountersAgreeWithT
         // Stop the engine; a transaction under way then has its request but no answer.
         W<QCheckBox>("CheckBox1")->setChecked(false);
         form->Manager().Disconnect();
-        RunFor(400); // the simulator logs what it still sends (the second part of a split answer)
         // A request sent just before the stop may reach a busy simulator's log a little later.
         RunUntil(
             [&] {
                 return ReadSimLog(sim.TrafficLogPath()).size() >= form->Traffic().Counters().Count(FrameOutcome::Sent);
             },
-            3000);
+            20000);
 
         const TTraffic& traffic = form->Traffic();
         const std::vector<SimExchange> log = ReadSimLog(sim.TrafficLogPath());
@@ -211,7 +225,7 @@ TEST_P(TrafficFaultTest, EveryFaultAppearsWithItsOutcomeAndTheCountersAgreeWithT
             SCOPED_TRACE("exchange " + std::to_string(k));
             EXPECT_EQ(requests[k]->bytes, log[k].request) << "the request as it reached the simulator";
             EXPECT_EQ(traffic.LinkName(requests[k]->link),
-                overTcp ? "127.0.0.1:" + std::to_string(sim.Port()) : sim.MasterDevice().toStdString());
+                overTcp ? "127.0.0.1:" + std::to_string(port) : device.toStdString());
             if (k >= answers.size())
                 continue;
             const TrafficEntry& answer = *answers[k];

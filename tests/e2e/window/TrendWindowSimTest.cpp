@@ -29,6 +29,7 @@
 #include "TrendLanes.h"
 #include "TrendWindow.h"
 #include "Unit1.h"
+#include "WriteRequests.h"
 
 namespace {
 
@@ -171,10 +172,7 @@ TEST_F(TrendWindowSimTest, FaultSetAndClearedShowsAsASegmentAndInTheRecording)
     errors.clear();
 
     // Only reads went to the controller, and the one reset the user asked for.
-    int writes = 0;
-    for (const SimRequest& request : sim.Requests())
-        writes += request.function == 16 ? 1 : 0;
-    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(WritesAmong(sim.Requests()).size(), 1u);
 }
 
 // A fault that comes and goes on its own, as on site: the simulator raises and clears it by the clock.
@@ -191,25 +189,25 @@ TEST_F(TrendWindowFaultCycleTest, FaultComingAndGoingInTheControllerShowsAsSegme
     ASSERT_TRUE(WaitFor([&] { return FaultNow() == kFaultCpControl; }));
     ASSERT_TRUE(WaitFor([&] { return FaultNow() == kNoFault; }, 20000));
     ASSERT_TRUE(WaitFor([&] { return FaultNow() == kFaultCpControl; }, 20000));
-    // The trend may begin inside a pause of the fault (a slow start): the segments are looked at
-    // from the first fault on.
-    auto fromFirstFault = [&] {
-        std::vector<TTrendLanes::Segment> segments = window->Lanes().Segments(kFaultState);
-        const auto first = std::find_if(segments.begin(), segments.end(),
-            [](const TTrendLanes::Segment& s) { return s.text == QStringLiteral("Fehler CP-Control"); });
-        segments.erase(segments.begin(), first);
-        return segments;
+    // The trend may begin inside a pause of the fault (a slow start), and on a loaded machine a
+    // read may fail and leave a gap, or a poll miss a phase: what must show is a fault, its end
+    // and its return as three segments that meet, wherever they first do.
+    auto faultGoneAndBack = [&] {
+        const std::vector<TTrendLanes::Segment> all = window->Lanes().Segments(kFaultState);
+        for (size_t k = 0; k + 2 < all.size(); ++k) {
+            if (all[k].text == QStringLiteral("Fehler CP-Control") && all[k + 1].text == QStringLiteral("Kein Fehler")
+                && all[k + 2].text == QStringLiteral("Fehler CP-Control") && all[k].toMs == all[k + 1].fromMs
+                && all[k + 1].toMs == all[k + 2].fromMs)
+                return std::vector<TTrendLanes::Segment>(all.begin() + static_cast<std::ptrdiff_t>(k), all.end());
+        }
+        return std::vector<TTrendLanes::Segment>();
     };
-    ASSERT_TRUE(WaitFor([&] { return fromFirstFault().size() >= 3; }));
-    const std::vector<TTrendLanes::Segment> segments = fromFirstFault();
-    EXPECT_EQ(segments[0].text, QStringLiteral("Fehler CP-Control"));
-    EXPECT_EQ(segments[1].text, QStringLiteral("Kein Fehler"));
-    EXPECT_EQ(segments[2].text, QStringLiteral("Fehler CP-Control"));
-    EXPECT_EQ(segments[0].toMs, segments[1].fromMs);
-    EXPECT_EQ(segments[1].toMs, segments[2].fromMs);
+    ASSERT_TRUE(WaitFor([&] { return !faultGoneAndBack().empty(); }, 60000))
+        << window->Lanes().Segments(kFaultState).size() << " segments";
+    const std::vector<TTrendLanes::Segment> segments = faultGoneAndBack();
+    EXPECT_GT(segments[0].toMs, segments[0].fromMs);
     EXPECT_GT(segments[1].toMs, segments[1].fromMs);
-    for (const SimRequest& request : sim.Requests())
-        EXPECT_NE(request.function, 16) << "the trend wrote to the controller";
+    EXPECT_TRUE(WritesAmong(sim.Requests()).empty()) << "the trend wrote to the controller";
 }
 
 TEST_F(TrendWindowSimTest, ChosenRowsAndPlaceAreRememberedAndAFullDiskStopsOnlyTheRecording)

@@ -28,6 +28,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "HeldAnswerRelay.h"
 #include "LinkName.h"
 #include "MainWindowDriver.h"
 #include "Manager.h"
@@ -36,6 +37,7 @@
 #include "SimHarness.h"
 #include "StartOptions.h"
 #include "Unit1.h"
+#include "WriteRequests.h"
 
 using enum JobCode;
 
@@ -110,6 +112,7 @@ protected:
     {
         if (HasFailure())
             DumpTraffic();
+        relay.reset();
         form.reset();
         sim.Stop();
     }
@@ -120,6 +123,7 @@ protected:
     {
         if (HasFailure())
             DumpTraffic();
+        relay.reset();
         form.reset();
         sim.Stop();
         errors.clear();
@@ -141,13 +145,13 @@ protected:
         WaitFor([] { return false; }, ms);
     }
     // Lets the window's tick timer fire `ticks` times, however late a loaded machine fires it
-    // (capped at six times the nominal time).
+    // (the limit only ends a run whose timer has stopped).
     void RunForTicks(int ticks)
     {
         int fired = 0;
         const QMetaObject::Connection counting
             = QObject::connect(W<QTimer>("Timer1"), &QTimer::timeout, [&fired] { ++fired; });
-        const bool done = WaitFor([&fired, ticks] { return fired >= ticks; }, ticks * 60 + 2000);
+        const bool done = WaitFor([&fired, ticks] { return fired >= ticks; }, std::max(kEventMs, ticks * 100));
         QObject::disconnect(counting);
         ASSERT_TRUE(done) << fired << " of " << ticks << " ticks";
     }
@@ -159,20 +163,31 @@ protected:
         ASSERT_TRUE(sim.Start(link, options, error)) << error.toStdString();
     }
 
+    // Puts a relay between the window and the simulator that holds the second half of each answer
+    // for `heldTicks` of the window's ticks; OpenLink then goes through it.
+    void HoldAnswerHalves(int heldTicks)
+    {
+        relay = std::make_unique<THeldAnswerRelay>(*W<QTimer>("Timer1"), heldTicks);
+        QString error;
+        const bool started = link == Link::Tcp ? relay->StartTcp(sim.Port(), error)
+                                               : relay->StartRtu(sim.MasterDevice(), sim.FilePath("relay"), error);
+        ASSERT_TRUE(started) << error.toStdString();
+    }
+
     // Opens the link with the window's buttons: "3. Verbinden" over TCP, "4. Scan starten"
     // with the pseudo-terminal picked as adapter over RTU.
     void OpenLink()
     {
         if (link == Link::Tcp) {
             W<QLineEdit>("Edit7")->setText(QStringLiteral("127.0.0.1"));
-            W<QLineEdit>("Edit15")->setText(QString::number(sim.Port()));
+            W<QLineEdit>("Edit15")->setText(QString::number(relay ? relay->Port() : sim.Port()));
             Click("SpeedButton12");
             ASSERT_EQ(TcpState(), QStringLiteral("Vebunden!"));
             Click("SpeedButton14");
         } else {
             auto* adapters = W<QListWidget>("ListBox2");
             adapters->clear();
-            adapters->addItem(sim.MasterDevice());
+            adapters->addItem(relay ? relay->MasterDevice() : sim.MasterDevice());
             adapters->setCurrentRow(0);
             Click("SpeedButton8");
         }
@@ -264,10 +279,10 @@ protected:
 
     static size_t Writes(const std::vector<Exchange>& exchanges, size_t from = 0)
     {
-        size_t n = 0;
-        for (size_t k = from; k < exchanges.size(); ++k)
-            n += exchanges[k].request.function != 3;
-        return n;
+        std::vector<SimRequest> requests;
+        for (const Exchange& e : exchanges)
+            requests.push_back(e.request);
+        return WritesAmong(requests, from).size();
     }
 
     static std::string MakeFile(const std::string& path, size_t size)
@@ -279,6 +294,7 @@ protected:
     Link link = Link::Tcp;
     TSimHarness sim;
     std::unique_ptr<TForm1> form;
+    std::unique_ptr<THeldAnswerRelay> relay;
     std::vector<QString> errors;
 };
 
@@ -439,19 +455,25 @@ TEST_P(LinkFaultTest, SilenceMidUpdateEndsTheUpdateWithOneLogLineAndWritesNothin
 
 // Answers that arrive in two parts: a gap shorter than the 3 quiet ticks joins them, a
 // longer gap cuts the answer, which then fails its check and the identity read is asked
-// again without a log line. The long gap is 150 ms, not just over 30 ms: the quiet ticks
-// are counted, so on a busy machine late ticks stretch them (measured: past 60 ms).
+// again without a log line. The short gap is 10 ms from the simulator (late ticks only join
+// more); the long one is counted in the window's own ticks by a relay that holds the second
+// half for 6 of them, as late ticks on a busy machine would stretch any gap in milliseconds.
 TEST_P(LinkFaultTest, AnswerSplitByAShortGapIsReadAndByALongGapIsAskedAgainSilently)
 {
     struct Case {
-        const char* gapMs;
+        const char* name;
+        QStringList simOptions;
+        int heldTicks; // 0: no relay
         bool joined;
     };
-    const Case cases[] = {{"10", true}, {"150", false}};
+    const Case cases[] = {{"gap 10 ms", {"--split-ms", "10"}, 0, true}, {"gap 6 ticks", {}, 6, false}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string("gap ") + c.gapMs + " ms");
+        SCOPED_TRACE(c.name);
         NewWindow();
-        ASSERT_NO_FATAL_FAILURE(StartSim(GetParam(), {"--split-ms", c.gapMs}));
+        ASSERT_NO_FATAL_FAILURE(StartSim(GetParam(), c.simOptions));
+        if (c.heldTicks > 0) {
+            ASSERT_NO_FATAL_FAILURE(HoldAnswerHalves(c.heldTicks));
+        }
         SetAutoRefresh(false);
         ASSERT_NO_FATAL_FAILURE(ConnectFromKnownList());
         const QString identityLabel = W<QLabel>("Label52")->text();
@@ -469,6 +491,7 @@ TEST_P(LinkFaultTest, AnswerSplitByAShortGapIsReadAndByALongGapIsAskedAgainSilen
             EXPECT_EQ(Status(), QStringLiteral("Getrennt.")) << "the identity was never read";
             EXPECT_EQ(form->Manager().Job(), ReadIdentity);
             EXPECT_GE(exchanges.size(), 5u);
+            EXPECT_GE(static_cast<size_t>(relay->Split()) + 1, exchanges.size()) << "each answer split, the last perhaps not yet";
             for (const Exchange& e : exchanges)
                 EXPECT_TRUE(IsIdentityRead(e.request));
             EXPECT_EQ(W<QLabel>("Label52")->text(), identityLabel) << "a cut answer must not be shown";
@@ -757,7 +780,8 @@ TEST_P(LinkFaultTest, PeerFloodingTheLinkLeavesMemoryBoundedWritesNothingAndRead
 // the controller again, reads on by itself.
 TEST_F(FaultTest, TcpPeerClosingMidTransactionDetachesTheClientAndAReconnectReadsOn)
 {
-    ASSERT_NO_FATAL_FAILURE(StartSim(Link::Tcp, {"--delay-ms", "300"}));
+    // Answers: 1 scan probe, 2 to 4 the connection's reads; "Auslesen" then waits for good.
+    ASSERT_NO_FATAL_FAILURE(StartSim(Link::Tcp, {"--silent-after", "4"}));
     SetAutoRefresh(false);
     ASSERT_NO_FATAL_FAILURE(ConnectThroughScan());
     ASSERT_NO_FATAL_FAILURE(WaitForChainEnd());
@@ -795,7 +819,8 @@ TEST_F(FaultTest, TcpPeerClosingMidTransactionDetachesTheClientAndAReconnectRead
 // adapter is back a new scan finds the controller and reads work.
 TEST_F(FaultTest, PseudoTerminalClosedMidTransactionLogsOneAdapterErrorAndANewScanReadsOn)
 {
-    ASSERT_NO_FATAL_FAILURE(StartSim(Link::Rtu, {"--delay-ms", "300"}));
+    // Answers: the connection's 3 reads; "Auslesen" then waits for good.
+    ASSERT_NO_FATAL_FAILURE(StartSim(Link::Rtu, {"--silent-after", "3"}));
     SetAutoRefresh(false);
     ASSERT_NO_FATAL_FAILURE(ConnectFromKnownList());
     ASSERT_NO_FATAL_FAILURE(WaitForChainEnd());
