@@ -90,7 +90,9 @@ TEST(ModbusPduTest, AnswerLengthFollowsFromTheRequest)
         ++pairs;
         SCOPED_TRACE(request.what);
         const uint8_t function = request.pdu[0];
-        const uint16_t quantity = IsSingleWrite(function) ? 1 : PduWord(request.pdu.data(), 3);
+        // A 43/14 request is 4 bytes and has no quantity.
+        const uint16_t quantity
+            = IsSingleWrite(function) || request.pdu.size() < 5 ? 1 : PduWord(request.pdu.data(), 3);
         EXPECT_EQ(AnswerPduLengthFor(function, quantity), function == kEncapsulatedInterface ? 0 : answer.pdu.size());
     }
 }
