@@ -370,7 +370,7 @@
 <context>
     <name>EFileError</name>
     <message>
-        <location filename="../src/control/Update.cpp" line="+19"/>
+        <location filename="../src/control/Update.cpp" line="+9"/>
         <source>Datei &quot;%1&quot; kann nicht geöffnet werden.</source>
         <translation>File &quot;%1&quot; cannot be opened.</translation>
     </message>
@@ -1026,7 +1026,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Invalid duration &quot;%1&quot; (seconds, greater than 0).</translation>
     </message>
     <message>
-        <location line="+29"/>
+        <location line="+30"/>
         <location line="+17"/>
         <source>%1 lässt sich nicht schreiben: %2</source>
         <translation>%1 cannot be written: %2</translation>
@@ -1137,7 +1137,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Output cannot be written: %1</translation>
     </message>
     <message>
-        <location line="+111"/>
+        <location line="+112"/>
         <source>Keine Anfrage gesendet.</source>
         <translation>No request sent.</translation>
     </message>
@@ -1894,19 +1894,19 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Disconnected.</translation>
     </message>
     <message>
-        <location filename="../src/window/Unit1Files.cpp" line="+28"/>
+        <location filename="../src/window/Unit1Files.cpp" line="+29"/>
         <source>Textdateien (*.txt)</source>
         <translation>Text files (*.txt)</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+10"/>
         <location line="+19"/>
-        <location line="+94"/>
+        <location line="+95"/>
         <source>Die Datei &quot;%1&quot; kann nicht geschrieben werden: %2</source>
         <translation>Cannot write the file &quot;%1&quot;: %2</translation>
     </message>
     <message>
-        <location line="-104"/>
+        <location line="-105"/>
         <source>Keine Einstellungen gelesen: bitte zuerst mit einer Ladesteuerung verbinden.</source>
         <translation>No settings read: please connect to a charging controller first.</translation>
     </message>
@@ -1922,22 +1922,22 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Cannot read the file &quot;%1&quot;: %2</translation>
     </message>
     <message>
-        <location line="-93"/>
+        <location line="-92"/>
         <source>Ungültiger Wert für &quot;%1&quot; bei dieser Ladesteuerung.</source>
         <translation>Invalid value for &quot;%1&quot; on this charging controller.</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+3"/>
         <source>Die Datei gehört zu einer anderen Ladesteuerung (Variante &quot;%1&quot;) oder es ist noch keine Ladesteuerung gelesen.</source>
         <translation>The file belongs to another charging controller (variant &quot;%1&quot;) or no charging controller has been read yet.</translation>
     </message>
     <message>
-        <location line="+31"/>
+        <location line="+30"/>
         <source>Aufzeichnung beendet: &quot;%1&quot; kann nicht weiter geschrieben werden: %2</source>
         <translation>Recording stopped: cannot write &quot;%1&quot; any further: %2</translation>
     </message>
     <message>
-        <location line="+42"/>
+        <location line="+43"/>
         <source>Aufzeichnungen (*.csv)</source>
         <translation>Recordings (*.csv)</translation>
     </message>
@@ -2309,7 +2309,7 @@ Qt version: %3</translation>
         <translation>Nothing sent: the settings have not been read from this charging controller since connecting. Please &quot;Read&quot; first.</translation>
     </message>
     <message>
-        <location line="+37"/>
+        <location line="+34"/>
         <source>Warte auf Antwort vom Bootloader...</source>
         <translation>Waiting for the bootloader to respond...</translation>
     </message>
@@ -2320,12 +2320,12 @@ Qt version: %3</translation>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+315"/>
+        <location line="+319"/>
         <source>Starte Firmware...</source>
         <translation>Starting firmware...</translation>
     </message>
     <message>
-        <location line="-314"/>
+        <location line="-318"/>
         <source>Fehler erfolgreich zurückgesetzt.</source>
         <translation>Fault reset successfully.</translation>
     </message>
@@ -2335,7 +2335,7 @@ Qt version: %3</translation>
         <translation>RS485 settings saved.</translation>
     </message>
     <message>
-        <location line="+71"/>
+        <location line="+72"/>
         <source>Scanne...</source>
         <translation>Scanning...</translation>
     </message>
@@ -2345,17 +2345,17 @@ Qt version: %3</translation>
         <translation>Scan finished.</translation>
     </message>
     <message>
-        <location line="+40"/>
+        <location line="+41"/>
         <source>Getrennt.</source>
         <translation>Disconnected.</translation>
     </message>
     <message>
-        <location line="+41"/>
+        <location line="+38"/>
         <source>Ungültiger Wert: %1</source>
         <translation>Invalid value: %1</translation>
     </message>
     <message>
-        <location line="+128"/>
+        <location line="+131"/>
         <source>Verbunden mit Bootloader.</source>
         <translation>Connected to bootloader.</translation>
     </message>
@@ -2370,37 +2370,37 @@ Qt version: %3</translation>
         <translation>Bootloader active.</translation>
     </message>
     <message>
-        <location line="+115"/>
+        <location filename="../src/control/UpdateRetry.cpp" line="+95"/>
         <source>Blockzähler des Bootloaders nicht bestätigt, Update beginnt neu mit Block 1</source>
         <translation>bootloader&apos;s block counter not confirmed, update starts again with block 1</translation>
     </message>
     <message>
-        <location line="+8"/>
+        <location line="+7"/>
         <source>Bootloader-Block erneut gelesen</source>
         <translation>bootloader block read again</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+3"/>
         <source>Update-Beginn erneut gesendet</source>
         <translation>update begin sent again</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+6"/>
         <source>Betriebsart wird gelesen, dann der Befehl erneut gesendet, falls nötig</source>
         <translation>reading the operating mode, then sending the command again if needed</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+3"/>
         <source>Betriebsart erneut gelesen</source>
         <translation>operating mode read again</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+4"/>
         <source>Lesen nach dem Firmware-Start wiederholt</source>
         <translation>read after the firmware start repeated</translation>
     </message>
     <message>
-        <location line="+35"/>
+        <location line="+40"/>
         <source>Bootloader-Block erst im %1. Versuch gelesen</source>
         <translation>bootloader block read only at attempt %1</translation>
     </message>
@@ -2410,7 +2410,7 @@ Qt version: %3</translation>
         <translation>block not taken, sent again</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+6"/>
         <source>Block übernommen, weiter mit Block %1</source>
         <translation>block taken, going on with block %1</translation>
     </message>
@@ -2420,22 +2420,22 @@ Qt version: %3</translation>
         <translation>block taken, going on with the firmware start</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+5"/>
         <source>Bootloader-Block zeigt %1, Update beginnt neu mit Block 1</source>
         <translation>bootloader block shows %1, update starts again with block 1</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+1"/>
         <source>Bootloader-Block zeigt nichts, Update beginnt neu mit Block 1</source>
         <translation>bootloader block shows nothing, update starts again with block 1</translation>
     </message>
     <message>
-        <location line="+20"/>
+        <location line="-156"/>
         <source>nicht gesendet, Verbindung unterbrochen</source>
         <translation>not sent, connection lost</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+2"/>
         <source>keine Antwort</source>
         <translation>no response</translation>
     </message>
@@ -2445,12 +2445,12 @@ Qt version: %3</translation>
         <translation>faulty response</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+4"/>
         <source>keine oder fehlerhafte Antwort</source>
         <translation>no or faulty response</translation>
     </message>
     <message>
-        <location line="+38"/>
+        <location line="+171"/>
         <source>Wiederholung %1 von %2: Block %3 von %4, %5; %6.</source>
         <translation>Retry %1 of %2: block %3 of %4, %5; %6.</translation>
     </message>
@@ -2668,12 +2668,12 @@ Qt version: %3</translation>
 <context>
     <name>TTcpListenPort</name>
     <message>
-        <location filename="../src/platform/TcpListenPort.cpp" line="+46"/>
+        <location filename="../src/platform/TcpListenPort.cpp" line="+53"/>
         <source>&quot;%1&quot; ist keine Adresse eines Geräteservers (HOST:PORT).</source>
         <translation>&quot;%1&quot; is no device server address (HOST:PORT).</translation>
     </message>
     <message>
-        <location line="+15"/>
+        <location line="+16"/>
         <source>Keine Verbindung zu %1: %2</source>
         <translation>No connection to %1: %2</translation>
     </message>
@@ -2683,7 +2683,7 @@ Qt version: %3</translation>
         <translation>not open</translation>
     </message>
     <message>
-        <location line="+27"/>
+        <location line="+29"/>
         <source>der Geräteserver hat die Verbindung geschlossen</source>
         <translation>the device server closed the connection</translation>
     </message>
@@ -2879,7 +2879,7 @@ Qt version: %3</translation>
 <context>
     <name>TTrafficWindow</name>
     <message>
-        <location filename="../src/window/TrafficWindow.cpp" line="+174"/>
+        <location filename="../src/window/TrafficWindow.cpp" line="+175"/>
         <source>Datenverkehr</source>
         <translation>Traffic</translation>
     </message>
@@ -2981,7 +2981,7 @@ Frames in memory: %1 of %2   Oldest dropped: %3</translation>
         <translation>No frames with bytes to save.</translation>
     </message>
     <message>
-        <location line="+8"/>
+        <location line="+9"/>
         <location line="+32"/>
         <location line="+27"/>
         <source>Die Datei &quot;%1&quot; kann nicht geschrieben werden: %2</source>
@@ -3047,7 +3047,7 @@ Frames in memory: %1 of %2   Oldest dropped: %3</translation>
 <context>
     <name>TTrendRecorder</name>
     <message>
-        <location filename="../src/control/TrendCsv.cpp" line="+295"/>
+        <location filename="../src/control/TrendCsv.cpp" line="+296"/>
         <source>Keine Verlaufsaufzeichnung: die erste Zeile nennt nicht das Format &quot;kmm-verlauf-...&quot;.</source>
         <translation>Not a trend recording: the first line does not name the format &quot;kmm-verlauf-...&quot;.</translation>
     </message>
@@ -3057,7 +3057,7 @@ Frames in memory: %1 of %2   Oldest dropped: %3</translation>
         <translation>The recording ends in its header and holds no values.</translation>
     </message>
     <message>
-        <location line="+85"/>
+        <location line="+89"/>
         <source>die letzte Zeile (%1) ist abgeschnitten</source>
         <translation>the last line (%1) is cut off</translation>
     </message>
