@@ -2,16 +2,10 @@
 #include <QString>
 #include <span>
 
+#include "KmmCall.h"
 #include "LinkOptions.h"
 
 class QCommandLineParser;
-class TSession;
-
-// What a command runs with: its parsed options and, where its row asks for one, the session.
-struct KmmCall {
-    const QCommandLineParser& options;
-    TSession* session; // nullptr for a command without a session
-};
 
 // One row per command of kmm; the rows drive the dispatch, the general help and each command's
 // options and help. The name is never translated; the description and the placeholders of the

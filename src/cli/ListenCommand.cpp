@@ -10,8 +10,8 @@
 #include <optional>
 #include <vector>
 
-#include "CommandTable.h"
 #include "Console.h"
+#include "KmmCall.h"
 #include "ListenTrendFeed.h"
 #include "Listener.h"
 #include "PcapWriter.h"

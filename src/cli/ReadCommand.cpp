@@ -5,8 +5,9 @@
 #include <QJsonObject>
 
 #include "Catalog.h"
-#include "CommandTable.h"
 #include "Console.h"
+#include "KmmCall.h"
+#include "LinkOptions.h"
 #include "Session.h"
 
 using namespace KmmExit;

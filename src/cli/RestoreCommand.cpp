@@ -4,8 +4,9 @@
 #include <QFile>
 
 #include "Catalog.h"
-#include "CommandTable.h"
 #include "Console.h"
+#include "KmmCall.h"
+#include "LinkOptions.h"
 #include "Session.h"
 #include "SettingsBackup.h"
 #include "SettingsWriter.h"

@@ -3,8 +3,9 @@
 #include <QJsonArray>
 #include <cstdio>
 
-#include "CommandTable.h"
 #include "Console.h"
+#include "KmmCall.h"
+#include "LinkOptions.h"
 #include "Session.h"
 
 using namespace KmmExit;

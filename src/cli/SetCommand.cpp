@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "Catalog.h"
-#include "CommandTable.h"
 #include "Console.h"
+#include "KmmCall.h"
+#include "LinkOptions.h"
 #include "Session.h"
 #include "SetRecording.h"
 #include "SettingsBackup.h"

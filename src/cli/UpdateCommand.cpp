@@ -8,8 +8,9 @@
 #include <filesystem>
 
 #include "Catalog.h"
-#include "CommandTable.h"
 #include "Console.h"
+#include "KmmCall.h"
+#include "LinkOptions.h"
 #include "Manager.h"
 #include "Session.h"
 #include "Update.h"

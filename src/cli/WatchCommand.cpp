@@ -6,8 +6,9 @@
 #include <utility>
 
 #include "Catalog.h"
-#include "CommandTable.h"
 #include "Console.h"
+#include "KmmCall.h"
+#include "LinkOptions.h"
 #include "Session.h"
 #include "Trend.h"
 #include "Watch.h"
