@@ -431,10 +431,10 @@
         <location line="+0"/>
         <location line="+3"/>
         <location line="+4"/>
-        <location filename="../src/cli/ListenCommand.cpp" line="+42"/>
+        <location filename="../src/cli/ListenCommand.cpp" line="+44"/>
         <location line="+2"/>
-        <location filename="../src/cli/SetCommand.cpp" line="+69"/>
-        <location filename="../src/cli/WatchCommand.cpp" line="+25"/>
+        <location filename="../src/cli/SetCommand.cpp" line="+71"/>
+        <location filename="../src/cli/WatchCommand.cpp" line="+27"/>
         <source>DATEI</source>
         <translation>FILE</translation>
     </message>
@@ -469,7 +469,7 @@
         <translation>Listens to a bus with its own master without sending a byte.</translation>
     </message>
     <message>
-        <location filename="../src/cli/Kmm.cpp" line="+68"/>
+        <location filename="../src/cli/Kmm.cpp" line="+63"/>
         <source>Sprache: --lang en oder KMM_LANG=en für Englisch (Vorgabe Deutsch).
 </source>
         <translation>Language: --lang de or KMM_LANG=de for German (default German).
@@ -497,17 +497,17 @@
         <translation>Unknown command &quot;%1&quot; (&quot;kmm --help&quot; shows the commands).</translation>
     </message>
     <message>
-        <location line="+19"/>
+        <location filename="../src/cli/CommandTable.cpp" line="+23"/>
         <source>Sprache der Meldungen und Ausgaben: de oder en (Vorgabe de, sonst aus KMM_LANG).</source>
         <translation>Language of messages and output: de or en (default de, else from KMM_LANG).</translation>
     </message>
     <message>
-        <location filename="../src/cli/LinkOptions.cpp" line="+44"/>
+        <location filename="../src/cli/LinkOptions.cpp" line="+46"/>
         <source>Modbus TCP zu HOST, Port 8899 wenn nicht angegeben.</source>
         <translation>Modbus TCP to HOST, port 8899 if not given.</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+5"/>
         <source>Serielle Schnittstelle (USB-Seriennummer oder Pfad).</source>
         <translation>Serial port (USB serial number or path).</translation>
     </message>
@@ -517,7 +517,7 @@
         <translation>PORT</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+1"/>
         <source>Baudrate: %1 (wie das Fenster: %2).</source>
         <translation>Baud rate: %1 (as the window: %2).</translation>
     </message>
@@ -527,17 +527,17 @@
         <translation>Format: %1.</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+6"/>
         <source>Slave-Adresse der Ladesteuerung (Vorgabe 2).</source>
         <translation>Slave address of the charging controller (default 2).</translation>
     </message>
     <message>
-        <location filename="../src/cli/ReadCommand.cpp" line="+51"/>
+        <location filename="../src/cli/ReadCommand.cpp" line="+53"/>
         <source>Ausgabe als CSV.</source>
         <translation>Output as CSV.</translation>
     </message>
     <message>
-        <location filename="../src/cli/UpdateCommand.cpp" line="+49"/>
+        <location filename="../src/cli/UpdateCommand.cpp" line="+51"/>
         <source>Fehlgeschlagene Schritte bis zu N-mal insgesamt wiederholen (Vorgabe 0, höchstens %1).</source>
         <translation>Retry failed steps up to N times in total (default 0, at most %1).</translation>
     </message>
@@ -567,7 +567,7 @@
         <translation>Write to FILE instead of standard output.</translation>
     </message>
     <message>
-        <location filename="../src/cli/RestoreCommand.cpp" line="+17"/>
+        <location filename="../src/cli/RestoreCommand.cpp" line="+19"/>
         <location filename="../src/cli/SetCommand.cpp" line="-4"/>
         <source>Nur die Unterschiede zeigen, nichts schreiben.</source>
         <translation>Only show the differences, write nothing.</translation>
@@ -583,7 +583,7 @@
         <translation>Load even for another product type or variant.</translation>
     </message>
     <message>
-        <location filename="../src/cli/Kmm.cpp" line="-53"/>
+        <location filename="../src/cli/Kmm.cpp" line="-34"/>
         <source>Aufruf: kmm [--tcp HOST[:PORT] | --rtu-tcp HOST:PORT | --port SCHNITTSTELLE] [--unit N] BEFEHL ...
 
 Befehle:
@@ -605,12 +605,12 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
 </translation>
     </message>
     <message>
-        <location line="+54"/>
+        <location filename="../src/cli/CommandTable.cpp" line="+6"/>
         <source>Ergebnis als JSON-Objekt (Schema kmm/1) in der letzten Zeile der Ausgabe.</source>
         <translation>Result as a JSON object (schema kmm/1) on the last line of the output.</translation>
     </message>
     <message>
-        <location line="+13"/>
+        <location filename="../src/cli/Kmm.cpp" line="+59"/>
         <source>Die Option &quot;%1%2&quot; ist mehrfach angegeben; sie darf nur einmal stehen.</source>
         <translation>The option &quot;%1%2&quot; is given more than once; it may appear only once.</translation>
     </message>
@@ -670,17 +670,17 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>No host given.</translation>
     </message>
     <message>
-        <location line="+13"/>
+        <location line="+15"/>
         <source>Modbus RTU über TCP zu einem Geräteserver (RS485-Ethernet-Umsetzer im transparenten Modus).</source>
         <translation>Modbus RTU over TCP to a device server (RS485-to-Ethernet converter in transparent mode).</translation>
     </message>
     <message>
-        <location line="+25"/>
+        <location line="+23"/>
         <source>Pause in ms zwischen dem Ende einer Abfrage und der nächsten (für Umsetzer und Ladesteuerungen, die sie brauchen; Vorgabe 0).</source>
         <translation>Pause in ms between the end of one request and the next (for converters and controllers that need it; default 0).</translation>
     </message>
     <message>
-        <location line="+8"/>
+        <location line="+9"/>
         <source>Wartezeit auf eine stumme Adresse in ms (Vorgabe: 200 über RS485 und RTU über TCP, 1000 über Modbus TCP).</source>
         <translation>Time-out of a silent address in ms (default: 200 over RS485 and RTU over TCP, 1000 over Modbus TCP).</translation>
     </message>
@@ -691,7 +691,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
     </message>
     <message>
         <location line="+16"/>
-        <location filename="../src/cli/ListenCommand.cpp" line="+16"/>
+        <location filename="../src/cli/ListenCommand.cpp" line="+17"/>
         <source>Ungültige Baudrate &quot;%1&quot;.</source>
         <translation>Invalid baud rate &quot;%1&quot;.</translation>
     </message>
@@ -716,12 +716,12 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>No port found.</translation>
     </message>
     <message>
-        <location filename="../src/cli/ScanCommand.cpp" line="+38"/>
+        <location filename="../src/cli/ScanCommand.cpp" line="+39"/>
         <source>Scanne...</source>
         <translation>Scanning...</translation>
     </message>
     <message>
-        <location filename="../src/cli/SetCommand.cpp" line="-14"/>
+        <location filename="../src/cli/SetCommand.cpp" line="-15"/>
         <source>&quot;%1&quot; ist keine Zuweisung SCHLUESSEL=WERT.</source>
         <translation>&quot;%1&quot; is not an assignment KEY=VALUE.</translation>
     </message>
@@ -731,12 +731,12 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Unknown setting &quot;%1&quot;.</translation>
     </message>
     <message>
-        <location line="+12"/>
+        <location line="+13"/>
         <source>Das Schreiben als Ereignis an die Verlaufsaufzeichnung DATEI anhängen (etwa die von &quot;kmm watch --csv --out&quot;); eine neue DATEI wird angelegt.</source>
         <translation>Append the write as an event to the trend recording FILE (such as the one of &quot;kmm watch --csv --out&quot;); a new FILE is created.</translation>
     </message>
     <message>
-        <location line="+32"/>
+        <location line="+33"/>
         <source>Einstellung &quot;%1&quot; gibt es bei dieser Variante nicht.</source>
         <translation>Setting &quot;%1&quot; does not exist on this variant.</translation>
     </message>
@@ -782,7 +782,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
     </message>
     <message>
         <location line="+2"/>
-        <location filename="../src/cli/UpdateCommand.cpp" line="+101"/>
+        <location filename="../src/cli/UpdateCommand.cpp" line="+103"/>
         <source>Rücklesen fehlgeschlagen: %1</source>
         <translation>Read-back failed: %1</translation>
     </message>
@@ -827,7 +827,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>The same command again writes only what is still missing.</translation>
     </message>
     <message>
-        <location filename="../src/cli/BackupCommand.cpp" line="+27"/>
+        <location filename="../src/cli/BackupCommand.cpp" line="+28"/>
         <source>Einstellungen konnten nicht gelesen werden.</source>
         <translation>The settings could not be read.</translation>
     </message>
@@ -844,7 +844,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>%1 settings saved to %2.</translation>
     </message>
     <message>
-        <location filename="../src/cli/RestoreCommand.cpp" line="+8"/>
+        <location filename="../src/cli/RestoreCommand.cpp" line="+9"/>
         <source>Die Datei &quot;%1&quot; kann nicht gelesen werden: %2</source>
         <translation>The file &quot;%1&quot; cannot be read: %2</translation>
     </message>
@@ -876,7 +876,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>%1 difference(s), nothing written (--dry-run).</translation>
     </message>
     <message>
-        <location filename="../src/cli/ResetFaultCommand.cpp" line="+20"/>
+        <location filename="../src/cli/ResetFaultCommand.cpp" line="+21"/>
         <source>Fehler zurücksetzen fehlgeschlagen: %1</source>
         <translation>Fault reset failed: %1</translation>
     </message>
@@ -886,17 +886,17 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Fault reset successfully.</translation>
     </message>
     <message>
-        <location filename="../src/cli/UpdateCommand.cpp" line="-113"/>
+        <location filename="../src/cli/UpdateCommand.cpp" line="-116"/>
         <source>unbekannt</source>
         <translation>unknown</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+10"/>
         <source>Nichts einspielen, wenn die Ladesteuerung schon Version V hat; danach muss sie V melden.</source>
         <translation>Load nothing when the controller runs version V already; afterwards it must report V.</translation>
     </message>
     <message>
-        <location line="+16"/>
+        <location line="+18"/>
         <source>Ungültige Anzahl Wiederholungen &quot;%1&quot; (0 bis %2).</source>
         <translation>Invalid number of retries &quot;%1&quot; (0 to %2).</translation>
     </message>
@@ -956,7 +956,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>After the update the controller reports version %1 instead of %2.</translation>
     </message>
     <message>
-        <location filename="../src/cli/WatchCommand.cpp" line="+15"/>
+        <location filename="../src/cli/WatchCommand.cpp" line="+16"/>
         <source>Unbekannter Schlüssel &quot;%1&quot;; beobachten lassen sich: %2.</source>
         <translation>Unknown key &quot;%1&quot;; these can be watched: %2.</translation>
     </message>
@@ -991,7 +991,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>%1 of the charging controller changed: it now answers at %2 baud, %3 at address %4, no longer over this connection (%5 baud, %6); not read back. Continue with: kmm --port %7 --baud %2 --parity %3 --unit %4 read</translation>
     </message>
     <message>
-        <location filename="../src/cli/ListenCommand.cpp" line="-20"/>
+        <location filename="../src/cli/ListenCommand.cpp" line="-21"/>
         <source>Nach S Sekunden enden (sonst bis Strg+C).</source>
         <translation>End after S seconds (else at Ctrl+C).</translation>
     </message>
@@ -1011,7 +1011,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Write the values heard of each slave as a trend recording to FILE.</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+10"/>
         <source>Mithören geht an einer seriellen Schnittstelle oder über einen Geräteserver: --port SCHNITTSTELLE oder --rtu-tcp HOST:PORT angeben.</source>
         <translation>Listening works on a serial port or through a device server: give --port PORT or --rtu-tcp HOST:PORT.</translation>
     </message>

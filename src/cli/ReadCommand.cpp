@@ -47,9 +47,11 @@ QString CsvField(QString text)
 
 } // namespace
 
-void TReadCommand::AddOptions(QCommandLineParser& parser)
+QList<QCommandLineOption> TReadCommand::Options()
 {
-    parser.addOption({QStringLiteral("csv"), tr("Ausgabe als CSV.")});
+    return {
+        QCommandLineOption{QStringLiteral("csv"), tr("Ausgabe als CSV.")},
+    };
 }
 
 int TReadCommand::Run(const KmmCall& call)

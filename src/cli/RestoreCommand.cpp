@@ -13,11 +13,13 @@
 
 using namespace KmmExit;
 
-void TRestoreCommand::AddOptions(QCommandLineParser& parser)
+QList<QCommandLineOption> TRestoreCommand::Options()
 {
-    parser.addOption({QStringLiteral("dry-run"), tr("Nur die Unterschiede zeigen, nichts schreiben.")});
-    parser.addOption({QStringLiteral("include-rs485"), tr("Auch Adresse, Baudrate und Parität laden.")});
-    parser.addOption({QStringLiteral("force"), tr("Auch bei anderem Produkttyp oder anderer Variante laden.")});
+    return {
+        QCommandLineOption{QStringLiteral("dry-run"), tr("Nur die Unterschiede zeigen, nichts schreiben.")},
+        QCommandLineOption{QStringLiteral("include-rs485"), tr("Auch Adresse, Baudrate und Parität laden.")},
+        QCommandLineOption{QStringLiteral("force"), tr("Auch bei anderem Produkttyp oder anderer Variante laden.")},
+    };
 }
 
 int TRestoreCommand::Run(const KmmCall& call)

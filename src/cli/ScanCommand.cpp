@@ -10,9 +10,9 @@
 
 using namespace KmmExit;
 
-void TScanCommand::AddOptions(QCommandLineParser& parser)
+QList<QCommandLineOption> TScanCommand::Options()
 {
-    TLinkOptions::AddScanTimeout(parser);
+    return {TLinkOptions::ScanTimeout()};
 }
 
 int TScanCommand::Run(const KmmCall& call)
