@@ -532,7 +532,7 @@
         <translation>Slave address of the charging controller (default 2).</translation>
     </message>
     <message>
-        <location filename="../src/cli/ReadCommand.cpp" line="+53"/>
+        <location filename="../src/cli/ReadCommand.cpp" line="+52"/>
         <source>Ausgabe als CSV.</source>
         <translation>Output as CSV.</translation>
     </message>
@@ -1205,7 +1205,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
 <context>
     <name>Language</name>
     <message>
-        <location filename="../src/platform/Language.cpp" line="+47"/>
+        <location filename="../src/platform/Language.cpp" line="+48"/>
         <source>Unbekannte Sprache &quot;%1&quot; (de oder en)</source>
         <translation>Unknown language &quot;%1&quot; (de or en)</translation>
     </message>
@@ -1794,7 +1794,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Refresh automatically</translation>
     </message>
     <message>
-        <location filename="../src/window/Unit1.cpp" line="+73"/>
+        <location filename="../src/window/Unit1.cpp" line="+74"/>
         <source>0: Kein Fehler
 1: Fehler CP-Control
 2: Fehler CP Guard
@@ -1894,7 +1894,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Disconnected.</translation>
     </message>
     <message>
-        <location filename="../src/window/Unit1Files.cpp" line="+29"/>
+        <location filename="../src/window/Unit1Files.cpp" line="+30"/>
         <source>Textdateien (*.txt)</source>
         <translation>Text files (*.txt)</translation>
     </message>
@@ -1942,7 +1942,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Recordings (*.csv)</translation>
     </message>
     <message>
-        <location filename="../src/window/Unit1Menu.cpp" line="+117"/>
+        <location filename="../src/window/Unit1Menu.cpp" line="+118"/>
         <source>Die englischen Texte lassen sich nicht laden.</source>
         <translation>Cannot load the English texts.</translation>
     </message>
@@ -2590,7 +2590,7 @@ Qt version: %3</translation>
 <context>
     <name>TStartOptions</name>
     <message>
-        <location filename="../src/window/StartOptions.cpp" line="+20"/>
+        <location filename="../src/window/StartOptions.cpp" line="+21"/>
         <source>Diese Hilfe.</source>
         <translation>This help.</translation>
     </message>
@@ -2660,7 +2660,7 @@ Qt version: %3</translation>
         <translation>--tcp-port must be a number from 1 to 65535, not &quot;%1&quot;.</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+10"/>
         <source>--lang muss de oder en sein, nicht &quot;%1&quot;.</source>
         <translation>--lang must be de or en, not &quot;%1&quot;.</translation>
     </message>
@@ -3100,7 +3100,7 @@ Frames in memory: %1 of %2   Oldest dropped: %3</translation>
 <context>
     <name>TTrendWindow</name>
     <message>
-        <location filename="../src/window/TrendWindow.cpp" line="+75"/>
+        <location filename="../src/window/TrendWindow.cpp" line="+74"/>
         <source>Status</source>
         <translation>Status</translation>
     </message>
@@ -3115,7 +3115,7 @@ Frames in memory: %1 of %2   Oldest dropped: %3</translation>
         <translation>RS485 parameters</translation>
     </message>
     <message>
-        <location line="+120"/>
+        <location line="+118"/>
         <source>CSV-Dateien (*.csv)</source>
         <translation>CSV files (*.csv)</translation>
     </message>
@@ -3175,7 +3175,7 @@ Frames in memory: %1 of %2   Oldest dropped: %3</translation>
         <translation>Cursor: move the mouse over the trend.</translation>
     </message>
     <message>
-        <location line="+55"/>
+        <location line="+56"/>
         <location line="+7"/>
         <source>Eigene Verbindung</source>
         <translation>Own connection</translation>
@@ -3186,12 +3186,12 @@ Frames in memory: %1 of %2   Oldest dropped: %3</translation>
         <translation>Slave %1 (heard)</translation>
     </message>
     <message>
-        <location line="+319"/>
+        <location line="+323"/>
         <source>%1 (unbekannter Wert)</source>
         <translation>%1 (unknown value)</translation>
     </message>
     <message>
-        <location line="+41"/>
+        <location line="+44"/>
         <location line="+15"/>
         <source>Die Datei &quot;%1&quot; kann nicht geschrieben werden: %2</source>
         <translation>Cannot write the file &quot;%1&quot;: %2</translation>

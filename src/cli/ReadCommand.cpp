@@ -28,9 +28,8 @@ QString RowText(const TRegister& registers, const CatalogEntry& entry, bool basi
 // The rows that say which controller it is; settings are the catalog's, the rest is status.
 bool IsIdentity(const CatalogEntry& entry)
 {
-    static const char* const kIdentity[]
-        = {"active_software", "identification", "product_type", "software_version", "serial_number",
-            "hardware_revision", "brand_name"};
+    static const char* const kIdentity[] = {"active_software", "identification", "product_type", "software_version",
+        "serial_number", "hardware_revision", "brand_name"};
     for (const char* key : kIdentity) {
         if (qstrcmp(entry.key, key) == 0)
             return true;
