@@ -370,7 +370,7 @@
 <context>
     <name>EFileError</name>
     <message>
-        <location filename="../src/control/Update.cpp" line="+19"/>
+        <location filename="../src/control/Update.cpp" line="+9"/>
         <source>Datei &quot;%1&quot; kann nicht geöffnet werden.</source>
         <translation>File &quot;%1&quot; cannot be opened.</translation>
     </message>
@@ -431,10 +431,10 @@
         <location line="+0"/>
         <location line="+3"/>
         <location line="+4"/>
-        <location filename="../src/cli/ListenCommand.cpp" line="+42"/>
+        <location filename="../src/cli/ListenCommand.cpp" line="+44"/>
         <location line="+2"/>
-        <location filename="../src/cli/SetCommand.cpp" line="+69"/>
-        <location filename="../src/cli/WatchCommand.cpp" line="+25"/>
+        <location filename="../src/cli/SetCommand.cpp" line="+71"/>
+        <location filename="../src/cli/WatchCommand.cpp" line="+27"/>
         <source>DATEI</source>
         <translation>FILE</translation>
     </message>
@@ -469,7 +469,7 @@
         <translation>Listens to a bus with its own master without sending a byte.</translation>
     </message>
     <message>
-        <location filename="../src/cli/Kmm.cpp" line="+68"/>
+        <location filename="../src/cli/Kmm.cpp" line="+63"/>
         <source>Sprache: --lang en oder KMM_LANG=en für Englisch (Vorgabe Deutsch).
 </source>
         <translation>Language: --lang de or KMM_LANG=de for German (default German).
@@ -497,17 +497,17 @@
         <translation>Unknown command &quot;%1&quot; (&quot;kmm --help&quot; shows the commands).</translation>
     </message>
     <message>
-        <location line="+19"/>
+        <location filename="../src/cli/CommandTable.cpp" line="+23"/>
         <source>Sprache der Meldungen und Ausgaben: de oder en (Vorgabe de, sonst aus KMM_LANG).</source>
         <translation>Language of messages and output: de or en (default de, else from KMM_LANG).</translation>
     </message>
     <message>
-        <location filename="../src/cli/LinkOptions.cpp" line="+44"/>
+        <location filename="../src/cli/LinkOptions.cpp" line="+46"/>
         <source>Modbus TCP zu HOST, Port 8899 wenn nicht angegeben.</source>
         <translation>Modbus TCP to HOST, port 8899 if not given.</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+5"/>
         <source>Serielle Schnittstelle (USB-Seriennummer oder Pfad).</source>
         <translation>Serial port (USB serial number or path).</translation>
     </message>
@@ -517,7 +517,7 @@
         <translation>PORT</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+1"/>
         <source>Baudrate: %1 (wie das Fenster: %2).</source>
         <translation>Baud rate: %1 (as the window: %2).</translation>
     </message>
@@ -527,17 +527,17 @@
         <translation>Format: %1.</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+6"/>
         <source>Slave-Adresse der Ladesteuerung (Vorgabe 2).</source>
         <translation>Slave address of the charging controller (default 2).</translation>
     </message>
     <message>
-        <location filename="../src/cli/ReadCommand.cpp" line="+51"/>
+        <location filename="../src/cli/ReadCommand.cpp" line="+52"/>
         <source>Ausgabe als CSV.</source>
         <translation>Output as CSV.</translation>
     </message>
     <message>
-        <location filename="../src/cli/UpdateCommand.cpp" line="+49"/>
+        <location filename="../src/cli/UpdateCommand.cpp" line="+51"/>
         <source>Fehlgeschlagene Schritte bis zu N-mal insgesamt wiederholen (Vorgabe 0, höchstens %1).</source>
         <translation>Retry failed steps up to N times in total (default 0, at most %1).</translation>
     </message>
@@ -567,7 +567,7 @@
         <translation>Write to FILE instead of standard output.</translation>
     </message>
     <message>
-        <location filename="../src/cli/RestoreCommand.cpp" line="+17"/>
+        <location filename="../src/cli/RestoreCommand.cpp" line="+19"/>
         <location filename="../src/cli/SetCommand.cpp" line="-4"/>
         <source>Nur die Unterschiede zeigen, nichts schreiben.</source>
         <translation>Only show the differences, write nothing.</translation>
@@ -583,7 +583,7 @@
         <translation>Load even for another product type or variant.</translation>
     </message>
     <message>
-        <location filename="../src/cli/Kmm.cpp" line="-53"/>
+        <location filename="../src/cli/Kmm.cpp" line="-34"/>
         <source>Aufruf: kmm [--tcp HOST[:PORT] | --rtu-tcp HOST:PORT | --port SCHNITTSTELLE] [--unit N] BEFEHL ...
 
 Befehle:
@@ -605,12 +605,12 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
 </translation>
     </message>
     <message>
-        <location line="+54"/>
+        <location filename="../src/cli/CommandTable.cpp" line="+6"/>
         <source>Ergebnis als JSON-Objekt (Schema kmm/1) in der letzten Zeile der Ausgabe.</source>
         <translation>Result as a JSON object (schema kmm/1) on the last line of the output.</translation>
     </message>
     <message>
-        <location line="+13"/>
+        <location filename="../src/cli/Kmm.cpp" line="+59"/>
         <source>Die Option &quot;%1%2&quot; ist mehrfach angegeben; sie darf nur einmal stehen.</source>
         <translation>The option &quot;%1%2&quot; is given more than once; it may appear only once.</translation>
     </message>
@@ -670,17 +670,17 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>No host given.</translation>
     </message>
     <message>
-        <location line="+13"/>
+        <location line="+15"/>
         <source>Modbus RTU über TCP zu einem Geräteserver (RS485-Ethernet-Umsetzer im transparenten Modus).</source>
         <translation>Modbus RTU over TCP to a device server (RS485-to-Ethernet converter in transparent mode).</translation>
     </message>
     <message>
-        <location line="+25"/>
+        <location line="+23"/>
         <source>Pause in ms zwischen dem Ende einer Abfrage und der nächsten (für Umsetzer und Ladesteuerungen, die sie brauchen; Vorgabe 0).</source>
         <translation>Pause in ms between the end of one request and the next (for converters and controllers that need it; default 0).</translation>
     </message>
     <message>
-        <location line="+8"/>
+        <location line="+9"/>
         <source>Wartezeit auf eine stumme Adresse in ms (Vorgabe: 200 über RS485 und RTU über TCP, 1000 über Modbus TCP).</source>
         <translation>Time-out of a silent address in ms (default: 200 over RS485 and RTU over TCP, 1000 over Modbus TCP).</translation>
     </message>
@@ -691,7 +691,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
     </message>
     <message>
         <location line="+16"/>
-        <location filename="../src/cli/ListenCommand.cpp" line="+16"/>
+        <location filename="../src/cli/ListenCommand.cpp" line="+17"/>
         <source>Ungültige Baudrate &quot;%1&quot;.</source>
         <translation>Invalid baud rate &quot;%1&quot;.</translation>
     </message>
@@ -716,12 +716,12 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>No port found.</translation>
     </message>
     <message>
-        <location filename="../src/cli/ScanCommand.cpp" line="+38"/>
+        <location filename="../src/cli/ScanCommand.cpp" line="+39"/>
         <source>Scanne...</source>
         <translation>Scanning...</translation>
     </message>
     <message>
-        <location filename="../src/cli/SetCommand.cpp" line="-14"/>
+        <location filename="../src/cli/SetCommand.cpp" line="-15"/>
         <source>&quot;%1&quot; ist keine Zuweisung SCHLUESSEL=WERT.</source>
         <translation>&quot;%1&quot; is not an assignment KEY=VALUE.</translation>
     </message>
@@ -731,12 +731,12 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Unknown setting &quot;%1&quot;.</translation>
     </message>
     <message>
-        <location line="+12"/>
+        <location line="+13"/>
         <source>Das Schreiben als Ereignis an die Verlaufsaufzeichnung DATEI anhängen (etwa die von &quot;kmm watch --csv --out&quot;); eine neue DATEI wird angelegt.</source>
         <translation>Append the write as an event to the trend recording FILE (such as the one of &quot;kmm watch --csv --out&quot;); a new FILE is created.</translation>
     </message>
     <message>
-        <location line="+32"/>
+        <location line="+33"/>
         <source>Einstellung &quot;%1&quot; gibt es bei dieser Variante nicht.</source>
         <translation>Setting &quot;%1&quot; does not exist on this variant.</translation>
     </message>
@@ -782,7 +782,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
     </message>
     <message>
         <location line="+2"/>
-        <location filename="../src/cli/UpdateCommand.cpp" line="+101"/>
+        <location filename="../src/cli/UpdateCommand.cpp" line="+103"/>
         <source>Rücklesen fehlgeschlagen: %1</source>
         <translation>Read-back failed: %1</translation>
     </message>
@@ -827,7 +827,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>The same command again writes only what is still missing.</translation>
     </message>
     <message>
-        <location filename="../src/cli/BackupCommand.cpp" line="+27"/>
+        <location filename="../src/cli/BackupCommand.cpp" line="+28"/>
         <source>Einstellungen konnten nicht gelesen werden.</source>
         <translation>The settings could not be read.</translation>
     </message>
@@ -844,7 +844,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>%1 settings saved to %2.</translation>
     </message>
     <message>
-        <location filename="../src/cli/RestoreCommand.cpp" line="+8"/>
+        <location filename="../src/cli/RestoreCommand.cpp" line="+9"/>
         <source>Die Datei &quot;%1&quot; kann nicht gelesen werden: %2</source>
         <translation>The file &quot;%1&quot; cannot be read: %2</translation>
     </message>
@@ -876,7 +876,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>%1 difference(s), nothing written (--dry-run).</translation>
     </message>
     <message>
-        <location filename="../src/cli/ResetFaultCommand.cpp" line="+20"/>
+        <location filename="../src/cli/ResetFaultCommand.cpp" line="+21"/>
         <source>Fehler zurücksetzen fehlgeschlagen: %1</source>
         <translation>Fault reset failed: %1</translation>
     </message>
@@ -886,17 +886,17 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Fault reset successfully.</translation>
     </message>
     <message>
-        <location filename="../src/cli/UpdateCommand.cpp" line="-113"/>
+        <location filename="../src/cli/UpdateCommand.cpp" line="-116"/>
         <source>unbekannt</source>
         <translation>unknown</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+10"/>
         <source>Nichts einspielen, wenn die Ladesteuerung schon Version V hat; danach muss sie V melden.</source>
         <translation>Load nothing when the controller runs version V already; afterwards it must report V.</translation>
     </message>
     <message>
-        <location line="+16"/>
+        <location line="+18"/>
         <source>Ungültige Anzahl Wiederholungen &quot;%1&quot; (0 bis %2).</source>
         <translation>Invalid number of retries &quot;%1&quot; (0 to %2).</translation>
     </message>
@@ -956,7 +956,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>After the update the controller reports version %1 instead of %2.</translation>
     </message>
     <message>
-        <location filename="../src/cli/WatchCommand.cpp" line="+15"/>
+        <location filename="../src/cli/WatchCommand.cpp" line="+16"/>
         <source>Unbekannter Schlüssel &quot;%1&quot;; beobachten lassen sich: %2.</source>
         <translation>Unknown key &quot;%1&quot;; these can be watched: %2.</translation>
     </message>
@@ -991,7 +991,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>%1 of the charging controller changed: it now answers at %2 baud, %3 at address %4, no longer over this connection (%5 baud, %6); not read back. Continue with: kmm --port %7 --baud %2 --parity %3 --unit %4 read</translation>
     </message>
     <message>
-        <location filename="../src/cli/ListenCommand.cpp" line="-20"/>
+        <location filename="../src/cli/ListenCommand.cpp" line="-21"/>
         <source>Nach S Sekunden enden (sonst bis Strg+C).</source>
         <translation>End after S seconds (else at Ctrl+C).</translation>
     </message>
@@ -1011,7 +1011,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Write the values heard of each slave as a trend recording to FILE.</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+10"/>
         <source>Mithören geht an einer seriellen Schnittstelle oder über einen Geräteserver: --port SCHNITTSTELLE oder --rtu-tcp HOST:PORT angeben.</source>
         <translation>Listening works on a serial port or through a device server: give --port PORT or --rtu-tcp HOST:PORT.</translation>
     </message>
@@ -1026,7 +1026,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Invalid duration &quot;%1&quot; (seconds, greater than 0).</translation>
     </message>
     <message>
-        <location line="+29"/>
+        <location line="+30"/>
         <location line="+17"/>
         <source>%1 lässt sich nicht schreiben: %2</source>
         <translation>%1 cannot be written: %2</translation>
@@ -1137,7 +1137,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Output cannot be written: %1</translation>
     </message>
     <message>
-        <location line="+111"/>
+        <location line="+112"/>
         <source>Keine Anfrage gesendet.</source>
         <translation>No request sent.</translation>
     </message>
@@ -1205,7 +1205,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
 <context>
     <name>Language</name>
     <message>
-        <location filename="../src/platform/Language.cpp" line="+47"/>
+        <location filename="../src/platform/Language.cpp" line="+48"/>
         <source>Unbekannte Sprache &quot;%1&quot; (de oder en)</source>
         <translation>Unknown language &quot;%1&quot; (de or en)</translation>
     </message>
@@ -1794,7 +1794,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Refresh automatically</translation>
     </message>
     <message>
-        <location filename="../src/window/Unit1.cpp" line="+73"/>
+        <location filename="../src/window/Unit1.cpp" line="+74"/>
         <source>0: Kein Fehler
 1: Fehler CP-Control
 2: Fehler CP Guard
@@ -1894,19 +1894,19 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Disconnected.</translation>
     </message>
     <message>
-        <location filename="../src/window/Unit1Files.cpp" line="+28"/>
+        <location filename="../src/window/Unit1Files.cpp" line="+30"/>
         <source>Textdateien (*.txt)</source>
         <translation>Text files (*.txt)</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+10"/>
         <location line="+19"/>
-        <location line="+94"/>
+        <location line="+95"/>
         <source>Die Datei &quot;%1&quot; kann nicht geschrieben werden: %2</source>
         <translation>Cannot write the file &quot;%1&quot;: %2</translation>
     </message>
     <message>
-        <location line="-104"/>
+        <location line="-105"/>
         <source>Keine Einstellungen gelesen: bitte zuerst mit einer Ladesteuerung verbinden.</source>
         <translation>No settings read: please connect to a charging controller first.</translation>
     </message>
@@ -1922,27 +1922,27 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Cannot read the file &quot;%1&quot;: %2</translation>
     </message>
     <message>
-        <location line="-93"/>
+        <location line="-92"/>
         <source>Ungültiger Wert für &quot;%1&quot; bei dieser Ladesteuerung.</source>
         <translation>Invalid value for &quot;%1&quot; on this charging controller.</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+3"/>
         <source>Die Datei gehört zu einer anderen Ladesteuerung (Variante &quot;%1&quot;) oder es ist noch keine Ladesteuerung gelesen.</source>
         <translation>The file belongs to another charging controller (variant &quot;%1&quot;) or no charging controller has been read yet.</translation>
     </message>
     <message>
-        <location line="+31"/>
+        <location line="+30"/>
         <source>Aufzeichnung beendet: &quot;%1&quot; kann nicht weiter geschrieben werden: %2</source>
         <translation>Recording stopped: cannot write &quot;%1&quot; any further: %2</translation>
     </message>
     <message>
-        <location line="+42"/>
+        <location line="+43"/>
         <source>Aufzeichnungen (*.csv)</source>
         <translation>Recordings (*.csv)</translation>
     </message>
     <message>
-        <location filename="../src/window/Unit1Menu.cpp" line="+117"/>
+        <location filename="../src/window/Unit1Menu.cpp" line="+118"/>
         <source>Die englischen Texte lassen sich nicht laden.</source>
         <translation>Cannot load the English texts.</translation>
     </message>
@@ -2309,7 +2309,7 @@ Qt version: %3</translation>
         <translation>Nothing sent: the settings have not been read from this charging controller since connecting. Please &quot;Read&quot; first.</translation>
     </message>
     <message>
-        <location line="+37"/>
+        <location line="+34"/>
         <source>Warte auf Antwort vom Bootloader...</source>
         <translation>Waiting for the bootloader to respond...</translation>
     </message>
@@ -2320,12 +2320,12 @@ Qt version: %3</translation>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+315"/>
+        <location line="+319"/>
         <source>Starte Firmware...</source>
         <translation>Starting firmware...</translation>
     </message>
     <message>
-        <location line="-314"/>
+        <location line="-318"/>
         <source>Fehler erfolgreich zurückgesetzt.</source>
         <translation>Fault reset successfully.</translation>
     </message>
@@ -2335,7 +2335,7 @@ Qt version: %3</translation>
         <translation>RS485 settings saved.</translation>
     </message>
     <message>
-        <location line="+71"/>
+        <location line="+72"/>
         <source>Scanne...</source>
         <translation>Scanning...</translation>
     </message>
@@ -2345,17 +2345,17 @@ Qt version: %3</translation>
         <translation>Scan finished.</translation>
     </message>
     <message>
-        <location line="+40"/>
+        <location line="+41"/>
         <source>Getrennt.</source>
         <translation>Disconnected.</translation>
     </message>
     <message>
-        <location line="+41"/>
+        <location line="+38"/>
         <source>Ungültiger Wert: %1</source>
         <translation>Invalid value: %1</translation>
     </message>
     <message>
-        <location line="+128"/>
+        <location line="+131"/>
         <source>Verbunden mit Bootloader.</source>
         <translation>Connected to bootloader.</translation>
     </message>
@@ -2370,37 +2370,37 @@ Qt version: %3</translation>
         <translation>Bootloader active.</translation>
     </message>
     <message>
-        <location line="+115"/>
+        <location filename="../src/control/UpdateRetry.cpp" line="+95"/>
         <source>Blockzähler des Bootloaders nicht bestätigt, Update beginnt neu mit Block 1</source>
         <translation>bootloader&apos;s block counter not confirmed, update starts again with block 1</translation>
     </message>
     <message>
-        <location line="+8"/>
+        <location line="+7"/>
         <source>Bootloader-Block erneut gelesen</source>
         <translation>bootloader block read again</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+3"/>
         <source>Update-Beginn erneut gesendet</source>
         <translation>update begin sent again</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+6"/>
         <source>Betriebsart wird gelesen, dann der Befehl erneut gesendet, falls nötig</source>
         <translation>reading the operating mode, then sending the command again if needed</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+3"/>
         <source>Betriebsart erneut gelesen</source>
         <translation>operating mode read again</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+4"/>
         <source>Lesen nach dem Firmware-Start wiederholt</source>
         <translation>read after the firmware start repeated</translation>
     </message>
     <message>
-        <location line="+35"/>
+        <location line="+40"/>
         <source>Bootloader-Block erst im %1. Versuch gelesen</source>
         <translation>bootloader block read only at attempt %1</translation>
     </message>
@@ -2410,7 +2410,7 @@ Qt version: %3</translation>
         <translation>block not taken, sent again</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+6"/>
         <source>Block übernommen, weiter mit Block %1</source>
         <translation>block taken, going on with block %1</translation>
     </message>
@@ -2420,22 +2420,22 @@ Qt version: %3</translation>
         <translation>block taken, going on with the firmware start</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+5"/>
         <source>Bootloader-Block zeigt %1, Update beginnt neu mit Block 1</source>
         <translation>bootloader block shows %1, update starts again with block 1</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+1"/>
         <source>Bootloader-Block zeigt nichts, Update beginnt neu mit Block 1</source>
         <translation>bootloader block shows nothing, update starts again with block 1</translation>
     </message>
     <message>
-        <location line="+20"/>
+        <location line="-156"/>
         <source>nicht gesendet, Verbindung unterbrochen</source>
         <translation>not sent, connection lost</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+2"/>
         <source>keine Antwort</source>
         <translation>no response</translation>
     </message>
@@ -2445,12 +2445,12 @@ Qt version: %3</translation>
         <translation>faulty response</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+4"/>
         <source>keine oder fehlerhafte Antwort</source>
         <translation>no or faulty response</translation>
     </message>
     <message>
-        <location line="+38"/>
+        <location line="+171"/>
         <source>Wiederholung %1 von %2: Block %3 von %4, %5; %6.</source>
         <translation>Retry %1 of %2: block %3 of %4, %5; %6.</translation>
     </message>
@@ -2590,7 +2590,7 @@ Qt version: %3</translation>
 <context>
     <name>TStartOptions</name>
     <message>
-        <location filename="../src/window/StartOptions.cpp" line="+20"/>
+        <location filename="../src/window/StartOptions.cpp" line="+21"/>
         <source>Diese Hilfe.</source>
         <translation>This help.</translation>
     </message>
@@ -2660,7 +2660,7 @@ Qt version: %3</translation>
         <translation>--tcp-port must be a number from 1 to 65535, not &quot;%1&quot;.</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+10"/>
         <source>--lang muss de oder en sein, nicht &quot;%1&quot;.</source>
         <translation>--lang must be de or en, not &quot;%1&quot;.</translation>
     </message>
@@ -2668,12 +2668,12 @@ Qt version: %3</translation>
 <context>
     <name>TTcpListenPort</name>
     <message>
-        <location filename="../src/platform/TcpListenPort.cpp" line="+46"/>
+        <location filename="../src/platform/TcpListenPort.cpp" line="+53"/>
         <source>&quot;%1&quot; ist keine Adresse eines Geräteservers (HOST:PORT).</source>
         <translation>&quot;%1&quot; is no device server address (HOST:PORT).</translation>
     </message>
     <message>
-        <location line="+15"/>
+        <location line="+16"/>
         <source>Keine Verbindung zu %1: %2</source>
         <translation>No connection to %1: %2</translation>
     </message>
@@ -2683,7 +2683,7 @@ Qt version: %3</translation>
         <translation>not open</translation>
     </message>
     <message>
-        <location line="+27"/>
+        <location line="+29"/>
         <source>der Geräteserver hat die Verbindung geschlossen</source>
         <translation>the device server closed the connection</translation>
     </message>
@@ -2879,7 +2879,7 @@ Qt version: %3</translation>
 <context>
     <name>TTrafficWindow</name>
     <message>
-        <location filename="../src/window/TrafficWindow.cpp" line="+174"/>
+        <location filename="../src/window/TrafficWindow.cpp" line="+175"/>
         <source>Datenverkehr</source>
         <translation>Traffic</translation>
     </message>
@@ -2981,7 +2981,7 @@ Frames in memory: %1 of %2   Oldest dropped: %3</translation>
         <translation>No frames with bytes to save.</translation>
     </message>
     <message>
-        <location line="+8"/>
+        <location line="+9"/>
         <location line="+32"/>
         <location line="+27"/>
         <source>Die Datei &quot;%1&quot; kann nicht geschrieben werden: %2</source>
@@ -3047,7 +3047,7 @@ Frames in memory: %1 of %2   Oldest dropped: %3</translation>
 <context>
     <name>TTrendRecorder</name>
     <message>
-        <location filename="../src/control/TrendCsv.cpp" line="+295"/>
+        <location filename="../src/control/TrendCsv.cpp" line="+296"/>
         <source>Keine Verlaufsaufzeichnung: die erste Zeile nennt nicht das Format &quot;kmm-verlauf-...&quot;.</source>
         <translation>Not a trend recording: the first line does not name the format &quot;kmm-verlauf-...&quot;.</translation>
     </message>
@@ -3057,7 +3057,7 @@ Frames in memory: %1 of %2   Oldest dropped: %3</translation>
         <translation>The recording ends in its header and holds no values.</translation>
     </message>
     <message>
-        <location line="+85"/>
+        <location line="+89"/>
         <source>die letzte Zeile (%1) ist abgeschnitten</source>
         <translation>the last line (%1) is cut off</translation>
     </message>
@@ -3100,7 +3100,7 @@ Frames in memory: %1 of %2   Oldest dropped: %3</translation>
 <context>
     <name>TTrendWindow</name>
     <message>
-        <location filename="../src/window/TrendWindow.cpp" line="+75"/>
+        <location filename="../src/window/TrendWindow.cpp" line="+74"/>
         <source>Status</source>
         <translation>Status</translation>
     </message>
@@ -3115,7 +3115,7 @@ Frames in memory: %1 of %2   Oldest dropped: %3</translation>
         <translation>RS485 parameters</translation>
     </message>
     <message>
-        <location line="+120"/>
+        <location line="+118"/>
         <source>CSV-Dateien (*.csv)</source>
         <translation>CSV files (*.csv)</translation>
     </message>
@@ -3175,7 +3175,7 @@ Frames in memory: %1 of %2   Oldest dropped: %3</translation>
         <translation>Cursor: move the mouse over the trend.</translation>
     </message>
     <message>
-        <location line="+55"/>
+        <location line="+56"/>
         <location line="+7"/>
         <source>Eigene Verbindung</source>
         <translation>Own connection</translation>
@@ -3186,12 +3186,12 @@ Frames in memory: %1 of %2   Oldest dropped: %3</translation>
         <translation>Slave %1 (heard)</translation>
     </message>
     <message>
-        <location line="+319"/>
+        <location line="+323"/>
         <source>%1 (unbekannter Wert)</source>
         <translation>%1 (unknown value)</translation>
     </message>
     <message>
-        <location line="+41"/>
+        <location line="+44"/>
         <location line="+15"/>
         <source>Die Datei &quot;%1&quot; kann nicht geschrieben werden: %2</source>
         <translation>Cannot write the file &quot;%1&quot;: %2</translation>

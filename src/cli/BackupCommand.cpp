@@ -2,8 +2,9 @@
 
 #include <QCommandLineParser>
 
-#include "CommandTable.h"
 #include "Console.h"
+#include "KmmCall.h"
+#include "LinkOptions.h"
 #include "SaveFile.h"
 #include "Session.h"
 #include "SettingsBackup.h"

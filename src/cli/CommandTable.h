@@ -1,17 +1,12 @@
 #pragma once
+#include <QCommandLineOption>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <span>
 
+#include "KmmCall.h"
 #include "LinkOptions.h"
-
-class QCommandLineParser;
-class TSession;
-
-// What a command runs with: its parsed options and, where its row asks for one, the session.
-struct KmmCall {
-    const QCommandLineParser& options;
-    TSession* session; // nullptr for a command without a session
-};
 
 // One row per command of kmm; the rows drive the dispatch, the general help and each command's
 // options and help. The name is never translated; the description and the placeholders of the
@@ -26,7 +21,7 @@ struct KmmCommand {
     int mostArguments; // kAnyCount: no limit
     TLinkOptions::Scope link;
     bool session; // false: the command opens its port itself
-    void (*addOptions)(QCommandLineParser& parser); // its own options after the link's, nullptr for none
+    QList<QCommandLineOption> (*options)(); // its own options after the link's, nullptr for none
     // The exit code (KmmExit), after a message on stderr where it is not kDone.
     int (*run)(const KmmCall& call);
     // Offers --json: the result as one object of schema "kmm/1" (Console.h, KmmJson).
@@ -37,3 +32,9 @@ struct KmmCommand {
 std::span<const KmmCommand> KmmCommands();
 // The row named `name`, nullptr for none.
 const KmmCommand* FindKmmCommand(const QString& name);
+// Every option of the row's command in the order of its help: --lang, the link's, --json where
+// it offers it, then its own (--help and --version come from the parser).
+QList<QCommandLineOption> KmmCommandOptions(const KmmCommand& command);
+// The options of any row that take a value, as written ("--tcp"), so that looking at the arguments
+// before the parser runs never takes a value for the command.
+QStringList KmmOptionsWithValue();

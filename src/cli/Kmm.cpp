@@ -26,12 +26,7 @@ struct TArgumentScan {
 
 TArgumentScan ScanArguments(const QStringList& arguments)
 {
-    static const QStringList withValue = {QStringLiteral("--tcp"), QStringLiteral("--rtu-tcp"),
-        QStringLiteral("--port"), QStringLiteral("--baud"), QStringLiteral("--delay-ms"), QStringLiteral("--parity"),
-        QStringLiteral("--unit"), QStringLiteral("--timeout-ms"), QStringLiteral("--scan-timeout-ms"),
-        QStringLiteral("--retries"), QStringLiteral("--seconds"), QStringLiteral("--pcap"), QStringLiteral("--lang"),
-        QStringLiteral("--if-version-differs"), QStringLiteral("--interval"), QStringLiteral("--out"),
-        QStringLiteral("--record")};
+    static const QStringList withValue = KmmOptionsWithValue();
     const QString lang = QStringLiteral("--lang");
     TArgumentScan scan;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
@@ -110,15 +105,7 @@ int TKmm::RunCommand(const KmmCommand& command, const QString& name, const QStri
     options.setApplicationDescription(tr(info->description));
     options.addHelpOption();
     options.addVersionOption();
-    options.addOption(
-        {QStringLiteral("lang"), tr("Sprache der Meldungen und Ausgaben: de oder en (Vorgabe de, sonst aus KMM_LANG)."),
-            QStringLiteral("de|en")});
-    TLinkOptions::Add(options, info->link);
-    if (info->json)
-        options.addOption(
-            {QStringLiteral("json"), tr("Ergebnis als JSON-Objekt (Schema kmm/1) in der letzten Zeile der Ausgabe.")});
-    if (info->addOptions != nullptr)
-        info->addOptions(options);
+    options.addOptions(KmmCommandOptions(*info));
     options.addPositionalArgument(name, tr(info->description));
     if (info->arguments != nullptr)
         options.addPositionalArgument(tr(info->arguments), QString(), tr(info->arguments));

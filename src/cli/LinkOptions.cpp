@@ -119,49 +119,50 @@ int ParseHostPort(const QString& option, const QString& given, uint16_t defaultP
 
 } // namespace
 
-void TLinkOptions::Add(QCommandLineParser& parser, Scope scope)
+QList<QCommandLineOption> TLinkOptions::Options(Scope scope)
 {
     if (scope == Scope::None)
-        return;
-    parser.addOption({QStringLiteral("tcp"), tr("Modbus TCP zu HOST, Port 8899 wenn nicht angegeben."),
-        QStringLiteral("HOST[:PORT]")});
-    parser.addOption({QStringLiteral("rtu-tcp"),
-        tr("Modbus RTU über TCP zu einem Geräteserver (RS485-Ethernet-Umsetzer im transparenten Modus)."),
-        QStringLiteral("HOST:PORT")});
-    parser.addOption(
-        {QStringLiteral("port"), tr("Serielle Schnittstelle (USB-Seriennummer oder Pfad)."), tr("SCHNITTSTELLE")});
+        return {};
     const QString defaultBaud = QString::number(kLineSpeeds[kDefaultLineSpeed].baudRate);
-    parser.addOption(
+    QList<QCommandLineOption> options{
+        {QStringLiteral("tcp"), tr("Modbus TCP zu HOST, Port 8899 wenn nicht angegeben."),
+            QStringLiteral("HOST[:PORT]")},
+        {QStringLiteral("rtu-tcp"),
+            tr("Modbus RTU über TCP zu einem Geräteserver (RS485-Ethernet-Umsetzer im transparenten Modus)."),
+            QStringLiteral("HOST:PORT")},
+        {QStringLiteral("port"), tr("Serielle Schnittstelle (USB-Seriennummer oder Pfad)."), tr("SCHNITTSTELLE")},
         {QStringLiteral("baud"), tr("Baudrate: %1 (wie das Fenster: %2).").arg(BaudRateList(), defaultBaud),
-            QStringLiteral("RATE"), defaultBaud});
-    parser.addOption({QStringLiteral("parity"), tr("Format: %1.").arg(LineFormatList()), QStringLiteral("FORMAT"),
-        QString::fromLatin1(kLineFormats[kDefaultLineFormat].name)});
+            QStringLiteral("RATE"), defaultBaud},
+        {QStringLiteral("parity"), tr("Format: %1.").arg(LineFormatList()), QStringLiteral("FORMAT"),
+            QString::fromLatin1(kLineFormats[kDefaultLineFormat].name)},
+    };
     if (scope == Scope::Listen)
-        return;
+        return options;
     if (scope == Scope::Device)
-        parser.addOption({QStringLiteral("unit"), tr("Slave-Adresse der Ladesteuerung (Vorgabe 2)."),
-            QStringLiteral("N"), QString::number(kDefaultSlave)});
+        options.append({QStringLiteral("unit"), tr("Slave-Adresse der Ladesteuerung (Vorgabe 2)."), QStringLiteral("N"),
+            QString::number(kDefaultSlave)});
     // Pacing by the wire is the default; the window's tick pacing stays available for a
     // controller that needs its pauses.
-    parser.addOption({QStringLiteral("paced"),
+    options.append({QStringLiteral("paced"),
         tr("Im Takt des Fensters arbeiten (10 ms, Antwort nach drei ruhigen Takten), für eine "
            "Ladesteuerung, die die Pausen braucht. Ohne: jede Antwort gilt, sobald sie vollständig ist.")});
-    parser.addOption({QStringLiteral("timeout-ms"),
+    options.append({QStringLiteral("timeout-ms"),
         tr("Wartezeit auf eine Antwort in ms (Vorgabe: wie im Fenster, 1500 für Blöcke, 2000 für "
            "Schreibbefehle, 1000 für die Identität)."),
         QStringLiteral("N")});
-    parser.addOption({QStringLiteral("delay-ms"),
+    options.append({QStringLiteral("delay-ms"),
         tr("Pause in ms zwischen dem Ende einer Abfrage und der nächsten (für Umsetzer und Ladesteuerungen, "
            "die sie brauchen; Vorgabe 0)."),
         QStringLiteral("N")});
+    return options;
 }
 
-void TLinkOptions::AddScanTimeout(QCommandLineParser& parser)
+QCommandLineOption TLinkOptions::ScanTimeout()
 {
-    parser.addOption({QStringLiteral("scan-timeout-ms"),
+    return {QStringLiteral("scan-timeout-ms"),
         tr("Wartezeit auf eine stumme Adresse in ms (Vorgabe: 200 über RS485 und RTU über TCP, 1000 über "
            "Modbus TCP)."),
-        QStringLiteral("N")});
+        QStringLiteral("N")};
 }
 
 int TLinkOptions::Open(const QCommandLineParser& parser, TSession& session, bool scanTimeout)

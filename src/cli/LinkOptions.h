@@ -1,5 +1,7 @@
 #pragma once
+#include <QCommandLineOption>
 #include <QCoreApplication>
+#include <QList>
 #include <QString>
 
 class QCommandLineParser;
@@ -19,9 +21,10 @@ public:
         Device, // the link, the controller's address and the pacing
     };
 
-    static void Add(QCommandLineParser& parser, Scope scope);
+    // Those of `scope`, in the order of the help.
+    static QList<QCommandLineOption> Options(Scope scope);
     // The scan's time-out of a silent address, offered by the scan only.
-    static void AddScanTimeout(QCommandLineParser& parser);
+    static QCommandLineOption ScanTimeout();
 
     // Each gives kDone when it worked, otherwise the exit code after its message on stderr.
     // Sets the pacing and opens the link; `scanTimeout` reads --scan-timeout-ms too.

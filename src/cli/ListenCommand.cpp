@@ -10,8 +10,8 @@
 #include <optional>
 #include <vector>
 
-#include "CommandTable.h"
 #include "Console.h"
+#include "KmmCall.h"
 #include "ListenTrendFeed.h"
 #include "Listener.h"
 #include "PcapWriter.h"
@@ -35,13 +35,16 @@ int64_t WallMicros()
 
 } // namespace
 
-void TListenCommand::AddOptions(QCommandLineParser& parser)
+QList<QCommandLineOption> TListenCommand::Options()
 {
-    parser.addOption({QStringLiteral("seconds"), tr("Nach S Sekunden enden (sonst bis Strg+C)."), QStringLiteral("S")});
-    parser.addOption({QStringLiteral("json"), tr("Eine JSON-Zeile je Rahmen.")});
-    parser.addOption({QStringLiteral("pcap"), tr("Mitschnitt für Wireshark in DATEI schreiben."), tr("DATEI")});
-    parser.addOption({QStringLiteral("record"),
-        tr("Die gehörten Werte jedes Slaves als Verlaufsaufzeichnung in DATEI schreiben."), tr("DATEI")});
+    return {
+        QCommandLineOption{
+            QStringLiteral("seconds"), tr("Nach S Sekunden enden (sonst bis Strg+C)."), QStringLiteral("S")},
+        QCommandLineOption{QStringLiteral("json"), tr("Eine JSON-Zeile je Rahmen.")},
+        QCommandLineOption{QStringLiteral("pcap"), tr("Mitschnitt für Wireshark in DATEI schreiben."), tr("DATEI")},
+        QCommandLineOption{QStringLiteral("record"),
+            tr("Die gehörten Werte jedes Slaves als Verlaufsaufzeichnung in DATEI schreiben."), tr("DATEI")},
+    };
 }
 
 int TListenCommand::Run(const KmmCall& call)

@@ -1,7 +1,8 @@
 #pragma once
 #include <QCoreApplication>
 
-class QCommandLineParser;
+#include <QCommandLineOption>
+#include <QList>
 struct KmmCall;
 
 // kmm listen: hears a bus that has a master of its own through a port opened for reading
@@ -11,8 +12,8 @@ class TListenCommand {
     Q_DECLARE_TR_FUNCTIONS(Kmm)
 
 public:
-    // Adds the command's options to the parser.
-    static void AddOptions(QCommandLineParser& parser);
+    // Its own options, in the order of its help.
+    static QList<QCommandLineOption> Options();
     // The exit code: 0 done (also when stopped by a signal), 1 port error, 2 usage or file error.
     static int Run(const KmmCall& call);
 };

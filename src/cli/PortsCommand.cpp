@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "CommandTable.h"
 #include "Console.h"
+#include "KmmCall.h"
 #include "Session.h"
 
 int TPortsCommand::Run(const KmmCall& call)

@@ -5,8 +5,9 @@
 #include <QJsonObject>
 
 #include "Catalog.h"
-#include "CommandTable.h"
 #include "Console.h"
+#include "KmmCall.h"
+#include "LinkOptions.h"
 #include "Session.h"
 
 using namespace KmmExit;
@@ -27,9 +28,8 @@ QString RowText(const TRegister& registers, const CatalogEntry& entry, bool basi
 // The rows that say which controller it is; settings are the catalog's, the rest is status.
 bool IsIdentity(const CatalogEntry& entry)
 {
-    static const char* const kIdentity[]
-        = {"active_software", "identification", "product_type", "software_version", "serial_number",
-            "hardware_revision", "brand_name"};
+    static const char* const kIdentity[] = {"active_software", "identification", "product_type", "software_version",
+        "serial_number", "hardware_revision", "brand_name"};
     for (const char* key : kIdentity) {
         if (qstrcmp(entry.key, key) == 0)
             return true;
@@ -46,9 +46,11 @@ QString CsvField(QString text)
 
 } // namespace
 
-void TReadCommand::AddOptions(QCommandLineParser& parser)
+QList<QCommandLineOption> TReadCommand::Options()
 {
-    parser.addOption({QStringLiteral("csv"), tr("Ausgabe als CSV.")});
+    return {
+        QCommandLineOption{QStringLiteral("csv"), tr("Ausgabe als CSV.")},
+    };
 }
 
 int TReadCommand::Run(const KmmCall& call)

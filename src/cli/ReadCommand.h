@@ -1,7 +1,8 @@
 #pragma once
 #include <QCoreApplication>
 
-class QCommandLineParser;
+#include <QCommandLineOption>
+#include <QList>
 struct KmmCall;
 
 // kmm read: every row the controller gave, as text columns, CSV or JSON.
@@ -9,6 +10,7 @@ class TReadCommand {
     Q_DECLARE_TR_FUNCTIONS(Kmm)
 
 public:
-    static void AddOptions(QCommandLineParser& parser);
+    // Its own options, in the order of its help.
+    static QList<QCommandLineOption> Options();
     static int Run(const KmmCall& call);
 };

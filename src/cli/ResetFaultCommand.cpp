@@ -1,7 +1,8 @@
 #include "ResetFaultCommand.h"
 
-#include "CommandTable.h"
 #include "Console.h"
+#include "KmmCall.h"
+#include "LinkOptions.h"
 #include "Manager.h"
 #include "Session.h"
 

@@ -4,19 +4,22 @@
 #include <QFile>
 
 #include "Catalog.h"
-#include "CommandTable.h"
 #include "Console.h"
+#include "KmmCall.h"
+#include "LinkOptions.h"
 #include "Session.h"
 #include "SettingsBackup.h"
 #include "SettingsWriter.h"
 
 using namespace KmmExit;
 
-void TRestoreCommand::AddOptions(QCommandLineParser& parser)
+QList<QCommandLineOption> TRestoreCommand::Options()
 {
-    parser.addOption({QStringLiteral("dry-run"), tr("Nur die Unterschiede zeigen, nichts schreiben.")});
-    parser.addOption({QStringLiteral("include-rs485"), tr("Auch Adresse, Baudrate und Parität laden.")});
-    parser.addOption({QStringLiteral("force"), tr("Auch bei anderem Produkttyp oder anderer Variante laden.")});
+    return {
+        QCommandLineOption{QStringLiteral("dry-run"), tr("Nur die Unterschiede zeigen, nichts schreiben.")},
+        QCommandLineOption{QStringLiteral("include-rs485"), tr("Auch Adresse, Baudrate und Parität laden.")},
+        QCommandLineOption{QStringLiteral("force"), tr("Auch bei anderem Produkttyp oder anderer Variante laden.")},
+    };
 }
 
 int TRestoreCommand::Run(const KmmCall& call)

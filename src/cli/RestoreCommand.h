@@ -1,7 +1,8 @@
 #pragma once
 #include <QCoreApplication>
 
-class QCommandLineParser;
+#include <QCommandLineOption>
+#include <QList>
 struct KmmCall;
 
 // kmm restore FILE: shows the differences to a settings file and writes them (unless --dry-run).
@@ -9,6 +10,7 @@ class TRestoreCommand {
     Q_DECLARE_TR_FUNCTIONS(Kmm)
 
 public:
-    static void AddOptions(QCommandLineParser& parser);
+    // Its own options, in the order of its help.
+    static QList<QCommandLineOption> Options();
     static int Run(const KmmCall& call);
 };

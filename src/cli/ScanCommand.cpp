@@ -3,15 +3,16 @@
 #include <QJsonArray>
 #include <cstdio>
 
-#include "CommandTable.h"
 #include "Console.h"
+#include "KmmCall.h"
+#include "LinkOptions.h"
 #include "Session.h"
 
 using namespace KmmExit;
 
-void TScanCommand::AddOptions(QCommandLineParser& parser)
+QList<QCommandLineOption> TScanCommand::Options()
 {
-    TLinkOptions::AddScanTimeout(parser);
+    return {TLinkOptions::ScanTimeout()};
 }
 
 int TScanCommand::Run(const KmmCall& call)

@@ -1,7 +1,8 @@
 #pragma once
 #include <QCoreApplication>
 
-class QCommandLineParser;
+#include <QCommandLineOption>
+#include <QList>
 struct KmmCall;
 
 // kmm scan: the addresses 2 to 99 that answer, one per line, with a progress bar on a terminal.
@@ -9,6 +10,7 @@ class TScanCommand {
     Q_DECLARE_TR_FUNCTIONS(Kmm)
 
 public:
-    static void AddOptions(QCommandLineParser& parser);
+    // Its own options, in the order of its help.
+    static QList<QCommandLineOption> Options();
     static int Run(const KmmCall& call);
 };

@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "Catalog.h"
-#include "CommandTable.h"
 #include "Console.h"
+#include "KmmCall.h"
+#include "LinkOptions.h"
 #include "Session.h"
 #include "SetRecording.h"
 #include "SettingsBackup.h"
@@ -60,13 +61,15 @@ int ParseAssignments(const QCommandLineParser& options, std::map<std::string, QS
 
 } // namespace
 
-void TSetCommand::AddOptions(QCommandLineParser& parser)
+QList<QCommandLineOption> TSetCommand::Options()
 {
-    parser.addOption({QStringLiteral("dry-run"), tr("Nur die Unterschiede zeigen, nichts schreiben.")});
-    parser.addOption({QStringLiteral("record"),
-        tr("Das Schreiben als Ereignis an die Verlaufsaufzeichnung DATEI anhängen (etwa die von \"kmm watch --csv "
-           "--out\"); eine neue DATEI wird angelegt."),
-        tr("DATEI")});
+    return {
+        QCommandLineOption{QStringLiteral("dry-run"), tr("Nur die Unterschiede zeigen, nichts schreiben.")},
+        QCommandLineOption{QStringLiteral("record"),
+            tr("Das Schreiben als Ereignis an die Verlaufsaufzeichnung DATEI anhängen (etwa die von \"kmm watch --csv "
+               "--out\"); eine neue DATEI wird angelegt."),
+            tr("DATEI")},
+    };
 }
 
 int TSetCommand::Run(const KmmCall& call)

@@ -8,8 +8,9 @@
 #include <filesystem>
 
 #include "Catalog.h"
-#include "CommandTable.h"
 #include "Console.h"
+#include "KmmCall.h"
+#include "LinkOptions.h"
 #include "Manager.h"
 #include "Session.h"
 #include "Update.h"
@@ -40,14 +41,17 @@ QString FirmwareState(TSession& session)
 
 } // namespace
 
-void TUpdateCommand::AddOptions(QCommandLineParser& parser)
+QList<QCommandLineOption> TUpdateCommand::Options()
 {
-    parser.addOption({QStringLiteral("if-version-differs"),
-        tr("Nichts einspielen, wenn die Ladesteuerung schon Version V hat; danach muss sie V melden."),
-        QStringLiteral("V")});
-    parser.addOption({QStringLiteral("retries"),
-        tr("Fehlgeschlagene Schritte bis zu N-mal insgesamt wiederholen (Vorgabe 0, höchstens %1).").arg(kMaxRetries),
-        QStringLiteral("N"), QStringLiteral("0")});
+    return {
+        QCommandLineOption{QStringLiteral("if-version-differs"),
+            tr("Nichts einspielen, wenn die Ladesteuerung schon Version V hat; danach muss sie V melden."),
+            QStringLiteral("V")},
+        QCommandLineOption{QStringLiteral("retries"),
+            tr("Fehlgeschlagene Schritte bis zu N-mal insgesamt wiederholen (Vorgabe 0, höchstens %1).")
+                .arg(kMaxRetries),
+            QStringLiteral("N"), QStringLiteral("0")},
+    };
 }
 
 int TUpdateCommand::Run(const KmmCall& call)

@@ -6,23 +6,26 @@
 #include <utility>
 
 #include "Catalog.h"
-#include "CommandTable.h"
 #include "Console.h"
+#include "KmmCall.h"
+#include "LinkOptions.h"
 #include "Session.h"
 #include "Trend.h"
 #include "Watch.h"
 
 using namespace KmmExit;
 
-void TWatchCommand::AddOptions(QCommandLineParser& parser)
+QList<QCommandLineOption> TWatchCommand::Options()
 {
-    parser.addOption({QStringLiteral("interval"),
-        tr("Sekunden zwischen zwei Durchläufen (Vorgabe: so schnell die Abfrage läuft)."), QStringLiteral("S")});
-    parser.addOption({QStringLiteral("seconds"), tr("Nach N Sekunden enden (Vorgabe: bis SIGINT oder SIGTERM)."),
-        QStringLiteral("N")});
-    parser.addOption({QStringLiteral("csv"), tr("Ausgabe als CSV (wie eine Aufzeichnung).")});
-    parser.addOption({QStringLiteral("json"), tr("Ausgabe als JSON-Zeilen, Ereignisse inbegriffen.")});
-    parser.addOption({QStringLiteral("out"), tr("In DATEI statt auf die Standardausgabe schreiben."), tr("DATEI")});
+    return {
+        QCommandLineOption{QStringLiteral("interval"),
+            tr("Sekunden zwischen zwei Durchläufen (Vorgabe: so schnell die Abfrage läuft)."), QStringLiteral("S")},
+        QCommandLineOption{QStringLiteral("seconds"), tr("Nach N Sekunden enden (Vorgabe: bis SIGINT oder SIGTERM)."),
+            QStringLiteral("N")},
+        QCommandLineOption{QStringLiteral("csv"), tr("Ausgabe als CSV (wie eine Aufzeichnung).")},
+        QCommandLineOption{QStringLiteral("json"), tr("Ausgabe als JSON-Zeilen, Ereignisse inbegriffen.")},
+        QCommandLineOption{QStringLiteral("out"), tr("In DATEI statt auf die Standardausgabe schreiben."), tr("DATEI")},
+    };
 }
 
 int TWatchCommand::Run(const KmmCall& call)

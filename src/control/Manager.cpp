@@ -23,9 +23,6 @@ constexpr const char* kUnfinished = KMM_TEXT("TManager",
 constexpr const char* kReadFirst = KMM_TEXT("TManager",
     "Nichts gesendet: Die Einstellungen wurden seit dem Verbinden nicht von dieser Ladesteuerung gelesen. "
     "Bitte zuerst \"Auslesen\".");
-// A step that could not even be sent waits this long before the link is brought back (ticks).
-constexpr uint32_t kRelinkPauseTicks = 50;
-
 using Mode = Transfer::Mode;
 using Variant = Transfer::Variant;
 using Direction = Transfer::Direction;
@@ -92,6 +89,7 @@ TManager::TManager(TLog& log, TFtdi& adapter, std::function<void(const std::stri
     , binder(std::move(binder))
     , statusBar(std::move(setStatus))
     , deviceList(std::move(appendDevice))
+    , retry(log)
 { }
 
 void TManager::SetStatus(const std::string& text)
@@ -175,7 +173,7 @@ void TManager::Disconnect()
     pendingJob = NoJob;
     paket.Reset();
     image = nullptr;
-    readingBack = false;
+    retry.EndReadBack();
     readRows.reset();
     readRowsTcp = paket.TcpChanges();
     SetStatus(TrText("TManager", "Getrennt."));
@@ -190,7 +188,7 @@ void TManager::StartPendingJob()
 {
     if (pendingJob == NoJob)
         return;
-    readingBack = false;
+    retry.EndReadBack();
     StartJob(pendingJob);
     pendingJob = NoJob;
 }
@@ -200,10 +198,7 @@ bool TManager::StartUpdate(TUpdate* update)
     if (image != nullptr)
         return false;
     image = update;
-    retriesUsed = 0;
-    counting = BlockCounting::Unknown;
-    readingBack = false;
-    updateBlocks = update != nullptr ? update->Size() / TUpdate::kBlockSize : 0;
+    retry.Begin(update != nullptr ? update->Size() / TUpdate::kBlockSize : 0);
     RequestJob(StartBootloader);
     return true;
 }
@@ -234,7 +229,7 @@ void TManager::StartJob(JobCode code)
     if (code == ReadIdentity || code == AwaitBootloader || code == ProbeMode) {
         if (code == ReadIdentity) {
             // The reads after the firmware start still belong to the update and its retries.
-            readingBack = image != nullptr && retryBudget > 0;
+            retry.StartReadBack(image != nullptr);
             image = nullptr;
         }
         jobSent = paket.ReadRange(&deviceRegisters, kIdentityTicks, kIdentityFirst, kIdentityLast);
@@ -328,9 +323,8 @@ void TManager::StartBlock()
 void TManager::EvaluateJob()
 {
     if (job == RetryPause) {
-        if (pauseTicks > 0)
-            --pauseTicks;
-        if (pauseTicks == 0)
+        retry.CountPause();
+        if (!retry.Pausing())
             RetryAfterPause();
         return;
     }
@@ -365,8 +359,7 @@ void TManager::EvaluateJob()
         }
         break;
     case BeginUpdate:
-        if (image != nullptr && retryBudget > 0) {
-            checkPurpose = CheckPurpose::AfterBegin;
+        if (image != nullptr && retry.ChecksAfterBegin()) {
             StartBlockCheck();
         } else if (image != nullptr) {
             StartJob(SendBlock);
@@ -374,15 +367,18 @@ void TManager::EvaluateJob()
             job = NoJob;
         }
         break;
-    case CheckBlockNumber:
-        EvaluateBlockCheck();
+    case CheckBlockNumber: {
+        uint16_t number = 0;
+        const bool known = deviceRegisters.GetU16(kBlockNumberRow, number);
+        StartRetryJob(image != nullptr ? retry.BlockChecked(known, number, *image) : NoJob);
         break;
+    }
     case ProbeMode:
-        if (probeFor == StartFirmware && deviceRegisters.IsFirmwareMode()) {
+        if (retry.ProbeFor() == StartFirmware && deviceRegisters.IsFirmwareMode()) {
             SetStatus(TrText("TManager", "Starte Firmware..."));
             StartJob(ReadIdentity);
         } else {
-            StartJob(probeFor);
+            StartJob(retry.ProbeFor());
         }
         break;
     default: {
@@ -404,9 +400,7 @@ void TManager::EvaluateJob()
                 SetStatus(TrText("TManager", s.status));
             next = s.next;
         }
-        if (next == SendBlock && counting == BlockCounting::ZeroAfterBegin && image != nullptr
-            && image->Position() == TUpdate::kBlockSize) {
-            checkPurpose = CheckPurpose::AfterFirstBlock;
+        if (next == SendBlock && image != nullptr && retry.ChecksAfterBlock(*image)) {
             StartBlockCheck();
         } else if (next != NoJob) {
             StartJob(next);
@@ -423,41 +417,19 @@ void TManager::EvaluateJob()
         binder.refresh();
 }
 
-// A failed step of a firmware update is tried again while the budget lasts: a command or read
-// as it was (a command after a look at the mode, so one already taken is not sent twice), a
-// block after the bootloader's block number said whether it was taken.
+// A failed step of a firmware update is tried again while the retry machine allows it; one that
+// was not sent waits before the link is brought back.
 bool TManager::RetryUpdateStep()
 {
-    if ((image == nullptr && !readingBack) || retriesUsed >= retryBudget)
+    using Outcome = TUpdateRetry::Outcome;
+    const Outcome outcome = !jobSent            ? Outcome::NotSent
+        : paket.State() == PaketState::TimedOut ? Outcome::TimedOut
+        : paket.State() == PaketState::Invalid  ? Outcome::Invalid
+                                                : Outcome::Unfinished;
+    if (!retry.Take(job, outcome, image))
         return false;
-    switch (job) {
-    case ReadStatus:
-    case ReadExtended:
-        if (!readingBack)
-            return false;
-        break;
-    case StartBootloader:
-    case BeginUpdate:
-    case SendBlock:
-    case StartFirmware:
-    case CheckBlockNumber:
-    case ProbeMode:
-        break;
-    default:
-        return false;
-    }
-    ++retriesUsed;
-    failedCause = FailureCause();
-    retryJob = job;
-    retryAnswered = jobSent && paket.State() != PaketState::TimedOut;
-    if (job == SendBlock) {
-        failedBlock = image->Position() / TUpdate::kBlockSize - 1;
-        blockCause = failedCause;
-        checkFailures = 0;
-    }
-    if (!jobSent) {
+    if (retry.Pausing()) {
         job = RetryPause;
-        pauseTicks = kRelinkPauseTicks;
         return true;
     }
     RetryAfterPause();
@@ -467,50 +439,17 @@ bool TManager::RetryUpdateStep()
 void TManager::RetryAfterPause()
 {
     job = NoJob;
-    if (relink)
-        relink(retryAnswered);
-    switch (retryJob) {
-    case SendBlock:
-        if (counting == BlockCounting::Counts) {
-            checkPurpose = CheckPurpose::AfterFailedBlock;
-            StartBlockCheck(); // reported once the block number tells what is done
-            return;
-        }
-        ReportRetry(failedCause,
-            TrText("TManager", "Blockzähler des Bootloaders nicht bestätigt, Update beginnt neu mit Block 1"));
-        BeginAgain();
-        return;
-    case CheckBlockNumber:
-        // After a failed block the line tells once what became of the block, and how many reads that took.
-        if (checkPurpose == CheckPurpose::AfterFailedBlock)
-            ++checkFailures;
-        else
-            ReportRetry(failedCause, TrText("TManager", "Bootloader-Block erneut gelesen"));
+    StartRetryJob(retry.AfterPause(image));
+}
+
+void TManager::StartRetryJob(JobCode next)
+{
+    if (next == CheckBlockNumber)
         StartBlockCheck();
-        return;
-    case BeginUpdate:
-        ReportRetry(failedCause, TrText("TManager", "Update-Beginn erneut gesendet"));
-        BeginAgain();
-        return;
-    case StartBootloader:
-    case StartFirmware:
-        probeFor = retryJob;
-        ReportRetry(
-            failedCause, TrText("TManager", "Betriebsart wird gelesen, dann der Befehl erneut gesendet, falls nötig"));
-        StartJob(ProbeMode);
-        return;
-    case ProbeMode:
-        ReportRetry(failedCause, TrText("TManager", "Betriebsart erneut gelesen"));
-        StartJob(ProbeMode);
-        return;
-    case ReadStatus:
-    case ReadExtended:
-        ReportRetry(failedCause, TrText("TManager", "Lesen nach dem Firmware-Start wiederholt"));
-        StartJob(retryJob);
-        return;
-    default:
-        return;
-    }
+    else if (next == NoJob)
+        job = NoJob;
+    else
+        StartJob(next);
 }
 
 void TManager::StartBlockCheck()
@@ -518,72 +457,6 @@ void TManager::StartBlockCheck()
     job = CheckBlockNumber;
     jobSent = false;
     jobSent = paket.ReadRange(&deviceRegisters, kBlockTicks, kBootloaderStateRow, kBlockNumberRow);
-}
-
-// The block number is trusted only once this update saw it read 0 after the begin and 1 after
-// the first block; any other number after a failed block begins the update again.
-void TManager::EvaluateBlockCheck()
-{
-    uint16_t number = 0;
-    const bool known = deviceRegisters.GetU16(kBlockNumberRow, number);
-    const int64_t blocks = image->Size() / TUpdate::kBlockSize;
-    switch (checkPurpose) {
-    case CheckPurpose::AfterBegin:
-        counting = known && number == 0 ? BlockCounting::ZeroAfterBegin : BlockCounting::DoesNotCount;
-        StartJob(SendBlock);
-        return;
-    case CheckPurpose::AfterFirstBlock:
-        counting = counting == BlockCounting::ZeroAfterBegin && known && number == 1 ? BlockCounting::Counts
-                                                                                     : BlockCounting::DoesNotCount;
-        StartJob(SendBlock);
-        return;
-    case CheckPurpose::AfterFailedBlock:
-        if (checkFailures > 0)
-            blockCause += ", "
-                + FillText(TrText("TManager", "Bootloader-Block erst im %1. Versuch gelesen"),
-                    {std::to_string(checkFailures + 1)});
-        if (known && number == failedBlock && image->Rewind(failedBlock)) {
-            ReportRetry(blockCause, TrText("TManager", "Block nicht übernommen, erneut gesendet"));
-            StartJob(SendBlock);
-        } else if (known && number == failedBlock + 1) {
-            ReportRetry(blockCause,
-                number < blocks ? FillText(
-                    TrText("TManager", "Block übernommen, weiter mit Block %1"), {std::to_string(number + 1)})
-                                : TrText("TManager", "Block übernommen, weiter mit dem Firmware-Start"));
-            StartJob(SendBlock);
-        } else {
-            ReportRetry(blockCause,
-                known ? FillText(TrText("TManager", "Bootloader-Block zeigt %1, Update beginnt neu mit Block 1"),
-                    {std::to_string(number)})
-                      : TrText("TManager", "Bootloader-Block zeigt nichts, Update beginnt neu mit Block 1"));
-            BeginAgain();
-        }
-        return;
-    }
-}
-
-void TManager::BeginAgain()
-{
-    counting = BlockCounting::Unknown;
-    if (!image->Rewind(0)) {
-        job = NoJob;
-        return;
-    }
-    StartJob(BeginUpdate);
-}
-
-std::string TManager::FailureCause() const
-{
-    if (!jobSent)
-        return TrText("TManager", "nicht gesendet, Verbindung unterbrochen");
-    switch (paket.State()) {
-    case PaketState::TimedOut:
-        return TrText("TManager", "keine Antwort");
-    case PaketState::Invalid:
-        return TrText("TManager", "fehlerhafte Antwort");
-    default:
-        return TrText("TManager", "keine oder fehlerhafte Antwort");
-    }
 }
 
 void TManager::Fail(JobFailure::Kind kind, int level, const std::string& text)
@@ -607,24 +480,6 @@ void TManager::ClearFailure()
 {
     failure = JobFailure{};
     adapter.ClearFailure();
-}
-
-int64_t TManager::BlockNow() const
-{
-    if (retryJob == SendBlock || (retryJob == CheckBlockNumber && checkPurpose == CheckPurpose::AfterFailedBlock))
-        return failedBlock + 1;
-    return image != nullptr ? image->Position() / TUpdate::kBlockSize : updateBlocks;
-}
-
-void TManager::ReportRetry(const std::string& cause, const std::string& action)
-{
-    const UpdateRetry retry{BlockNow(), updateBlocks, retriesUsed, retryBudget, cause, action};
-    log.Write(kLogDevice,
-        FillText(TrText("TManager", "Wiederholung %1 von %2: Block %3 von %4, %5; %6."),
-            {std::to_string(retry.used), std::to_string(retry.budget), std::to_string(retry.block),
-                std::to_string(retry.blocks), cause, action}));
-    if (retryListener)
-        retryListener(retry);
 }
 
 std::span<const Transfer> Transfers()

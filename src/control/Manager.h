@@ -11,6 +11,7 @@
 #include "Paket.h"
 #include "Register.h"
 #include "Update.h"
+#include "UpdateRetry.h"
 
 enum class LinkState : int32_t { Idle = 0, Scanning = 1, Connected = 2, ConnectPending = 3 };
 
@@ -19,16 +20,6 @@ struct BinderHooks { // the output binder's operations
     std::function<void()> collectEdits; // copy edits into the table; may throw EConvertError (core/Convert.h)
     // Rows first..last, with the edits collected for them, were written and answered well.
     std::function<void(int first, int last)> written = nullptr;
-};
-
-// One retry of a firmware update, as told to the retry listener (texts in German).
-struct UpdateRetry {
-    int64_t block; // 1-based block the update stood at; 0 before the first block
-    int64_t blocks;
-    int used; // retries used so far, this one included
-    int budget;
-    std::string cause;
-    std::string action;
 };
 
 // Why a job chain ended early: the first failure the manager or its adapter logged since
@@ -70,18 +61,18 @@ public:
     bool IsConnected() const { return linkState == LinkState::Connected; }
     bool IsUpdating() const { return image != nullptr; }
     // An update with retries counts until the reads after its firmware start are done.
-    bool IsUpdateRetrying() const { return retryBudget > 0 && (image != nullptr || readingBack); }
+    bool IsUpdateRetrying() const { return retry.Active(image != nullptr); }
     // Up to `budget` retries in all for each firmware update started from now on; 0 (the default)
     // ends an update at its first failed step. A failed block is only resent or skipped on the
     // strength of the bootloader's block number after this update showed that it counts.
-    void SetUpdateRetries(int budget) { retryBudget = budget < 0 ? 0 : budget; }
-    int UpdateRetries() const { return retryBudget; }
-    int RetriesUsed() const { return retriesUsed; }
+    void SetUpdateRetries(int budget) { retry.SetBudget(budget); }
+    int UpdateRetries() const { return retry.Budget(); }
+    int RetriesUsed() const { return retry.Used(); }
     // Told of every retry right after its log line.
-    void SetRetryListener(std::function<void(const UpdateRetry&)> listener) { retryListener = std::move(listener); }
+    void SetRetryListener(std::function<void(const UpdateRetry&)> listener) { retry.SetListener(std::move(listener)); }
     // Asked to bring the link back before a step is tried again; `answered` is false when the
     // failed step could not be sent or got no answer at all.
-    void SetRelink(std::function<void(bool answered)> hook) { relink = std::move(hook); }
+    void SetRelink(std::function<void(bool answered)> hook) { retry.SetRelink(std::move(hook)); }
     TPaket& GetPaket() { return paket; }
     // The first failure since ClearFailure (Kind::None when none); the log has it as well.
     JobFailure Failure() const;
@@ -107,14 +98,11 @@ private:
     void SetStatus(const std::string& text);
     bool RetryUpdateStep();
     void RetryAfterPause();
+    // Starts the job the retry machine named: CheckBlockNumber reads the block number, NoJob ends.
+    void StartRetryJob(JobCode next);
     void StartBlockCheck();
-    void EvaluateBlockCheck();
-    void BeginAgain();
-    void ReportRetry(const std::string& cause, const std::string& action);
-    std::string FailureCause() const;
     // Logs a failure of the current job and keeps it, unless an earlier one is kept.
     void Fail(JobFailure::Kind kind, int level, const std::string& text);
-    int64_t BlockNow() const;
 
     TLog& log;
     TFtdi& adapter;
@@ -142,25 +130,7 @@ private:
     std::bitset<kRegisterCount> readRows;
     uint32_t readRowsTcp = 0; // the engine's TcpChanges() when readRows was begun
 
-    // Retries of a firmware update.
-    enum class BlockCounting { Unknown, ZeroAfterBegin, Counts, DoesNotCount };
-    enum class CheckPurpose { AfterBegin, AfterFirstBlock, AfterFailedBlock };
-    int retryBudget = 0;
-    int retriesUsed = 0;
-    BlockCounting counting = BlockCounting::Unknown;
-    CheckPurpose checkPurpose = CheckPurpose::AfterBegin;
-    int64_t failedBlock = 0; // 0-based block whose transaction failed
-    std::string failedCause;
-    std::string blockCause; // why the failed block failed, told once its fate is known
-    int checkFailures = 0; // failed reads of the block number since the block failed
-    bool readingBack = false; // the reads after the firmware start of an update with retries
-    int64_t updateBlocks = 0;
-    JobCode retryJob = JobCode::NoJob; // the step that failed
-    JobCode probeFor = JobCode::NoJob; // the command a mode probe decides about
-    bool retryAnswered = true;
-    uint32_t pauseTicks = 0;
-    std::function<void(const UpdateRetry&)> retryListener;
-    std::function<void(bool)> relink;
+    TUpdateRetry retry;
     JobFailure failure;
 };
 

@@ -139,8 +139,8 @@ void TTrend::Sample(const TRegister& registers, int64_t timeMs, int firstRow, in
 {
     for (const TrendRow& row : TrendRows()) {
         uint32_t value = 0;
-        if (row.entry->row < firstRow || row.entry->row > lastRow || !AppliesTo(*row.entry, basic, false) || !registers.IsValid(row.entry->row)
-            || !RawValue(registers, *row.entry, value))
+        if (row.entry->row < firstRow || row.entry->row > lastRow || !AppliesTo(*row.entry, basic, false)
+            || !registers.IsValid(row.entry->row) || !RawValue(registers, *row.entry, value))
             continue;
         if (row.numeric)
             AddValue(row.entry->row, timeMs, static_cast<float>(value));
@@ -312,8 +312,8 @@ std::vector<TrendPoint> TTrend::Range(int row, int64_t fromMs, int64_t toMs, siz
     }
     const TrendPoint* recentBegin = one.recent.data() + one.recentHead;
     const TrendPoint* recentEnd = one.recent.data() + one.recent.size();
-    const TrendPoint* first = std::lower_bound(
-        recentBegin, recentEnd, fromMs, [](const TrendPoint& p, int64_t t) { return p.timeMs < t; });
+    const TrendPoint* first
+        = std::lower_bound(recentBegin, recentEnd, fromMs, [](const TrendPoint& p, int64_t t) { return p.timeMs < t; });
     // The sample before the span carries its line to the left edge; with a long run of one value
     // that sample may already sit in a bucket.
     bool carry = false;
@@ -331,8 +331,8 @@ std::vector<TrendPoint> TTrend::Range(int row, int64_t fromMs, int64_t toMs, siz
             carry = true;
         }
     }
-    const TrendPoint* last = std::upper_bound(
-        first, recentEnd, toMs, [](int64_t t, const TrendPoint& p) { return t < p.timeMs; });
+    const TrendPoint* last
+        = std::upper_bound(first, recentEnd, toMs, [](int64_t t, const TrendPoint& p) { return t < p.timeMs; });
     // So does the sample after it to the right edge: the end of a run may lie beyond the span.
     if (last != recentEnd)
         ++last;
@@ -495,7 +495,7 @@ std::string TTrend::ShownWriteText(const TrendWrite& write) const
         return std::string();
     const char* command = CommandText(*entry);
     const std::string by = write.by == TrendWriter::Own ? TrText("TTrend", "geschrieben von diesem Programm")
-                                                         : TrText("TTrend", "geschrieben von einem anderen Master");
+                                                        : TrText("TTrend", "geschrieben von einem anderen Master");
     if (command != nullptr)
         return TrText("TTrend", command) + ", " + by;
     const TrendRow* trendRow = TrendRowOf(write.row);
@@ -609,7 +609,6 @@ bool TTrendCycles::Answer(const TRegister& registers, int64_t timeMs, int firstR
 
 int64_t WallClockMillis()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
 }

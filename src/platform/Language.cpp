@@ -36,16 +36,16 @@ QString LanguageCode(TLanguage language)
     return language == TLanguage::English ? QStringLiteral("en") : QStringLiteral("de");
 }
 
-TLanguageChoice ChooseLanguage(const std::optional<QString>& option, const QString& environment,
-                               const QString& remembered)
+TLanguageChoice ChooseLanguage(
+    const std::optional<QString>& option, const QString& environment, const QString& remembered)
 {
     TLanguageChoice choice;
     if (option) {
         if (const auto language = LanguageFromCode(*option))
             choice.language = *language;
         else
-            choice.error = QCoreApplication::translate("Language", "Unbekannte Sprache \"%1\" (de oder en)")
-                               .arg(*option);
+            choice.error
+                = QCoreApplication::translate("Language", "Unbekannte Sprache \"%1\" (de oder en)").arg(*option);
         return choice;
     }
     for (const QString& given : {environment, remembered}) {

@@ -18,8 +18,8 @@ struct TLanguageChoice {
     TLanguage language = TLanguage::German;
     QString error; // set when the command line's code is unknown
 };
-TLanguageChoice ChooseLanguage(const std::optional<QString>& option, const QString& environment,
-                               const QString& remembered);
+TLanguageChoice ChooseLanguage(
+    const std::optional<QString>& option, const QString& environment, const QString& remembered);
 
 // Installs the language for the whole program: Qt's tr() and the layers' TrText. Switching
 // sends every widget a LanguageChange event. False (and German) when the English texts could

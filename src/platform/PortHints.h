@@ -16,5 +16,5 @@ constexpr HintSystem kThisHintSystem = HintSystem::Linux;
 
 // What keeps `port` closed and what helps, one sentence in the chosen language that the window logs and kmm prints;
 // empty for a cause the driver could not tell.
-QString PortOpenHint(TQtSerialDriver::OpenFailure failure, const QString& port, HintReader reader,
-    HintSystem system = kThisHintSystem);
+QString PortOpenHint(
+    TQtSerialDriver::OpenFailure failure, const QString& port, HintReader reader, HintSystem system = kThisHintSystem);

@@ -21,15 +21,13 @@ std::pair<size_t, size_t> RowAndBreak(std::string_view rest)
 
 TLogModel::TLogModel(QObject* parent)
     : QAbstractListModel(parent)
-{
-}
+{ }
 
 void TLogModel::Append(std::string_view line, int64_t atMs)
 {
     if (!QByteArrayView(line.data(), static_cast<qsizetype>(line.size())).isValidUtf8()) {
         // Kept as the view shows it, with a replacement character for every broken sequence.
-        const QByteArray repaired
-            = QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())).toUtf8();
+        const QByteArray repaired = QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())).toUtf8();
         Append(std::string_view(repaired.constData(), static_cast<size_t>(repaired.size())), atMs);
         return;
     }

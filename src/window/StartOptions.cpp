@@ -17,15 +17,16 @@ bool ParseStartOptions(const QStringList& arguments, TStartOptions& options, QSt
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("KORVANTE Modbus-Master"));
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, Shown(KMM_TEXT("TStartOptions", "Diese Hilfe.")));
+    const QCommandLineOption help(
+        {QStringLiteral("h"), QStringLiteral("help")}, Shown(KMM_TEXT("TStartOptions", "Diese Hilfe.")));
     const QCommandLineOption version(QStringLiteral("version"), Shown(KMM_TEXT("TStartOptions", "Programmversion.")));
     const QCommandLineOption port(QStringLiteral("port"),
         Shown(KMM_TEXT("TStartOptions", "Serielle Schnittstelle zusätzlich in der Adapterliste (wiederholbar).")),
         Shown(KMM_TEXT("TStartOptions", "PFAD")));
-    const QCommandLineOption host(
-        QStringLiteral("host"), Shown(KMM_TEXT("TStartOptions", "Host auf der Seite \"Modbus TCP\".")), QStringLiteral("HOST"));
-    const QCommandLineOption tcpPort(
-        QStringLiteral("tcp-port"), Shown(KMM_TEXT("TStartOptions", "TCP-Port auf der Seite \"Modbus TCP\".")), QStringLiteral("PORT"));
+    const QCommandLineOption host(QStringLiteral("host"),
+        Shown(KMM_TEXT("TStartOptions", "Host auf der Seite \"Modbus TCP\".")), QStringLiteral("HOST"));
+    const QCommandLineOption tcpPort(QStringLiteral("tcp-port"),
+        Shown(KMM_TEXT("TStartOptions", "TCP-Port auf der Seite \"Modbus TCP\".")), QStringLiteral("PORT"));
     const QCommandLineOption language(QStringLiteral("lang"),
         Shown(KMM_TEXT("TStartOptions",
             "Sprache des Fensters: de (Deutsch) oder en (English); sonst KMM_LANG, dann die zuletzt gewählte.")),
@@ -71,7 +72,8 @@ bool ParseStartOptions(const QStringList& arguments, TStartOptions& options, QSt
         bool ok = false;
         const uint value = text.toUInt(&ok, 10);
         if (!ok || value == 0 || value > 65535 || text.startsWith(QLatin1Char('+'))) {
-            error = Shown(KMM_TEXT("TStartOptions", "--tcp-port muss eine Zahl von 1 bis 65535 sein, nicht \"%1\".")).arg(text);
+            error = Shown(KMM_TEXT("TStartOptions", "--tcp-port muss eine Zahl von 1 bis 65535 sein, nicht \"%1\"."))
+                        .arg(text);
             return false;
         }
         options.tcpPort = static_cast<uint16_t>(value);

@@ -13,9 +13,9 @@ constexpr int kLabelWidth = 150; // lane captions sit left of the plot area when
 // A calm colour per code, the same for a code wherever it shows; code 0 is mostly the good state.
 QColor CodeColour(int64_t code)
 {
-    static const QColor colours[] = {QColor(0xc8, 0xe6, 0xc9), QColor(0xff, 0xcd, 0xd2), QColor(0xff, 0xe0, 0xb2),
-        QColor(0xbb, 0xde, 0xfb), QColor(0xe1, 0xbe, 0xe7), QColor(0xff, 0xf9, 0xc4), QColor(0xb2, 0xeb, 0xf2),
-        QColor(0xd7, 0xcc, 0xc8)};
+    static const QColor colours[]
+        = {QColor(0xc8, 0xe6, 0xc9), QColor(0xff, 0xcd, 0xd2), QColor(0xff, 0xe0, 0xb2), QColor(0xbb, 0xde, 0xfb),
+            QColor(0xe1, 0xbe, 0xe7), QColor(0xff, 0xf9, 0xc4), QColor(0xb2, 0xeb, 0xf2), QColor(0xd7, 0xcc, 0xc8)};
     return colours[static_cast<size_t>(code) % std::size(colours)];
 }
 
@@ -155,7 +155,8 @@ void TTrendLanes::PaintWrites(QPainter& painter, int top)
         painter.setPen(colour);
         painter.setBrush(colour);
         painter.drawPolygon(triangle, 3);
-        const int next = i + 1 < writes.size() && writes[i + 1].timeMs <= toMs ? XOf(writes[i + 1].timeMs) : left + width;
+        const int next
+            = i + 1 < writes.size() && writes[i + 1].timeMs <= toMs ? XOf(writes[i + 1].timeMs) : left + width;
         if (next - x > 60) {
             painter.setPen(palette().color(QPalette::WindowText));
             painter.drawText(QRect(x + 6, top, next - x - 8, kLaneHeight - 2), Qt::AlignLeft | Qt::AlignVCenter,

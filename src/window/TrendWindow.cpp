@@ -31,8 +31,8 @@
 #include "SaveFileDialog.h"
 #include "Trend.h"
 #include "TrendCsv.h"
-#include "TrendSources.h"
 #include "TrendLanes.h"
+#include "TrendSources.h"
 
 namespace {
 
@@ -44,9 +44,8 @@ constexpr double kZoomStep = 0.8;
 constexpr double kPanStep = 0.1;
 constexpr int kRowRole = Qt::UserRole;
 // Shown when nothing was chosen yet: the currents, the temperature and the states a fault shows in.
-const char* const kDefaultKeys[] = {"charge_current", "smart_input_current", "temperature",
-    "temperature_current_limit", "potentiometer_current", "pp_resistor_current", "fault_state", "plug_state",
-    "charge_state", "switch_unit_state"};
+const char* const kDefaultKeys[] = {"charge_current", "smart_input_current", "temperature", "temperature_current_limit",
+    "potentiometer_current", "pp_resistor_current", "fault_state", "plug_state", "charge_state", "switch_unit_state"};
 
 // The German caption goes into exported files, the shown one into the window.
 QString Caption(const CatalogEntry& entry, bool basic)
@@ -190,9 +189,7 @@ void TTrendWindow::Build()
     chooseSaveFile = SaveFileDialog(this);
     showError = [this](const QString& message) { QMessageBox::critical(this, windowTitle(), message); };
 
-    connect(liveBox, &QCheckBox::toggled, this, [this](bool on) {
-        SetLive(on);
-    });
+    connect(liveBox, &QCheckBox::toggled, this, [this](bool on) { SetLive(on); });
     connect(allButton, &QPushButton::clicked, this, &TTrendWindow::ShowAll);
     connect(csvButton, &QPushButton::clicked, this, [this] {
         QString path = QStringLiteral("verlauf.csv");
@@ -290,7 +287,8 @@ void TTrendWindow::FillChoices()
                 headed = true;
             }
             auto* item = new QListWidgetItem(
-                (row.numeric ? QString() : QStringLiteral("▭ ")) + ShownCaption(*row.entry, trend->Basic()), choiceList);
+                (row.numeric ? QString() : QStringLiteral("▭ ")) + ShownCaption(*row.entry, trend->Basic()),
+                choiceList);
             item->setData(kRowRole, row.entry->row);
             item->setData(Qt::ToolTipRole, QString::fromLatin1(row.entry->key));
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
@@ -438,7 +436,8 @@ void TTrendWindow::Zoom(double factor, int64_t centreMs)
 {
     SetLive(false);
     const double span = static_cast<double>(toMs - fromMs) * factor;
-    const double share = toMs > fromMs ? static_cast<double>(centreMs - fromMs) / static_cast<double>(toMs - fromMs) : 0.5;
+    const double share
+        = toMs > fromMs ? static_cast<double>(centreMs - fromMs) / static_cast<double>(toMs - fromMs) : 0.5;
     const auto from = centreMs - static_cast<int64_t>(span * share);
     SetSpan(from, from + static_cast<int64_t>(span));
 }
@@ -613,7 +612,8 @@ QString TTrendWindow::CursorAt(int64_t timeMs)
 {
     cursorMs = timeMs;
     const QRectF plot = chart->plotArea();
-    const double x = plot.left() + plot.width() * static_cast<double>(timeMs - fromMs) / static_cast<double>(toMs - fromMs);
+    const double x
+        = plot.left() + plot.width() * static_cast<double>(timeMs - fromMs) / static_cast<double>(toMs - fromMs);
     cursorLine->setLine(x, plot.top(), x, plot.bottom());
     cursorLine->setVisible(timeMs >= fromMs && timeMs <= toMs);
     lanes->SetCursor(timeMs);
@@ -628,7 +628,9 @@ QString TTrendWindow::CursorAt(int64_t timeMs)
         if (IsNumeric(row)) {
             float number = 0;
             value = trend->ValueAt(row, timeMs, number)
-                ? QStringLiteral("%1 %2").arg(number, 0, 'f', 0).arg(QString::fromStdString(TrendUnit(entry, trend->Basic())))
+                ? QStringLiteral("%1 %2")
+                      .arg(number, 0, 'f', 0)
+                      .arg(QString::fromStdString(TrendUnit(entry, trend->Basic())))
                 : QStringLiteral("—");
             // A value a setting cannot take (a foreign master wrote it) is shown, and said to be one.
             if (value != QStringLiteral("—") && IsSetting(entry)
@@ -636,7 +638,8 @@ QString TTrendWindow::CursorAt(int64_t timeMs)
                 value = tr("%1 (unbekannter Wert)").arg(value.trimmed());
         } else {
             const int64_t code = trend->StateAt(row, timeMs);
-            value = code == kTrendUnknown ? QStringLiteral("—") : QString::fromStdString(trend->ShownStateText(row, code));
+            value = code == kTrendUnknown ? QStringLiteral("—")
+                                          : QString::fromStdString(trend->ShownStateText(row, code));
         }
         parts << QStringLiteral("%1: %2").arg(ShownCaption(entry, trend->Basic()), value.trimmed());
     }
@@ -648,7 +651,9 @@ QString TTrendWindow::CursorAt(int64_t timeMs)
 bool TTrendWindow::ExportCsv(const QString& path)
 {
     QString text = QStringLiteral("zeit,schluessel,bezeichnung,einheit,wert,von,nach\n");
-    auto quoted = [](QString cell) { return QLatin1Char('"') + cell.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'); };
+    auto quoted = [](QString cell) {
+        return QLatin1Char('"') + cell.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    };
     for (const QString& key : ChosenKeys()) {
         const CatalogEntry& entry = *CatalogKey(key.toStdString());
         const QString head = key + QLatin1Char(',') + quoted(Caption(entry, trend->Basic())) + QLatin1Char(',');

@@ -28,6 +28,7 @@
 
 #include "Ausgabe.h"
 #include "Bindings.h"
+#include "ChoiceKeys.h"
 #include "Convert.h"
 #include "ForeignMasterWatch.h"
 #include "Ftdi.h"
@@ -615,9 +616,9 @@ void TForm1::SpeedButton8Click()
     if (adapter->IsOpen())
         adapter->Close();
     rememberedAdapter = selected.first()->text();
-    Remember(QStringLiteral("rtu/adapter"), rememberedAdapter);
-    Remember(QStringLiteral("rtu/baud"), baud);
-    Remember(QStringLiteral("rtu/parity"), parity);
+    Remember(ChoiceKeys::kRtuAdapter, rememberedAdapter);
+    Remember(ChoiceKeys::kRtuBaud, baud);
+    Remember(ChoiceKeys::kRtuParity, parity);
     if (foreignWatch)
         foreignWatch->Reset(); // a new connection: warn again
     if (!adapter->Open(selected.first()->text().toStdString())) {
@@ -734,10 +735,10 @@ void TForm1::SpeedButton1Click()
 
 void TForm1::SpeedButton2Click()
 {
-    QString path = RememberedFolder(QStringLiteral("folders/firmware"));
+    QString path = RememberedFolder(ChoiceKeys::kFirmwareFolder);
     if (chooseFile(path)) {
         ui->Edit1->setText(path);
-        Remember(QStringLiteral("folders/firmware"), QFileInfo(path).absolutePath());
+        Remember(ChoiceKeys::kFirmwareFolder, QFileInfo(path).absolutePath());
     }
 }
 
@@ -752,8 +753,8 @@ void TForm1::SpeedButton12Click()
     const std::string host = ui->Edit7->text().toStdString();
     // The port is 16 bits: a larger number is refused, not cut down to another port; 0 names none.
     const int32_t port = StrToIntInRange(ui->Edit15->text().toStdString(), 1, 65535);
-    Remember(QStringLiteral("tcp/host"), ui->Edit7->text().trimmed());
-    Remember(QStringLiteral("tcp/port"), port);
+    Remember(ChoiceKeys::kTcpHost, ui->Edit7->text().trimmed());
+    Remember(ChoiceKeys::kTcpPort, port);
     connectingTcpLabel = host + ":" + std::to_string(port);
     manager->GetPaket().SetTcpLabel(connectingTcpLabel);
     IdTCPClient1->Connect(host, static_cast<uint16_t>(port), kConnectTimeoutMs);

@@ -168,8 +168,9 @@ private:
     // Sets every text the design and this code set in the installed language; sends nothing.
     void Retranslate();
     void ShowScanProgress();
-    void Remember(const QString& key, const QVariant& value);
-    QString RememberedFolder(const QString& key) const;
+    // `key` is one of ChoiceKeys.
+    void Remember(const char* key, const QVariant& value);
+    QString RememberedFolder(const char* key) const;
     void RememberMonitor();
     void ExplainOpenFailure();
     void BuildMenu();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Ausgabe.h"
+#include "ChoiceKeys.h"
 #include "ListenTrendFeed.h"
 #include "LogList.h"
 #include "Manager.h"
@@ -48,7 +49,7 @@ void TForm1::MenuSaveSettingsClick()
         showError(tr("Keine Einstellungen gelesen: bitte zuerst mit einer Ladesteuerung verbinden."));
         return;
     }
-    const QString folder = RememberedFolder(QStringLiteral("folders/backup"));
+    const QString folder = RememberedFolder(ChoiceKeys::kBackupFolder);
     QString path = folder.isEmpty() ? QStringLiteral("einstellungen.json")
                                     : QDir(folder).filePath(QStringLiteral("einstellungen.json"));
     if (!chooseSaveFile(path, tr("Einstellungen (*.json)")))
@@ -57,16 +58,16 @@ void TForm1::MenuSaveSettingsClick()
     if (!SaveFile(path, BackupToJson(backup), reason))
         showError(tr("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(path, reason));
     else
-        Remember(QStringLiteral("folders/backup"), QFileInfo(path).absolutePath());
+        Remember(ChoiceKeys::kBackupFolder, QFileInfo(path).absolutePath());
 }
 
 // Shows a file's settings in the inputs and sends nothing: "Änderungen übernehmen" writes them.
 void TForm1::MenuLoadSettingsClick()
 {
-    QString path = RememberedFolder(QStringLiteral("folders/backup"));
+    QString path = RememberedFolder(ChoiceKeys::kBackupFolder);
     if (!chooseFile(path))
         return;
-    Remember(QStringLiteral("folders/backup"), QFileInfo(path).absolutePath());
+    Remember(ChoiceKeys::kBackupFolder, QFileInfo(path).absolutePath());
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         showError(tr("Die Datei \"%1\" kann nicht gelesen werden: %2").arg(path, file.errorString()));
@@ -156,14 +157,14 @@ bool TForm1::StartRecording(const QString& path)
 
 void TForm1::MenuRecordStartClick()
 {
-    const QString folder = RememberedFolder(QStringLiteral("folders/trend"));
+    const QString folder = RememberedFolder(ChoiceKeys::kTrendFolder);
     const QString name = QStringLiteral("verlauf-%1.csv")
                              .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
     QString path = folder.isEmpty() ? name : QDir(folder).filePath(name);
     if (!chooseSaveFile(path, tr("Aufzeichnungen (*.csv)")))
         return;
     if (StartRecording(path))
-        Remember(QStringLiteral("folders/trend"), QFileInfo(path).absolutePath());
+        Remember(ChoiceKeys::kTrendFolder, QFileInfo(path).absolutePath());
 }
 
 void TForm1::MenuRecordStopClick()
@@ -203,9 +204,9 @@ TTrendWindow* TForm1::OpenRecording(const QString& path)
 
 void TForm1::MenuRecordOpenClick()
 {
-    QString path = RememberedFolder(QStringLiteral("folders/trend"));
+    QString path = RememberedFolder(ChoiceKeys::kTrendFolder);
     if (!chooseFile(path))
         return;
-    Remember(QStringLiteral("folders/trend"), QFileInfo(path).absolutePath());
+    Remember(ChoiceKeys::kTrendFolder, QFileInfo(path).absolutePath());
     OpenRecording(path);
 }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "ChoiceKeys.h"
 #include "Language.h"
 #include "ListenBar.h"
 #include "MainMenu.h"
@@ -93,7 +94,7 @@ void TForm1::BuildMenu()
 void TForm1::MenuTcpFramingClick(bool rtu)
 {
     rtuOverTcp = rtu;
-    Remember(QStringLiteral("tcp/framing"), rtu ? QStringLiteral("rtu") : QStringLiteral("mbap"));
+    Remember(ChoiceKeys::kTcpFraming, rtu ? QStringLiteral("rtu") : QStringLiteral("mbap"));
     ShowTcpFraming();
 }
 
@@ -115,14 +116,14 @@ void TForm1::MenuLanguageClick(TLanguage language)
         return;
     if (!InstallLanguage(language))
         showError(tr("Die englischen Texte lassen sich nicht laden."));
-    Remember(QStringLiteral("view/language"), LanguageCode(InstalledLanguage()));
+    Remember(ChoiceKeys::kLanguage, LanguageCode(InstalledLanguage()));
 }
 
 void TForm1::MenuUpdateRetriesClick()
 {
     const bool on = updateRetriesEntry->isChecked();
     manager->SetUpdateRetries(on ? kWindowUpdateRetries : 0);
-    Remember(QStringLiteral("update/retries"), on);
+    Remember(ChoiceKeys::kUpdateRetries, on);
 }
 
 void TForm1::MenuQuitClick()
@@ -165,8 +166,8 @@ void TForm1::MenuTrafficClick()
                 const int value = choices->value(QLatin1String(key)).toInt(&ok);
                 return ok ? std::optional<int>(value) : std::nullopt;
             };
-            trafficWindow->RestoreState({choices->value(QStringLiteral("monitor/geometry")).toByteArray(),
-                number("monitor/filter"), number("monitor/slave")});
+            trafficWindow->RestoreState({choices->value(QLatin1String(ChoiceKeys::kMonitorGeometry)).toByteArray(),
+                number(ChoiceKeys::kMonitorFilter), number(ChoiceKeys::kMonitorSlave)});
         }
     }
     trafficWindow->show();
@@ -187,8 +188,8 @@ void TForm1::MenuTrendClick()
         trendWindow->chooseSaveFile = chooseSaveFile;
         trendWindow->installEventFilter(this);
         if (choices) {
-            trendWindow->restoreGeometry(choices->value(QStringLiteral("trend/geometry")).toByteArray());
-            trendWindow->SetChosenKeys(choices->value(QStringLiteral("trend/keys")).toStringList());
+            trendWindow->restoreGeometry(choices->value(QLatin1String(ChoiceKeys::kTrendGeometry)).toByteArray());
+            trendWindow->SetChosenKeys(choices->value(QLatin1String(ChoiceKeys::kTrendKeys)).toStringList());
         }
     }
     trendWindow->show();

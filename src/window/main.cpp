@@ -5,19 +5,18 @@
 #include <exception>
 #include <memory>
 
+#include "ChoiceKeys.h"
 #include "Language.h"
 #include "StartOptions.h"
 #include "Unit1.h"
 
 namespace {
-constexpr const char* kLanguageKey = "view/language";
-
 // The language for the command line's help and messages, before the window's own choice is made.
 void InstallStartLanguage(const QStringList& arguments)
 {
-    const QSettings choices(QStringLiteral("KORVANTE"), QStringLiteral("Modbus-Master"));
+    const QSettings choices(QLatin1String(ChoiceKeys::kOrganization), QLatin1String(ChoiceKeys::kApplication));
     InstallLanguage(ChooseLanguage(LanguageOption(arguments), qEnvironmentVariable("KMM_LANG"),
-        choices.value(QLatin1String(kLanguageKey)).toString())
+        choices.value(QLatin1String(ChoiceKeys::kLanguage)).toString())
                         .language);
 }
 } // namespace
@@ -60,10 +59,11 @@ int main(int argc, char* argv[])
     auto application = std::make_unique<QApplication>(argc, argv);
 #endif
     try {
-        auto choices = std::make_shared<QSettings>(QStringLiteral("KORVANTE"), QStringLiteral("Modbus-Master"));
+        auto choices = std::make_shared<QSettings>(
+            QLatin1String(ChoiceKeys::kOrganization), QLatin1String(ChoiceKeys::kApplication));
         // Before the window, so that it is built in the chosen language.
         InstallLanguage(ChooseLanguage(options.language, qEnvironmentVariable("KMM_LANG"),
-            choices->value(QLatin1String(kLanguageKey)).toString())
+            choices->value(QLatin1String(ChoiceKeys::kLanguage)).toString())
                             .language);
         TForm1 form;
         form.RememberChoicesIn(choices);

@@ -15,9 +15,8 @@ TEST(CatalogEnglishTest, EveryLabelAndValueTextHasAnEnglishTranslation)
 {
     QTranslator english;
     ASSERT_TRUE(english.load(QStringLiteral(":/i18n/korvante-modbus-master_en.qm")));
-    const auto translated = [&english](const char* context, const char* source) {
-        return !english.translate(context, source).isEmpty();
-    };
+    const auto translated
+        = [&english](const char* context, const char* source) { return !english.translate(context, source).isEmpty(); };
     for (const CatalogEntry& entry : Catalog()) {
         for (const bool basic : {false, true}) {
             const std::string label = LabelOf(entry, basic);

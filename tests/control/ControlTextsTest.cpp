@@ -93,11 +93,10 @@ TEST(ControlTextsTest, ShownTextsFollowTheInstalledLanguageWithTheirValuesWhileF
             "Keine Antwort (Zeitüberschreitung)", "No response (time-out)"},
         {"traffic block with its numbers", [&] { return TTraffic::MeaningText(block); }, "Firmware-Block 3 von 10",
             "Firmware block 3 of 10"},
-        {"traffic column",
-            [] { return TrText("TTraffic", TTraffic::ColumnTitle(TTraffic::ResponseTime)); }, "Antwortzeit [ms]",
-            "Response time [ms]"},
-        {"traffic text export's header", [] { return TrafficWithOneRequest().ExportText({}).substr(0, 8); },
-            "Zeit [s]", "Time [s]"},
+        {"traffic column", [] { return TrText("TTraffic", TTraffic::ColumnTitle(TTraffic::ResponseTime)); },
+            "Antwortzeit [ms]", "Response time [ms]"},
+        {"traffic text export's header", [] { return TrafficWithOneRequest().ExportText({}).substr(0, 8); }, "Zeit [s]",
+            "Time [s]"},
         {"traffic table row",
             [] {
                 const TTraffic& t = TrafficWithOneRequest();

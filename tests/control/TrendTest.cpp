@@ -33,23 +33,16 @@ TEST(TrendTest, TrendRowsAreEveryReadRowButTheIdentityGroupedAsTheTabs)
     };
     constexpr TrendGroup S = TrendGroup::Status;
     const Case cases[] = {
-        {"charge_current", true, true, S},
-        {"temperature", true, true, S},
-        {"temperature_current_limit", true, true, S},
-        {"fault_state", true, false, S},
-        {"phase_switch_state", true, false, S},
+        {"charge_current", true, true, S}, {"temperature", true, true, S}, {"temperature_current_limit", true, true, S},
+        {"fault_state", true, false, S}, {"phase_switch_state", true, false, S},
         {"hardware_revision", true, true, S}, // a number without a unit
         {"potentiometer_state", true, false, S}, // a BASIC controller's
-        {"modbus_current", true, true, TrendGroup::Settings},
-        {"profile1_current", true, true, TrendGroup::Settings},
+        {"modbus_current", true, true, TrendGroup::Settings}, {"profile1_current", true, true, TrendGroup::Settings},
         {"active_profile", true, false, TrendGroup::Settings}, // a choice
         {"led1_colour", true, false, TrendGroup::Settings}, // a colour: a state with its hex text
-        {"modbus_current_phases", true, false, TrendGroup::Settings},
-        {"rs485_baud", true, false, TrendGroup::Rs485},
-        {"modbus_address", true, true, TrendGroup::Rs485},
-        {"software_version", false, false, S}, // the identity
-        {"serial_number", false, false, S},
-        {"reset_fault_command", false, false, S}, // a command
+        {"modbus_current_phases", true, false, TrendGroup::Settings}, {"rs485_baud", true, false, TrendGroup::Rs485},
+        {"modbus_address", true, true, TrendGroup::Rs485}, {"software_version", false, false, S}, // the identity
+        {"serial_number", false, false, S}, {"reset_fault_command", false, false, S}, // a command
         {"bootloader_state", false, false, S}, // the bootloader's
     };
     for (const Case& c : cases) {
@@ -88,8 +81,8 @@ TEST(TrendTest, GapsBreakTheSeriesInsteadOfReadingZero)
         bool known;
         float value;
     };
-    const Case cases[] = {{999, false, 0}, {1000, true, 16000}, {1150, true, 15000}, {1200, false, 0},
-        {1299, false, 0}, {5000, true, 14000}};
+    const Case cases[] = {{999, false, 0}, {1000, true, 16000}, {1150, true, 15000}, {1200, false, 0}, {1299, false, 0},
+        {5000, true, 14000}};
     for (const Case& c : cases) {
         float value = -1;
         EXPECT_EQ(trend.ValueAt(kChargeCurrent, c.at, value), c.known) << c.at;
@@ -133,8 +126,7 @@ TEST(TrendTest, OlderSamplesFoldIntoBucketsThatKeepThePeaks)
     const Case cases[] = {
         {0, 60000, 10, 90, 1, true}, // the whole span, mostly from 1 s buckets
         {12000, 13000, 5, 90, 10, false}, // one bucket of the coarse level
-        {29000, 31000, 500, 10, 1, false},
-        {44000, 46000, 4, 10, 10, true},
+        {29000, 31000, 500, 10, 1, false}, {44000, 46000, 4, 10, 10, true},
         {59500, 60000, 1000, 10, 10, false}, // the recent span at full resolution
     };
     for (const Case& c : cases) {
@@ -275,8 +267,10 @@ TEST(TrendTest, FeedSamplesStatusAnswersAndMarksFailedOnesAsGaps)
                                                 return identity[row];
                                             }),
         registers.AddressOf(0)));
-    ASSERT_TRUE(registers.StoreReadData(
-        RowBytes(5, 43, [](int row) -> uint32_t { return row == kChargeCurrent ? 16000u : row == kFaultState ? 1u : 0u; }),
+    ASSERT_TRUE(registers.StoreReadData(RowBytes(5, 43,
+                                            [](int row) -> uint32_t {
+                                                return row == kChargeCurrent ? 16000u : row == kFaultState ? 1u : 0u;
+                                            }),
         registers.AddressOf(5)));
 
     TTrend trend;
@@ -328,7 +322,8 @@ TEST(TrendTest, FeedTakesConfirmedOwnWritesAsEvents)
     registers.InvalidateAll();
     registers.SetSlaveAddress(2);
     ASSERT_TRUE(registers.StoreReadData(
-        RowBytes(5, 43, [](int row) -> uint32_t { return row == kModbusCurrent ? 16000u : 0u; }), registers.AddressOf(5)));
+        RowBytes(5, 43, [](int row) -> uint32_t { return row == kModbusCurrent ? 16000u : 0u; }),
+        registers.AddressOf(5)));
     TTrend trend;
     int64_t now = 1000;
     TTrendFeed feed(trend, registers, nullptr, [&now] { return now; });

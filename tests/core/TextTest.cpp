@@ -13,8 +13,8 @@ TEST(TextTest, FillReplacesNumberedPlaceholdersInAnyOrder)
         {"Block %1 von %2", "Block 7 von 64"},
         {"%2 of %1", "64 of 7"},
         {"%1%1", "77"},
-        {"100 %", "100 %"},           // a lone percent sign stays
-        {"%3 fehlt", "%3 fehlt"},     // a number without an argument stays
+        {"100 %", "100 %"}, // a lone percent sign stays
+        {"%3 fehlt", "%3 fehlt"}, // a number without an argument stays
         {"Ende %", "Ende %"},
     };
     for (const auto& c : cases)
@@ -26,7 +26,7 @@ TEST(TextTest, TranslatorIsAskedWithContextAndSourceUntilRemoved)
     EXPECT_EQ(TrText("Manager", "Getrennt."), "Getrennt.");
     SetTextTranslator([](const char* context, const char* source) {
         return std::string(context) == "Manager" && std::string(source) == "Block %1 von %2" ? "block %1 of %2"
-                                                                                              : source;
+                                                                                             : source;
     });
     EXPECT_EQ(FillText(TrText("Manager", "Block %1 von %2"), {"3", "9"}), "block 3 of 9");
     EXPECT_EQ(FillText(TrText("Catalog", "Block %1 von %2"), {"3", "9"}), "Block 3 von 9");

@@ -33,8 +33,8 @@ TEST(LanguageTest, CommandLineThenEnvironmentThenRememberedThenGerman)
     };
     for (const auto& c : cases) {
         const TLanguageChoice choice = ChooseLanguage(c.option, c.environment, c.remembered);
-        EXPECT_EQ(choice.language, c.expected) << c.option.value_or("-").toStdString() << "/"
-                                               << c.environment.toStdString();
+        EXPECT_EQ(choice.language, c.expected)
+            << c.option.value_or("-").toStdString() << "/" << c.environment.toStdString();
         EXPECT_EQ(!choice.error.isEmpty(), c.error);
     }
 }
@@ -83,15 +83,15 @@ TEST(LanguageTest, LayersShowTheCompiledEnglishWithTheirValues)
         {"line format", [] { return TrText("ValueTexts", kLineFormats[2].text); }, "Even parity / 1 stop bit"},
         {"port hint",
             [] {
-                return PortOpenHint(TQtSerialDriver::OpenFailure::Missing, "/dev/ttyUSB0", HintReader::Window,
-                    HintSystem::Linux)
+                return PortOpenHint(
+                    TQtSerialDriver::OpenFailure::Missing, "/dev/ttyUSB0", HintReader::Window, HintSystem::Linux)
                     .toStdString();
             },
             "/dev/ttyUSB0 is not present: plug in the adapter and click \"1. Refresh\"."},
         {"port hint on Windows",
             [] {
-                return PortOpenHint(TQtSerialDriver::OpenFailure::Missing, "COM5", HintReader::Window,
-                    HintSystem::Windows)
+                return PortOpenHint(
+                    TQtSerialDriver::OpenFailure::Missing, "COM5", HintReader::Window, HintSystem::Windows)
                     .toStdString();
             },
             "COM5 is not present: plug in the adapter, look up its COM number in Device Manager under \"Ports (COM & "
@@ -108,7 +108,7 @@ TEST(LanguageTest, LayersShowTheCompiledEnglishWithTheirValues)
         EXPECT_TRUE(hint.startsWith("COM5 wird von einem anderen Programm benutzt")) << hint.toStdString();
         EXPECT_FALSE(hint.contains("dialout")) << hint.toStdString();
     }
-    EXPECT_TRUE(PortOpenHint(TQtSerialDriver::OpenFailure::Missing, "COM5", HintReader::CommandLine,
-        HintSystem::Windows)
-                    .contains(QString::fromUtf8("Geräte-Manager")));
+    EXPECT_TRUE(
+        PortOpenHint(TQtSerialDriver::OpenFailure::Missing, "COM5", HintReader::CommandLine, HintSystem::Windows)
+            .contains(QString::fromUtf8("Geräte-Manager")));
 }

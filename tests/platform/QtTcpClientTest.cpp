@@ -36,7 +36,10 @@ const ByteArray kReadResponse{0x00, 0x01, 0x00, 0x00, 0x00, 0x1B, 0x02, 0x03, 0x
 #ifdef _WIN32
 using RawSocket = SOCKET;
 constexpr RawSocket kNoSocket = INVALID_SOCKET;
-void CloseSocket(RawSocket fd) { ::closesocket(fd); }
+void CloseSocket(RawSocket fd)
+{
+    ::closesocket(fd);
+}
 void SetNonBlocking(RawSocket fd)
 {
     u_long on = 1;
@@ -46,8 +49,14 @@ using AddressLength = int;
 #else
 using RawSocket = int;
 constexpr RawSocket kNoSocket = -1;
-void CloseSocket(RawSocket fd) { ::close(fd); }
-void SetNonBlocking(RawSocket fd) { ::fcntl(fd, F_SETFL, O_NONBLOCK); }
+void CloseSocket(RawSocket fd)
+{
+    ::close(fd);
+}
+void SetNonBlocking(RawSocket fd)
+{
+    ::fcntl(fd, F_SETFL, O_NONBLOCK);
+}
 using AddressLength = socklen_t;
 #endif
 

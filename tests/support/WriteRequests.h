@@ -19,8 +19,7 @@ inline bool IsWriteFunction(uint8_t function)
 }
 
 // The writes among `requests` from index `from` on; `Request` has a `function` member.
-template <class Request>
-std::vector<Request> WritesAmong(const std::vector<Request>& requests, size_t from = 0)
+template <class Request> std::vector<Request> WritesAmong(const std::vector<Request>& requests, size_t from = 0)
 {
     std::vector<Request> writes;
     for (size_t i = from; i < requests.size(); ++i) {

@@ -88,10 +88,9 @@ TEST_F(LogListTest, CtrlCCopiesTheSelectedLinesTopToBottom)
 {
     Append(5);
     LaidOut();
-    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier,
-        list.visualRect(list.Model().index(3)).center());
-    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier,
-        list.visualRect(list.Model().index(1)).center());
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, list.visualRect(list.Model().index(3)).center());
+    QTest::mouseClick(
+        list.viewport(), Qt::LeftButton, Qt::ControlModifier, list.visualRect(list.Model().index(1)).center());
     QTest::keyClick(&list, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), "line 1\nline 3");
 

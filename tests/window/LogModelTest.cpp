@@ -45,8 +45,9 @@ TEST(LogModelTest, AppendedLinesAreRowsInTheOrderTheyCame)
     model.Append(" 2 - Keine oder fehlerhafte Antwort vom Gerät.", 1000);
     model.Append(" 0 - ERR: Read FT_Read", 2000);
     model.Append("", 3000);
-    EXPECT_EQ(Rows(model), QStringList({QString::fromUtf8(" 2 - Keine oder fehlerhafte Antwort vom Gerät."),
-                               " 0 - ERR: Read FT_Read", ""}));
+    EXPECT_EQ(Rows(model),
+        QStringList(
+            {QString::fromUtf8(" 2 - Keine oder fehlerhafte Antwort vom Gerät."), " 0 - ERR: Read FT_Read", ""}));
     EXPECT_EQ(inserted, (std::vector<std::pair<int, int>>{{0, 0}, {1, 1}, {2, 2}}));
     EXPECT_EQ(model.Row(3), QByteArrayView());
     EXPECT_EQ(model.Row(-1), QByteArrayView());
@@ -93,7 +94,8 @@ TEST(LogModelTest, LineBreaksMakeRowsButTheLineIsSavedOnceWithOneTime)
         EXPECT_EQ(Rows(model), QStringList{"first"} + c.rows + QStringList{"last"});
         const QByteArray saved = model.SaveText();
         EXPECT_EQ(saved.count("  "), 3) << saved.toStdString();
-        EXPECT_TRUE(saved.contains("2026-12-16 08:00:00.042  " + c.rows.join('\n').toUtf8() + "\n2026-12-16 09:00:00.000  last\n"))
+        EXPECT_TRUE(saved.contains(
+            "2026-12-16 08:00:00.042  " + c.rows.join('\n').toUtf8() + "\n2026-12-16 09:00:00.000  last\n"))
             << saved.toStdString();
     }
 }
@@ -148,7 +150,8 @@ TEST(LogModelTest, LongLinesKeepTheirTextAcrossTheStoresBlocks)
     }
     ASSERT_EQ(model.rowCount(), static_cast<int>(lines.size()));
     for (size_t k = 0; k < lines.size(); ++k)
-        EXPECT_EQ(model.Row(static_cast<int>(k)), QByteArrayView(lines[k].data(), static_cast<qsizetype>(lines[k].size())))
+        EXPECT_EQ(
+            model.Row(static_cast<int>(k)), QByteArrayView(lines[k].data(), static_cast<qsizetype>(lines[k].size())))
             << k;
 }
 

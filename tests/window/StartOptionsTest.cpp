@@ -113,7 +113,8 @@ TEST(StartOptionsTest, ProgramAnswersBadValuesAndHelpInTheChosenLanguageBeforeAn
         const char* stderrText;
         const char* stdoutPart;
     } const cases[] = {
-        {{"--tcp-port", "70000"}, nullptr, nullptr, 2, "--tcp-port muss eine Zahl von 1 bis 65535 sein, nicht \"70000\".\n", nullptr},
+        {{"--tcp-port", "70000"}, nullptr, nullptr, 2,
+            "--tcp-port muss eine Zahl von 1 bis 65535 sein, nicht \"70000\".\n", nullptr},
         {{"--lang", "fr"}, "en", "en", 2, "--lang muss de oder en sein, nicht \"fr\".\n", nullptr},
         {{"--lang", "en", "--tcp-port", "70000"}, nullptr, nullptr, 2,
             "--tcp-port must be a number from 1 to 65535, not \"70000\".\n", nullptr},

@@ -3,12 +3,12 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
-#include <QFileInfo>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -419,9 +419,9 @@ TEST_F(WindowTest, SwitchingWhileConnectedKeepsEntriesAndChoicesAndSendsNothing)
     EXPECT_EQ(edit->text(), "23");
     EXPECT_EQ(W<QPushButton>("SpeedButton6")->text(), "Apply changes");
     // The value texts, the choice box items and the variant's captions come from the tables.
-    for (const auto& [shown, context, source] :
-        {std::tuple{W<QLabel>("Label19")->text(), "ValueTexts", status}, std::tuple{W<QLabel>("Label28")->text(), "Catalog", caption},
-            std::tuple{box->itemText(box->count() - 1), "ValueTexts", lastItem}}) {
+    for (const auto& [shown, context, source] : {std::tuple{W<QLabel>("Label19")->text(), "ValueTexts", status},
+             std::tuple{W<QLabel>("Label28")->text(), "Catalog", caption},
+             std::tuple{box->itemText(box->count() - 1), "ValueTexts", lastItem}}) {
         EXPECT_NE(shown, source);
         EXPECT_EQ(shown, QCoreApplication::translate(context, source.toUtf8().constData()));
     }
@@ -1060,8 +1060,8 @@ TEST_F(WindowTest, ReadUnderWayLeavesAnEnteredSettingAloneUntilWrittenOrReadAgai
         RunUntilIdle();
         TRegister written; // the controller's memory read back through the register layout
         const uint16_t end = layout.EndAddressOf(c.row);
-        ASSERT_TRUE(written.StoreReadData(ByteArray(controller.memory.begin() + address, controller.memory.begin() + end),
-            address));
+        ASSERT_TRUE(written.StoreReadData(
+            ByteArray(controller.memory.begin() + address, controller.memory.begin() + end), address));
         uint32_t value = 0;
         uint16_t u16 = 0;
         ASSERT_TRUE(colour ? written.GetU32(c.row, value) : written.GetU16(c.row, u16));
@@ -1286,8 +1286,8 @@ TEST_F(WindowTest, AFailingTickIsDroppedAndSaidOnceOnStderr)
     tcp.throwOnWrite = true;
     form->Manager().GetPaket().AttachTcp(&tcp);
     warnings.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(
-        [](QtMsgType, const QMessageLogContext&, const QString& text) { warnings << text; });
+    const QtMessageHandler previous
+        = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) { warnings << text; });
     for (int attempt = 0; attempt < 3; ++attempt) {
         form->Manager().Connect(kControllerSlave);
         Ticks(20);

@@ -137,7 +137,8 @@ TEST_P(KmmWatchTest, SignalEndsTheWatchCleanlyWithTheFileComplete)
     const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     EXPECT_EQ(lines[0], QStringLiteral("kmm-verlauf-2,status,slave,charge_current,fault_state"));
     EXPECT_EQ(lines[2], QStringLiteral("UTC,,,mA,"));
-    EXPECT_TRUE(lines.last().endsWith(QStringLiteral(",ok,2,16000,\"Fehler CP-Control\""))) << lines.last().toStdString();
+    EXPECT_TRUE(lines.last().endsWith(QStringLiteral(",ok,2,16000,\"Fehler CP-Control\"")))
+        << lines.last().toStdString();
     std::istringstream in(text.toStdString());
     TTrend trend;
     std::string message;

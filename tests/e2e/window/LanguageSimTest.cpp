@@ -128,12 +128,12 @@ TEST_F(LanguageSimTest, EnglishWindowShowsEveryTabMenuAndTrafficInEnglishAndGerm
     const QString firstChoiceEnglish = QCoreApplication::translate("ValueTexts", firstChoice.toUtf8());
     const QString caption = QString::fromUtf8(VariantCaptions[0].standard);
     const QString captionEnglish = QCoreApplication::translate("Catalog", caption.toUtf8());
-    const QString firstRowEnglish = QString::fromStdString(
-        ShownLabel(*CatalogRow(choiceList->item(1)->data(Qt::UserRole).toInt()), false))
-                                        .remove(':')
-                                        .trimmed();
-    for (const auto& [english, german] : {std::pair{firstChoiceEnglish, firstChoice}, std::pair{captionEnglish, caption},
-             std::pair{firstRowEnglish, firstRow}})
+    const QString firstRowEnglish
+        = QString::fromStdString(ShownLabel(*CatalogRow(choiceList->item(1)->data(Qt::UserRole).toInt()), false))
+              .remove(':')
+              .trimmed();
+    for (const auto& [english, german] : {std::pair{firstChoiceEnglish, firstChoice},
+             std::pair{captionEnglish, caption}, std::pair{firstRowEnglish, firstRow}})
         EXPECT_NE(english, german) << german.toStdString();
     struct Sample {
         std::function<QString()> shown;
@@ -168,13 +168,13 @@ TEST_F(LanguageSimTest, EnglishWindowShowsEveryTabMenuAndTrafficInEnglishAndGerm
         {[&] { return traffic->findChild<QPushButton*>("PauseButton")->text(); }, "Pause", "Anhalten"},
         {[&] { return traffic->findChild<QPushButton*>("ListenButton")->text(); }, "Start listening",
             "Mithören starten"},
-        {[&] { return traffic->Model().headerData(TTraffic::Meaning, Qt::Horizontal).toString(); }, "Meaning", "Bedeutung"},
+        {[&] { return traffic->Model().headerData(TTraffic::Meaning, Qt::Horizontal).toString(); }, "Meaning",
+            "Bedeutung"},
         {[&] { return traffic->CountersText().section(':', 0, 0); }, "Requests", "Anfragen"},
         {[&] { return trend->windowTitle(); }, "Trend", "Verlauf"},
         {[&] { return trend->findChild<QPushButton*>("ShowAllButton")->text(); }, "Show all", "Alles zeigen"},
         {[&] { return choiceList->item(1)->text().remove(QStringLiteral("\u25AD ")); }, firstRowEnglish, firstRow},
-        {[&] { return trend->findChild<QComboBox*>("SourceBox")->itemText(0); }, "Own connection",
-            "Eigene Verbindung"},
+        {[&] { return trend->findChild<QComboBox*>("SourceBox")->itemText(0); }, "Own connection", "Eigene Verbindung"},
     };
     for (size_t i = 0; i < samples.size(); ++i)
         EXPECT_EQ(samples[i].shown(), samples[i].english) << "sample " << i;

@@ -128,7 +128,8 @@ TEST_F(TrendWindowSimTest, FaultSetAndClearedShowsAsASegmentAndInTheRecording)
     bool plotted = false;
     for (QAbstractSeries* series : window->Chart().series()) {
         auto* line = qobject_cast<QLineSeries*>(series);
-        plotted = plotted || (line != nullptr && line->name().startsWith(QStringLiteral("Gültiger Ladestrom")) && line->count() > 0);
+        plotted = plotted
+            || (line != nullptr && line->name().startsWith(QStringLiteral("Gültiger Ladestrom")) && line->count() > 0);
     }
     EXPECT_TRUE(plotted);
 
