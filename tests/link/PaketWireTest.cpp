@@ -119,8 +119,8 @@ TEST_P(PaketWireTest, EndsAsSoonAsTheAnswerIsWholeAndNeverOnAnotherRequestsAnswe
     const size_t n = kReadResponse.size();
     const WireCase cases[] = {
         {"whole at once", {{3, {0, n}}}, {}, false, 3, PaketState::Done, FrameOutcome::Ok, FrameOutcome::Ok},
-        {"split in two with a pause", {{2, {0, 10}}, {60, {10, n}}}, {}, false, 60, PaketState::Done,
-            FrameOutcome::Ok, FrameOutcome::Ok},
+        {"split in two with a pause", {{2, {0, 10}}, {60, {10, n}}}, {}, false, 60, PaketState::Done, FrameOutcome::Ok,
+            FrameOutcome::Ok},
         {"garbage in front", {{4, {0, n}}}, {0xFF, 0x00, 0x13, 0x02}, false, 4, PaketState::Done, FrameOutcome::Ok,
             FrameOutcome::Ok},
         {"cut short", {{5, {0, n - 3}}}, {}, false, 200, PaketState::TimedOut, FrameOutcome::Cut, FrameOutcome::Cut},

@@ -491,7 +491,8 @@ TEST_P(LinkFaultTest, AnswerSplitByAShortGapIsReadAndByALongGapIsAskedAgainSilen
             EXPECT_EQ(Status(), QStringLiteral("Getrennt.")) << "the identity was never read";
             EXPECT_EQ(form->Manager().Job(), ReadIdentity);
             EXPECT_GE(exchanges.size(), 5u);
-            EXPECT_GE(static_cast<size_t>(relay->Split()) + 1, exchanges.size()) << "each answer split, the last perhaps not yet";
+            EXPECT_GE(static_cast<size_t>(relay->Split()) + 1, exchanges.size())
+                << "each answer split, the last perhaps not yet";
             for (const Exchange& e : exchanges)
                 EXPECT_TRUE(IsIdentityRead(e.request));
             EXPECT_EQ(W<QLabel>("Label52")->text(), identityLabel) << "a cut answer must not be shown";
