@@ -185,17 +185,11 @@ void TTraffic::Describe(const FrameRecord& frame, TrafficEntry& entry) const
     entry.blocks = 0;
     if (frame.function != kReadHoldingRegisters && frame.function != kWriteMultipleRegisters)
         return;
-    int firstRow = -1;
-    int lastRow = -1;
+    uint16_t firstRow = 0;
+    uint16_t lastRow = 0;
     const uint32_t endAddress = frame.start + 2u * frame.quantity;
-    // The table's addresses only: a TRegister would invalidate the values on construction.
-    for (const RegisterEntry& row : RegisterTable()) {
-        if (row.address == frame.start)
-            firstRow = row.index;
-        if (uint32_t{row.address} + row.size == endAddress)
-            lastRow = row.index;
-    }
-    if (firstRow < 0 || lastRow < firstRow)
+    if (endAddress > 0xFFFF || !TRegister::IndexOfAddress(frame.start, firstRow)
+        || !TRegister::IndexOfEndAddress(static_cast<uint16_t>(endAddress), lastRow) || lastRow < firstRow)
         return;
     const bool write = frame.function == kWriteMultipleRegisters;
     uint16_t command = 0;

@@ -529,8 +529,8 @@ void TTrendFeed::OnFrame(const FrameRecord& frame)
     uint16_t first = 0;
     uint16_t end = 0;
     uint8_t slave = 0;
-    if (!registers.IndexOfAddress(frame.start, first)
-        || !registers.IndexOfEndAddress(static_cast<uint16_t>(frame.start + 2 * frame.quantity), end)
+    if (!TRegister::IndexOfAddress(frame.start, first)
+        || !TRegister::IndexOfEndAddress(static_cast<uint16_t>(frame.start + 2 * frame.quantity), end)
         || !registers.GetSlaveAddress(slave) || slave != frame.slave)
         return;
     if (write) {
