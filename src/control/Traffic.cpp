@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "Csv.h"
 #include "Manager.h"
 #include "ModbusPdu.h"
 #include "Register.h"
@@ -70,19 +71,6 @@ std::string Printf(const char* format, double value)
 size_t Characters(const std::string& text)
 {
     return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
-}
-
-std::string CsvField(const std::string& text)
-{
-    if (text.find_first_of(";\"\n") == std::string::npos)
-        return text;
-    std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '"')
-            quoted += '"';
-        quoted += c;
-    }
-    return quoted + '"';
 }
 
 // A reused slot keeps no more room than its frame needs: otherwise every slot grows to the longest
@@ -402,13 +390,13 @@ std::string TTraffic::ExportCsv(const std::vector<uint64_t>& sequences) const
 {
     std::string text;
     for (int c = 0; c < kColumnCount; ++c)
-        text += CsvField(kColumns[c].title) + (c + 1 < kColumnCount ? ";" : "\n");
+        text += CsvCell(kColumns[c].title, ';') + (c + 1 < kColumnCount ? ";" : "\n");
     for (uint64_t s : sequences) {
         const TrafficEntry* entry = At(s);
         if (entry == nullptr)
             continue;
         for (int c = 0; c < kColumnCount; ++c)
-            text += CsvField(Text(*entry, c, TrafficTexts::File)) + (c + 1 < kColumnCount ? ";" : "\n");
+            text += CsvCell(Text(*entry, c, TrafficTexts::File), ';') + (c + 1 < kColumnCount ? ";" : "\n");
     }
     return text;
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 
+#include "Csv.h"
 #include "FilePath.h"
 #include "Text.h"
 
@@ -89,47 +90,6 @@ bool Digits(const std::string& text, size_t at, size_t count, unsigned& value)
     return true;
 }
 
-std::string Quoted(const std::string& text)
-{
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"')
-            out += '"';
-        out += c;
-    }
-    return out + "\"";
-}
-
-// Splits one CSV record; false when a quoted cell does not end on this line.
-bool SplitCsv(const std::string& line, std::vector<std::string>& cells)
-{
-    cells.clear();
-    std::string cell;
-    bool quoted = false;
-    for (size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-                cell += '"';
-                ++i;
-            } else if (c == '"') {
-                quoted = false;
-            } else {
-                cell += c;
-            }
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == ',') {
-            cells.push_back(cell);
-            cell.clear();
-        } else if (c != '\r') {
-            cell += c;
-        }
-    }
-    cells.push_back(cell);
-    return !quoted;
-}
-
 // The code a state text stands for, in either variant's list; a plain number is taken as it is.
 bool StateCode(const CatalogEntry& entry, const std::string& text, int64_t& code)
 {
@@ -149,6 +109,18 @@ bool StateCode(const CatalogEntry& entry, const std::string& text, int64_t& code
         return false;
     code = number;
     return true;
+}
+
+// The label without its colon, as an exported file names a row.
+std::string ExportCaption(const CatalogEntry& entry, bool basic)
+{
+    std::string caption = LabelOf(entry, basic);
+    std::erase(caption, ':');
+    const char* const space = " \t\n\v\f\r";
+    const size_t first = caption.find_first_not_of(space);
+    if (first == std::string::npos)
+        return std::string();
+    return caption.substr(first, caption.find_last_not_of(space) - first + 1);
 }
 
 } // namespace
@@ -238,7 +210,7 @@ std::string TrendCsvHeader(const std::vector<const CatalogEntry*>& columns, bool
     std::string units = "UTC,,";
     for (const CatalogEntry* entry : columns) {
         keys += std::string(",") + entry->key;
-        labels += "," + Quoted(LabelOf(*entry, basic));
+        labels += "," + CsvQuoted(LabelOf(*entry, basic));
         units += "," + TrendUnit(*entry, basic);
     }
     return keys + "\n" + labels + "\n" + units + "\n";
@@ -258,7 +230,7 @@ std::string TrendCsvLine(const std::vector<const CatalogEntry*>& columns, const 
             continue;
         if (entry->kind == ValueKind::Code) {
             const std::string text = ValueText(*entry, static_cast<uint32_t>(value), basic);
-            line += text.empty() ? std::to_string(value) : Quoted(text);
+            line += text.empty() ? std::to_string(value) : CsvQuoted(text);
         } else {
             line += std::to_string(value);
         }
@@ -386,8 +358,7 @@ bool ReadTrendCsv(std::istream& in, TTrendSources& sources, std::string& message
                 continue;
             }
             float value = 0;
-            const auto [end, error] = std::from_chars(cell.data(), cell.data() + cell.size(), value);
-            if (error != std::errc() || end != cell.data() + cell.size() || !std::isfinite(value) || value < 0)
+            if (!CsvNumberOf(cell, value) || value < 0)
                 badCell = true;
             else if (write)
                 trend.AddWrite(entry->row, timeMs, static_cast<int64_t>(value),
@@ -498,4 +469,32 @@ void TTrendRecorder::Close()
     if (std::fclose(file) != 0 && error.empty())
         error = std::strerror(errno);
     file = nullptr;
+}
+
+std::string TrendSpanCsv(
+    const TTrend& trend, const std::vector<const CatalogEntry*>& rows, int64_t fromMs, int64_t toMs)
+{
+    std::string text = "zeit,schluessel,bezeichnung,einheit,wert,von,nach\n";
+    for (const CatalogEntry* entry : rows) {
+        const std::string head = std::string(entry->key) + "," + CsvQuoted(ExportCaption(*entry, trend.Basic())) + ",";
+        const TrendRow* trendRow = TrendRowOf(entry->row);
+        if (trendRow != nullptr && trendRow->numeric) {
+            const std::string unit = TrendUnit(*entry, trend.Basic());
+            for (const TrendPoint& p : trend.Range(entry->row, fromMs, toMs, 0)) {
+                if (p.timeMs < fromMs || p.timeMs > toMs)
+                    continue;
+                text += IsoTimeUtc(p.timeMs) + "," + head + unit + ","
+                    + (std::isnan(p.value) ? std::string(kGap) : CsvNumber(static_cast<double>(p.value))) + ",,\n";
+            }
+            continue;
+        }
+        for (const TrendEvent& event : trend.Events()) {
+            if (event.row != entry->row || event.timeMs < fromMs || event.timeMs > toMs)
+                continue;
+            text += IsoTimeUtc(event.timeMs) + "," + head + ",,"
+                + CsvQuoted(trend.StateText(entry->row, event.oldValue)) + ","
+                + CsvQuoted(trend.StateText(entry->row, event.newValue)) + "\n";
+        }
+    }
+    return text;
 }

@@ -32,6 +32,11 @@ std::string IsoTimeUtc(int64_t timeMs);
 // Accepts "Z" or an offset "+01:00"; false for anything else.
 bool ParseIsoTime(const std::string& text, int64_t& timeMs);
 
+// The export of a span for people and spreadsheets: per row in the order given, a line per sample
+// of a numeric row and per change of a state row from `fromMs` to `toMs`, captions in German.
+std::string TrendSpanCsv(
+    const TTrend& trend, const std::vector<const CatalogEntry*>& rows, int64_t fromMs, int64_t toMs);
+
 // Reads a trend file into `trend` up to what is sound. Returns false only when nothing could be
 // read; `message` is empty when everything was read, otherwise one line saying what was left out.
 bool ReadTrendCsv(std::istream& in, TTrend& trend, std::string& message);

@@ -48,12 +48,6 @@ const char* const kDefaultKeys[] = {"charge_current", "smart_input_current", "te
     "temperature_current_limit", "potentiometer_current", "pp_resistor_current", "fault_state", "plug_state",
     "charge_state", "switch_unit_state"};
 
-// The German caption goes into exported files, the shown one into the window.
-QString Caption(const CatalogEntry& entry, bool basic)
-{
-    return QString::fromUtf8(LabelOf(entry, basic)).remove(QLatin1Char(':')).trimmed();
-}
-
 QString ShownCaption(const CatalogEntry& entry, bool basic)
 {
     return QString::fromStdString(ShownLabel(entry, basic)).remove(QLatin1Char(':')).trimmed();
@@ -647,32 +641,12 @@ QString TTrendWindow::CursorAt(int64_t timeMs)
 
 bool TTrendWindow::ExportCsv(const QString& path)
 {
-    QString text = QStringLiteral("zeit,schluessel,bezeichnung,einheit,wert,von,nach\n");
-    auto quoted = [](QString cell) { return QLatin1Char('"') + cell.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'); };
-    for (const QString& key : ChosenKeys()) {
-        const CatalogEntry& entry = *CatalogKey(key.toStdString());
-        const QString head = key + QLatin1Char(',') + quoted(Caption(entry, trend->Basic())) + QLatin1Char(',');
-        if (IsNumeric(entry.row)) {
-            const QString unit = QString::fromStdString(TrendUnit(entry, trend->Basic()));
-            for (const TrendPoint& p : trend->Range(entry.row, fromMs, toMs, 0)) {
-                if (p.timeMs < fromMs || p.timeMs > toMs)
-                    continue;
-                text += QString::fromStdString(IsoTimeUtc(p.timeMs)) + QLatin1Char(',') + head + unit + QLatin1Char(',')
-                    + (std::isnan(p.value) ? QStringLiteral("lücke") : QString::number(static_cast<double>(p.value)))
-                    + QStringLiteral(",,\n");
-            }
-            continue;
-        }
-        for (const TrendEvent& event : trend->Events()) {
-            if (event.row != entry.row || event.timeMs < fromMs || event.timeMs > toMs)
-                continue;
-            text += QString::fromStdString(IsoTimeUtc(event.timeMs)) + QLatin1Char(',') + head + QStringLiteral(",,")
-                + quoted(QString::fromStdString(trend->StateText(entry.row, event.oldValue))) + QLatin1Char(',')
-                + quoted(QString::fromStdString(trend->StateText(entry.row, event.newValue))) + QLatin1Char('\n');
-        }
-    }
+    std::vector<const CatalogEntry*> rows;
+    for (const QString& key : ChosenKeys())
+        rows.push_back(CatalogKey(key.toStdString()));
+    const QByteArray text = QByteArray::fromStdString(TrendSpanCsv(*trend, rows, fromMs, toMs));
     QString reason;
-    if (SaveFile(path, text.toUtf8(), reason))
+    if (SaveFile(path, text, reason))
         return true;
     showError(tr("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(path, reason));
     return false;
