@@ -1,10 +1,9 @@
 #include "Traffic.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <ctime>
 
+#include "Clock.h"
 #include "Csv.h"
 #include "Manager.h"
 #include "ModbusPdu.h"
@@ -54,12 +53,6 @@ constexpr ColumnFormat kColumns[] = {
     {KMM_TEXT("TTraffic", "Bytes (hex)"), 0},
 };
 
-int64_t SystemClockMicros()
-{
-    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
 std::string Printf(const char* format, double value)
 {
     char text[48];
@@ -108,7 +101,7 @@ double TrafficCounters::MeanResponseUs() const
 
 TTraffic::TTraffic(size_t ringCapacity, WallClock clock)
     : capacity(std::max<size_t>(ringCapacity, 1))
-    , wallClock(clock ? std::move(clock) : WallClock(SystemClockMicros))
+    , wallClock(clock ? std::move(clock) : WallClock(WallClockMicros))
 { }
 
 void TTraffic::OnFrame(const FrameRecord& frame)
@@ -312,20 +305,8 @@ std::string TTraffic::Text(const TrafficEntry& entry, int column, TrafficTexts u
     switch (column) {
     case Time:
         return Printf("%.3f", static_cast<double>(entry.timeUs - startUs) / 1e6);
-    case WallTime: {
-        const int64_t wallUs = startWallUs + (entry.timeUs - startUs);
-        const std::time_t seconds = static_cast<std::time_t>(wallUs / 1000000);
-        std::tm local{};
-#ifdef _WIN32
-        localtime_s(&local, &seconds); // the C runtime of Windows has no localtime_r
-#else
-        localtime_r(&seconds, &local);
-#endif
-        char text[32];
-        std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", local.tm_hour, local.tm_min, local.tm_sec,
-            static_cast<int>(wallUs / 1000 % 1000));
-        return text;
-    }
+    case WallTime:
+        return LocalTimeOfDay(startWallUs + (entry.timeUs - startUs));
     case Direction:
         return entry.direction == FrameDirection::Request ? In(use, KMM_TEXT("TTraffic", "Anfrage"))
                                                           : In(use, KMM_TEXT("TTraffic", "Antwort"));

@@ -1,7 +1,6 @@
 #include "Trend.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -607,9 +606,3 @@ bool TTrendCycles::Answer(const TRegister& registers, int64_t timeMs, int firstR
     return !status || !extendedFollows;
 }
 
-int64_t WallClockMillis()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}

@@ -28,6 +28,7 @@
 
 #include "Ausgabe.h"
 #include "Bindings.h"
+#include "Clock.h"
 #include "Convert.h"
 #include "ForeignMasterWatch.h"
 #include "Ftdi.h"
@@ -149,7 +150,7 @@ TForm1::TForm1(IFtdiDriver* injectedDriver, ITcpClient* injectedClient, QWidget*
 
     TLogModel* logLines = &ui->LogMemo->Model();
     log = std::make_unique<TLog>(
-        [logLines](const std::string& line) { logLines->Append(line, QDateTime::currentMSecsSinceEpoch()); });
+        [logLines](const std::string& line) { logLines->Append(line, WallClockMillis()); });
     adapter = std::make_unique<TFtdi>(*log, *driver);
     if (serialDriver != nullptr) {
         foreignWatch
