@@ -51,17 +51,12 @@ bool KindOf(const std::string& text, TrendCycle::Kind& kind)
     }
     return false;
 }
-bool Digits(const std::string& text, size_t at, size_t count, unsigned& value)
+
+// A slave cell: up to three digits, at most the last slave address.
+bool SlaveOf(const std::string& cell, unsigned& slave)
 {
-    if (at + count > text.size())
-        return false;
-    value = 0;
-    for (size_t i = at; i < at + count; ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return false;
-        value = value * 10 + static_cast<unsigned>(text[i] - '0');
-    }
-    return true;
+    const auto [end, error] = std::from_chars(cell.data(), cell.data() + cell.size(), slave);
+    return error == std::errc() && end == cell.data() + cell.size() && cell.size() <= 3 && slave <= kLastSlave;
 }
 
 // The code a state text stands for, in either variant's list; a plain number is taken as it is.
@@ -235,8 +230,7 @@ bool ReadTrendCsv(std::istream& in, TTrendSources& sources, std::string& message
         unsigned slave = 0;
         if (!SplitCsv(line, cells) || cells.size() < fixed || !ParseIsoTime(cells[0], timeMs) || !KindOf(cells[1], kind)
             || (first && kind != TrendCycle::Kind::Read && kind != TrendCycle::Kind::Gap)
-            || (!first && !cells[2].empty()
-                && (!Digits(cells[2], 0, cells[2].size(), slave) || cells[2].size() > 3 || slave > kLastSlave))
+            || (!first && !cells[2].empty() && !SlaveOf(cells[2], slave))
             || (!complete && cells.size() != columns.size() + fixed)) {
             if (!complete) {
                 cut = true;
