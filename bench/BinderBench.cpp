@@ -45,10 +45,10 @@ public:
     // Stores one read of rows 0..69; `variation` changes the measured values (rows 6..17).
     void Store(uint16_t variation)
     {
-        const uint16_t start = registers.AddressOf(0);
-        ByteArray data(registers.EndAddressOf(69) - start, 0);
+        const uint16_t start = TRegister::AddressOf(0);
+        ByteArray data(TRegister::EndAddressOf(69) - start, 0);
         const auto put = [&](int row, uint16_t value) {
-            const size_t at = registers.AddressOf(row) - start;
+            const size_t at = TRegister::AddressOf(row) - start;
             data[at] = static_cast<uint8_t>(value >> 8);
             data[at + 1] = static_cast<uint8_t>(value);
         };

@@ -2,14 +2,13 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTimer>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <vector>
 
+#include "Clock.h"
 #include "Console.h"
 #include "KmmCall.h"
 #include "ListenTrendFeed.h"
@@ -26,12 +25,6 @@ constexpr int kPollMs = 10;
 constexpr int kConnectTimeoutMs = 2000;
 constexpr uint32_t kLowestBaud = 50;
 constexpr uint32_t kHighestBaud = 4000000;
-
-int64_t WallMicros()
-{
-    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
 
 } // namespace
 
@@ -138,10 +131,9 @@ int TListenCommand::Run(const KmmCall& call)
                 .arg(baud)
                 .arg(QLatin1String(format->text)));
     }
-    QElapsedTimer clock;
-    clock.start();
-    const int64_t startWallUs = WallMicros();
-    auto now = [&clock] { return clock.nsecsElapsed() / 1000; };
+    const int64_t startUs = SteadyClockMicros();
+    const int64_t startWallUs = WallClockMicros();
+    auto now = [startUs] { return SteadyClockMicros() - startUs; };
     TListener listener(
         [&](const HeardFrame& frame) {
             const std::string line = json ? TListener::JsonLine(frame, 0) : TListener::TextLine(frame, 0);

@@ -6,6 +6,7 @@
 
 #include "Catalog.h"
 #include "Console.h"
+#include "Csv.h"
 #include "KmmCall.h"
 #include "LinkOptions.h"
 #include "Session.h"
@@ -37,11 +38,9 @@ bool IsIdentity(const CatalogEntry& entry)
     return false;
 }
 
-QString CsvField(QString text)
+QString CsvField(const QString& text)
 {
-    if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) || text.contains(QLatin1Char('\n')))
-        return QLatin1Char('"') + text.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-    return text;
+    return QString::fromStdString(CsvCell(text.toStdString(), ','));
 }
 
 } // namespace

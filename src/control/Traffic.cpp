@@ -1,10 +1,10 @@
 #include "Traffic.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <ctime>
 
+#include "Clock.h"
+#include "Csv.h"
 #include "Manager.h"
 #include "ModbusPdu.h"
 #include "Register.h"
@@ -53,12 +53,6 @@ constexpr ColumnFormat kColumns[] = {
     {KMM_TEXT("TTraffic", "Bytes (hex)"), 0},
 };
 
-int64_t SystemClockMicros()
-{
-    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
 std::string Printf(const char* format, double value)
 {
     char text[48];
@@ -70,19 +64,6 @@ std::string Printf(const char* format, double value)
 size_t Characters(const std::string& text)
 {
     return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
-}
-
-std::string CsvField(const std::string& text)
-{
-    if (text.find_first_of(";\"\n") == std::string::npos)
-        return text;
-    std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '"')
-            quoted += '"';
-        quoted += c;
-    }
-    return quoted + '"';
 }
 
 // A reused slot keeps no more room than its frame needs: otherwise every slot grows to the longest
@@ -120,7 +101,7 @@ double TrafficCounters::MeanResponseUs() const
 
 TTraffic::TTraffic(size_t ringCapacity, WallClock clock)
     : capacity(std::max<size_t>(ringCapacity, 1))
-    , wallClock(clock ? std::move(clock) : WallClock(SystemClockMicros))
+    , wallClock(clock ? std::move(clock) : WallClock(WallClockMicros))
 { }
 
 void TTraffic::OnFrame(const FrameRecord& frame)
@@ -185,17 +166,11 @@ void TTraffic::Describe(const FrameRecord& frame, TrafficEntry& entry) const
     entry.blocks = 0;
     if (frame.function != kReadHoldingRegisters && frame.function != kWriteMultipleRegisters)
         return;
-    int firstRow = -1;
-    int lastRow = -1;
+    uint16_t firstRow = 0;
+    uint16_t lastRow = 0;
     const uint32_t endAddress = frame.start + 2u * frame.quantity;
-    // The table's addresses only: a TRegister would invalidate the values on construction.
-    for (const RegisterEntry& row : RegisterTable()) {
-        if (row.address == frame.start)
-            firstRow = row.index;
-        if (uint32_t{row.address} + row.size == endAddress)
-            lastRow = row.index;
-    }
-    if (firstRow < 0 || lastRow < firstRow)
+    if (endAddress > 0xFFFF || !TRegister::IndexOfAddress(frame.start, firstRow)
+        || !TRegister::IndexOfEndAddress(static_cast<uint16_t>(endAddress), lastRow) || lastRow < firstRow)
         return;
     const bool write = frame.function == kWriteMultipleRegisters;
     uint16_t command = 0;
@@ -330,20 +305,8 @@ std::string TTraffic::Text(const TrafficEntry& entry, int column, TrafficTexts u
     switch (column) {
     case Time:
         return Printf("%.3f", static_cast<double>(entry.timeUs - startUs) / 1e6);
-    case WallTime: {
-        const int64_t wallUs = startWallUs + (entry.timeUs - startUs);
-        const std::time_t seconds = static_cast<std::time_t>(wallUs / 1000000);
-        std::tm local{};
-#ifdef _WIN32
-        localtime_s(&local, &seconds); // the C runtime of Windows has no localtime_r
-#else
-        localtime_r(&seconds, &local);
-#endif
-        char text[32];
-        std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", local.tm_hour, local.tm_min, local.tm_sec,
-            static_cast<int>(wallUs / 1000 % 1000));
-        return text;
-    }
+    case WallTime:
+        return LocalTimeOfDay(startWallUs + (entry.timeUs - startUs));
     case Direction:
         return entry.direction == FrameDirection::Request ? In(use, KMM_TEXT("TTraffic", "Anfrage"))
                                                           : In(use, KMM_TEXT("TTraffic", "Antwort"));
@@ -408,13 +371,13 @@ std::string TTraffic::ExportCsv(const std::vector<uint64_t>& sequences) const
 {
     std::string text;
     for (int c = 0; c < kColumnCount; ++c)
-        text += CsvField(kColumns[c].title) + (c + 1 < kColumnCount ? ";" : "\n");
+        text += CsvCell(kColumns[c].title, ';') + (c + 1 < kColumnCount ? ";" : "\n");
     for (uint64_t s : sequences) {
         const TrafficEntry* entry = At(s);
         if (entry == nullptr)
             continue;
         for (int c = 0; c < kColumnCount; ++c)
-            text += CsvField(Text(*entry, c, TrafficTexts::File)) + (c + 1 < kColumnCount ? ";" : "\n");
+            text += CsvCell(Text(*entry, c, TrafficTexts::File), ';') + (c + 1 < kColumnCount ? ";" : "\n");
     }
     return text;
 }

@@ -1,7 +1,6 @@
 #include "Trend.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -529,8 +528,8 @@ void TTrendFeed::OnFrame(const FrameRecord& frame)
     uint16_t first = 0;
     uint16_t end = 0;
     uint8_t slave = 0;
-    if (!registers.IndexOfAddress(frame.start, first)
-        || !registers.IndexOfEndAddress(static_cast<uint16_t>(frame.start + 2 * frame.quantity), end)
+    if (!TRegister::IndexOfAddress(frame.start, first)
+        || !TRegister::IndexOfEndAddress(static_cast<uint16_t>(frame.start + 2 * frame.quantity), end)
         || !registers.GetSlaveAddress(slave) || slave != frame.slave)
         return;
     if (write) {
@@ -605,10 +604,4 @@ bool TTrendCycles::Answer(const TRegister& registers, int64_t timeMs, int firstR
     // The chain reads the extended block after the status only where the controller has one.
     const bool extendedFollows = registers.IsBasic() || registers.VersionAtLeast(4);
     return !status || !extendedFollows;
-}
-
-int64_t WallClockMillis()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
 }

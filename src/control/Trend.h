@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Catalog.h"
+#include "Clock.h"
 #include "FrameObserver.h"
 #include "Register.h"
 
@@ -192,4 +193,3 @@ private:
     TTrendCycles cycles;
 };
 
-int64_t WallClockMillis();

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 
+#include "Csv.h"
 #include "FilePath.h"
 #include "Text.h"
 
@@ -50,84 +51,12 @@ bool KindOf(const std::string& text, TrendCycle::Kind& kind)
     }
     return false;
 }
-constexpr int64_t kMsPerDay = 86400000;
 
-// Days since 1970-01-01 of a civil date, and back (proleptic Gregorian, any year).
-int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d)
+// A slave cell: up to three digits, at most the last slave address.
+bool SlaveOf(const std::string& cell, unsigned& slave)
 {
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const auto yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<int64_t>(doe) - 719468;
-}
-
-void CivilFromDays(int64_t z, int64_t& y, unsigned& m, unsigned& d)
-{
-    z += 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const auto doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    d = doy - (153 * mp + 2) / 5 + 1;
-    m = mp < 10 ? mp + 3 : mp - 9;
-    y = static_cast<int64_t>(yoe) + era * 400 + (m <= 2);
-}
-
-bool Digits(const std::string& text, size_t at, size_t count, unsigned& value)
-{
-    if (at + count > text.size())
-        return false;
-    value = 0;
-    for (size_t i = at; i < at + count; ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return false;
-        value = value * 10 + static_cast<unsigned>(text[i] - '0');
-    }
-    return true;
-}
-
-std::string Quoted(const std::string& text)
-{
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"')
-            out += '"';
-        out += c;
-    }
-    return out + "\"";
-}
-
-// Splits one CSV record; false when a quoted cell does not end on this line.
-bool SplitCsv(const std::string& line, std::vector<std::string>& cells)
-{
-    cells.clear();
-    std::string cell;
-    bool quoted = false;
-    for (size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-                cell += '"';
-                ++i;
-            } else if (c == '"') {
-                quoted = false;
-            } else {
-                cell += c;
-            }
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == ',') {
-            cells.push_back(cell);
-            cell.clear();
-        } else if (c != '\r') {
-            cell += c;
-        }
-    }
-    cells.push_back(cell);
-    return !quoted;
+    const auto [end, error] = std::from_chars(cell.data(), cell.data() + cell.size(), slave);
+    return error == std::errc() && end == cell.data() + cell.size() && cell.size() <= 3 && slave <= kLastSlave;
 }
 
 // The code a state text stands for, in either variant's list; a plain number is taken as it is.
@@ -149,6 +78,18 @@ bool StateCode(const CatalogEntry& entry, const std::string& text, int64_t& code
         return false;
     code = number;
     return true;
+}
+
+// The label without its colon, as an exported file names a row.
+std::string ExportCaption(const CatalogEntry& entry, bool basic)
+{
+    std::string caption = LabelOf(entry, basic);
+    std::erase(caption, ':');
+    const char* const space = " \t\n\v\f\r";
+    const size_t first = caption.find_first_not_of(space);
+    if (first == std::string::npos)
+        return std::string();
+    return caption.substr(first, caption.find_last_not_of(space) - first + 1);
 }
 
 } // namespace
@@ -178,59 +119,6 @@ std::vector<const CatalogEntry*> RecordingColumns(std::vector<const CatalogEntry
     return columns;
 }
 
-std::string IsoTimeUtc(int64_t timeMs)
-{
-    const int64_t days = (timeMs >= 0 ? timeMs : timeMs - kMsPerDay + 1) / kMsPerDay;
-    const int64_t inDay = timeMs - days * kMsPerDay;
-    int64_t y = 0;
-    unsigned m = 0;
-    unsigned d = 0;
-    CivilFromDays(days, y, m, d);
-    char text[64];
-    std::snprintf(text, sizeof text, "%04lld-%02u-%02uT%02lld:%02lld:%02lld.%03lldZ", static_cast<long long>(y), m, d,
-        static_cast<long long>(inDay / 3600000), static_cast<long long>(inDay / 60000 % 60),
-        static_cast<long long>(inDay / 1000 % 60), static_cast<long long>(inDay % 1000));
-    return text;
-}
-
-bool ParseIsoTime(const std::string& text, int64_t& timeMs)
-{
-    unsigned y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;
-    if (text.size() < 20 || !Digits(text, 0, 4, y) || text[4] != '-' || !Digits(text, 5, 2, mo) || text[7] != '-'
-        || !Digits(text, 8, 2, d) || text[10] != 'T' || !Digits(text, 11, 2, h) || text[13] != ':'
-        || !Digits(text, 14, 2, mi) || text[16] != ':' || !Digits(text, 17, 2, s))
-        return false;
-    size_t at = 19;
-    if (at < text.size() && text[at] == '.') {
-        size_t end = at + 1;
-        while (end < text.size() && text[end] >= '0' && text[end] <= '9')
-            ++end;
-        if (end == at + 1)
-            return false;
-        unsigned fraction = 0;
-        Digits(text, at + 1, std::min<size_t>(3, end - at - 1), fraction);
-        for (size_t n = end - at - 1; n < 3; ++n)
-            fraction *= 10;
-        ms = fraction;
-        at = end;
-    }
-    if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 60)
-        return false;
-    int64_t offsetMs = 0;
-    if (at + 1 == text.size() && text[at] == 'Z') {
-        offsetMs = 0;
-    } else if (at + 6 == text.size() && (text[at] == '+' || text[at] == '-') && text[at + 3] == ':') {
-        unsigned oh = 0, om = 0;
-        if (!Digits(text, at + 1, 2, oh) || !Digits(text, at + 4, 2, om) || oh > 23 || om > 59)
-            return false;
-        offsetMs = (text[at] == '+' ? 1 : -1) * static_cast<int64_t>((oh * 60 + om) * 60000);
-    } else {
-        return false;
-    }
-    timeMs = DaysFromCivil(y, mo, d) * kMsPerDay + (int64_t{h} * 3600 + int64_t{mi} * 60 + s) * 1000 + ms - offsetMs;
-    return true;
-}
-
 std::string TrendCsvHeader(const std::vector<const CatalogEntry*>& columns, bool basic)
 {
     std::string keys = std::string(kTrendCsvFormat) + ",status,slave";
@@ -238,7 +126,7 @@ std::string TrendCsvHeader(const std::vector<const CatalogEntry*>& columns, bool
     std::string units = "UTC,,";
     for (const CatalogEntry* entry : columns) {
         keys += std::string(",") + entry->key;
-        labels += "," + Quoted(LabelOf(*entry, basic));
+        labels += "," + CsvQuoted(LabelOf(*entry, basic));
         units += "," + TrendUnit(*entry, basic);
     }
     return keys + "\n" + labels + "\n" + units + "\n";
@@ -258,7 +146,7 @@ std::string TrendCsvLine(const std::vector<const CatalogEntry*>& columns, const 
             continue;
         if (entry->kind == ValueKind::Code) {
             const std::string text = ValueText(*entry, static_cast<uint32_t>(value), basic);
-            line += text.empty() ? std::to_string(value) : Quoted(text);
+            line += text.empty() ? std::to_string(value) : CsvQuoted(text);
         } else {
             line += std::to_string(value);
         }
@@ -342,8 +230,7 @@ bool ReadTrendCsv(std::istream& in, TTrendSources& sources, std::string& message
         unsigned slave = 0;
         if (!SplitCsv(line, cells) || cells.size() < fixed || !ParseIsoTime(cells[0], timeMs) || !KindOf(cells[1], kind)
             || (first && kind != TrendCycle::Kind::Read && kind != TrendCycle::Kind::Gap)
-            || (!first && !cells[2].empty()
-                && (!Digits(cells[2], 0, cells[2].size(), slave) || cells[2].size() > 3 || slave > kLastSlave))
+            || (!first && !cells[2].empty() && !SlaveOf(cells[2], slave))
             || (!complete && cells.size() != columns.size() + fixed)) {
             if (!complete) {
                 cut = true;
@@ -386,8 +273,7 @@ bool ReadTrendCsv(std::istream& in, TTrendSources& sources, std::string& message
                 continue;
             }
             float value = 0;
-            const auto [end, error] = std::from_chars(cell.data(), cell.data() + cell.size(), value);
-            if (error != std::errc() || end != cell.data() + cell.size() || !std::isfinite(value) || value < 0)
+            if (!CsvNumberOf(cell, value) || value < 0)
                 badCell = true;
             else if (write)
                 trend.AddWrite(entry->row, timeMs, static_cast<int64_t>(value),
@@ -498,4 +384,32 @@ void TTrendRecorder::Close()
     if (std::fclose(file) != 0 && error.empty())
         error = std::strerror(errno);
     file = nullptr;
+}
+
+std::string TrendSpanCsv(
+    const TTrend& trend, const std::vector<const CatalogEntry*>& rows, int64_t fromMs, int64_t toMs)
+{
+    std::string text = "zeit,schluessel,bezeichnung,einheit,wert,von,nach\n";
+    for (const CatalogEntry* entry : rows) {
+        const std::string head = std::string(entry->key) + "," + CsvQuoted(ExportCaption(*entry, trend.Basic())) + ",";
+        const TrendRow* trendRow = TrendRowOf(entry->row);
+        if (trendRow != nullptr && trendRow->numeric) {
+            const std::string unit = TrendUnit(*entry, trend.Basic());
+            for (const TrendPoint& p : trend.Range(entry->row, fromMs, toMs, 0)) {
+                if (p.timeMs < fromMs || p.timeMs > toMs)
+                    continue;
+                text += IsoTimeUtc(p.timeMs) + "," + head + unit + ","
+                    + (std::isnan(p.value) ? std::string(kGap) : CsvNumber(static_cast<double>(p.value))) + ",,\n";
+            }
+            continue;
+        }
+        for (const TrendEvent& event : trend.Events()) {
+            if (event.row != entry->row || event.timeMs < fromMs || event.timeMs > toMs)
+                continue;
+            text += IsoTimeUtc(event.timeMs) + "," + head + ",,"
+                + CsvQuoted(trend.StateText(entry->row, event.oldValue)) + ","
+                + CsvQuoted(trend.StateText(entry->row, event.newValue)) + "\n";
+        }
+    }
+    return text;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Catalog.h"
+#include "Clock.h"
 #include "Trend.h"
 #include "TrendSources.h"
 
@@ -27,10 +28,11 @@ const CatalogEntry* RecordingColumn(const std::string& key);
 // The columns of a recording of this version from its key line, nullptr where a key is unknown;
 // false when the line is not the key line of a kTrendCsvFormat recording.
 bool RecordingColumnsOf(const std::string& keyLine, std::vector<const CatalogEntry*>& columns);
-// "2026-12-16T13:05:00.250Z"
-std::string IsoTimeUtc(int64_t timeMs);
-// Accepts "Z" or an offset "+01:00"; false for anything else.
-bool ParseIsoTime(const std::string& text, int64_t& timeMs);
+
+// The export of a span for people and spreadsheets: per row in the order given, a line per sample
+// of a numeric row and per change of a state row from `fromMs` to `toMs`, captions in German.
+std::string TrendSpanCsv(
+    const TTrend& trend, const std::vector<const CatalogEntry*>& rows, int64_t fromMs, int64_t toMs);
 
 // Reads a trend file into `trend` up to what is sound. Returns false only when nothing could be
 // read; `message` is empty when everything was read, otherwise one line saying what was left out.

@@ -189,12 +189,12 @@ bool TRegister::GetSlaveAddress(uint8_t& address) const
     return true;
 }
 
-uint16_t TRegister::AddressOf(int index) const
+uint16_t TRegister::AddressOf(int index)
 {
     return InRange(index) ? RegisterTable()[index].address : 0;
 }
 
-uint16_t TRegister::EndAddressOf(int index) const
+uint16_t TRegister::EndAddressOf(int index)
 {
     if (!InRange(index))
         return 0;
@@ -202,7 +202,7 @@ uint16_t TRegister::EndAddressOf(int index) const
     return static_cast<uint16_t>(row.address + row.size);
 }
 
-bool TRegister::IndexOfAddress(uint16_t address, uint16_t& index) const
+bool TRegister::IndexOfAddress(uint16_t address, uint16_t& index)
 {
     for (const RegisterEntry& row : RegisterTable()) {
         if (row.address == address) {
@@ -213,7 +213,7 @@ bool TRegister::IndexOfAddress(uint16_t address, uint16_t& index) const
     return false;
 }
 
-bool TRegister::IndexOfEndAddress(uint16_t address, uint16_t& index) const
+bool TRegister::IndexOfEndAddress(uint16_t address, uint16_t& index)
 {
     for (const RegisterEntry& row : RegisterTable()) {
         if (static_cast<uint16_t>(row.address + row.size) == address) {

@@ -50,10 +50,11 @@ public:
     void SetSlaveAddress(uint8_t address);
     bool GetSlaveAddress(uint8_t& address) const;
 
-    uint16_t AddressOf(int index) const; // 0 for an index outside 0..74
-    uint16_t EndAddressOf(int index) const; // address + size, 0 for an index outside 0..74
-    bool IndexOfAddress(uint16_t address, uint16_t& index) const;
-    bool IndexOfEndAddress(uint16_t address, uint16_t& index) const;
+    // Lookups in the constant layout of the map: they need no handle and touch no value.
+    static uint16_t AddressOf(int index); // 0 for an index outside 0..74
+    static uint16_t EndAddressOf(int index); // address + size, 0 for an index outside 0..74
+    static bool IndexOfAddress(uint16_t address, uint16_t& index);
+    static bool IndexOfEndAddress(uint16_t address, uint16_t& index);
 
     // Stores a read response row by row (wire order big-endian except Bytes rows).
     // On failure at row k the rows before k keep their new values and valid flags.

@@ -4,6 +4,8 @@
 #include <span>
 #include <string_view>
 
+#include "Clock.h"
+
 enum class FrameDirection : uint8_t { Request, Answer };
 
 // What became of a frame. A request is always Sent; an answer, or the lack of one, is
@@ -50,5 +52,4 @@ public:
 };
 
 // Monotonic time in microseconds; a test hands in its own.
-using FrameClock = std::function<int64_t()>;
-int64_t SteadyClockMicros();
+using FrameClock = std::function<int64_t()>; // SteadyClockMicros unless a test hands in its own

@@ -33,8 +33,8 @@ bool TPaket::PrepareRange(
         return false;
     if (!registers->GetSlaveAddress(slave))
         return false;
-    const uint16_t from = registers->AddressOf(first);
-    const uint16_t to = registers->EndAddressOf(last);
+    const uint16_t from = TRegister::AddressOf(first);
+    const uint16_t to = TRegister::EndAddressOf(last);
     const uint16_t span = static_cast<uint16_t>(to - from);
     if (!(int32_t{from} < int32_t{to} + 2) || span % 2 != 0)
         return false;

@@ -1,13 +1,13 @@
 #include "ListenBar.h"
 
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 
+#include "Clock.h"
 #include "LineSettings.h"
 #include "Listener.h"
 #include "SerialListenPort.h"
@@ -19,12 +19,11 @@ namespace {
 constexpr int kPollMs = 10;
 constexpr int kPollsPerState = 25; // the counters line is renewed four times a second
 
+// Counted from the first call, as a listening session counts its frames.
 int64_t MonotonicMicros()
 {
-    static QElapsedTimer clock;
-    if (!clock.isValid())
-        clock.start();
-    return clock.nsecsElapsed() / 1000;
+    static const int64_t startUs = SteadyClockMicros();
+    return SteadyClockMicros() - startUs;
 }
 
 } // namespace

@@ -30,6 +30,7 @@
 #include "SaveFile.h"
 #include "SaveFileDialog.h"
 #include "Trend.h"
+#include "TrendChoiceModel.h"
 #include "TrendCsv.h"
 #include "TrendLanes.h"
 #include "TrendSources.h"
@@ -43,15 +44,6 @@ constexpr int64_t kMinimumSpanMs = 1000;
 constexpr double kZoomStep = 0.8;
 constexpr double kPanStep = 0.1;
 constexpr int kRowRole = Qt::UserRole;
-// Shown when nothing was chosen yet: the currents, the temperature and the states a fault shows in.
-const char* const kDefaultKeys[] = {"charge_current", "smart_input_current", "temperature", "temperature_current_limit",
-    "potentiometer_current", "pp_resistor_current", "fault_state", "plug_state", "charge_state", "switch_unit_state"};
-
-// The German caption goes into exported files, the shown one into the window.
-QString Caption(const CatalogEntry& entry, bool basic)
-{
-    return QString::fromUtf8(LabelOf(entry, basic)).remove(QLatin1Char(':')).trimmed();
-}
 
 QString ShownCaption(const CatalogEntry& entry, bool basic)
 {
@@ -63,9 +55,6 @@ bool IsNumeric(int row)
     const TrendRow* trendRow = TrendRowOf(row);
     return trendRow != nullptr && trendRow->numeric;
 }
-
-// The group captions of the choice list, as the main window's tabs read.
-constexpr TrendGroup kGroups[] = {TrendGroup::Status, TrendGroup::Settings, TrendGroup::Rs485};
 
 QString GroupText(TrendGroup group)
 {
@@ -96,6 +85,7 @@ QString LocalTime(int64_t timeMs)
 
 TTrendWindow::TTrendWindow(const TTrend& shown, bool growing, QWidget* parent)
     : QWidget(parent, Qt::Window)
+    , choices(std::make_unique<TTrendChoiceModel>())
     , trend(&shown)
     , growing(growing)
 {
@@ -104,6 +94,7 @@ TTrendWindow::TTrendWindow(const TTrend& shown, bool growing, QWidget* parent)
 
 TTrendWindow::TTrendWindow(const TTrendSources& trendSources, bool growing, QWidget* parent)
     : QWidget(parent, Qt::Window)
+    , choices(std::make_unique<TTrendChoiceModel>())
     , sources(&trendSources)
     , trend(&trendSources.Own())
     , growing(growing)
@@ -201,8 +192,8 @@ void TTrendWindow::Build()
         if (chooseSaveFile(path, tr("PNG-Bilder (*.png)")))
             ExportPng(path);
     });
-    connect(choiceList, &QListWidget::itemChanged, this, [this] {
-        if (!filling)
+    connect(choiceList, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        if (!filling && choices->Set(item->data(kRowRole).toInt(), item->checkState() == Qt::Checked))
             ChoicesChanged();
     });
     connect(sourceBox, &QComboBox::currentIndexChanged, this, [this](int index) {
@@ -267,33 +258,26 @@ void TTrendWindow::changeEvent(QEvent* event)
 void TTrendWindow::FillChoices()
 {
     filling = true;
-    const QStringList chosen = ChosenKeys();
     shownBasic = trend->Basic();
+    choices->Offer(*trend);
     choiceList->clear();
-    const std::vector<int> seen = trend->RowsSeen();
-    for (TrendGroup group : kGroups) {
-        bool headed = false;
-        for (const TrendRow& row : TrendRows()) {
-            const bool wasSeen = std::find(seen.begin(), seen.end(), row.entry->row) != seen.end();
-            if (row.group != group || (!AppliesTo(*row.entry, trend->Basic(), false) && !wasSeen))
-                continue;
-            if (!headed) {
-                auto* header = new QListWidgetItem(GroupText(group), choiceList);
-                header->setData(kRowRole, -1);
-                header->setFlags(Qt::ItemIsEnabled);
-                QFont bold = header->font();
-                bold.setBold(true);
-                header->setFont(bold);
-                headed = true;
-            }
-            auto* item = new QListWidgetItem(
-                (row.numeric ? QString() : QStringLiteral("▭ ")) + ShownCaption(*row.entry, trend->Basic()),
-                choiceList);
-            item->setData(kRowRole, row.entry->row);
-            item->setData(Qt::ToolTipRole, QString::fromLatin1(row.entry->key));
-            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-            item->setCheckState(chosen.contains(QString::fromLatin1(row.entry->key)) ? Qt::Checked : Qt::Unchecked);
+    const TrendRow* previous = nullptr;
+    for (const TrendRow* row : choices->Offered()) {
+        if (previous == nullptr || previous->group != row->group) {
+            auto* header = new QListWidgetItem(GroupText(row->group), choiceList);
+            header->setData(kRowRole, -1);
+            header->setFlags(Qt::ItemIsEnabled);
+            QFont bold = header->font();
+            bold.setBold(true);
+            header->setFont(bold);
         }
+        previous = row;
+        auto* item = new QListWidgetItem(
+            (row->numeric ? QString() : QStringLiteral("▭ ")) + ShownCaption(*row->entry, trend->Basic()), choiceList);
+        item->setData(kRowRole, row->entry->row);
+        item->setData(Qt::ToolTipRole, QString::fromLatin1(row->entry->key));
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        item->setCheckState(choices->IsChosen(row->entry->row) ? Qt::Checked : Qt::Unchecked);
     }
     filling = false;
 }
@@ -366,28 +350,23 @@ QStringList TTrendWindow::ShownWrites() const
 QStringList TTrendWindow::ChosenKeys() const
 {
     QStringList keys;
-    for (int i = 0; i < choiceList->count(); ++i) {
-        const QListWidgetItem* item = choiceList->item(i);
-        if (item->data(kRowRole).toInt() >= 0 && item->checkState() == Qt::Checked)
-            keys << QString::fromLatin1(CatalogRow(item->data(kRowRole).toInt())->key);
-    }
+    for (const std::string& key : choices->ChosenKeys())
+        keys << QString::fromStdString(key);
     return keys;
 }
 
 void TTrendWindow::SetChosenKeys(const QStringList& wanted)
 {
-    QStringList keys = wanted;
-    if (keys.isEmpty()) {
-        for (const char* key : kDefaultKeys)
-            keys << QString::fromLatin1(key);
-    }
+    std::vector<std::string> keys;
+    for (const QString& key : wanted)
+        keys.push_back(key.toStdString());
+    choices->Choose(keys);
     filling = true;
     for (int i = 0; i < choiceList->count(); ++i) {
         QListWidgetItem* item = choiceList->item(i);
-        if (item->data(kRowRole).toInt() < 0)
-            continue;
-        const QString key = QString::fromLatin1(CatalogRow(item->data(kRowRole).toInt())->key);
-        item->setCheckState(keys.contains(key) ? Qt::Checked : Qt::Unchecked);
+        const int row = item->data(kRowRole).toInt();
+        if (row >= 0)
+            item->setCheckState(choices->IsChosen(row) ? Qt::Checked : Qt::Unchecked);
     }
     filling = false;
     ChoicesChanged();
@@ -395,14 +374,7 @@ void TTrendWindow::SetChosenKeys(const QStringList& wanted)
 
 void TTrendWindow::ChoicesChanged()
 {
-    std::vector<int> laneRows;
-    for (int i = 0; i < choiceList->count(); ++i) {
-        const QListWidgetItem* item = choiceList->item(i);
-        const int row = item->data(kRowRole).toInt();
-        if (row >= 0 && item->checkState() == Qt::Checked && !IsNumeric(row))
-            laneRows.push_back(row);
-    }
-    lanes->SetRows(laneRows);
+    lanes->SetRows(choices->ChosenRows(false));
     Redraw();
 }
 
@@ -495,12 +467,8 @@ void TTrendWindow::Redraw()
 
     std::map<QString, std::pair<double, double>> unitRanges;
     std::map<int, bool> chosenRows;
-    for (int i = 0; i < choiceList->count(); ++i) {
-        const QListWidgetItem* item = choiceList->item(i);
-        const int row = item->data(kRowRole).toInt();
-        if (row >= 0 && item->checkState() == Qt::Checked && IsNumeric(row))
-            chosenRows[row] = true;
-    }
+    for (int row : choices->ChosenRows(true))
+        chosenRows[row] = true;
     for (auto it = seriesOfRow.begin(); it != seriesOfRow.end();) {
         if (chosenRows.count(it->first) == 0) {
             for (QLineSeries* series : it->second) {
@@ -618,12 +586,9 @@ QString TTrendWindow::CursorAt(int64_t timeMs)
     cursorLine->setVisible(timeMs >= fromMs && timeMs <= toMs);
     lanes->SetCursor(timeMs);
     QStringList parts{LocalTime(timeMs)};
-    for (int i = 0; i < choiceList->count(); ++i) {
-        const QListWidgetItem* item = choiceList->item(i);
-        const int row = item->data(kRowRole).toInt();
-        if (row < 0 || item->checkState() != Qt::Checked)
-            continue;
-        const CatalogEntry& entry = *CatalogRow(row);
+    for (const CatalogEntry* chosen : choices->Chosen()) {
+        const CatalogEntry& entry = *chosen;
+        const int row = entry.row;
         QString value;
         if (IsNumeric(row)) {
             float number = 0;
@@ -650,34 +615,9 @@ QString TTrendWindow::CursorAt(int64_t timeMs)
 
 bool TTrendWindow::ExportCsv(const QString& path)
 {
-    QString text = QStringLiteral("zeit,schluessel,bezeichnung,einheit,wert,von,nach\n");
-    auto quoted = [](QString cell) {
-        return QLatin1Char('"') + cell.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-    };
-    for (const QString& key : ChosenKeys()) {
-        const CatalogEntry& entry = *CatalogKey(key.toStdString());
-        const QString head = key + QLatin1Char(',') + quoted(Caption(entry, trend->Basic())) + QLatin1Char(',');
-        if (IsNumeric(entry.row)) {
-            const QString unit = QString::fromStdString(TrendUnit(entry, trend->Basic()));
-            for (const TrendPoint& p : trend->Range(entry.row, fromMs, toMs, 0)) {
-                if (p.timeMs < fromMs || p.timeMs > toMs)
-                    continue;
-                text += QString::fromStdString(IsoTimeUtc(p.timeMs)) + QLatin1Char(',') + head + unit + QLatin1Char(',')
-                    + (std::isnan(p.value) ? QStringLiteral("lücke") : QString::number(static_cast<double>(p.value)))
-                    + QStringLiteral(",,\n");
-            }
-            continue;
-        }
-        for (const TrendEvent& event : trend->Events()) {
-            if (event.row != entry.row || event.timeMs < fromMs || event.timeMs > toMs)
-                continue;
-            text += QString::fromStdString(IsoTimeUtc(event.timeMs)) + QLatin1Char(',') + head + QStringLiteral(",,")
-                + quoted(QString::fromStdString(trend->StateText(entry.row, event.oldValue))) + QLatin1Char(',')
-                + quoted(QString::fromStdString(trend->StateText(entry.row, event.newValue))) + QLatin1Char('\n');
-        }
-    }
+    const QByteArray text = QByteArray::fromStdString(TrendSpanCsv(*trend, choices->Chosen(), fromMs, toMs));
     QString reason;
-    if (SaveFile(path, text.toUtf8(), reason))
+    if (SaveFile(path, text, reason))
         return true;
     showError(tr("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(path, reason));
     return false;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 class QChart;
@@ -21,6 +22,7 @@ class QPushButton;
 class QTimer;
 class QValueAxis;
 class TTrend;
+class TTrendChoiceModel;
 class TTrendLanes;
 class TTrendSources;
 
@@ -100,6 +102,7 @@ private:
     void ChoicesChanged();
     int64_t TimeAtX(double x) const;
 
+    std::unique_ptr<TTrendChoiceModel> choices;
     const TTrendSources* sources = nullptr;
     const TTrend* trend;
     int source = 0;

@@ -29,6 +29,7 @@
 #include "Ausgabe.h"
 #include "Bindings.h"
 #include "ChoiceKeys.h"
+#include "Clock.h"
 #include "Convert.h"
 #include "ForeignMasterWatch.h"
 #include "Ftdi.h"
@@ -149,8 +150,7 @@ TForm1::TForm1(IFtdiDriver* injectedDriver, ITcpClient* injectedClient, QWidget*
     Timer2->start(); // the automatic refresh is on from the start
 
     TLogModel* logLines = &ui->LogMemo->Model();
-    log = std::make_unique<TLog>(
-        [logLines](const std::string& line) { logLines->Append(line, QDateTime::currentMSecsSinceEpoch()); });
+    log = std::make_unique<TLog>([logLines](const std::string& line) { logLines->Append(line, WallClockMillis()); });
     adapter = std::make_unique<TFtdi>(*log, *driver);
     if (serialDriver != nullptr) {
         foreignWatch

@@ -14,7 +14,7 @@ namespace {
 // The language for the command line's help and messages, before the window's own choice is made.
 void InstallStartLanguage(const QStringList& arguments)
 {
-    const QSettings choices(QLatin1String(ChoiceKeys::kOrganization), QLatin1String(ChoiceKeys::kApplication));
+    const QSettings choices{QLatin1String(ChoiceKeys::kOrganization), QLatin1String(ChoiceKeys::kApplication)};
     InstallLanguage(ChooseLanguage(LanguageOption(arguments), qEnvironmentVariable("KMM_LANG"),
         choices.value(QLatin1String(ChoiceKeys::kLanguage)).toString())
                         .language);

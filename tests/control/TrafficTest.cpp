@@ -193,6 +193,7 @@ TEST_F(TrafficTest, SaysWhatARequestAndItsAnswerMeanForTheController)
         {16, 113, 1, {7}, ""}, // no job writes 7 into the fault reset
         {3, 25, 42, {}, ""}, // not a block any job reads
         {3, 2, 1, {}, ""}, // does not begin at a row
+        {3, 1, 0x800C, {}, ""}, // ends past the address space, not where the identity ends (25 + 0x10000)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.function) + " " + std::to_string(c.start) + " " + std::to_string(c.quantity));

@@ -329,3 +329,29 @@ TEST(TrendCsvTest, FullDiskStopsTheRecordingWithAReason)
 }
 
 } // namespace
+
+TEST(TrendCsvTest, SpanExportHasALinePerSampleAndPerChangeOfTheGivenRows)
+{
+    TTrend trend;
+    trend.AddValue(kChargeCurrent, 1000, 16000);
+    trend.AddState(kFaultState, 1000, 0);
+    trend.AddValue(kChargeCurrent, 2000, 2.5f);
+    trend.AddState(kFaultState, 2000, 3);
+    trend.Gap(3000);
+    trend.AddValue(kChargeCurrent, 4000, 1234567);
+    trend.AddValue(kChargeCurrent, 4500, -0.0f); // as a recording's "-0" reads back
+    trend.AddValue(kChargeCurrent, 5000, 0.1f);
+    trend.AddValue(kChargeCurrent, 9000, 7); // after the span
+    const std::vector<const CatalogEntry*> rows = {CatalogRow(kFaultState), CatalogRow(kChargeCurrent)};
+    EXPECT_EQ(TrendSpanCsv(trend, rows, 1500, 5000),
+        "zeit,schluessel,bezeichnung,einheit,wert,von,nach\n"
+        "1970-01-01T00:00:02.000Z,fault_state,\"Fehlerzustand\",,,\"Kein Fehler\","
+        "\"Schaltunit hat abgeworfen (z.b. Diffsensor ausgelöst)\"\n"
+        "1970-01-01T00:00:03.000Z,fault_state,\"Fehlerzustand\",,,"
+        "\"Schaltunit hat abgeworfen (z.b. Diffsensor ausgelöst)\",\"unbekannt\"\n"
+        "1970-01-01T00:00:02.000Z,charge_current,\"Gültiger Ladestrom [mA]\",mA,2.5,,\n"
+        "1970-01-01T00:00:03.000Z,charge_current,\"Gültiger Ladestrom [mA]\",mA,lücke,,\n"
+        "1970-01-01T00:00:04.000Z,charge_current,\"Gültiger Ladestrom [mA]\",mA,1.23457e+06,,\n"
+        "1970-01-01T00:00:04.500Z,charge_current,\"Gültiger Ladestrom [mA]\",mA,0,,\n"
+        "1970-01-01T00:00:05.000Z,charge_current,\"Gültiger Ladestrom [mA]\",mA,0.1,,\n");
+}

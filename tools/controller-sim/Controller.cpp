@@ -144,16 +144,15 @@ bool TController::IsBootloaderMode() const
 
 bool TController::FindRows(uint16_t start, uint16_t quantity, int& first, int& last) const
 {
-    static const TRegister map;
     uint16_t firstRow = 0;
     uint16_t lastRow = 0;
     const uint32_t end = static_cast<uint32_t>(start) + 2u * quantity;
-    if (end > 0xFFFF || !map.IndexOfAddress(start, firstRow)
-        || !map.IndexOfEndAddress(static_cast<uint16_t>(end), lastRow) || lastRow < firstRow)
+    if (end > 0xFFFF || !TRegister::IndexOfAddress(start, firstRow)
+        || !TRegister::IndexOfEndAddress(static_cast<uint16_t>(end), lastRow) || lastRow < firstRow)
         return false;
     // The rows in between must follow each other without a gap (rows 69 and 70 do not).
     for (int i = firstRow + 1; i <= lastRow; ++i) {
-        if (map.AddressOf(i) != map.EndAddressOf(i - 1))
+        if (TRegister::AddressOf(i) != TRegister::EndAddressOf(i - 1))
             return false;
     }
     for (int i = firstRow; i <= lastRow; ++i) {
