@@ -192,4 +192,3 @@ private:
     WallClock wallClock;
     TTrendCycles cycles;
 };
-
