@@ -398,8 +398,13 @@ std::string TrendSpanCsv(
             for (const TrendPoint& p : trend.Range(entry->row, fromMs, toMs, 0)) {
                 if (p.timeMs < fromMs || p.timeMs > toMs)
                     continue;
-                text += IsoTimeUtc(p.timeMs) + "," + head + unit + ","
-                    + (std::isnan(p.value) ? std::string(kGap) : CsvNumber(static_cast<double>(p.value))) + ",,\n";
+                text += IsoTimeUtc(p.timeMs);
+                text += ',';
+                text += head;
+                text += unit;
+                text += ',';
+                text += std::isnan(p.value) ? std::string(kGap) : CsvNumber(static_cast<double>(p.value));
+                text += ",,\n";
             }
             continue;
         }
