@@ -20,7 +20,7 @@ struct LengthCase {
 };
 
 // Unless noted otherwise, the request and answer examples of the MODBUS Application Protocol
-// Specification V1.1b3, section 6 (one per function) and section 7 (the exception example).
+// V1.1b3, section 6 (one per function) and section 7 (the exception example).
 const LengthCase kLengthCases[] = {
     {"01 request", true, {0x01, 0x00, 0x13, 0x00, 0x13}, 1},
     {"01 answer", false, {0x01, 0x03, 0xCD, 0x6B, 0x05}, 2},

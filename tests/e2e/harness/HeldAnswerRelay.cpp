@@ -1,10 +1,9 @@
 #include "HeldAnswerRelay.h"
 
+#include "SimHarness.h"
+
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
-#include <QThread>
 
 namespace {
 
@@ -80,24 +79,8 @@ bool THeldAnswerRelay::StartRtu(const QString& simDevice, const QString& folder,
     }
     masterDevice = folder + "/relay-master";
     const QString relayEnd = folder + "/relay-end";
-    QFile::remove(masterDevice);
-    QFile::remove(relayEnd);
-    socat.setProgram("socat");
-    socat.setArguments({"pty,raw,echo=0,link=" + relayEnd, "pty,raw,echo=0,link=" + masterDevice});
-    socat.start();
-    if (!socat.waitForStarted(kStartTimeoutMs)) {
-        error = "socat did not start: " + socat.errorString();
+    if (!StartPtyPair(socat, relayEnd, masterDevice, error))
         return false;
-    }
-    QElapsedTimer clock;
-    clock.start();
-    while (!QFileInfo::exists(relayEnd) || !QFileInfo::exists(masterDevice)) {
-        if (clock.elapsed() > kStartTimeoutMs || socat.state() == QProcess::NotRunning) {
-            error = "socat made no pseudo-terminal pair: " + QString::fromLocal8Bit(socat.readAllStandardError());
-            return false;
-        }
-        QThread::msleep(10);
-    }
     for (auto [line, path] : {std::pair{&windowLine, relayEnd}, std::pair{&simLine, simDevice}}) {
         line->setPortName(path);
         if (!line->open(QIODevice::ReadWrite)) {

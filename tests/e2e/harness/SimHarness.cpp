@@ -157,14 +157,12 @@ bool TSimHarness::StartDeviceServer(QString& error)
     }
 }
 
-bool TSimHarness::StartSocat(QString& error)
+bool StartPtyPair(QProcess& socat, const QString& endA, const QString& endB, QString& error)
 {
-    const QString simEnd = FilePath("sim");
-    const QString masterEnd = FilePath("master");
-    QFile::remove(simEnd);
-    QFile::remove(masterEnd);
+    QFile::remove(endA);
+    QFile::remove(endB);
     socat.setProgram("socat");
-    socat.setArguments({"pty,raw,echo=0,link=" + simEnd, "pty,raw,echo=0,link=" + masterEnd});
+    socat.setArguments({"pty,raw,echo=0,link=" + endA, "pty,raw,echo=0,link=" + endB});
     socat.start();
     if (!socat.waitForStarted(kStartTimeoutMs)) {
         error = "socat did not start: " + socat.errorString();
@@ -172,7 +170,7 @@ bool TSimHarness::StartSocat(QString& error)
     }
     QElapsedTimer clock;
     clock.start();
-    while (!QFileInfo::exists(simEnd) || !QFileInfo::exists(masterEnd)) {
+    while (!QFileInfo::exists(endA) || !QFileInfo::exists(endB)) {
         if (clock.elapsed() > kStartTimeoutMs || socat.state() == QProcess::NotRunning) {
             error = "socat made no pseudo-terminal pair: " + QString::fromLocal8Bit(socat.readAllStandardError());
             Terminate(socat);
@@ -181,6 +179,11 @@ bool TSimHarness::StartSocat(QString& error)
         QThread::msleep(10);
     }
     return true;
+}
+
+bool TSimHarness::StartSocat(QString& error)
+{
+    return StartPtyPair(socat, FilePath("sim"), FilePath("master"), error);
 }
 
 bool TSimHarness::ReplugLine(int goneMs, QString& error)

@@ -9,6 +9,10 @@
 
 #include "RunTicks.h"
 
+// Starts socat with a pseudo-terminal pair at the paths `endA` and `endB` and waits up to 5 s for
+// both to appear; false with `error` set (and socat stopped) when it did not.
+bool StartPtyPair(QProcess& socat, const QString& endA, const QString& endB, QString& error);
+
 // One request as it reached the simulator, from its traffic log.
 struct SimRequest {
     uint8_t slave = 0;
