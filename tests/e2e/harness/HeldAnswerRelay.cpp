@@ -3,7 +3,6 @@
 #include "SimHarness.h"
 
 #include <QDir>
-#include <QFile>
 
 namespace {
 
