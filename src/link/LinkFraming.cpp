@@ -12,24 +12,23 @@ void DropFront(ByteArray& buffer, size_t count, const DroppedBytes& dropped)
 }
 } // namespace
 
-bool TLinkFraming::Wrap(const TModbus& modbus, const ByteArray& frame, uint16_t& transaction, ByteArray& wire) const
+const ByteArray* TLinkFraming::Wrap(
+    const TModbus& modbus, const ByteArray& frame, uint16_t& transaction, ByteArray& message) const
 {
-    if (!mbap) {
-        wire = frame;
-        return true;
-    }
+    if (!mbap)
+        return &frame;
     const auto next = static_cast<uint16_t>(transaction + 1);
-    if (!modbus.WrapTcp(frame, next, wire))
-        return false;
+    if (!modbus.WrapTcp(frame, next, message))
+        return nullptr;
     transaction = next;
-    return true;
+    return &message;
 }
 
-bool TLinkFraming::Unwrap(const TModbus& modbus, const ByteArray& message, ByteArray& frame) const
+bool TLinkFraming::Unwrap(const TModbus& modbus, ByteArray& message, ByteArray& frame) const
 {
     if (mbap)
         return modbus.UnwrapTcp(message, frame);
-    frame = message;
+    frame.swap(message);
     return true;
 }
 

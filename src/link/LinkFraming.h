@@ -18,13 +18,15 @@ public:
     static TLinkFraming Mbap() { return TLinkFraming(true); }
     bool IsMbap() const { return mbap; }
 
-    // The RTU request `frame` as it goes on the wire, into `wire`; a Modbus TCP message takes the
-    // next transaction id, and `transaction` advances to it. False, nothing changed, for a frame
-    // too short to wrap.
-    bool Wrap(const TModbus& modbus, const ByteArray& frame, uint16_t& transaction, ByteArray& wire) const;
-    // `message` as received, whole: the RTU frame in `frame`. False when a Modbus TCP message
-    // holds fewer bytes than its header announces.
-    bool Unwrap(const TModbus& modbus, const ByteArray& message, ByteArray& frame) const;
+    // The bytes that carry the RTU request `frame` on the wire: `frame` itself, or a Modbus TCP
+    // message built in `message` under the next transaction id, to which `transaction` advances.
+    // Null, nothing changed, for a frame too short to wrap.
+    const ByteArray* Wrap(
+        const TModbus& modbus, const ByteArray& frame, uint16_t& transaction, ByteArray& message) const;
+    // `message` as received, whole: the RTU frame in `frame` (an RTU message moves there and
+    // leaves `message` unspecified). False when a Modbus TCP message holds fewer bytes than its
+    // header announces.
+    bool Unwrap(const TModbus& modbus, ByteArray& message, ByteArray& frame) const;
     // The most bytes one answer takes on the wire.
     size_t MaxAnswerBytes() const { return mbap ? kMaxTcpMessageBytes : kMaxRtuFrameBytes; }
     // Takes the answer to `request` (under `transaction` for Modbus TCP) out of the front of

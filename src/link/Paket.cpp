@@ -136,8 +136,9 @@ bool TPaket::WriteRequest(const ByteArray& frame)
 {
     ILinkPort& port = Port();
     const TLinkFraming framing = LinkFraming();
-    ByteArray wire;
-    if (!framing.Wrap(modbus, frame, transactionId, wire))
+    ByteArray message;
+    const ByteArray* wire = framing.Wrap(modbus, frame, transactionId, message);
+    if (wire == nullptr)
         return false;
     if (!port.IsOpen())
         return false;
@@ -145,10 +146,10 @@ bool TPaket::WriteRequest(const ByteArray& frame)
     // late RTU one was dropped and reported before the request (DropWaiting).
     if (!pacing.byWire)
         port.Settle();
-    if (!port.Write(wire))
+    if (!port.Write(*wire))
         return false;
     if (observer != nullptr)
-        ReportRequest(frame, wire, framing.IsMbap(), &port == &tcpPort);
+        ReportRequest(frame, *wire, framing.IsMbap(), &port == &tcpPort);
     return true;
 }
 

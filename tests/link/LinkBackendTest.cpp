@@ -51,15 +51,17 @@ TEST(LinkFramingTest, OnlyAWrappedRequestSpendsATransactionId)
 {
     const TModbus modbus;
     uint16_t transaction = 0xFFFF;
-    ByteArray wire;
-    EXPECT_FALSE(TLinkFraming::Mbap().Wrap(modbus, ByteArray{0x02, 0x03}, transaction, wire));
+    ByteArray message;
+    EXPECT_EQ(TLinkFraming::Mbap().Wrap(modbus, ByteArray{0x02, 0x03}, transaction, message), nullptr);
     EXPECT_EQ(transaction, 0xFFFF);
-    ASSERT_TRUE(TLinkFraming::Mbap().Wrap(modbus, kReadRequest, transaction, wire));
+    const ByteArray* wire = TLinkFraming::Mbap().Wrap(modbus, kReadRequest, transaction, message);
+    ASSERT_NE(wire, nullptr);
     EXPECT_EQ(transaction, 0);
-    EXPECT_EQ(wire, Mbap(0, WithoutCrc(kReadRequest)));
-    ASSERT_TRUE(TLinkFraming::Rtu().Wrap(modbus, kReadRequest, transaction, wire));
+    EXPECT_EQ(*wire, Mbap(0, WithoutCrc(kReadRequest)));
+    wire = TLinkFraming::Rtu().Wrap(modbus, kReadRequest, transaction, message);
+    ASSERT_NE(wire, nullptr);
     EXPECT_EQ(transaction, 0);
-    EXPECT_EQ(wire, kReadRequest);
+    EXPECT_EQ(*wire, kReadRequest);
 }
 
 // What comes before the answer is told as dropped and leaves the buffer; what follows it stays
