@@ -5,16 +5,14 @@
 
 namespace {
 constexpr int32_t kQuietTicks = 3; // ticks without new bytes that end a response
-constexpr int kCheckForDataMs = 1;
 constexpr uint32_t kTickMs = 10;
 constexpr int64_t kTickUs = int64_t{kTickMs} * 1000;
 constexpr int64_t kGapBitsTimesTwo = 77; // 3.5 characters of 11 bits (start, 8 data, parity, stop)
-constexpr uint32_t kMaxBodyBytes = kMaxTcpMessageBytes - kMbapHeaderSize;
 constexpr int64_t kBrokenQuietUs = 20000; // longer than the 16 ms a USB-serial chip may hold bytes
 } // namespace
 
 TPaket::TPaket(TFtdi& adapter)
-    : adapter(adapter)
+    : adapterPort(adapter)
     , clock(SteadyClockMicros)
 {
     Reset();
@@ -85,11 +83,8 @@ bool TPaket::WriteRange(TRegister* registers, uint32_t timeout, int first, int l
 
 bool TPaket::Send(const ByteArray& frame, uint32_t timeout)
 {
-    ITcpClient* client = tcpClient;
-    if (client == nullptr && !adapter.IsOpen())
-        return false;
     // An attached client that has lost its connection blocks the adapter until it is detached.
-    if (client != nullptr && !client->Connected())
+    if (!Port().IsOpen())
         return false;
     if (state == PaketState::Awaiting)
         return false;
@@ -114,22 +109,15 @@ bool TPaket::Send(const ByteArray& frame, uint32_t timeout)
 bool TPaket::WriteTicked(const ByteArray& frame)
 {
     sendPending = false;
-    if (adapter.IsOpen())
-        adapter.Purge();
-    if (tcpClient != nullptr)
-        return WriteToClient(frame);
-    if (!adapter.Write(frame.data(), static_cast<uint32_t>(frame.size())))
-        return false;
-    if (observer != nullptr)
-        ReportRequest(frame, frame, false, false);
-    return true;
+    adapterPort.Purge();
+    return WriteRequest(frame);
 }
 
 // The earliest time the next request may go out: after the RTU gap on the adapter's line and
 // after the chosen pause behind the last transaction.
 int64_t TPaket::NextSendUs() const
 {
-    int64_t next = tcpClient == nullptr ? gapEndUs : 0;
+    int64_t next = tcpPort.Attached() ? 0 : gapEndUs;
     if (pacing.delayMs != 0 && anyEnded)
         next = std::max(next, endedUs + int64_t{pacing.delayMs} * 1000);
     return next;
@@ -141,33 +129,27 @@ void TPaket::Ended()
     anyEnded = true;
 }
 
-// Writes the request on the attached connection in its framing: as a Modbus TCP message (MBAP
-// header with the next transaction id, protocol 0, length, unit = slave address, in place of the
-// CRC), or as the RTU frame itself, CRC included, for a serial device server to put on its line.
-bool TPaket::WriteToClient(const ByteArray& frame)
+// Writes the request on its link in its framing: the RTU frame itself, CRC included (on the
+// adapter, or for a serial device server to put on its line), or as a Modbus TCP message (MBAP
+// header with the next transaction id, protocol 0, length, unit = slave address, no CRC).
+bool TPaket::WriteRequest(const ByteArray& frame)
 {
-    const bool mbap = Mbap();
+    ILinkPort& port = Port();
+    const TLinkFraming framing = LinkFraming();
     ByteArray message;
-    if (mbap) {
-        if (!modbus.WrapTcp(frame, static_cast<uint16_t>(transactionId + 1), message))
-            return false;
-        ++transactionId;
-    }
-    ITcpClient* client = tcpClient;
-    if (client == nullptr || !client->Connected())
+    const ByteArray* wire = framing.Wrap(modbus, frame, transactionId, message);
+    if (wire == nullptr)
         return false;
-    // Whatever arrives before the request is written cannot belong to it, so the buffer is
-    // cleared after the short look for data, right before writing. By the wire nothing waits:
-    // a late Modbus TCP answer is told by its transaction id, a late RTU one was dropped and
-    // reported before the request (DropWaiting).
-    if (!pacing.byWire) {
-        client->CheckForDataOnSource(kCheckForDataMs);
-        client->ClearInputBuffer();
-    }
-    const ByteArray& wire = mbap ? message : frame;
-    client->Write(wire);
+    if (!port.IsOpen())
+        return false;
+    // By the wire nothing is settled: a late Modbus TCP answer is told by its transaction id, a
+    // late RTU one was dropped and reported before the request (DropWaiting).
+    if (!pacing.byWire)
+        port.Settle();
+    if (!port.Write(*wire))
+        return false;
     if (observer != nullptr)
-        ReportRequest(frame, wire, mbap, true);
+        ReportRequest(frame, *wire, framing.IsMbap(), &port == &tcpPort);
     return true;
 }
 
@@ -204,29 +186,22 @@ void TPaket::Poll()
     if (state != PaketState::Awaiting)
         return;
 
-    // Asked once per poll: asking also pulls newly arrived bytes into the client's buffer.
-    // The local pointer stays valid should a notification detach the client meanwhile.
-    ITcpClient* client = tcpClient;
-    const bool viaClient = client != nullptr && client->Connected();
-    const bool mbap = viaClient && tcpFraming == TcpFraming::Mbap;
+    // Asked once per poll: asking also pulls newly arrived bytes into the client's buffer. An
+    // attached client without its connection leaves the adapter to be read.
+    const bool viaClient = tcpPort.IsOpen();
+    ILinkPort& port = viaClient ? static_cast<ILinkPort&>(tcpPort) : adapterPort;
+    const TLinkFraming framing
+        = viaClient && tcpFraming == TcpFraming::Mbap ? TLinkFraming::Mbap() : TLinkFraming::Rtu();
     uint32_t available = bytesSeen;
-    if (viaClient) {
-        available = static_cast<uint32_t>(client->InputBufferSize());
-    } else if (adapter.IsOpen()) {
-        available = 0;
-        adapter.RxCount(available);
-    }
+    port.Waiting(available);
     // More than any answer can hold is no answer: a peer streaming bytes ends the transaction
     // at once instead of keeping it open until its time-out, and what it sent is dropped.
-    if (available > (mbap ? kMaxTcpMessageBytes : kMaxRtuFrameBytes)) {
+    if (available > framing.MaxAnswerBytes()) {
         state = PaketState::Invalid;
         Ended();
-        if (viaClient)
-            client->ClearInputBuffer();
-        else if (adapter.IsOpen())
-            adapter.Purge();
+        port.Purge();
         if (observer != nullptr)
-            ReportOverflow(mbap);
+            ReportOverflow(framing.IsMbap());
         return;
     }
     if (available > bytesSeen) {
@@ -242,21 +217,10 @@ void TPaket::Poll()
 
     state = PaketState::Invalid;
     Ended();
-    bool complete = true;
-    if (viaClient) {
-        client->ReadBytes(rxMessage, bytesSeen);
-        if (mbap)
-            complete = modbus.UnwrapTcp(rxMessage, rxFrame);
-        else
-            rxFrame = rxMessage;
-    } else if (adapter.IsOpen()) {
-        rxFrame.resize(bytesSeen);
-        if (!adapter.Read(rxFrame.data(), bytesSeen))
-            return;
-    } else {
+    if (!port.Read(rxMessage, bytesSeen))
         return;
-    }
-    Judge(mbap, complete);
+    const bool complete = framing.Unwrap(modbus, rxMessage, rxFrame);
+    Judge(framing.IsMbap(), complete);
 }
 
 // Checks the answer in rxFrame once; the outcome ends the transaction and goes to the observer.
@@ -286,22 +250,9 @@ void TPaket::SetPacing(const PaketPacing& chosen, FrameClock pacingClock)
 // so a late answer is never taken for the next request's.
 void TPaket::DropWaiting()
 {
-    ITcpClient* client = tcpClient;
-    const bool viaClient = client != nullptr;
-    if (viaClient && client->Connected() && client->InputBufferSize() > 0) {
-        ByteArray stale;
-        client->ReadBytes(stale, client->InputBufferSize());
-        rxBuffer.insert(rxBuffer.end(), stale.begin(), stale.end());
-    } else if (!viaClient && adapter.IsOpen()) {
-        uint32_t count = 0;
-        if (adapter.RxCount(count) && count > 0) {
-            ByteArray stale(count);
-            if (adapter.Read(stale.data(), count))
-                rxBuffer.insert(rxBuffer.end(), stale.begin(), stale.end());
-        }
-        if (adapter.IsOpen())
-            adapter.Purge();
-    }
+    ByteArray stale;
+    Port().Drain(stale);
+    rxBuffer.insert(rxBuffer.end(), stale.begin(), stale.end());
     if (!rxBuffer.empty() && observer != nullptr)
         ReportDropped(rxBuffer.data(), rxBuffer.size(), Mbap());
     rxBuffer.clear();
@@ -333,15 +284,8 @@ int64_t TPaket::GapUs() const
 bool TPaket::WriteRtuNow()
 {
     sendPending = false;
-    if (tcpClient != nullptr) {
-        if (!WriteToClient(pendingFrame))
-            return false;
-    } else {
-        if (!adapter.IsOpen() || !adapter.Write(pendingFrame.data(), static_cast<uint32_t>(pendingFrame.size())))
-            return false;
-        if (observer != nullptr)
-            ReportRequest(pendingFrame, pendingFrame, false, false);
-    }
+    if (!WriteRequest(pendingFrame))
+        return false;
     deadlineUs = clock() + timeoutUs;
     return true;
 }
@@ -350,9 +294,9 @@ void TPaket::PollByWire()
 {
     if (state != PaketState::Awaiting)
         return;
-    ITcpClient* client = tcpClient;
-    const bool viaClient = client != nullptr;
-    const bool mbap = Mbap();
+    const bool viaClient = tcpPort.Attached();
+    const TLinkFraming framing = LinkFraming();
+    const bool mbap = framing.IsMbap();
     if (sendPending) {
         if (clock() < NextSendUs())
             return;
@@ -362,7 +306,7 @@ void TPaket::PollByWire()
             return;
         }
     }
-    if (TakeByWire(viaClient, mbap))
+    if (TakeByWire(Port(), framing))
         return;
     const int64_t now = clock();
     if (!mbap && IsWholeButBroken(now)) {
@@ -408,113 +352,43 @@ bool TPaket::IsWholeButBroken(int64_t now) const
 }
 
 // Moves newly arrived bytes into rxBuffer and ends the transaction when they hold its answer.
-bool TPaket::TakeByWire(bool viaClient, bool mbap)
+bool TPaket::TakeByWire(ILinkPort& port, TLinkFraming framing)
 {
     ByteArray arrived;
-    if (viaClient) {
-        ITcpClient* client = tcpClient;
-        if (client->Connected() && client->InputBufferSize() > 0)
-            client->ReadBytes(arrived, client->InputBufferSize());
-    } else if (adapter.IsOpen()) {
-        uint32_t count = 0;
-        if (adapter.RxCount(count) && count > 0) {
-            arrived.resize(count);
-            if (!adapter.Read(arrived.data(), count))
-                arrived.clear();
-        }
-    }
+    TakeWaiting(port, arrived);
     if (arrived.empty())
         return false;
     const int64_t now = clock();
     lastByteUs = now;
     rxPhase = RxPhase::Receiving;
     rxBuffer.insert(rxBuffer.end(), arrived.begin(), arrived.end());
-    if (mbap ? !FindTcpAnswer() : !FindRtuAnswer()) {
+    const bool mbap = framing.IsMbap();
+    DroppedBytes dropped;
+    if (observer != nullptr)
+        dropped = [this, mbap](const uint8_t* bytes, size_t count) { ReportDropped(bytes, count, mbap); };
+    if (!framing.FindAnswer(modbus, request, transactionId, rxBuffer, rxMessage, rxFrame, dropped)) {
         // Noise that no answer can start within keeps the buffer to one frame's length.
-        const size_t limit = mbap ? kMaxTcpMessageBytes : kMaxRtuFrameBytes;
+        const size_t limit = framing.MaxAnswerBytes();
         if (rxBuffer.size() > limit) {
             const size_t excess = rxBuffer.size() - limit;
-            if (observer != nullptr)
-                ReportDropped(rxBuffer.data(), excess, mbap);
+            if (dropped)
+                dropped(rxBuffer.data(), excess);
             rxBuffer.erase(rxBuffer.begin(), rxBuffer.begin() + static_cast<std::ptrdiff_t>(excess));
         }
         return false;
     }
-    if (!mbap)
-        rxMessage = rxFrame;
     Judge(mbap, true);
-    if (!viaClient)
+    if (&port == &adapterPort)
         gapEndUs = now + GapUs();
     return true;
-}
-
-// The first place in rxBuffer where an answer of the request's slave and function and of its
-// full length has a valid CRC; the bytes before it are dropped as noise.
-bool TPaket::FindRtuAnswer()
-{
-    const size_t size = rxBuffer.size();
-    for (size_t i = 0; i + 1 < size; ++i) {
-        const size_t need = TModbus::AnswerSize(request, rxBuffer[i], rxBuffer[i + 1]);
-        if (need == 0 || size - i < need)
-            continue;
-        const auto from = rxBuffer.begin() + static_cast<std::ptrdiff_t>(i);
-        rxFrame.assign(from, from + static_cast<std::ptrdiff_t>(need));
-        if (!modbus.CheckCrc(rxFrame))
-            continue;
-        if (i > 0 && observer != nullptr)
-            ReportDropped(rxBuffer.data(), i, false);
-        rxBuffer.erase(rxBuffer.begin(), from + static_cast<std::ptrdiff_t>(need));
-        return true;
-    }
-    return false;
-}
-
-// Takes whole MBAP messages from the front of rxBuffer: the one with the request's transaction
-// id is the answer, any other is dropped as late. Bytes no header can start with are skipped.
-bool TPaket::FindTcpAnswer()
-{
-    size_t skip = 0;
-    while (rxBuffer.size() - skip >= kMbapHeaderSize) {
-        uint16_t transaction = 0;
-        uint16_t protocol = 0;
-        size_t length = 0;
-        TModbus::ReadMbap(rxBuffer.data() + skip, rxBuffer.size() - skip, transaction, protocol, length);
-        if (protocol != 0 || length < kAddressAndFunctionSize || length > kMaxBodyBytes) {
-            ++skip;
-            continue;
-        }
-        if (skip > 0) {
-            if (observer != nullptr)
-                ReportDropped(rxBuffer.data(), skip, true);
-            rxBuffer.erase(rxBuffer.begin(), rxBuffer.begin() + static_cast<std::ptrdiff_t>(skip));
-            skip = 0;
-        }
-        const size_t whole = kMbapHeaderSize + length;
-        if (rxBuffer.size() < whole)
-            return false;
-        const auto end = rxBuffer.begin() + static_cast<std::ptrdiff_t>(whole);
-        if (transaction != transactionId) {
-            if (observer != nullptr)
-                ReportDropped(rxBuffer.data(), whole, true);
-            rxBuffer.erase(rxBuffer.begin(), end);
-            continue;
-        }
-        rxMessage.assign(rxBuffer.begin(), end);
-        rxBuffer.erase(rxBuffer.begin(), end);
-        modbus.UnwrapTcp(rxMessage, rxFrame);
-        return true;
-    }
-    return false;
 }
 
 void TPaket::Reset()
 {
     sendPending = false;
     rxBuffer.clear();
-    if (adapter.IsOpen())
-        adapter.Purge();
-    if (tcpClient != nullptr)
-        tcpClient->ClearInputBuffer();
+    adapterPort.Purge();
+    tcpPort.Purge();
     rxPhase = RxPhase::Idle;
     state = PaketState::Idle;
 }
@@ -544,7 +418,7 @@ void TPaket::Acknowledge()
 
 bool TPaket::IsTcpActive() const
 {
-    return tcpClient != nullptr && tcpClient->Connected();
+    return tcpPort.Attached() && tcpPort.Client()->Connected();
 }
 
 bool TPaket::IsMbapActive() const
@@ -554,14 +428,14 @@ bool TPaket::IsMbapActive() const
 
 void TPaket::AttachTcp(ITcpClient* client, TcpFraming framing)
 {
-    tcpClient = client;
+    tcpPort.Attach(client);
     tcpFraming = framing;
     ++tcpChanges;
 }
 
 void TPaket::DetachTcp()
 {
-    tcpClient = nullptr;
+    tcpPort.Attach(nullptr);
     ++tcpChanges;
 }
 
@@ -642,7 +516,7 @@ void TPaket::Report(FrameRecord& record, bool overTcp)
     // connection may have been detached.
     const bool viaClient = record.direction == FrameDirection::Request
         ? requestViaClient
-        : tcpClient != nullptr || (record.outcome == FrameOutcome::TimedOut && requestViaClient);
+        : tcpPort.Attached() || (record.outcome == FrameOutcome::TimedOut && requestViaClient);
     record.link = viaClient ? tcpLabel : adapterLabel;
     observer->OnFrame(record);
 }

@@ -6,6 +6,8 @@
 #include "Crc16.h"
 #include "FrameObserver.h"
 #include "Ftdi.h"
+#include "LinkFraming.h"
+#include "LinkPort.h"
 #include "Modbus.h"
 #include "Register.h"
 #include "TcpClient.h"
@@ -77,8 +79,11 @@ private:
     bool PrepareRange(TRegister* target, int first, int last, uint16_t& start, uint16_t& quantity, uint8_t& slave);
     bool Send(const ByteArray& frame, uint32_t timeoutTicks);
     bool WriteTicked(const ByteArray& frame);
-    bool WriteToClient(const ByteArray& frame);
-    bool Mbap() const { return tcpClient != nullptr && tcpFraming == TcpFraming::Mbap; }
+    bool WriteRequest(const ByteArray& frame);
+    bool Mbap() const { return tcpPort.Attached() && tcpFraming == TcpFraming::Mbap; }
+    // The link a request goes out on and its answer comes in on, and how it is framed there.
+    ILinkPort& Port() { return tcpPort.Attached() ? static_cast<ILinkPort&>(tcpPort) : adapterPort; }
+    TLinkFraming LinkFraming() const { return Mbap() ? TLinkFraming::Mbap() : TLinkFraming::Rtu(); }
     int64_t NextSendUs() const;
     void Ended();
     void Poll();
@@ -88,10 +93,8 @@ private:
     int64_t GapUs() const;
     void PollByWire();
     void DropWaiting();
-    bool TakeByWire(bool viaClient, bool mbap);
-    bool FindRtuAnswer();
+    bool TakeByWire(ILinkPort& port, TLinkFraming framing);
     bool IsWholeButBroken(int64_t now) const;
-    bool FindTcpAnswer();
     void ReportRequest(const ByteArray& frame, const ByteArray& wire, bool overTcp, bool viaClient);
     void ReportAnswer(bool overTcp, FrameOutcome outcome, uint8_t exceptionCode);
     void ReportDropped(const uint8_t* bytes, size_t count, bool overTcp);
@@ -99,7 +102,7 @@ private:
     void ReportOverflow(bool overTcp);
     void Report(FrameRecord& record, bool overTcp);
 
-    TFtdi& adapter;
+    TAdapterPort adapterPort;
     TModbus modbus;
     TRegister* target = nullptr;
     ByteArray responseData;
@@ -113,7 +116,7 @@ private:
     ByteArray writeData; // data of the current write request, kept so `request` never dangles
     ModbusRequest request;
     uint16_t transactionId = 0;
-    ITcpClient* tcpClient = nullptr;
+    TTcpPort tcpPort; // the attached TCP client, if any
     TcpFraming tcpFraming = TcpFraming::Mbap;
     uint32_t tcpChanges = 0;
 
