@@ -15,7 +15,8 @@ const char* const TOptions::kUsage
       "                      [--delay-ms D] [--split-ms D] [--answer-as N] [--flood-ms D] [--log FILE]\n"
       "                      [--exception-at N] [--mute-every N] [--drop-every N] [--frozen-block-number]\n"
       "                      [--reopen] [--fault-cycle-ms D] [--refuse-write N] [--skew-row R]\n"
-      "                      [--reject-image]\n";
+      "                      [--reject-image]\n"
+      "                      [--gateway-tries N] [--gateway-wait-ms W] [--gateway-pause-ms P] (with --tcp)\n";
 
 namespace {
 
@@ -57,6 +58,21 @@ const NumberOption kNumberOptions[] = {
     {"--fault-cycle-ms", 1, 86400000, [](TOptions& o, int32_t v) { o.faultCycleMs = static_cast<uint32_t>(v); }},
     {"--refuse-write", 1, INT32_MAX, [](TOptions& o, int32_t v) { o.faults.refuseWriteAt = static_cast<uint32_t>(v); }},
     {"--skew-row", 0, kRegisterCount - 1, [](TOptions& o, int32_t v) { o.faults.skewRow = v; }},
+    {"--gateway-tries", 1, 100,
+        [](TOptions& o, int32_t v) {
+            o.gateway.on = true;
+            o.gateway.tries = static_cast<uint32_t>(v);
+        }},
+    {"--gateway-wait-ms", 0, 60000,
+        [](TOptions& o, int32_t v) {
+            o.gateway.on = true;
+            o.gateway.waitMs = static_cast<uint32_t>(v);
+        }},
+    {"--gateway-pause-ms", 0, 60000,
+        [](TOptions& o, int32_t v) {
+            o.gateway.on = true;
+            o.gateway.pauseMs = static_cast<uint32_t>(v);
+        }},
 };
 
 struct TextOption {
@@ -156,6 +172,15 @@ bool TOptions::Parse(int argc, const char* const* argv, TOptions& options, std::
     }
     if (bindGiven && parsed.link != Link::Tcp && parsed.link != Link::RtuOverTcp) {
         error = "--bind needs --tcp or --rtu-tcp";
+        return false;
+    }
+    if (parsed.gateway.on && parsed.link != Link::Tcp) {
+        error = "--gateway-tries, --gateway-wait-ms and --gateway-pause-ms need --tcp: the gateway turns Modbus TCP "
+                "into RTU";
+        return false;
+    }
+    if (uint64_t{parsed.gateway.tries} * parsed.gateway.waitMs > 600000) {
+        error = "--gateway-tries times --gateway-wait-ms must not exceed 600000 ms";
         return false;
     }
     // libmodbus would turn an unreadable address into 255.255.255.255 without complaint.

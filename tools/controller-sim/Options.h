@@ -28,6 +28,14 @@ struct TOptions {
     std::string imageOut;
     std::string logFile;
     TFaults::Settings faults;
+    // A Modbus TCP->RTU gateway in front of the controllers; on once any --gateway-* switch is given,
+    // the others then keep the common gateway's defaults.
+    struct Gateway {
+        bool on = false;
+        uint32_t tries = 4; // tries of a unit that stays silent before exception 0B
+        uint32_t waitMs = 500; // wait for an answer per try
+        uint32_t pauseMs = 100; // pause after each request before the next is taken
+    } gateway;
     bool help = false;
 
     // The first address the master's bus scan probes, so a plain start is found by it.

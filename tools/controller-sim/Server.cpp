@@ -26,6 +26,7 @@ constexpr uint32_t kParserTimeoutUs = 10000;
 constexpr size_t kMaxRtuCollected = 1024;
 constexpr size_t kFloodChunk = 4096;
 constexpr uint32_t kReopenPollMs = 50;
+constexpr uint8_t kGatewayTargetFailed = MODBUS_EXCEPTION_GATEWAY_TARGET;
 
 int MsSince(std::chrono::steady_clock::time_point then)
 {
@@ -242,7 +243,16 @@ bool TServer::ServeClient(int fd)
                 break;
             const ByteArray request(buffer.begin(), buffer.begin() + static_cast<long>(kTcpHeader + length));
             buffer.erase(buffer.begin(), buffer.begin() + static_cast<long>(kTcpHeader + length));
+            // The gateway serves one request at a time and pauses after each; pipelined ones wait in the buffer.
+            if (options.gateway.on) {
+                const auto left
+                    = std::chrono::ceil<std::chrono::milliseconds>(gatewayFree - std::chrono::steady_clock::now());
+                if (left.count() > 0 && !Wait(static_cast<uint32_t>(left.count())))
+                    return false;
+            }
             const Outcome outcome = Handle(fd, request);
+            if (options.gateway.on)
+                gatewayFree = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.gateway.pauseMs);
             if (outcome == Outcome::Stop)
                 return false;
             if (outcome == Outcome::PeerGone || outcome == Outcome::Dropped)
@@ -409,6 +419,8 @@ TServer::Outcome TServer::Handle(int fd, const ByteArray& request)
     }
     const uint8_t slave = request[unitAt];
     TController* controller = Find(slave);
+    if (!controller && options.gateway.on)
+        return GatewayTimeout(fd, request, "no controller at unit " + std::to_string(slave));
     if (!controller) {
         log.Remark("not addressed to a simulated controller, ignored");
         return Outcome::Served;
@@ -419,6 +431,8 @@ TServer::Outcome TServer::Handle(int fd, const ByteArray& request)
         return Outcome::Served;
 
     const TFaults::Plan plan = faults.Next();
+    if (plan.silent && options.gateway.on)
+        return GatewayTimeout(fd, request, "unit " + std::to_string(slave) + " silent");
     if (plan.silent) {
         log.Remark("silent");
         return Outcome::Served;
@@ -541,6 +555,20 @@ TServer::Outcome TServer::Send(int fd, ByteArray response, bool corrupt)
             return Outcome::PeerGone;
     }
     return Outcome::Served;
+}
+
+TServer::Outcome TServer::GatewayTimeout(int fd, const ByteArray& request, const std::string& why)
+{
+    const TOptions::Gateway& gateway = options.gateway;
+    log.Remark("gateway: " + why + ", " + std::to_string(gateway.tries) + " tries of " + std::to_string(gateway.waitMs)
+        + " ms");
+    if (!Wait(gateway.tries * gateway.waitMs))
+        return Outcome::Stop;
+    // Transaction id and protocol id as asked, length 3, the unit, the function with its exception bit.
+    const ByteArray response = {request[0], request[1], request[2], request[3], 0x00, 0x03, request[kTcpHeader],
+        static_cast<uint8_t>(request[kTcpHeader + 1] | 0x80), kGatewayTargetFailed};
+    log.Frame("TX", response.data(), response.size(), "gateway: target device failed to respond");
+    return WriteAll(fd, response.data(), response.size()) ? Outcome::Served : Outcome::PeerGone;
 }
 
 bool TServer::WriteAll(int fd, const uint8_t* bytes, size_t length)

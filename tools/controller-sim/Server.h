@@ -54,6 +54,8 @@ private:
     bool Parse(const ByteArray& request, uint8_t slave, uint8_t* adu, int& length);
     ByteArray Reply(TController& controller, const uint8_t* adu, int length, bool busy);
     Outcome Send(int fd, ByteArray response, bool corrupt);
+    // The gateway's answer for a unit that stayed silent through all its tries: exception 0B.
+    Outcome GatewayTimeout(int fd, const ByteArray& request, const std::string& why);
     bool WriteAll(int fd, const uint8_t* bytes, size_t length);
     // The flood switch: starts at the first request, then streams random bytes to the
     // master for its time whenever the line takes them; requests meanwhile go unanswered.
@@ -85,4 +87,5 @@ private:
     std::chrono::steady_clock::time_point floodEnd;
     uint64_t floodBytes = 0;
     uint64_t noise = 0x9E3779B97F4A7C15ull;
+    std::chrono::steady_clock::time_point gatewayFree; // the gateway takes the next request from then on
 };

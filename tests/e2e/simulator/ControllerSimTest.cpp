@@ -13,6 +13,7 @@
 #include <ostream>
 #include <poll.h>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -515,6 +516,140 @@ TEST_P(ControllerSimTcpTest, ServesClientsOneAfterAnother)
     modbus_close(client);
     ASSERT_EQ(modbus_connect(client), 0);
     EXPECT_EQ(ReadData(2, 25, 1), (Bytes{0x00, 0x00})) << "the second client sees the first one's write";
+}
+
+// One Modbus TCP message: transaction id, protocol 0, length, unit, PDU.
+Bytes TcpMessage(uint16_t transaction, uint8_t unit, const Bytes& pdu)
+{
+    const size_t length = pdu.size() + 1;
+    Bytes message = {static_cast<uint8_t>(transaction >> 8), static_cast<uint8_t>(transaction), 0x00, 0x00,
+        static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length), unit};
+    message.insert(message.end(), pdu.begin(), pdu.end());
+    return message;
+}
+
+// Reads one whole Modbus TCP message from fd within `timeoutMs`; empty when none came.
+Bytes ReceiveTcpMessage(int fd, int timeoutMs)
+{
+    Bytes message;
+    const auto until = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (message.size() >= 6 && message.size() >= 6u + (message[4] << 8 | message[5]))
+            return message;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+        pollfd in = {fd, POLLIN, 0};
+        if (left <= 0 || poll(&in, 1, static_cast<int>(left)) <= 0)
+            return {};
+        uint8_t byte = 0;
+        if (recv(fd, &byte, 1, 0) != 1)
+            return {};
+        message.push_back(byte);
+    }
+}
+
+// A Modbus TCP->RTU gateway in front of the controllers: silent units get exception 0B after all
+// tries, one request at a time with a pause after each, also when the client pipelines them.
+TEST_P(ControllerSimTcpTest, GatewayAnswersSilentUnitsWithException0BAfterItsTries)
+{
+    const std::string logPath = dir + "/traffic.log";
+    const auto ms = [](int n) { return std::chrono::milliseconds(n); };
+    const Bytes identity = ReadRequest(1, 12);
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        uint8_t unit;
+        Bytes pdu; // the whole answer PDU expected, or its first byte for a normal read
+        std::chrono::milliseconds notBefore;
+    };
+    const Case cases[] = {
+        {"absent unit", {"--gateway-tries", "3", "--gateway-wait-ms", "150"}, 5, {0x83, 0x0B}, ms(450)},
+        {"absent unit, write", {"--gateway-tries", "2", "--gateway-wait-ms", "200"}, 9, {0x90, 0x0B}, ms(400)},
+        {"unit silent after --silent-after", {"--gateway-wait-ms", "100", "--silent-after", "0"}, 2, {0x83, 0x0B},
+            ms(400)},
+        {"present unit", {"--gateway-tries", "3", "--gateway-wait-ms", "1000"}, 2, {0x03}, ms(0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--log", logPath});
+        Start(args);
+        const int fd = modbus_get_socket(client);
+        const Bytes pdu = c.pdu[0] == 0x90 ? WriteRequest(113, {0x00, 0x01}) : identity;
+        const Bytes request = TcpMessage(0x1234, c.unit, pdu);
+        const auto sent = Clock::now();
+        ASSERT_EQ(send(fd, request.data(), request.size(), 0), static_cast<ssize_t>(request.size()));
+        const Bytes answer = ReceiveTcpMessage(fd, 10000);
+        const auto took = Clock::now() - sent;
+        ASSERT_GE(answer.size(), 9u);
+        EXPECT_EQ(Bytes(answer.begin(), answer.begin() + 4), (Bytes{0x12, 0x34, 0x00, 0x00}));
+        EXPECT_EQ(answer[6], c.unit);
+        if (c.pdu.size() == 1) {
+            EXPECT_EQ(answer.size(), 6u + 1 + 26);
+            EXPECT_EQ(answer[7], c.pdu[0]);
+            // A present unit is not held for the gateway's tries (3 x 1000 ms).
+            EXPECT_LT(took, ms(2500));
+        } else {
+            EXPECT_EQ(answer.size(), 9u);
+            EXPECT_EQ(answer[5], 3);
+            EXPECT_EQ(Bytes(answer.begin() + 7, answer.end()), c.pdu);
+            EXPECT_GE(took, c.notBefore);
+            EXPECT_NE(ReadFile(logPath).find("gateway:"), std::string::npos) << ReadFile(logPath);
+        }
+    }
+
+    // Pipelined: an absent unit, then a present one, in one send.
+    Start({"--gateway-tries", "2", "--gateway-wait-ms", "150", "--gateway-pause-ms", "250"});
+    const int fd = modbus_get_socket(client);
+    Bytes both = TcpMessage(1, 7, identity);
+    const Bytes second = TcpMessage(2, 2, identity);
+    both.insert(both.end(), second.begin(), second.end());
+    const auto sent = Clock::now();
+    ASSERT_EQ(send(fd, both.data(), both.size(), 0), static_cast<ssize_t>(both.size()));
+    const Bytes first = ReceiveTcpMessage(fd, 10000);
+    const auto firstAt = Clock::now() - sent;
+    const Bytes next = ReceiveTcpMessage(fd, 10000);
+    const auto nextAt = Clock::now() - sent;
+    ASSERT_EQ(first.size(), 9u);
+    EXPECT_EQ(first[1], 1) << "answered in order";
+    EXPECT_EQ(Bytes(first.begin() + 6, first.end()), (Bytes{0x07, 0x83, 0x0B}));
+    EXPECT_GE(firstAt, ms(300));
+    ASSERT_EQ(next.size(), 6u + 1 + 26);
+    EXPECT_EQ(next[1], 2);
+    EXPECT_EQ(next[7], 0x03);
+    EXPECT_GE(nextAt, ms(300 + 250));
+}
+
+TEST(ControllerSimOptions, RefusesBadGatewayValues)
+{
+    struct Case {
+        std::vector<std::string> args;
+        const char* message; // part of what stderr says
+    };
+    const Case cases[] = {
+        {{"--tcp", "0", "--gateway-tries", "0"}, "--gateway-tries needs a number from 1 to 100"},
+        {{"--tcp", "0", "--gateway-tries", "-1"}, "--gateway-tries needs a number from 1 to 100"},
+        {{"--tcp", "0", "--gateway-tries", "1000"}, "--gateway-tries needs a number from 1 to 100"},
+        {{"--tcp", "0", "--gateway-wait-ms", "-5"}, "--gateway-wait-ms needs a number from 0 to 60000"},
+        {{"--tcp", "0", "--gateway-wait-ms", "x"}, "--gateway-wait-ms needs a number from 0 to 60000"},
+        {{"--tcp", "0", "--gateway-pause-ms", "99999999"}, "--gateway-pause-ms needs a number from 0 to 60000"},
+        {{"--tcp", "0", "--gateway-tries", "100", "--gateway-wait-ms", "60000"}, "must not exceed 600000 ms"},
+        {{"--rtu", "/dev/null", "--gateway-tries", "4"}, "need --tcp"},
+        {{"--rtu-tcp", "0", "--gateway-pause-ms", "100"}, "need --tcp"},
+    };
+    char pattern[] = "/tmp/controller-sim-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string errPath = std::string(pattern) + "/stderr";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        std::string command = KMM_CONTROLLER_SIM;
+        for (const std::string& arg : c.args)
+            command += " '" + arg + "'";
+        const int status = std::system((command + " >/dev/null 2>'" + errPath + "'").c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 2);
+        EXPECT_NE(ReadFile(errPath).find(c.message), std::string::npos) << ReadFile(errPath);
+    }
+    std::system(("rm -rf '" + std::string(pattern) + "'").c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, ControllerSimTest, testing::Values(Link::Tcp, Link::Rtu), LinkName());
