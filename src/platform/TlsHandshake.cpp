@@ -117,20 +117,19 @@ QSslConfiguration ClientConfiguration(const TTlsSettings& settings)
     return configuration;
 }
 
-ETlsError Failure(const QSslSocket& socket, std::optional<QSsl::AlertType> alert, const QString& endpoint,
-    const QString& peerName, bool timedOut)
+ETlsError Failure(
+    const QSslSocket& socket, std::optional<QSsl::AlertType> alert, const QString& peerName, bool timedOut)
 {
     // Our own verdict on the server's certificate comes first: it is the most precise.
     for (const QSslError& error : socket.sslHandshakeErrors()) {
         switch (error.error()) {
         case QSslError::CertificateExpired:
-            return {TlsFailure::Expired, Text(Tr("TLS: Das Zertifikat des Servers %1 ist abgelaufen.").arg(endpoint))};
+            return {TlsFailure::Expired, Text(Tr("TLS: Das Zertifikat des Servers ist abgelaufen."))};
         case QSslError::CertificateNotYetValid:
-            return {TlsFailure::NotYetValid,
-                Text(Tr("TLS: Das Zertifikat des Servers %1 ist noch nicht gültig.").arg(endpoint))};
+            return {TlsFailure::NotYetValid, Text(Tr("TLS: Das Zertifikat des Servers ist noch nicht gültig."))};
         case QSslError::HostNameMismatch:
             return {TlsFailure::NameMismatch,
-                Text(Tr("TLS: Das Zertifikat des Servers %1 gilt nicht für den Namen %2.").arg(endpoint, peerName))};
+                Text(Tr("TLS: Das Zertifikat des Servers gilt nicht für den Namen %1.").arg(peerName))};
         case QSslError::UnableToGetLocalIssuerCertificate:
         case QSslError::UnableToGetIssuerCertificate:
         case QSslError::UnableToVerifyFirstCertificate:
@@ -138,7 +137,7 @@ ETlsError Failure(const QSslSocket& socket, std::optional<QSsl::AlertType> alert
         case QSslError::SelfSignedCertificateInChain:
         case QSslError::CertificateUntrusted:
             return {TlsFailure::UnknownCa,
-                Text(Tr("TLS: Das Zertifikat des Servers %1 stammt nicht von der angegebenen CA.").arg(endpoint))};
+                Text(Tr("TLS: Das Zertifikat des Servers stammt nicht von der angegebenen CA."))};
         default:
             break;
         }
@@ -149,12 +148,11 @@ ETlsError Failure(const QSslSocket& socket, std::optional<QSsl::AlertType> alert
         return alert == type || AlertSays(reason, words);
     };
     if (said(QSsl::AlertType::CertificateExpired, {"certificate expired"}))
-        return {TlsFailure::Expired, Text(Tr("TLS: Der Server %1 lehnt das Zertifikat ab: abgelaufen.").arg(endpoint))};
+        return {TlsFailure::Expired, Text(Tr("TLS: Der Server lehnt das Zertifikat ab: abgelaufen."))};
     if (said(QSsl::AlertType::UnknownCa, {"unknown ca"}))
-        return {
-            TlsFailure::UnknownCa, Text(Tr("TLS: Der Server %1 kennt die CA des Zertifikats nicht.").arg(endpoint))};
+        return {TlsFailure::UnknownCa, Text(Tr("TLS: Der Server kennt die CA des Zertifikats nicht."))};
     if (said(QSsl::AlertType::ProtocolVersion, {"protocol version", "unsupported protocol", "wrong version number"}))
-        return {TlsFailure::Protocol, Text(Tr("TLS: Der Server %1 bietet weder TLS 1.2 noch neuer an.").arg(endpoint))};
+        return {TlsFailure::Protocol, Text(Tr("TLS: Der Server bietet weder TLS 1.2 noch neuer an."))};
     for (const QSsl::AlertType refusal : {QSsl::AlertType::CertificateRequired, QSsl::AlertType::BadCertificate,
              QSsl::AlertType::HandshakeFailure, QSsl::AlertType::CertificateUnknown,
              QSsl::AlertType::UnsupportedCertificate, QSsl::AlertType::AccessDenied}) {
@@ -162,12 +160,11 @@ ETlsError Failure(const QSslSocket& socket, std::optional<QSsl::AlertType> alert
                 {"certificate required", "bad certificate", "handshake failure", "certificate unknown",
                     "unsupported certificate", "access denied"}))
             return {TlsFailure::NoCertificateAccepted,
-                Text(Tr("TLS: Der Server %1 hat kein Zertifikat angenommen (keines angegeben oder abgelehnt).")
-                         .arg(endpoint))};
+                Text(Tr("TLS: Der Server hat kein Zertifikat angenommen (keines angegeben oder abgelehnt)."))};
     }
     if (timedOut)
-        return {TlsFailure::Other, Text(Tr("TLS: Zeitüberschreitung beim Handshake mit %1.").arg(endpoint))};
-    return {TlsFailure::Other, Text(Tr("TLS-Handshake mit %1 fehlgeschlagen: %2").arg(endpoint, reason))};
+        return {TlsFailure::Other, Text(Tr("TLS: Zeitüberschreitung beim Handshake."))};
+    return {TlsFailure::Other, Text(Tr("TLS-Handshake fehlgeschlagen: %1").arg(reason))};
 }
 
 } // namespace TlsHandshake
