@@ -24,7 +24,7 @@ QList<QSslCertificate> Certificates(const QString& path, const char* what)
     if (!file.open(QIODevice::ReadOnly))
         FileFailure(QCoreApplication::translate("TlsHandshake", "%1 %2 lässt sich nicht öffnen: %3")
                         .arg(QCoreApplication::translate("TlsHandshake", what), path, file.errorString()));
-    const QList<QSslCertificate> found = QSslCertificate::fromData(file.readAll(), QSsl::Pem);
+    QList<QSslCertificate> found = QSslCertificate::fromData(file.readAll(), QSsl::Pem);
     if (found.isEmpty())
         FileFailure(QCoreApplication::translate("TlsHandshake", "%1 %2 enthält kein Zertifikat (PEM).")
                         .arg(QCoreApplication::translate("TlsHandshake", what), path));
@@ -77,7 +77,7 @@ QSslKey PrivateKey(const TTlsSettings& settings)
             "TlsHandshake", "Der Schlüssel %1 ist verschlüsselt: bitte die Passphrase-Datei angeben.")
                         .arg(settings.keyFile));
     }
-    const QSslKey key = KeyOf(pem, passphrase);
+    QSslKey key = KeyOf(pem, passphrase);
     if (key.isNull())
         FileFailure(encrypted
                 ? QCoreApplication::translate(
