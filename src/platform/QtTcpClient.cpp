@@ -85,12 +85,18 @@ TQtTcpClient::~TQtTcpClient()
 
 void TQtTcpClient::UseTls(std::optional<TTlsSettings> settings)
 {
+    if (!tls && !settings)
+        return;
     if (open || socket->state() != QAbstractSocket::UnconnectedState)
         throw ETcpError(Text(QCoreApplication::translate("TQtTcpClient", "Bereits verbunden.")));
     const bool wasTls = tls.has_value();
     tls = std::move(settings);
     if (wasTls == tls.has_value())
         return;
+    // OpenSSL's backend where a system has others too: under wine schannel cannot present a client certificate.
+    const QString openssl = QStringLiteral("openssl");
+    if (tls && QSslSocket::activeBackend() != openssl && QSslSocket::availableBackends().contains(openssl))
+        QSslSocket::setActiveBackend(openssl);
     QObject::disconnect(socket.get(), nullptr, this, nullptr);
     socket = tls ? std::make_unique<QSslSocket>() : std::make_unique<QTcpSocket>();
     Wire();
