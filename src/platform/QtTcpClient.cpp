@@ -91,6 +91,7 @@ void TQtTcpClient::UseTls(std::optional<TTlsSettings> settings)
         throw ETcpError(Text(QCoreApplication::translate("TQtTcpClient", "Bereits verbunden.")));
     const bool wasTls = tls.has_value();
     tls = std::move(settings);
+    configuration.reset();
     if (wasTls == tls.has_value())
         return;
     // OpenSSL's backend where a system has others too: under wine schannel cannot present a client certificate.
@@ -114,8 +115,13 @@ void TQtTcpClient::Connect(const std::string& hostText, uint16_t port, int timeo
     if (open || socket->state() != QAbstractSocket::UnconnectedState)
         throw ETcpError(Text(QCoreApplication::translate("TQtTcpClient", "Bereits verbunden.")));
     const QString host = QString::fromStdString(hostText).trimmed();
-    if (tls) // the files are read before anything is sent
-        static_cast<QSslSocket&>(*socket).setSslConfiguration(TlsHandshake::ClientConfiguration(*tls));
+    // The files are read (and a passphrase asked) before anything is sent, once per UseTls: a
+    // connection opened again after a break asks no second time.
+    if (tls) {
+        if (!configuration)
+            configuration = TlsHandshake::ClientConfiguration(*tls);
+        static_cast<QSslSocket&>(*socket).setSslConfiguration(*configuration);
+    }
     QElapsedTimer clock;
     clock.start();
     QHostAddress address;
