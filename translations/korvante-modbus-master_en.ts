@@ -2545,13 +2545,13 @@ Qt version: %3</translation>
 <context>
     <name>TQtTcpClient</name>
     <message>
-        <location filename="../src/platform/QtTcpClient.cpp" line="+89"/>
-        <location line="+20"/>
+        <location filename="../src/platform/QtTcpClient.cpp" line="+91"/>
+        <location line="+25"/>
         <source>Bereits verbunden.</source>
         <translation>Already connected.</translation>
     </message>
     <message>
-        <location line="+11"/>
+        <location line="+16"/>
         <source>Zeitüberschreitung beim Auflösen von %1.</source>
         <translation>Time-out resolving %1.</translation>
     </message>
@@ -3359,7 +3359,12 @@ Frames in memory: %1 of %2   Oldest dropped: %3</translation>
         <translation>The key %1 is not a private key (PEM).</translation>
     </message>
     <message>
-        <location line="+21"/>
+        <location line="+22"/>
+        <source>TLS ist nicht verfügbar: kein TLS-Backend (OpenSSL) gefunden.</source>
+        <translation>TLS is not available: no TLS backend (OpenSSL) found.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
         <source>Für TLS fehlt die CA-Datei.</source>
         <translation>TLS needs the CA file.</translation>
     </message>
