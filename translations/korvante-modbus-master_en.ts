@@ -473,7 +473,7 @@
         <translation>Listens to a bus with its own master without sending a byte.</translation>
     </message>
     <message>
-        <location filename="../src/cli/Kmm.cpp" line="+63"/>
+        <location filename="../src/cli/Kmm.cpp" line="+65"/>
         <source>Sprache: --lang en oder KMM_LANG=en für Englisch (Vorgabe Deutsch).
 </source>
         <translation>Language: --lang de or KMM_LANG=de for German (default German).
@@ -587,18 +587,7 @@
         <translation>Load even for another product type or variant.</translation>
     </message>
     <message>
-        <location filename="../src/cli/Kmm.cpp" line="-34"/>
-        <source>Aufruf: kmm [--tcp HOST[:PORT] | --rtu-tcp HOST:PORT | --port SCHNITTSTELLE] [--unit N] BEFEHL ...
-
-Befehle:
-</source>
-        <translation>Usage: kmm [--tcp HOST[:PORT] | --rtu-tcp HOST:PORT | --port PORT] [--unit N] COMMAND ...
-
-Commands:
-</translation>
-    </message>
-    <message>
-        <location line="+4"/>
+        <location filename="../src/cli/Kmm.cpp" line="-30"/>
         <source>
 &quot;kmm BEFEHL --help&quot; zeigt die Optionen eines Befehls.
 Ende: 0 erledigt, 1 Verbindungs- oder Gerätefehler, 2 Aufruf- oder Dateifehler, 3 Rücklesen weicht ab, 4 geschrieben, aber nicht in die Aufzeichnung (--record).
@@ -614,7 +603,18 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Result as a JSON object (schema kmm/1) on the last line of the output.</translation>
     </message>
     <message>
-        <location filename="../src/cli/Kmm.cpp" line="+59"/>
+        <location filename="../src/cli/Kmm.cpp" line="-5"/>
+        <source>Aufruf: kmm [--tcp HOST[:PORT] | --tls HOST[:PORT] | --rtu-tcp HOST:PORT | --port SCHNITTSTELLE] [--unit N] BEFEHL ...
+
+Befehle:
+</source>
+        <translation>Usage: kmm [--tcp HOST[:PORT] | --tls HOST[:PORT] | --rtu-tcp HOST:PORT | --port PORT] [--unit N] COMMAND ...
+
+Commands:
+</translation>
+    </message>
+    <message>
+        <location line="+64"/>
         <source>Die Option &quot;%1%2&quot; ist mehrfach angegeben; sie darf nur einmal stehen.</source>
         <translation>The option &quot;%1%2&quot; is given more than once; it may appear only once.</translation>
     </message>
