@@ -17,7 +17,7 @@ root=$PWD
 source scripts/window-drive.sh
 shot=""
 [ "${1:-}" = "--shot" ] && shot=${2:?picture path}
-bash scripts/install-packages.sh wine wine64 xvfb xauth xdotool imagemagick bc nsis
+bash scripts/install-packages.sh wine wine64 xvfb xauth xdotool imagemagick bc nsis socat openssl xxd
 version=$(sed -n 's/^project(KorvanteModbusMaster VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 setup=$root/dist/korvante-modbus-master-$version-setup.exe
 [ -f "$setup" ] || { echo "no $setup (scripts/windows-package.sh)" >&2; exit 1; }
