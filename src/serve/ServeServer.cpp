@@ -92,7 +92,7 @@ TServeServer::TServeServer(const ServeSettings& serveSettings, QObject* parent)
         *bus, *audit, GatewayLimits{settings.queue, settings.readRetries, settings.broadcast, settings.maxWaitMs});
     gateway->onLinkDown = [this] { QTimer::singleShot(0, this, [this] { LinkLost(); }); };
     foreignWatch = std::make_unique<TForeignMasterWatch>([this](const std::string& line) {
-        Notice(tr("Fehler: ein zweiter Master sendet auf dem Bus (%1).").arg(QString::fromStdString(line)));
+        Notice(tr("Fehler: %1").arg(QString::fromStdString(line)));
     });
     monitorFeed = std::make_unique<TMonitorFeed>();
     bus->SetByteTap([this](const uint8_t* data, size_t size, bool outgoing, int64_t timeUs) {
