@@ -197,6 +197,16 @@ bool TSimHarness::ReplugLine(int goneMs, QString& error)
     return StartSocat(error);
 }
 
+void TSimHarness::UnplugLine()
+{
+    Terminate(socat);
+}
+
+bool TSimHarness::PlugLine(QString& error)
+{
+    return StartSocat(error);
+}
+
 int TSimHarness::Stop()
 {
     int code = -1;

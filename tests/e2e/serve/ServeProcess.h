@@ -65,6 +65,15 @@ public:
         err += QString::fromUtf8(process.readAllStandardError());
         return err;
     }
+    // Waits up to `timeoutMs` for `text` on its stderr.
+    bool WaitForErr(const QString& text, int timeoutMs = 15000)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!Err().contains(text) && waited.elapsed() < timeoutMs)
+            process.waitForReadyRead(50);
+        return err.contains(text);
+    }
     uint16_t Port() const { return port; }
     QString Endpoint() const { return QStringLiteral("127.0.0.1:%1").arg(port); }
     QStringList KmmTcp() const { return {QStringLiteral("--tcp"), Endpoint()}; }

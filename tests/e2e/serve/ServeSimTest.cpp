@@ -234,4 +234,31 @@ TEST_F(ServeSimTest, ABrokenStreamIsClosedAndOtherClientsGoOn)
     EXPECT_EQ(pdu.size(), 2 + 24);
 }
 
+TEST_F(ServeSimTest, WhileTheAdapterIsPulledClientsGetPathUnavailableAndTheGatewayReopensIt)
+{
+    ASSERT_NO_FATAL_FAILURE(StartAll({}, {"--reopen"}));
+    TMbapClient client;
+    ASSERT_TRUE(client.Connect(serve.Port()));
+    uint16_t transaction = 0;
+    QByteArray pdu;
+    client.Send(1, 2, kReadIdentity);
+    ASSERT_TRUE(client.Receive(transaction, pdu));
+    ASSERT_EQ(pdu.size(), 2 + 24);
+
+    sim.UnplugLine();
+    ASSERT_TRUE(serve.WaitForErr("verloren")) << serve.Err().toStdString();
+    client.Send(2, 2, kReadIdentity);
+    ASSERT_TRUE(client.Receive(transaction, pdu));
+    EXPECT_EQ(transaction, 2);
+    EXPECT_EQ(pdu, Pdu({0x83, 0x0A})) << "path unavailable: the gateway did not wait on a bus it does not have";
+
+    QString error;
+    ASSERT_TRUE(sim.PlugLine(error)) << error.toStdString();
+    ASSERT_TRUE(serve.WaitForErr("wieder hergestellt")) << serve.Err().toStdString();
+    client.Send(3, 2, kReadIdentity);
+    ASSERT_TRUE(client.Receive(transaction, pdu));
+    EXPECT_EQ(transaction, 3);
+    EXPECT_EQ(pdu.size(), 2 + 24) << "the bus is back for the same connection";
+}
+
 } // namespace
