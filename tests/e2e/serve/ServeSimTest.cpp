@@ -261,4 +261,23 @@ TEST_F(ServeSimTest, WhileTheAdapterIsPulledClientsGetPathUnavailableAndTheGatew
     EXPECT_EQ(pdu.size(), 2 + 24) << "the bus is back for the same connection";
 }
 
+TEST_F(ServeSimTest, RepeatableOptionsAddAFrontEachAndARuleEach)
+{
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const uint16_t second = probe.serverPort();
+    probe.close();
+    ASSERT_NO_FATAL_FAILURE(StartAll({"--listen", QStringLiteral("127.0.0.1:%1").arg(second), "--client",
+        "127.0.0.1 read", "--client", "127.0.0.2 operate"}));
+    for (const uint16_t port : {serve.Port(), second}) {
+        TMbapClient client;
+        ASSERT_TRUE(client.Connect(port)) << port;
+        client.Send(1, 2, WriteRegisterPdu(TRegister::AddressOf(36), 7000));
+        uint16_t transaction = 0;
+        QByteArray pdu;
+        ASSERT_TRUE(client.Receive(transaction, pdu)) << port;
+        EXPECT_EQ(pdu, Pdu({0x86, 0x01})) << "127.0.0.1 reads only, on every front";
+    }
+}
+
 } // namespace
