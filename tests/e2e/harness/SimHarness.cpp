@@ -197,13 +197,22 @@ bool TSimHarness::ReplugLine(int goneMs, QString& error)
     return StartSocat(error);
 }
 
-void TSimHarness::UnplugLine()
+bool TSimHarness::PullLine(QString& error)
 {
+    if (link != Link::Rtu) {
+        error = "only an RTU line can be pulled";
+        return false;
+    }
     Terminate(socat);
+    return true;
 }
 
 bool TSimHarness::PlugLine(QString& error)
 {
+    if (link != Link::Rtu || socat.state() != QProcess::NotRunning) {
+        error = "only a pulled RTU line can be plugged in";
+        return false;
+    }
     return StartSocat(error);
 }
 

@@ -245,14 +245,14 @@ TEST_F(ServeSimTest, WhileTheAdapterIsPulledClientsGetPathUnavailableAndTheGatew
     ASSERT_TRUE(client.Receive(transaction, pdu));
     ASSERT_EQ(pdu.size(), 2 + 24);
 
-    sim.UnplugLine();
+    QString error;
+    ASSERT_TRUE(sim.PullLine(error)) << error.toStdString();
     ASSERT_TRUE(serve.WaitForErr("verloren")) << serve.Err().toStdString();
     client.Send(2, 2, kReadIdentity);
     ASSERT_TRUE(client.Receive(transaction, pdu));
     EXPECT_EQ(transaction, 2);
     EXPECT_EQ(pdu, Pdu({0x83, 0x0A})) << "path unavailable: the gateway did not wait on a bus it does not have";
 
-    QString error;
     ASSERT_TRUE(sim.PlugLine(error)) << error.toStdString();
     ASSERT_TRUE(serve.WaitForErr("wieder hergestellt")) << serve.Err().toStdString();
     client.Send(3, 2, kReadIdentity);
