@@ -53,11 +53,12 @@ public:
 
 private:
     struct Client;
+    enum class Front : uint8_t { Mbap, Rtu, Monitor };
 
     bool OpenAudit(QString& reason);
     bool OpenBus(QString& reason);
-    bool Listen(const ServeEndpoint& endpoint, bool monitor, QString& reason);
-    void Accept(QTcpServer* server);
+    bool Listen(const ServeEndpoint& endpoint, Front front, QString& reason);
+    void Accept(QTcpServer* server, bool rtu);
     void AcceptMonitor(QTcpServer* server);
     void Read(QTcpSocket* socket);
     void Drop(QTcpSocket* socket);

@@ -280,4 +280,19 @@ TEST_F(ServeSimTest, RepeatableOptionsAddAFrontEachAndARuleEach)
     }
 }
 
+TEST_F(ServeSimTest, ToolsThatSpeakOnlyRtuOverTcpReachTheBusThroughTheRtuFront)
+{
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const QString rtuFront = QStringLiteral("127.0.0.1:%1").arg(probe.serverPort());
+    probe.close();
+    ASSERT_NO_FATAL_FAILURE(StartAll({"--rtu-listen", rtuFront}));
+    const KmmRun scan = Kmm({"--rtu-tcp", rtuFront, "scan"}, 120000);
+    ASSERT_EQ(scan.exitCode, 0) << scan.err.toStdString();
+    EXPECT_EQ(scan.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts), (QStringList{"2", "17"}));
+    const KmmRun read = Kmm({"--rtu-tcp", rtuFront, "read", "--unit", "17", "--csv"});
+    ASSERT_EQ(read.exitCode, 0) << read.err.toStdString();
+    EXPECT_TRUE(read.out.contains("3030303030303137")) << read.out.toStdString();
+}
+
 } // namespace
