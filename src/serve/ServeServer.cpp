@@ -22,6 +22,7 @@
 #include "MonitorFeed.h"
 #include "QtSerialDriver.h"
 #include "QtTcpClient.h"
+#include "Rs485Mode.h"
 #include "RtuRequestReader.h"
 
 namespace {
@@ -184,6 +185,18 @@ bool TServeServer::OpenBus(QString& reason)
         adapter->Close();
         reason = tr("Schnittstelle %1: Baudrate oder Parität nicht einstellbar.").arg(busName);
         return false;
+    }
+    if (settings.rs485) {
+        TRs485Mode::State kept;
+        std::string message;
+        if (!TRs485Mode().Enable(driver->NativeDescriptor(), settings.port, settings.rs485DelayBeforeMs,
+                settings.rs485DelayAfterMs, kept, message)) {
+            adapter->Close();
+            reason = QString::fromStdString(message);
+            return false;
+        }
+        if (!reopening)
+            Notice(QString::fromStdString(message));
     }
     bus->SetBaudRate(line.baudRate);
     foreignWatch->Reset();

@@ -295,4 +295,15 @@ TEST_F(ServeSimTest, ToolsThatSpeakOnlyRtuOverTcpReachTheBusThroughTheRtuFront)
     EXPECT_TRUE(read.out.contains("3030303030303137")) << read.out.toStdString();
 }
 
+// A pseudo-terminal has no RS485 mode, as a USB adapter has none: --rs485 on it is refused with the
+// driver's reason, before any client could connect.
+TEST_F(ServeSimTest, TheKernelsRs485ModeAskedOfAPortWithoutItIsRefusedAtTheStart)
+{
+    QString error;
+    ASSERT_TRUE(sim.Start(TSimHarness::Link::Rtu, {"--slave", "2"}, error)) << error.toStdString();
+    EXPECT_FALSE(serve.Start(sim, {"--rs485"}, error));
+    EXPECT_TRUE(error.contains("kennt keinen RS485-Modus")) << error.toStdString();
+    EXPECT_EQ(serve.Stop(), 1);
+}
+
 } // namespace
