@@ -50,6 +50,7 @@ public:
     // Sees every frame the bus engine sends and evaluates (metrics).
     void SetFrameObserver(IFrameObserver* observer);
     TGateway& Gateway() { return *gateway; }
+    const TAudit& Audit() const { return *audit; }
 
 private:
     struct Client;
