@@ -240,7 +240,8 @@ void TManager::OnLateAnswer(const LateAnswer& late)
         return;
     }
     const uint32_t margin = ms + ms / 4;
-    raisedWaitMs = std::max(raisedWaitMs, std::min(kMaxScanWaitMs, (margin + kWaitStepMs - 1) / kWaitStepMs * kWaitStepMs));
+    raisedWaitMs
+        = std::max(raisedWaitMs, std::min(kMaxScanWaitMs, (margin + kWaitStepMs - 1) / kWaitStepMs * kWaitStepMs));
     if (late.slave < kScanFirst || late.slave > scanLast)
         return;
     ScanAddress& state = scanAddresses[late.slave];
