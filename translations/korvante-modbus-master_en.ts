@@ -4,7 +4,7 @@
 <context>
     <name>Catalog</name>
     <message>
-        <location filename="../src/catalog/Catalog.cpp" line="+35"/>
+        <location filename="../src/catalog/Catalog.cpp" line="+36"/>
         <source>Aktive Software:</source>
         <translation>Active software:</translation>
     </message>
@@ -431,7 +431,7 @@
         <location line="+0"/>
         <location line="+3"/>
         <location line="+4"/>
-        <location filename="../src/cli/ListenCommand.cpp" line="+44"/>
+        <location filename="../src/cli/ListenCommand.cpp" line="+37"/>
         <location line="+2"/>
         <location filename="../src/cli/SetCommand.cpp" line="+71"/>
         <location filename="../src/cli/WatchCommand.cpp" line="+27"/>
@@ -532,7 +532,7 @@
         <translation>Slave address of the charging controller (default 2).</translation>
     </message>
     <message>
-        <location filename="../src/cli/ReadCommand.cpp" line="+52"/>
+        <location filename="../src/cli/ReadCommand.cpp" line="+51"/>
         <source>Ausgabe als CSV.</source>
         <translation>Output as CSV.</translation>
     </message>
@@ -716,9 +716,29 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>No port found.</translation>
     </message>
     <message>
-        <location filename="../src/cli/ScanCommand.cpp" line="+39"/>
+        <location filename="../src/cli/ScanCommand.cpp" line="+23"/>
+        <source>Letzte Adresse, die der Scan fragt (2 bis 99, Vorgabe 99).</source>
+        <translation>Last address the scan asks (2 to 99, default 99).</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>Ungültige letzte Adresse &quot;%1&quot; (%2 bis %3).</source>
+        <translation>Invalid last address &quot;%1&quot; (%2 to %3).</translation>
+    </message>
+    <message>
+        <location line="+24"/>
         <source>Scanne...</source>
         <translation>Scanning...</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>%1 Antworten kamen nach ihrer Wartezeit (bis %2 ms nach der Anfrage): Gateway? Die Wartezeit wurde auf %3 ms erhöht und die Adressen erneut gefragt; --scan-timeout-ms %3 spart das.</source>
+        <translation>%1 answers came after their wait (up to %2 ms after the request): a gateway? The wait was raised to %3 ms and the addresses asked again; --scan-timeout-ms %3 saves that.</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Kein Gerät gefunden (Adressen %1 bis %2).</source>
+        <translation>No device found (addresses %1 to %2).</translation>
     </message>
     <message>
         <location filename="../src/cli/SetCommand.cpp" line="-15"/>
@@ -833,7 +853,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
     </message>
     <message>
         <location line="+3"/>
-        <location filename="../src/cli/Watch.cpp" line="+117"/>
+        <location filename="../src/cli/Watch.cpp" line="+116"/>
         <location line="+40"/>
         <source>Die Datei &quot;%1&quot; kann nicht geschrieben werden: %2</source>
         <translation>The file &quot;%1&quot; cannot be written: %2</translation>
@@ -1042,7 +1062,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Listening on %1, %2 baud, %3; nothing is sent (Ctrl+C ends).</translation>
     </message>
     <message>
-        <location line="+37"/>
+        <location line="+36"/>
         <source>Verbindung zum Geräteserver %1 getrennt: %2</source>
         <translation>Connection to the device server %1 lost: %2</translation>
     </message>
@@ -1107,7 +1127,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Device at address %1 is not a known charging controller.</translation>
     </message>
     <message>
-        <location line="+46"/>
+        <location line="+49"/>
         <source>Firmware-Update Start fehlgeschlagen.</source>
         <translation>Firmware update start failed.</translation>
     </message>
@@ -1274,7 +1294,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
 <context>
     <name>TForeignMasterWatch</name>
     <message>
-        <location filename="../src/link/ForeignMasterWatch.cpp" line="+53"/>
+        <location filename="../src/link/ForeignMasterWatch.cpp" line="+63"/>
         <source>Ein zweiter Master sendet auf dem Bus (Anfrage an Slave %1, Funktion %2); Antworten können gestört sein. &quot;Mithören&quot; im Datenverkehr zeigt, was auf dem Bus geschieht.</source>
         <translation>A second master is sending on the bus (request to slave %1, function %2); responses may be disturbed. &quot;Listen&quot; in Traffic shows what happens on the bus.</translation>
     </message>
@@ -1794,7 +1814,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Refresh automatically</translation>
     </message>
     <message>
-        <location filename="../src/window/Unit1.cpp" line="+74"/>
+        <location filename="../src/window/Unit1.cpp" line="+75"/>
         <source>0: Kein Fehler
 1: Fehler CP-Control
 2: Fehler CP Guard
@@ -1807,7 +1827,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
 4: Switch unit contact welded</translation>
     </message>
     <message>
-        <location line="+186"/>
+        <location line="+185"/>
         <source>Bitte Verbindung zu einem Gerät aufbauen!</source>
         <translation>Please connect to a device!</translation>
     </message>
@@ -1942,7 +1962,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Recordings (*.csv)</translation>
     </message>
     <message>
-        <location filename="../src/window/Unit1Menu.cpp" line="+118"/>
+        <location filename="../src/window/Unit1Menu.cpp" line="+132"/>
         <source>Die englischen Texte lassen sich nicht laden.</source>
         <translation>Cannot load the English texts.</translation>
     </message>
@@ -1958,7 +1978,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
 <context>
     <name>TListenBar</name>
     <message>
-        <location filename="../src/window/ListenBar.cpp" line="+126"/>
+        <location filename="../src/window/ListenBar.cpp" line="+125"/>
         <source>Bitte eine Schnittstelle zum Mithören wählen.</source>
         <translation>Please choose a port to listen on.</translation>
     </message>
@@ -2026,7 +2046,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
 <context>
     <name>TListener</name>
     <message>
-        <location filename="../src/control/Listener.cpp" line="+25"/>
+        <location filename="../src/control/Listener.cpp" line="+17"/>
         <source>Coils lesen</source>
         <translation>Read coils</translation>
     </message>
@@ -2196,7 +2216,7 @@ Git commit: %2
 Qt version: %3</translation>
     </message>
     <message>
-        <location filename="../src/window/Unit1Menu.cpp" line="-94"/>
+        <location filename="../src/window/Unit1Menu.cpp" line="-107"/>
         <source>Datei</source>
         <translation>File</translation>
     </message>
@@ -2290,11 +2310,21 @@ Qt version: %3</translation>
         <source>Modbus RTU über TCP (Geräteserver)</source>
         <translation>Modbus RTU over TCP (device server)</translation>
     </message>
+    <message>
+        <location line="+11"/>
+        <source>Wartezeit beim Scan...</source>
+        <translation>Scan wait...</translation>
+    </message>
 </context>
 <context>
     <name>TManager</name>
     <message>
-        <location filename="../src/control/Manager.cpp" line="+19"/>
+        <location filename="../src/control/Manager.cpp" line="+25"/>
+        <source>Antworten kommen verspätet (bis %1 ms): Gateway? Wartezeit beim Scan erhöhen (Optionen)</source>
+        <translation>Answers arrive late (up to %1 ms): a gateway? Raise the scan wait (Options)</translation>
+    </message>
+    <message>
+        <location line="+8"/>
         <source>Keine oder fehlerhafte Antwort vom Gerät.</source>
         <translation>No or faulty response from the device.</translation>
     </message>
@@ -2320,12 +2350,12 @@ Qt version: %3</translation>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+319"/>
+        <location line="+431"/>
         <source>Starte Firmware...</source>
         <translation>Starting firmware...</translation>
     </message>
     <message>
-        <location line="-318"/>
+        <location line="-430"/>
         <source>Fehler erfolgreich zurückgesetzt.</source>
         <translation>Fault reset successfully.</translation>
     </message>
@@ -2335,7 +2365,7 @@ Qt version: %3</translation>
         <translation>RS485 settings saved.</translation>
     </message>
     <message>
-        <location line="+72"/>
+        <location line="+74"/>
         <source>Scanne...</source>
         <translation>Scanning...</translation>
     </message>
@@ -2345,7 +2375,7 @@ Qt version: %3</translation>
         <translation>Scan finished.</translation>
     </message>
     <message>
-        <location line="+41"/>
+        <location line="+151"/>
         <source>Getrennt.</source>
         <translation>Disconnected.</translation>
     </message>
@@ -2514,6 +2544,19 @@ Qt version: %3</translation>
         <location line="+10"/>
         <source>Zeitüberschreitung beim Lesen: %1 von %2 Bytes empfangen.</source>
         <translation>Time-out reading: %1 of %2 bytes received.</translation>
+    </message>
+</context>
+<context>
+    <name>TScanWaitDialog</name>
+    <message>
+        <location filename="../src/window/ScanWaitDialog.cpp" line="+16"/>
+        <source>Wartezeit beim Scan</source>
+        <translation>Scan wait</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>So lange wartet der Scan über Modbus TCP auf jede Adresse. Hinter einem Gateway länger als dessen Versuche zusammen (Vorgabe 1000 ms).</source>
+        <translation>How long the scan over Modbus TCP waits for each address. Behind a gateway, longer than all its tries together (default 1000 ms).</translation>
     </message>
 </context>
 <context>
@@ -2691,7 +2734,7 @@ Qt version: %3</translation>
 <context>
     <name>TTraffic</name>
     <message>
-        <location filename="../src/control/Traffic.cpp" line="+25"/>
+        <location filename="../src/control/Traffic.cpp" line="+23"/>
         <source>Identität lesen</source>
         <translation>Read identity</translation>
     </message>
@@ -2806,7 +2849,7 @@ Qt version: %3</translation>
         <translation>Bytes (hex)</translation>
     </message>
     <message>
-        <location line="+217"/>
+        <location line="+192"/>
         <source>gesendet</source>
         <translation>sent</translation>
     </message>
@@ -2856,7 +2899,7 @@ Qt version: %3</translation>
         <translation>%1 %2 of %3</translation>
     </message>
     <message>
-        <location line="+41"/>
+        <location line="+29"/>
         <source>Anfrage</source>
         <translation>Request</translation>
     </message>
@@ -2879,7 +2922,7 @@ Qt version: %3</translation>
 <context>
     <name>TTrafficWindow</name>
     <message>
-        <location filename="../src/window/TrafficWindow.cpp" line="+175"/>
+        <location filename="../src/window/TrafficWindow.cpp" line="+176"/>
         <source>Datenverkehr</source>
         <translation>Traffic</translation>
     </message>
@@ -2996,7 +3039,7 @@ Frames in memory: %1 of %2   Oldest dropped: %3</translation>
 <context>
     <name>TTrend</name>
     <message>
-        <location filename="../src/control/Trend.cpp" line="+15"/>
+        <location filename="../src/control/Trend.cpp" line="+14"/>
         <source>unbekannt</source>
         <translation>unknown</translation>
     </message>
@@ -3047,7 +3090,7 @@ Frames in memory: %1 of %2   Oldest dropped: %3</translation>
 <context>
     <name>TTrendRecorder</name>
     <message>
-        <location filename="../src/control/TrendCsv.cpp" line="+296"/>
+        <location filename="../src/control/TrendCsv.cpp" line="+184"/>
         <source>Keine Verlaufsaufzeichnung: die erste Zeile nennt nicht das Format &quot;kmm-verlauf-...&quot;.</source>
         <translation>Not a trend recording: the first line does not name the format &quot;kmm-verlauf-...&quot;.</translation>
     </message>
@@ -3057,7 +3100,7 @@ Frames in memory: %1 of %2   Oldest dropped: %3</translation>
         <translation>The recording ends in its header and holds no values.</translation>
     </message>
     <message>
-        <location line="+89"/>
+        <location line="+87"/>
         <source>die letzte Zeile (%1) ist abgeschnitten</source>
         <translation>the last line (%1) is cut off</translation>
     </message>
@@ -3100,7 +3143,7 @@ Frames in memory: %1 of %2   Oldest dropped: %3</translation>
 <context>
     <name>TTrendWindow</name>
     <message>
-        <location filename="../src/window/TrendWindow.cpp" line="+74"/>
+        <location filename="../src/window/TrendWindow.cpp" line="+63"/>
         <source>Status</source>
         <translation>Status</translation>
     </message>
@@ -3115,7 +3158,7 @@ Frames in memory: %1 of %2   Oldest dropped: %3</translation>
         <translation>RS485 parameters</translation>
     </message>
     <message>
-        <location line="+118"/>
+        <location line="+120"/>
         <source>CSV-Dateien (*.csv)</source>
         <translation>CSV files (*.csv)</translation>
     </message>
@@ -3175,7 +3218,7 @@ Frames in memory: %1 of %2   Oldest dropped: %3</translation>
         <translation>Cursor: move the mouse over the trend.</translation>
     </message>
     <message>
-        <location line="+56"/>
+        <location line="+49"/>
         <location line="+7"/>
         <source>Eigene Verbindung</source>
         <translation>Own connection</translation>
@@ -3186,12 +3229,12 @@ Frames in memory: %1 of %2   Oldest dropped: %3</translation>
         <translation>Slave %1 (heard)</translation>
     </message>
     <message>
-        <location line="+323"/>
+        <location line="+304"/>
         <source>%1 (unbekannter Wert)</source>
         <translation>%1 (unknown value)</translation>
     </message>
     <message>
-        <location line="+44"/>
+        <location line="+19"/>
         <location line="+15"/>
         <source>Die Datei &quot;%1&quot; kann nicht geschrieben werden: %2</source>
         <translation>Cannot write the file &quot;%1&quot;: %2</translation>
