@@ -163,8 +163,9 @@ void TPaket::NoteSent(uint8_t slave)
 }
 
 // Looks at whole Modbus TCP messages in `bytes`, which are no answer to the request in progress:
-// one whose transaction id belongs to an earlier request still unanswered is that request's late answer.
-void TPaket::NoteLate(const uint8_t* bytes, size_t count)
+// one whose transaction id belongs to an earlier request still unanswered is that request's late answer
+// (`inProgress`: the last request's transaction is still open and its answer is not late).
+void TPaket::NoteLate(const uint8_t* bytes, size_t count, bool inProgress)
 {
     while (count >= kMbapHeaderSize + kAddressAndFunctionSize) {
         uint16_t id = 0;
@@ -175,7 +176,7 @@ void TPaket::NoteLate(const uint8_t* bytes, size_t count)
             return;
         const uint8_t* body = bytes + kMbapHeaderSize;
         for (SentRequest& sent : sentRequests) {
-            if (!sent.open || sent.id != id || sent.id == transactionId || sent.slave != body[kSlaveAt])
+            if (!sent.open || sent.id != id || (inProgress && sent.id == transactionId) || sent.slave != body[kSlaveAt])
                 continue;
             sent.open = false;
             LateAnswer late;
@@ -260,7 +261,7 @@ void TPaket::Poll()
         return;
     // Tick pacing leaves the transaction id unchecked; an earlier request's id is only noted.
     if (framing.IsMbap())
-        NoteLate(rxMessage.data(), rxMessage.size());
+        NoteLate(rxMessage.data(), rxMessage.size(), true);
     const bool complete = framing.Unwrap(modbus, rxMessage, rxFrame);
     Judge(framing.IsMbap(), complete);
 }
@@ -305,7 +306,7 @@ void TPaket::DropWaiting()
     Port().Drain(stale);
     rxBuffer.insert(rxBuffer.end(), stale.begin(), stale.end());
     if (Mbap())
-        NoteLate(rxBuffer.data(), rxBuffer.size());
+        NoteLate(rxBuffer.data(), rxBuffer.size(), false);
     if (!rxBuffer.empty() && observer != nullptr)
         ReportDropped(rxBuffer.data(), rxBuffer.size(), Mbap());
     rxBuffer.clear();
@@ -420,7 +421,7 @@ bool TPaket::TakeByWire(ILinkPort& port, TLinkFraming framing)
     if (observer != nullptr || (mbap && lateListener))
         dropped = [this, mbap](const uint8_t* bytes, size_t count) {
             if (mbap)
-                NoteLate(bytes, count);
+                NoteLate(bytes, count, true);
             if (observer != nullptr)
                 ReportDropped(bytes, count, mbap);
         };

@@ -116,7 +116,7 @@ private:
     void ReportTimeout();
     void ReportOverflow(bool overTcp);
     void NoteSent(uint8_t slave);
-    void NoteLate(const uint8_t* bytes, size_t count);
+    void NoteLate(const uint8_t* bytes, size_t count, bool inProgress);
     void Report(FrameRecord& record, bool overTcp);
 
     TAdapterPort adapterPort;
