@@ -36,7 +36,7 @@ start_sim update-direct --tcp 0 --image-out "$out/update-direct.bin"
 start_sim update-gateway --tcp 0 --image-out "$out/update-gateway.bin" "${gateway[@]}"
 
 for link in direct gateway; do
-  ms=$(timed_ms "$kmm" --tcp "127.0.0.1:$(cat "$out/scan-$link.port")" scan --scan-last "$last")
+  ms=$(timed_ms "$kmm" --lang de --tcp "127.0.0.1:$(cat "$out/scan-$link.port")" scan --scan-last "$last")
   found=$(tr '\n' ' ' <"$out/last.out")
   late=$(sed -n 's/^\([0-9]*\) Antworten.*bis \([0-9]*\) ms nach.*auf \([0-9]*\) ms erh.*/\1, up to \2 ms, wait raised to \3 ms/p' \
     "$out/last.err")
