@@ -783,9 +783,29 @@ Commands:
         <translation>No port found.</translation>
     </message>
     <message>
-        <location filename="../src/cli/ScanCommand.cpp" line="+39"/>
+        <location filename="../src/cli/ScanCommand.cpp" line="+23"/>
+        <source>Letzte Adresse, die der Scan fragt (2 bis 99, Vorgabe 99).</source>
+        <translation>Last address the scan asks (2 to 99, default 99).</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>Ungültige letzte Adresse &quot;%1&quot; (%2 bis %3).</source>
+        <translation>Invalid last address &quot;%1&quot; (%2 to %3).</translation>
+    </message>
+    <message>
+        <location line="+24"/>
         <source>Scanne...</source>
         <translation>Scanning...</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>%1 Antworten kamen nach ihrer Wartezeit (bis %2 ms nach der Anfrage): Gateway? Die Wartezeit wurde auf %3 ms erhöht und die Adressen erneut gefragt; --scan-timeout-ms %3 spart das.</source>
+        <translation>%1 answers came after their wait (up to %2 ms after the request): a gateway? The wait was raised to %3 ms and the addresses asked again; --scan-timeout-ms %3 saves that.</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Kein Gerät gefunden (Adressen %1 bis %2).</source>
+        <translation>No device found (addresses %1 to %2).</translation>
     </message>
     <message>
         <location filename="../src/cli/SetCommand.cpp" line="-15"/>
@@ -1180,7 +1200,7 @@ Commands:
         <translation>Device at address %1 is not a known charging controller.</translation>
     </message>
     <message>
-        <location line="+46"/>
+        <location line="+49"/>
         <source>Firmware-Update Start fehlgeschlagen.</source>
         <translation>Firmware update start failed.</translation>
     </message>
@@ -2182,7 +2202,7 @@ Commands:
         <translation>Recordings (*.csv)</translation>
     </message>
     <message>
-        <location filename="../src/window/Unit1Menu.cpp" line="+141"/>
+        <location filename="../src/window/Unit1Menu.cpp" line="+155"/>
         <source>Die englischen Texte lassen sich nicht laden.</source>
         <translation>Cannot load the English texts.</translation>
     </message>
@@ -2436,7 +2456,7 @@ Git commit: %2
 Qt version: %3</translation>
     </message>
     <message>
-        <location filename="../src/window/Unit1Menu.cpp" line="-117"/>
+        <location filename="../src/window/Unit1Menu.cpp" line="-130"/>
         <source>Datei</source>
         <translation>File</translation>
     </message>
@@ -2535,11 +2555,21 @@ Qt version: %3</translation>
         <source>Modbus/TCP Security (TLS)...</source>
         <translation>Modbus/TCP Security (TLS)...</translation>
     </message>
+    <message>
+        <location line="+5"/>
+        <source>Wartezeit beim Scan...</source>
+        <translation>Scan wait...</translation>
+    </message>
 </context>
 <context>
     <name>TManager</name>
     <message>
-        <location filename="../src/control/Manager.cpp" line="+19"/>
+        <location filename="../src/control/Manager.cpp" line="+25"/>
+        <source>Antworten kommen verspätet (bis %1 ms): Gateway? Wartezeit beim Scan erhöhen (Optionen)</source>
+        <translation>Answers arrive late (up to %1 ms): a gateway? Raise the scan wait (Options)</translation>
+    </message>
+    <message>
+        <location line="+8"/>
         <source>Keine oder fehlerhafte Antwort vom Gerät.</source>
         <translation>No or faulty response from the device.</translation>
     </message>
@@ -2565,12 +2595,12 @@ Qt version: %3</translation>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+319"/>
+        <location line="+431"/>
         <source>Starte Firmware...</source>
         <translation>Starting firmware...</translation>
     </message>
     <message>
-        <location line="-318"/>
+        <location line="-430"/>
         <source>Fehler erfolgreich zurückgesetzt.</source>
         <translation>Fault reset successfully.</translation>
     </message>
@@ -2580,7 +2610,7 @@ Qt version: %3</translation>
         <translation>RS485 settings saved.</translation>
     </message>
     <message>
-        <location line="+72"/>
+        <location line="+74"/>
         <source>Scanne...</source>
         <translation>Scanning...</translation>
     </message>
@@ -2590,7 +2620,7 @@ Qt version: %3</translation>
         <translation>Scan finished.</translation>
     </message>
     <message>
-        <location line="+41"/>
+        <location line="+151"/>
         <source>Getrennt.</source>
         <translation>Disconnected.</translation>
     </message>
@@ -2760,6 +2790,19 @@ Qt version: %3</translation>
         <location line="+10"/>
         <source>Zeitüberschreitung beim Lesen: %1 von %2 Bytes empfangen.</source>
         <translation>Time-out reading: %1 of %2 bytes received.</translation>
+    </message>
+</context>
+<context>
+    <name>TScanWaitDialog</name>
+    <message>
+        <location filename="../src/window/ScanWaitDialog.cpp" line="+16"/>
+        <source>Wartezeit beim Scan</source>
+        <translation>Scan wait</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>So lange wartet der Scan über Modbus TCP auf jede Adresse. Hinter einem Gateway länger als dessen Versuche zusammen (Vorgabe 1000 ms).</source>
+        <translation>How long the scan over Modbus TCP waits for each address. Behind a gateway, longer than all its tries together (default 1000 ms).</translation>
     </message>
 </context>
 <context>

@@ -287,9 +287,12 @@ bool TSession::Scan(
     const std::function<void(int)>& found, const std::function<void(int, int)>& progress, QString& reason)
 {
     onFound = found;
+    // The probe wait is the manager's, which late answers through a gateway may raise.
     PaketPacing probing = pacing;
-    probing.timeoutMs = scanTimeoutMs;
+    probing.timeoutMs = 0;
     manager->GetPaket().SetPacing(probing);
+    manager->SetScanWaitMs(scanTimeoutMs, scanTimeoutMs);
+    manager->SetScanFollowsLateAnswers(true);
     manager->StartScan();
     const bool scanned = RunUntil(
         [&] {

@@ -1,5 +1,7 @@
 #include "Manager.h"
 
+#include <algorithm>
+
 #include "Convert.h"
 #include "Text.h"
 
@@ -15,6 +17,18 @@ constexpr uint32_t kCommandTicks = 200; // settings and command writes
 
 constexpr int kIdentityFirst = 0;
 constexpr int kIdentityLast = 4;
+constexpr uint32_t kTickMs = 10;
+constexpr uint32_t kMaxScanWaitMs = 600000;
+constexpr uint32_t kWaitStepMs = 100; // a raised probe wait is rounded up to this
+constexpr uint8_t kMaxProbeRepeats = 3; // further probes of one address in one scan
+constexpr const char* kLateAnswers
+    = KMM_TEXT("TManager", "Antworten kommen verspätet (bis %1 ms): Gateway? Wartezeit beim Scan erhöhen (Optionen)");
+
+// A gateway's exception for a unit nobody answers at: nothing there.
+bool IsGatewayNothing(uint8_t exceptionCode)
+{
+    return exceptionCode == kGatewayPathUnavailable || exceptionCode == kGatewayTargetFailed;
+}
 
 constexpr const char* kNoAnswer = KMM_TEXT("TManager", "Keine oder fehlerhafte Antwort vom Gerät.");
 constexpr const char* kUnfinished = KMM_TEXT("TManager",
@@ -90,7 +104,9 @@ TManager::TManager(TLog& log, TFtdi& adapter, std::function<void(const std::stri
     , statusBar(std::move(setStatus))
     , deviceList(std::move(appendDevice))
     , retry(log)
-{ }
+{
+    paket.SetLateAnswerListener([this](const LateAnswer& late) { OnLateAnswer(late); });
+}
 
 void TManager::SetStatus(const std::string& text)
 {
@@ -131,19 +147,112 @@ void TManager::Tick()
 void TManager::ScanStep()
 {
     SetStatus(TrText("TManager", "Scanne..."));
-    uint8_t found = 0;
-    if (paket.IsDone() && scanRegisters.IsKnownDevice() && scanRegisters.GetSlaveAddress(found) && deviceList)
-        deviceList(std::to_string(found));
-    if (scanNext > kScanLast) {
+    if (probing != 0)
+        JudgeProbe();
+    uint8_t address = 0;
+    if (!NextProbe(address)) {
         SetStatus(TrText("TManager", "Scan beendet."));
         linkState = LinkState::Idle;
         return;
     }
+    probing = address;
     scanRegisters.InvalidateAll();
-    scanRegisters.SetSlaveAddress(static_cast<uint8_t>(scanNext));
-    ++scanNext;
-    paket.ReadRange(
-        &scanRegisters, paket.IsMbapActive() ? kProbeTicksTcp : kProbeTicksRtu, kIdentityFirst, kIdentityLast);
+    scanRegisters.SetSlaveAddress(address);
+    paket.ReadRange(&scanRegisters, ProbeTicks(), kIdentityFirst, kIdentityLast);
+}
+
+void TManager::JudgeProbe()
+{
+    ScanAddress& probed = scanAddresses[probing];
+    uint8_t found = 0;
+    if (paket.IsDone() && scanRegisters.IsKnownDevice() && scanRegisters.GetSlaveAddress(found)) {
+        if (probed.result != Probed::Found && deviceList)
+            deviceList(std::to_string(found));
+        probed.result = Probed::Found;
+    } else if (probed.result == Probed::Found) {
+        return;
+    } else if (paket.State() == PaketState::Invalid && IsGatewayNothing(paket.LastExceptionCode())) {
+        probed.result = Probed::Absent;
+    } else if (paket.State() == PaketState::TimedOut && probed.result != Probed::Absent) {
+        probed.result = Probed::Silent;
+        probed.waitMs = probeWaitMs;
+    }
+}
+
+// The next address: one a late answer asks for, else the next in turn; at the end, following
+// late answers, each silent one whose wait was shorter than the scan's wait has become.
+bool TManager::NextProbe(uint8_t& address)
+{
+    if (followLate) {
+        for (uint32_t a = kScanFirst; a <= scanLast; ++a) {
+            ScanAddress& state = scanAddresses[a];
+            if (!state.again)
+                continue;
+            state.again = false;
+            if (state.result == Probed::Found || state.result == Probed::Absent)
+                continue;
+            ++state.repeats;
+            address = static_cast<uint8_t>(a);
+            return true;
+        }
+    }
+    if (scanNext <= scanLast) {
+        address = static_cast<uint8_t>(scanNext++);
+        return true;
+    }
+    if (!followLate)
+        return false;
+    const uint32_t wait = std::max(raisedWaitMs, probeWaitMs);
+    for (uint32_t a = kScanFirst; a <= scanLast; ++a) {
+        ScanAddress& state = scanAddresses[a];
+        if (state.result == Probed::Silent && state.waitMs < wait && state.repeats < kMaxProbeRepeats) {
+            ++state.repeats;
+            address = static_cast<uint8_t>(a);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The probe's time-out in ticks: the chosen wait, or the window's, or what late answers raised it to.
+uint32_t TManager::ProbeTicks()
+{
+    const bool tcp = paket.IsMbapActive();
+    const uint32_t chosen = tcp ? scanWaitTcpMs : scanWaitRtuMs;
+    probeWaitMs = chosen != 0 ? chosen : (tcp ? kProbeTicksTcp : kProbeTicksRtu) * kTickMs;
+    if (followLate)
+        probeWaitMs = std::max(probeWaitMs, raisedWaitMs);
+    return (probeWaitMs + kTickMs - 1) / kTickMs;
+}
+
+void TManager::OnLateAnswer(const LateAnswer& late)
+{
+    if (linkState != LinkState::Scanning)
+        return;
+    const auto ms = static_cast<uint32_t>(std::min<int64_t>((late.roundTripUs + 999) / 1000, kMaxScanWaitMs));
+    ++lateAnswers;
+    longestLateMs = std::max(longestLateMs, ms);
+    if (!followLate) {
+        if (lateAnswers >= 2 && !lateLogged) {
+            lateLogged = true;
+            log.Write(kLogWindow, FillText(TrText("TManager", kLateAnswers), {std::to_string(longestLateMs)}));
+        }
+        return;
+    }
+    const uint32_t margin = ms + ms / 4;
+    raisedWaitMs
+        = std::max(raisedWaitMs, std::min(kMaxScanWaitMs, (margin + kWaitStepMs - 1) / kWaitStepMs * kWaitStepMs));
+    if (late.slave < kScanFirst || late.slave > scanLast)
+        return;
+    ScanAddress& state = scanAddresses[late.slave];
+    if (state.result == Probed::Found)
+        return;
+    if (IsGatewayNothing(late.exceptionCode)) {
+        state.result = Probed::Absent;
+        state.again = false;
+    } else if (state.repeats < kMaxProbeRepeats) {
+        state.again = true;
+    }
 }
 
 int TManager::ScanProbed() const
@@ -155,8 +264,25 @@ bool TManager::StartScan()
 {
     Disconnect();
     scanNext = kScanFirst;
+    scanAddresses.fill({});
+    probing = 0;
+    raisedWaitMs = 0;
+    lateAnswers = 0;
+    longestLateMs = 0;
+    lateLogged = false;
     linkState = LinkState::Scanning;
     return true;
+}
+
+void TManager::SetScanWaitMs(uint32_t overRtu, uint32_t overTcp)
+{
+    scanWaitRtuMs = std::min(overRtu, kMaxScanWaitMs);
+    scanWaitTcpMs = std::min(overTcp, kMaxScanWaitMs);
+}
+
+void TManager::SetScanLast(uint8_t last)
+{
+    scanLast = std::clamp<uint32_t>(last, kScanFirst, kScanLast);
 }
 
 bool TManager::Connect(uint8_t address)

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <bitset>
 #include <cstdint>
 #include <functional>
@@ -85,10 +86,32 @@ public:
     // How far the bus scan is: the addresses probed so far (the probe in progress included)
     // out of ScanAddresses(); 0 when no scan runs.
     int ScanProbed() const;
-    static constexpr int ScanAddresses() { return static_cast<int>(kScanLast - kScanFirst + 1); }
+    int ScanAddresses() const { return static_cast<int>(scanLast - kScanFirst + 1); }
+    // The bus scan's wait for each probe in ms over RTU (RTU over TCP too) and over Modbus TCP;
+    // 0 keeps the window's 20 and 100 ticks. Taken by the next scan.
+    void SetScanWaitMs(uint32_t overRtu, uint32_t overTcp);
+    uint32_t ScanWaitMs(bool overTcp) const { return overTcp ? scanWaitTcpMs : scanWaitRtuMs; }
+    // The last address the bus scan probes, 2 to 99 (default 99).
+    void SetScanLast(uint8_t last);
+    // Off (the window's way): a late Modbus TCP answer to a probe is only counted, and the log
+    // says so once a scan has seen two. On: its lateness (a quarter more) becomes the probe
+    // wait, the address is probed again unless the answer was a gateway's "nothing there"
+    // (exception 0A or 0B), and so is each silent one probed with a shorter wait than the last.
+    void SetScanFollowsLateAnswers(bool on) { followLate = on; }
+    // What the last scan saw of late answers and the probe wait it ended with, in ms.
+    struct ScanLateness {
+        uint32_t answers = 0;
+        uint32_t longestMs = 0;
+        uint32_t waitMs = 0;
+    };
+    ScanLateness ScanLate() const { return {lateAnswers, longestLateMs, probeWaitMs}; }
 
 private:
     void ScanStep();
+    void JudgeProbe();
+    bool NextProbe(uint8_t& address);
+    uint32_t ProbeTicks();
+    void OnLateAnswer(const LateAnswer& late);
     void StartJob(JobCode code);
     void EvaluateJob();
     bool StartTransfer(JobCode code, bool bootloader);
@@ -119,6 +142,25 @@ private:
     static constexpr uint32_t kScanFirst = 2; // the addresses a bus scan probes
     static constexpr uint32_t kScanLast = 99;
     uint32_t scanNext = kScanFirst;
+    uint32_t scanLast = kScanLast;
+    uint32_t scanWaitRtuMs = 0;
+    uint32_t scanWaitTcpMs = 0;
+    bool followLate = false;
+    // What the scan knows of each address, for probing one again after a late answer.
+    enum class Probed : uint8_t { Not, Found, Absent, Silent };
+    struct ScanAddress {
+        Probed result = Probed::Not;
+        uint32_t waitMs = 0; // the wait a silent probe of it had
+        uint8_t repeats = 0;
+        bool again = false; // a late answer asks for another probe
+    };
+    std::array<ScanAddress, kScanLast + 1> scanAddresses{};
+    uint8_t probing = 0; // the address of the probe in progress, 0 before the first
+    uint32_t probeWaitMs = 0;
+    uint32_t raisedWaitMs = 0;
+    uint32_t lateAnswers = 0;
+    uint32_t longestLateMs = 0;
+    bool lateLogged = false;
     uint8_t requestedAddress = 0;
     std::function<void(const std::string&)> deviceList;
     // True once the current job's request went out; a Done left over from the

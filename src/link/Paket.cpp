@@ -148,9 +148,49 @@ bool TPaket::WriteRequest(const ByteArray& frame)
         port.Settle();
     if (!port.Write(*wire))
         return false;
+    if (framing.IsMbap())
+        NoteSent(frame[kSlaveAt]);
     if (observer != nullptr)
         ReportRequest(frame, *wire, framing.IsMbap(), &port == &tcpPort);
     return true;
+}
+
+// Keeps the request just sent under its transaction id (the one Wrap advanced to).
+void TPaket::NoteSent(uint8_t slave)
+{
+    sentRequests[sentNext] = {transactionId, slave, clock(), true};
+    sentNext = (sentNext + 1) % sentRequests.size();
+}
+
+// Looks at whole Modbus TCP messages in `bytes`, which are no answer to the request in progress:
+// one whose transaction id belongs to an earlier request still unanswered is that request's late answer
+// (`inProgress`: the last request's transaction is still open and its answer is not late).
+void TPaket::NoteLate(const uint8_t* bytes, size_t count, bool inProgress)
+{
+    while (count >= kMbapHeaderSize + kAddressAndFunctionSize) {
+        uint16_t id = 0;
+        uint16_t protocol = 0;
+        size_t length = 0;
+        TModbus::ReadMbap(bytes, count, id, protocol, length);
+        if (protocol != 0 || length < kAddressAndFunctionSize || count < kMbapHeaderSize + length)
+            return;
+        const uint8_t* body = bytes + kMbapHeaderSize;
+        for (SentRequest& sent : sentRequests) {
+            if (!sent.open || sent.id != id || (inProgress && sent.id == transactionId) || sent.slave != body[kSlaveAt])
+                continue;
+            sent.open = false;
+            LateAnswer late;
+            late.slave = sent.slave;
+            if ((body[kFunctionAt] & kExceptionFlag) != 0 && length > kExceptionCodeAt)
+                late.exceptionCode = body[kExceptionCodeAt];
+            late.roundTripUs = clock() - sent.sentUs;
+            if (lateListener)
+                lateListener(late);
+            break;
+        }
+        bytes += kMbapHeaderSize + length;
+        count -= kMbapHeaderSize + length;
+    }
 }
 
 void TPaket::Tick()
@@ -219,6 +259,9 @@ void TPaket::Poll()
     Ended();
     if (!port.Read(rxMessage, bytesSeen))
         return;
+    // Tick pacing leaves the transaction id unchecked; an earlier request's id is only noted.
+    if (framing.IsMbap())
+        NoteLate(rxMessage.data(), rxMessage.size(), true);
     const bool complete = framing.Unwrap(modbus, rxMessage, rxFrame);
     Judge(framing.IsMbap(), complete);
 }
@@ -228,6 +271,15 @@ void TPaket::Judge(bool overTcp, bool complete)
 {
     uint8_t exceptionCode = 0;
     FrameOutcome outcome = modbus.Check(request, rxFrame, exceptionCode);
+    lastExceptionCode = outcome == FrameOutcome::Exception ? exceptionCode : 0;
+    uint16_t answered = 0;
+    uint16_t protocol = 0;
+    size_t length = 0;
+    if (overTcp && TModbus::ReadMbap(rxMessage.data(), rxMessage.size(), answered, protocol, length)
+        && answered == transactionId)
+        for (SentRequest& sent : sentRequests)
+            if (sent.id == transactionId)
+                sent.open = false;
     if (outcome != FrameOutcome::Ok && !complete)
         outcome = FrameOutcome::Cut;
     if (outcome == FrameOutcome::Ok && request.functionCode == kReadHoldingRegisters
@@ -253,6 +305,8 @@ void TPaket::DropWaiting()
     ByteArray stale;
     Port().Drain(stale);
     rxBuffer.insert(rxBuffer.end(), stale.begin(), stale.end());
+    if (Mbap())
+        NoteLate(rxBuffer.data(), rxBuffer.size(), false);
     if (!rxBuffer.empty() && observer != nullptr)
         ReportDropped(rxBuffer.data(), rxBuffer.size(), Mbap());
     rxBuffer.clear();
@@ -364,8 +418,13 @@ bool TPaket::TakeByWire(ILinkPort& port, TLinkFraming framing)
     rxBuffer.insert(rxBuffer.end(), arrived.begin(), arrived.end());
     const bool mbap = framing.IsMbap();
     DroppedBytes dropped;
-    if (observer != nullptr)
-        dropped = [this, mbap](const uint8_t* bytes, size_t count) { ReportDropped(bytes, count, mbap); };
+    if (observer != nullptr || (mbap && lateListener))
+        dropped = [this, mbap](const uint8_t* bytes, size_t count) {
+            if (mbap)
+                NoteLate(bytes, count, true);
+            if (observer != nullptr)
+                ReportDropped(bytes, count, mbap);
+        };
     if (!framing.FindAnswer(modbus, request, transactionId, rxBuffer, rxMessage, rxFrame, dropped)) {
         // Noise that no answer can start within keeps the buffer to one frame's length.
         const size_t limit = framing.MaxAnswerBytes();

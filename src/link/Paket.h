@@ -1,5 +1,7 @@
 #pragma once
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "ByteArray.h"
@@ -29,6 +31,14 @@ struct PaketPacing {
 // (MBAP header, no CRC), or as bare RTU frames with their CRC, the way a serial device server
 // in transparent mode passes them between the connection and its RS485 line.
 enum class TcpFraming : uint8_t { Mbap, Rtu };
+
+// A Modbus TCP answer that arrived after its request's transaction had ended, told by its
+// transaction id: a gateway in front of a slow line answers later than the master waited.
+struct LateAnswer {
+    uint8_t slave = 0; // the unit of its request
+    uint8_t exceptionCode = 0; // 0: no exception answer
+    int64_t roundTripUs = 0; // from its request to its arrival
+};
 
 // Runs one Modbus transaction at a time over the adapter (RTU) or, while a TCP
 // client is attached, over TCP in the client's framing. Driven by Tick(); never blocks. A response counts
@@ -70,6 +80,11 @@ public:
     void SetAdapterLabel(std::string label) { adapterLabel = std::move(label); }
     void SetTcpLabel(std::string label) { tcpLabel = std::move(label); }
 
+    // Told of each late Modbus TCP answer (null: nobody). Changes nothing the engine does.
+    void SetLateAnswerListener(std::function<void(const LateAnswer&)> listener) { lateListener = std::move(listener); }
+    // The exception code of the last answer judged; 0 when it was no exception.
+    uint8_t LastExceptionCode() const { return lastExceptionCode; }
+
     // Chooses the pacing for the transactions started from now on; `clock` (empty: the
     // steady clock, or the observer's) measures the wire pacing's time-outs and gaps.
     void SetPacing(const PaketPacing& pacing, FrameClock clock = {});
@@ -100,6 +115,8 @@ private:
     void ReportDropped(const uint8_t* bytes, size_t count, bool overTcp);
     void ReportTimeout();
     void ReportOverflow(bool overTcp);
+    void NoteSent(uint8_t slave);
+    void NoteLate(const uint8_t* bytes, size_t count, bool inProgress);
     void Report(FrameRecord& record, bool overTcp);
 
     TAdapterPort adapterPort;
@@ -138,4 +155,16 @@ private:
     int64_t timeoutUs = 0;
     int64_t endedUs = 0; // when the last transaction ended, for the pause before the next request
     bool anyEnded = false; // endedUs holds such a time
+
+    // The last Modbus TCP requests, so that an answer arriving after its transaction is known.
+    struct SentRequest {
+        uint16_t id = 0;
+        uint8_t slave = 0;
+        int64_t sentUs = 0;
+        bool open = false; // no answer to it seen yet
+    };
+    std::array<SentRequest, 16> sentRequests{};
+    size_t sentNext = 0;
+    std::function<void(const LateAnswer&)> lateListener;
+    uint8_t lastExceptionCode = 0;
 };

@@ -14,6 +14,7 @@ constexpr const char* kTlsOn = "tls/on";
 constexpr const char* kTlsCa = "tls/ca";
 constexpr const char* kTlsCert = "tls/cert";
 constexpr const char* kTlsKey = "tls/key";
+constexpr const char* kScanWait = "tcp/scan-wait-ms";
 constexpr const char* kRtuAdapter = "rtu/adapter";
 constexpr const char* kRtuBaud = "rtu/baud";
 constexpr const char* kRtuParity = "rtu/parity";
@@ -31,6 +32,6 @@ constexpr const char* kTrendFolder = "folders/trend";
 // Every key the window keeps.
 constexpr const char* kAll[] = {kTcpHost, kTcpPort, kTcpFraming, kRtuAdapter, kRtuBaud, kRtuParity, kUpdateRetries,
     kLanguage, kMonitorGeometry, kMonitorFilter, kMonitorSlave, kTrendGeometry, kTrendKeys, kFirmwareFolder,
-    kBackupFolder, kTrendFolder, kTlsOn, kTlsCa, kTlsCert, kTlsKey};
+    kBackupFolder, kTrendFolder, kTlsOn, kTlsCa, kTlsCert, kTlsKey, kScanWait};
 
 } // namespace ChoiceKeys

@@ -7,6 +7,7 @@
 
 #include "ChoiceKeys.h"
 #include "Manager.h"
+#include "ScanWaitDialog.h"
 #include "TrafficWindow.h"
 #include "TrendWindow.h"
 #include "Unit1.h"
@@ -39,6 +40,9 @@ void TForm1::RememberChoicesIn(std::shared_ptr<QSettings> settings)
     const bool retries = choices->value(QLatin1String(ChoiceKeys::kUpdateRetries)).toBool();
     updateRetriesEntry->setChecked(retries);
     manager->SetUpdateRetries(retries ? kWindowUpdateRetries : 0);
+    if (choices->contains(QLatin1String(ChoiceKeys::kScanWait)))
+        manager->SetScanWaitMs(
+            manager->ScanWaitMs(false), static_cast<uint32_t>(TScanWaitDialog::Remembered(*choices)));
 }
 
 QString TForm1::RememberedFolder(const char* key) const

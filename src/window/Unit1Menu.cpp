@@ -13,6 +13,7 @@
 #include "ListenBar.h"
 #include "MainMenu.h"
 #include "Manager.h"
+#include "ScanWaitDialog.h"
 #include "TrafficWindow.h"
 #include "TrendSources.h"
 #include "TrendWindow.h"
@@ -92,6 +93,19 @@ void TForm1::BuildMenu()
     connect(AddMenuEntry(framings, QT_TRANSLATE_NOOP("TMainMenu", "Modbus/TCP Security (TLS)..."), "ActionTls"),
         &QAction::triggered, this, [this] { Guarded([this] { MenuTlsClick(); }); });
     ShowTcpFraming();
+    framings->addSeparator();
+    QAction* scanWait
+        = AddMenuEntry(framings, QT_TRANSLATE_NOOP("TMainMenu", "Wartezeit beim Scan..."), "ActionScanWait");
+    connect(scanWait, &QAction::triggered, this, [this] {
+        Guarded([this] {
+            const uint32_t chosen = manager->ScanWaitMs(true);
+            TScanWaitDialog dialog(chosen != 0 ? static_cast<int>(chosen) : TScanWaitDialog::kDefaultMs, this);
+            if (dialog.exec() != QDialog::Accepted)
+                return;
+            manager->SetScanWaitMs(manager->ScanWaitMs(false), static_cast<uint32_t>(dialog.WaitMs()));
+            Remember(ChoiceKeys::kScanWait, dialog.WaitMs());
+        });
+    });
 }
 
 void TForm1::MenuTlsClick()

@@ -180,6 +180,46 @@ TEST_P(PaketWireTest, ALateAnswerIsDroppedAndTheNextRequestTakesItsOwn)
     EXPECT_EQ(recorder.answers.back().outcome, FrameOutcome::Ok);
 }
 
+// Over Modbus TCP each late answer is told once, by its transaction id, with its unit, its
+// exception code and the time since its request: whether it comes in front of the next answer or
+// waits before the next request. Neither the answer in progress nor an id never sent counts.
+TEST_P(PaketWireTest, LateAnswersAreToldByTheirTransactionIdWithTheirRoundTrip)
+{
+    std::vector<LateAnswer> told;
+    paket.SetLateAnswerListener([&told](const LateAnswer& late) { told.push_back(late); });
+    ASSERT_TRUE(ReadIdentity());
+    EXPECT_EQ(Run({}), 200);
+    const ByteArray late = Answer(kReadResponse);
+    Run({}, 5);
+    ASSERT_TRUE(ReadStatus());
+    EXPECT_EQ(Run({{2, Join({late, late, Answer(kStatusAnswer)})}}), 2);
+    EXPECT_EQ(paket.State(), PaketState::Done);
+    if (!OverTcp()) {
+        EXPECT_TRUE(told.empty()) << "an RTU answer carries no transaction id";
+        return;
+    }
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].slave, 2);
+    EXPECT_EQ(told[0].exceptionCode, 0);
+    EXPECT_EQ(told[0].roundTripUs, 203 * kMsUs); // 200 ms time-out, 1 ms, 2 ms into the status read
+
+    // The status read just answered and then another request timed out: a gateway's 0B to it
+    // and a message of an id never sent wait in the socket when the next request goes out.
+    paket.Acknowledge();
+    Run({}, 5);
+    ASSERT_TRUE(ReadIdentity());
+    EXPECT_EQ(Run({}), 200);
+    const ByteArray gatewayNothing = Mbap(sent, {0x02, 0x83, 0x0B});
+    Arrive(Join({Mbap(static_cast<uint16_t>(sent + 40), {0x02, 0x83, 0x0B}), gatewayNothing}));
+    client.Connected();
+    Run({}, 5);
+    ASSERT_TRUE(ReadStatus());
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[1].slave, 2);
+    EXPECT_EQ(told[1].exceptionCode, 0x0B);
+    EXPECT_EQ(told[1].roundTripUs, 201 * kMsUs);
+}
+
 // A late answer already waiting when the next request goes out is flushed and reported first.
 TEST_P(PaketWireTest, ALateAnswerWaitingBeforeTheRequestIsFlushedAndReported)
 {
