@@ -1,3 +1,10 @@
 kmm_add_test(test_metrics_registry SOURCES ${CMAKE_CURRENT_LIST_DIR}/MetricsRegistryTest.cpp LIBS kmm_metrics
   LABELS unit)
 kmm_add_test(test_metrics_feed SOURCES ${CMAKE_CURRENT_LIST_DIR}/MetricsFeedTest.cpp LIBS kmm_metrics LABELS unit)
+if(KMM_GUI)
+  kmm_add_test(test_metrics_http SOURCES ${CMAKE_CURRENT_LIST_DIR}/MetricsHttpTest.cpp LIBS kmm_platform
+    LABELS driver)
+endif()
+kmm_add_test(test_metrics_poll SOURCES ${CMAKE_CURRENT_LIST_DIR}/MetricsPollTest.cpp LIBS kmm_metrics LABELS unit)
+kmm_add_test(test_metrics_clients SOURCES ${CMAKE_CURRENT_LIST_DIR}/MetricsClientsTest.cpp LIBS kmm_metrics
+  LABELS unit)
