@@ -146,6 +146,9 @@ void TMetricsFeed::OnFrame(const FrameRecord& frame)
 
     if (frame.direction == FrameDirection::Request) {
         registry.Add(requests, {unit, function});
+        // From a unit's first request on its fault counters exist, so that shares of them add up.
+        registry.Add(timeouts, {unit}, 0);
+        registry.Add(crcErrors, {unit}, 0);
         registry.Add(bytes, {"sent"}, static_cast<double>(size));
         CountWire(size, frame.timeUs);
         Pending request;
