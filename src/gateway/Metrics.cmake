@@ -7,3 +7,5 @@ add_library(kmm_metrics STATIC
 target_include_directories(kmm_metrics PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(kmm_metrics PUBLIC kmm_catalog kmm_link kmm_core)
 set_target_properties(kmm_metrics PROPERTIES AUTOMOC OFF AUTOUIC OFF)
+# The gateway reads its metrics settings and polls with the metrics library.
+target_link_libraries(kmm_gateway PUBLIC kmm_metrics)

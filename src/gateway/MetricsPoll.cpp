@@ -117,3 +117,10 @@ bool TMetricsPoll::ParseInterval(std::string_view text, int64_t& intervalUs, std
     intervalUs = static_cast<int64_t>(seconds * 1e6);
     return true;
 }
+
+std::string TMetricsPoll::IntervalText(int64_t intervalUs)
+{
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, static_cast<double>(intervalUs) / 1e6);
+    return std::string(text, result.ptr);
+}

@@ -33,6 +33,8 @@ public:
     static bool ParseUnits(std::string_view text, std::vector<uint8_t>& out, std::string& error);
     // Seconds, 1 to 86400, whole or with a fraction; false with a German line in `error`.
     static bool ParseInterval(std::string_view text, int64_t& intervalUs, std::string& error);
+    // The interval as ParseInterval reads it: "10", "1.5".
+    static std::string IntervalText(int64_t intervalUs);
 
 private:
     struct Watch {

@@ -15,3 +15,5 @@ if(KMM_PROMTOOL)
     ${KMM_PROMTOOL} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/packaging/prometheus)
   set_tests_properties(prometheus_rules PROPERTIES LABELS unit)
 endif()
+kmm_add_test(test_metrics_config SOURCES ${CMAKE_CURRENT_LIST_DIR}/MetricsConfigTest.cpp LIBS kmm_gateway
+  LABELS unit)
