@@ -13,6 +13,32 @@ TMetricsClients::TMetricsClients(TMetricsRegistry& metrics)
         "kmm_clients_refusals_total", "Connections and requests refused.", T::Counter, {"reason", "role"});
 }
 
+std::string TMetricsClients::ReasonWord(std::string_view outcome)
+{
+    // The gateway's refusal reasons by their first words.
+    static const struct {
+        std::string_view start;
+        const char* word;
+    } kReasons[] = {
+        {"address not listed", "not_listed"},
+        {"too many connections", "too_many_connections"},
+        {"malformed request", "malformed"},
+        {"empty request", "malformed"},
+        {"broadcast not allowed", "broadcast"},
+        {"no such unit", "no_such_unit"},
+        {"role ", "role"},
+        {"command rows", "command_rows"},
+    };
+    constexpr std::string_view kRefused = "refused: ";
+    if (outcome.substr(0, kRefused.size()) == kRefused)
+        outcome.remove_prefix(kRefused.size());
+    for (const auto& reason : kReasons) {
+        if (outcome.substr(0, reason.start.size()) == reason.start)
+            return reason.word;
+    }
+    return "other";
+}
+
 std::string TMetricsClients::Word(std::string_view text)
 {
     constexpr size_t kMaxWord = 32;

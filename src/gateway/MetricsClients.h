@@ -16,6 +16,9 @@ public:
     // A connection or request refused: reason such as "not_listed", "role", "queue_full".
     void OnRefused(std::string_view reason, std::string_view role);
 
+    // The reason word of an audit outcome "refused: ..." ("role", "not_listed", ...), "other" for a
+    // reason this table does not know.
+    static std::string ReasonWord(std::string_view outcome);
     // A word that may stand as a label value: lower-case letters, digits and '_', 1 to 32 of them.
     static std::string Word(std::string_view text);
 

@@ -12,13 +12,15 @@ struct ValueMetric {
     const char* key;
     const char* name;
     const char* help;
+    double scale = 1; // from the register's unit to the metric's base unit
 };
+constexpr double kMilli = 0.001;
 constexpr ValueMetric kValueMetrics[] = {
     {"fault_state", "kmm_controller_fault_state", "Fault state code of the controller (0: no fault)."},
     {"plug_state", "kmm_controller_plug_state", "Plug state code of the controller."},
     {"charge_state", "kmm_controller_charge_state", "Charge state code of the controller."},
-    {"charge_current", "kmm_controller_charge_current_milliamperes", "Valid charge current in mA."},
-    {"modbus_current", "kmm_controller_modbus_current_milliamperes", "Charging current set over Modbus in mA."},
+    {"charge_current", "kmm_controller_charge_current_amperes", "Valid charge current in A.", kMilli},
+    {"modbus_current", "kmm_controller_modbus_current_amperes", "Charging current set over Modbus in A.", kMilli},
     {"temperature", "kmm_controller_temperature_celsius", "Temperature of the controller in degrees Celsius."},
     {"temperature_current_limit", "kmm_controller_temperature_current_limit_amperes",
         "Current limit because of the temperature in A."},
@@ -84,7 +86,8 @@ TMetricsFeed::TMetricsFeed(TMetricsRegistry& metrics, Line lineSettings)
     for (const ValueMetric& metric : kValueMetrics) {
         const int row = RowOfKey(metric.key);
         if (row >= 0)
-            valueFamilies.emplace_back(row, registry.AddFamily(metric.name, metric.help, T::Gauge, {"unit"}));
+            valueFamilies.push_back(
+                {row, registry.AddFamily(metric.name, metric.help, T::Gauge, {"unit"}), metric.scale});
     }
     valueAge = registry.AddFamily("kmm_controller_value_age_seconds", "Seconds since an answer last brought the value.",
         T::Gauge, {"unit", "value"});
@@ -106,9 +109,9 @@ void TMetricsFeed::SetQueueDepth(size_t depth)
     registry.Set(queueDepth, {}, static_cast<double>(depth));
 }
 
-void TMetricsFeed::OnForeignMaster()
+void TMetricsFeed::OnForeignMaster(uint64_t requests)
 {
-    registry.Add(foreign, {}, 1);
+    registry.Add(foreign, {}, static_cast<double>(requests));
 }
 
 int64_t TMetricsFeed::LastStatusUs(uint8_t unit) const
@@ -235,12 +238,12 @@ void TMetricsFeed::TakeRows(
             state.serial = row.text;
             identity = true;
         }
-        for (const auto& [valueRow, family] : valueFamilies) {
-            if (valueRow != index)
+        for (const ValueFamily& shown : valueFamilies) {
+            if (shown.row != index)
                 continue;
-            registry.Set(family, {unitText}, static_cast<double>(row.value));
+            registry.Set(shown.family, {unitText}, static_cast<double>(row.value) * shown.scale);
             registry.SetAge(valueAge, {unitText, row.entry->key}, timeUs);
-            if (index == valueFamilies.front().first)
+            if (index == valueFamilies.front().row)
                 state.statusUs = timeUs;
         }
     }

@@ -27,8 +27,8 @@ public:
     void OnFrame(const FrameRecord& frame) override;
     // Requests waiting for the bus, all clients together.
     void SetQueueDepth(size_t depth);
-    // A request on the bus that this gateway did not send (another master).
-    void OnForeignMaster();
+    // Requests on the bus that this gateway did not send (another master).
+    void OnForeignMaster(uint64_t requests = 1);
     // The moment the last answer that carried the unit's status block passed; -1 for none.
     int64_t LastStatusUs(uint8_t unit) const;
 
@@ -54,7 +54,12 @@ private:
     Line line;
     int requests, answers, timeouts, crcErrors, exceptions, badAnswers, noise, bytes, wireSeconds, utilisation,
         queueDepth, foreign, answerSeconds, valueAge, info;
-    std::vector<std::pair<int, int>> valueFamilies; // catalog row, family
+    struct ValueFamily {
+        int row;
+        int family;
+        double scale;
+    };
+    std::vector<ValueFamily> valueFamilies;
     std::map<uint8_t, Pending> pending;
     std::map<uint8_t, Unit> units;
     int64_t windowStartUs = -1;

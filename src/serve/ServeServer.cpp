@@ -66,6 +66,7 @@ IpNetwork NetworkOf(const QHostAddress& address)
 
 struct TServeServer::Client {
     TGateway::ConnectionId id = 0;
+    ServeRole role = ServeRole::Read;
     TMbapReader reader;
     QString name;
 };
@@ -127,6 +128,11 @@ void TServeServer::SetFrameObserver(IFrameObserver* observer)
     bus->SetFrameObserver(observer, busName.toStdString());
 }
 
+uint64_t TServeServer::ForeignRequests() const
+{
+    return foreignRequests + foreignWatch->ForeignRequests();
+}
+
 bool TServeServer::Start(QString& reason)
 {
     if (!OpenAudit(reason) || !OpenBus(reason))
@@ -180,6 +186,7 @@ bool TServeServer::OpenBus(QString& reason)
         return false;
     }
     bus->SetBaudRate(line.baudRate);
+    foreignRequests += foreignWatch->ForeignRequests();
     foreignWatch->Reset();
     return true;
 }
@@ -221,6 +228,9 @@ void TServeServer::Accept(QTcpServer* server)
         socket->setReadBufferSize(kReadChunk);
         auto client = std::make_unique<Client>();
         client->name = name;
+        client->role = grant->role;
+        if (onClient)
+            onClient(grant->role, true);
         QPointer<QTcpSocket> guarded(socket);
         client->id = gateway->Open(
             name.toStdString(), *grant, [this, guarded](uint16_t transaction, uint8_t unit, const ByteArray& pdu) {
@@ -305,6 +315,8 @@ void TServeServer::Drop(QTcpSocket* socket)
     if (found == clients.end())
         return;
     gateway->Close(found->second->id);
+    if (onClient)
+        onClient(found->second->role, false);
     clients.erase(found);
     socket->disconnect(this);
     socket->abort();

@@ -30,4 +30,23 @@ TEST(MetricsClients, CountsByRoleAndReasonAndShowsForeignWordsAsOther)
     EXPECT_EQ(TMetricsClients::Word("queue_full"), "queue_full");
 }
 
+TEST(MetricsClients, RefusalReasonsBecomeFixedWords)
+{
+    const struct {
+        const char* outcome;
+        const char* word;
+    } cases[] = {
+        {"refused: address not listed", "not_listed"},
+        {"refused: role read may not use function 6", "role"},
+        {"refused: role operate may not use function 255", "role"},
+        {"refused: command rows are for service", "command_rows"},
+        {"refused: no such unit", "no_such_unit"},
+        {"refused: something new", "other"},
+        {"refused: ", "other"},
+        {"timeout", "other"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TMetricsClients::ReasonWord(c.outcome), c.word) << c.outcome;
+}
+
 } // namespace

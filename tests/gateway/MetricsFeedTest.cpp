@@ -121,9 +121,9 @@ TEST_F(MetricsFeedTest, AnswersBringStatusAndIdentityAndUnreadValuesStayAbsent)
         "kmm_controller_plug_state{unit=\"2\"} 1",
         "kmm_controller_charge_state{unit=\"2\"} 2",
         "kmm_controller_temperature_celsius{unit=\"2\"} 31",
-        "kmm_controller_charge_current_milliamperes{unit=\"2\"} 16000",
+        "kmm_controller_charge_current_amperes{unit=\"2\"} 16",
         "kmm_controller_temperature_current_limit_amperes{unit=\"2\"} 32",
-        "kmm_controller_modbus_current_milliamperes{unit=\"2\"} 12000",
+        "kmm_controller_modbus_current_amperes{unit=\"2\"} 12",
         "kmm_controller_value_age_seconds{unit=\"2\",value=\"modbus_current\"} 1.98",
         "kmm_bus_requests_total{unit=\"2\",function=\"3\"} 2",
         "kmm_bus_answers_total{unit=\"2\",function=\"3\"} 2",
@@ -145,7 +145,7 @@ TEST_F(MetricsFeedTest, SilentUnitKeepsItsValuesWithTheirAgeAndCountsTimeouts)
             FrameOutcome::TimedOut);
     const std::string text = Text(60 * kSecond + 20'000);
     EXPECT_TRUE(Has(text, "kmm_bus_timeouts_total{unit=\"2\"} 3")) << text;
-    EXPECT_TRUE(Has(text, "kmm_controller_charge_current_milliamperes{unit=\"2\"} 16000")) << text;
+    EXPECT_TRUE(Has(text, "kmm_controller_charge_current_amperes{unit=\"2\"} 16")) << text;
     EXPECT_TRUE(Has(text, "kmm_controller_value_age_seconds{unit=\"2\",value=\"charge_current\"} 60")) << text;
     EXPECT_EQ(feed.LastStatusUs(kUnit), 20'000);
 }
@@ -162,10 +162,10 @@ TEST_F(MetricsFeedTest, ConfirmedWriteSetsTheValueAndARefusedOneDoesNot)
         const char* expected;
     } cases[] = {
         {FrameOutcome::Ok, WithCrc({kUnit, kWriteMany, high, low, 0x00, 0x01}),
-            "kmm_controller_modbus_current_milliamperes{unit=\"2\"} 6000"},
+            "kmm_controller_modbus_current_amperes{unit=\"2\"} 6"},
         {FrameOutcome::Exception, WithCrc({kUnit, kWriteMany | 0x80, 0x02}),
-            "kmm_controller_modbus_current_milliamperes{unit=\"2\"} 12000"},
-        {FrameOutcome::TimedOut, {}, "kmm_controller_modbus_current_milliamperes{unit=\"2\"} 12000"},
+            "kmm_controller_modbus_current_amperes{unit=\"2\"} 12"},
+        {FrameOutcome::TimedOut, {}, "kmm_controller_modbus_current_amperes{unit=\"2\"} 12"},
     };
     for (const auto& c : cases) {
         TMetricsRegistry local;

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# kmm serve --metrics over a simulated RTU bus of 32 controllers that the gateway polls itself:
+#   1. one scrape: time (median and largest of 50), size, and the gateway's RSS afterwards
+#      (targets: 10 ms, 200 KiB, 24 MiB)
+#   2. answers per second on the bus for SECONDS with the metrics scraped every second, then for
+#      SECONDS without --metrics, in one run (target: the same within noise, 3 %)
+#
+# usage: bench/metrics-bench.sh [BUILD_DIR] [OUT_DIR] [SECONDS]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=$(realpath "${1:-build}")
+out=${2:-/tmp/metrics-bench}
+seconds=${3:-30}
+kmm="$build/src/cli/kmm"
+sim="$build/tools/controller-sim/controller-sim"
+for program in "$kmm" "$sim"; do
+  [[ -x $program ]] || { echo "missing $program: cmake --build $build --target kmm controller-sim" >&2; exit 2; }
+done
+rm -rf "$out"
+mkdir -p "$out"
+# shellcheck source=bench/bench-lib.sh
+source "$PWD/bench/bench-lib.sh"
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+slaves=()
+for unit in $(seq 1 32); do slaves+=(--slave "$unit"); done
+
+# gateway NAME [--metrics ADDR]: kmm serve polling all 32 over its own pty pair; pid in $gateway_pid.
+gateway() {
+  local name=$1
+  shift
+  pty_pair "$name"
+  start_sim "$name-sim" --rtu "$out/$name.b" --baud 115200 "${slaves[@]}"
+  "$kmm" serve --port "$out/$name.a" --baud 115200 --parity 8N1 --listen "127.0.0.1:$(free_port)" \
+    --poll 1-32 --poll-interval 1 "$@" >"$out/$name.serve.log" 2>&1 &
+  gateway_pid=$!
+  pids+=("$gateway_pid")
+}
+answers() { grep -c ' TX ' "$out/$1-sim.log" || true; }
+
+echo "uptime before: $(uptime)"
+metrics_port=$(free_port)
+gateway on --metrics "127.0.0.1:$metrics_port"
+url="http://127.0.0.1:$metrics_port/metrics"
+for _ in $(seq 600); do
+  [ "$(curl -sf "$url" | grep -c '^kmm_controller_info{')" = 32 ] && break
+  sleep 0.1
+done
+[ "$(curl -sf "$url" | grep -c '^kmm_controller_info{')" = 32 ] || { echo "not all 32 controllers seen" >&2; exit 1; }
+
+for _ in $(seq 50); do curl -sf -o /dev/null -w '%{time_total}\n' "$url"; done | sort -n >"$out/scrape-times.txt"
+median_ms=$(awk '{ t[NR] = $1 } END { printf "%.2f", t[int((NR + 1) / 2)] * 1000 }' "$out/scrape-times.txt")
+max_ms=$(awk 'END { printf "%.2f", $1 * 1000 }' "$out/scrape-times.txt")
+curl -sf "$url" >"$out/scrape.txt"
+size_kib=$(awk -v b="$(wc -c <"$out/scrape.txt")" 'BEGIN { printf "%.1f", b / 1024 }')
+rss_mib=$(awk '/^VmRSS:/ { printf "%.1f", $2 / 1024 }' "/proc/$gateway_pid/status")
+echo "one scrape of 32 controllers: median $median_ms ms, largest $max_ms ms, $size_kib KiB, $(wc -l <"$out/scrape.txt") lines"
+echo "gateway RSS: $rss_mib MiB"
+check "scrape time <= 10 ms (median)" "$median_ms" 10
+check "scrape size <= 200 KiB" "$size_kib" 200
+check "RSS <= 24 MiB" "$rss_mib" 24
+
+# Answers per second: scraped every second, then a gateway without metrics.
+before=$(answers on)
+end=$((SECONDS + seconds))
+while [ "$SECONDS" -lt "$end" ]; do curl -sf -o /dev/null "$url"; sleep 1; done
+with=$(ratio "$(($(answers on) - before))" "$seconds")
+kill "$gateway_pid"
+gateway off
+sleep 2
+before=$(answers off)
+sleep "$seconds"
+without=$(ratio "$(($(answers off) - before))" "$seconds")
+echo "answers per second: $with with --metrics scraped every second, $without without"
+change=$(awk -v a="$with" -v b="$without" 'BEGIN { d = (a - b) / b * 100; printf "%.1f", d < 0 ? -d : d }')
+check "answers per second unchanged (difference $change % <= 3 %)" "$change" 3
+echo "uptime after: $(uptime)"
