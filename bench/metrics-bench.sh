@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# kmm serve --metrics over a simulated RTU bus of 32 controllers that the gateway polls itself:
+# kmm serve --metrics over a simulated RTU bus (socat pseudo-terminals) of 32 controllers that the
+# gateway polls itself every second:
 #   1. one scrape: time (median and largest of 50), size, and the gateway's RSS afterwards
 #      (targets: 10 ms, 200 KiB, 24 MiB)
-#   2. answers per second on the bus for SECONDS with the metrics scraped every second, then for
-#      SECONDS without --metrics, in one run (target: the same within noise, 3 %)
+#   2. answers per second on the bus for SECONDS while a Modbus TCP client reads controller 1's status
+#      back to back besides the poll, with the metrics scraped every second, then for SECONDS without
+#      --metrics, in one run (target: the same within noise, 3 %)
 #
 # usage: bench/metrics-bench.sh [BUILD_DIR] [OUT_DIR] [SECONDS]
 set -euo pipefail
@@ -29,13 +31,32 @@ gateway() {
   local name=$1
   shift
   pty_pair "$name"
-  start_sim "$name-sim" --rtu "$out/$name.b" --baud 115200 "${slaves[@]}"
-  "$kmm" serve --port "$out/$name.a" --baud 115200 --parity 8N1 --listen "127.0.0.1:$(free_port)" \
+  start_sim "$name-sim" --rtu "$out/$name.b" --baud 9600 "${slaves[@]}"
+  listen_port=$(free_port)
+  "$kmm" serve --port "$out/$name.a" --baud 9600 --parity 8N1 --listen "127.0.0.1:$listen_port" \
     --poll 1-32 --poll-interval 1 "$@" >"$out/$name.serve.log" 2>&1 &
   gateway_pid=$!
   pids+=("$gateway_pid")
 }
 answers() { grep -c ' TX ' "$out/$1-sim.log" || true; }
+# load PORT SECONDS: reads controller 1's status block through the gateway, one request after the other.
+load() {
+  python3 - "$@" <<'PY'
+import socket, struct, sys, time
+s = socket.create_connection(("127.0.0.1", int(sys.argv[1])))
+end = time.monotonic() + float(sys.argv[2])
+transaction = 0
+while time.monotonic() < end:
+    transaction = (transaction + 1) & 0xFFFF
+    s.sendall(struct.pack(">HHHBBHH", transaction, 0, 6, 1, 3, 25, 43))
+    head = b""
+    while len(head) < 6:
+        head += s.recv(6 - len(head))
+    left = struct.unpack(">H", head[4:6])[0]
+    while left > 0:
+        left -= len(s.recv(left))
+PY
+}
 
 echo "uptime before: $(uptime)"
 metrics_port=$(free_port)
@@ -61,14 +82,15 @@ check "RSS <= 24 MiB" "$rss_mib" 24
 
 # Answers per second: scraped every second, then a gateway without metrics.
 before=$(answers on)
-end=$((SECONDS + seconds))
-while [ "$SECONDS" -lt "$end" ]; do curl -sf -o /dev/null "$url"; sleep 1; done
+load "$listen_port" "$seconds" &
+load_pid=$!
+while kill -0 "$load_pid" 2>/dev/null; do curl -sf -o /dev/null "$url"; sleep 1; done
 with=$(ratio "$(($(answers on) - before))" "$seconds")
 kill "$gateway_pid"
 gateway off
-sleep 2
+for _ in $(seq 100); do grep -q "Gateway bereit" "$out/off.serve.log" && break; sleep 0.1; done
 before=$(answers off)
-sleep "$seconds"
+load "$listen_port" "$seconds"
 without=$(ratio "$(($(answers off) - before))" "$seconds")
 echo "answers per second: $with with --metrics scraped every second, $without without"
 change=$(awk -v a="$with" -v b="$without" 'BEGIN { d = (a - b) / b * 100; printf "%.1f", d < 0 ? -d : d }')
