@@ -22,7 +22,7 @@ sleep 20
 expr='kmm_controller_modbus_current_amperes'
 chromium --headless --no-sandbox --disable-gpu --hide-scrollbars --window-size=1280,800 \
   --virtual-time-budget=15000 --screenshot="$PWD/docs/prometheus-graph.png" \
-  "http://127.0.0.1:$port/graph?g0.expr=$expr&g0.tab=0&g0.range_input=2m" 2>/dev/null
+  "http://127.0.0.1:$port/graph?g0.expr=$expr&g0.tab=0&g0.range_input=30s" 2>/dev/null
 rm -f "$keep"
 wait "$test_pid"
 trap - EXIT
