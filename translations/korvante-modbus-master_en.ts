@@ -4,7 +4,7 @@
 <context>
     <name>Catalog</name>
     <message>
-        <location filename="../src/catalog/Catalog.cpp" line="+35"/>
+        <location filename="../src/catalog/Catalog.cpp" line="+36"/>
         <source>Aktive Software:</source>
         <translation>Active software:</translation>
     </message>
@@ -398,7 +398,7 @@
         <translation>Answer time-out in ms (default: as in the window, 1500 for blocks, 2000 for write commands, 1000 for the identity).</translation>
     </message>
     <message>
-        <location filename="../src/cli/CommandTable.cpp" line="+22"/>
+        <location filename="../src/cli/CommandTable.cpp" line="+23"/>
         <source>Listet die Schnittstellen, die auch das Fenster anbietet.</source>
         <translation>Lists the ports the window offers too.</translation>
     </message>
@@ -431,8 +431,10 @@
         <location line="+0"/>
         <location line="+3"/>
         <location line="+4"/>
-        <location filename="../src/cli/ListenCommand.cpp" line="+44"/>
+        <location filename="../src/cli/ListenCommand.cpp" line="+37"/>
         <location line="+2"/>
+        <location filename="../src/cli/ServeCommand.cpp" line="+29"/>
+        <location line="+24"/>
         <location filename="../src/cli/SetCommand.cpp" line="+71"/>
         <location filename="../src/cli/WatchCommand.cpp" line="+27"/>
         <source>DATEI</source>
@@ -467,6 +469,11 @@
         <location line="+3"/>
         <source>Hört einem Bus mit eigenem Master zu, ohne ein Byte zu senden.</source>
         <translation>Listens to a bus with its own master without sending a byte.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Teilt einen Bus als Gateway unter Modbus-TCP-Clients (Rollen, Prioritäten).</source>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <location filename="../src/cli/Kmm.cpp" line="+63"/>
@@ -513,6 +520,7 @@
     </message>
     <message>
         <location line="+0"/>
+        <location filename="../src/cli/ServeCommand.cpp" line="-22"/>
         <source>SCHNITTSTELLE</source>
         <translation>PORT</translation>
     </message>
@@ -532,7 +540,7 @@
         <translation>Slave address of the charging controller (default 2).</translation>
     </message>
     <message>
-        <location filename="../src/cli/ReadCommand.cpp" line="+52"/>
+        <location filename="../src/cli/ReadCommand.cpp" line="+51"/>
         <source>Ausgabe als CSV.</source>
         <translation>Output as CSV.</translation>
     </message>
@@ -833,7 +841,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
     </message>
     <message>
         <location line="+3"/>
-        <location filename="../src/cli/Watch.cpp" line="+117"/>
+        <location filename="../src/cli/Watch.cpp" line="+116"/>
         <location line="+40"/>
         <source>Die Datei &quot;%1&quot; kann nicht geschrieben werden: %2</source>
         <translation>The file &quot;%1&quot; cannot be written: %2</translation>
@@ -1042,7 +1050,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Listening on %1, %2 baud, %3; nothing is sent (Ctrl+C ends).</translation>
     </message>
     <message>
-        <location line="+37"/>
+        <location line="+36"/>
         <source>Verbindung zum Geräteserver %1 getrennt: %2</source>
         <translation>Connection to the device server %1 lost: %2</translation>
     </message>
@@ -1083,6 +1091,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
     </message>
     <message>
         <location line="+18"/>
+        <location filename="../src/serve/ServeServer.cpp" line="+185"/>
         <source>Schnittstelle %1: Baudrate oder Parität nicht einstellbar.</source>
         <translation>Port %1: baud rate or parity cannot be set.</translation>
     </message>
@@ -1201,6 +1210,186 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <source>die letzte Zeile ist nicht abgeschlossen; eine Zeile dahinter wäre unlesbar.</source>
         <translation>its last line is not complete; a line after it would be unreadable.</translation>
     </message>
+    <message>
+        <location filename="../src/cli/ServeCommand.cpp" line="-3"/>
+        <source>Einstellungen aus DATEI lesen (Optionen gelten danach).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Der Bus an einer seriellen Schnittstelle (USB-Seriennummer oder Pfad).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Baudrate des Busses (wie bei kmm, Vorgabe 9600).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Format des Busses: 8N1, 8N2, 8E1 oder 8O1 (Vorgabe 8N1).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>RS485-Modus: Verzögerung vor dem Senden in ms.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>RS485-Modus: Verzögerung nach dem Senden in ms.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Der Bus hinter einem Geräteserver (RTU über TCP) statt einer Schnittstelle.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Modbus TCP für Clients an ADRESSE:PORT, mehrfach möglich (Vorgabe 127.0.0.1:502).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+2"/>
+        <location line="+2"/>
+        <location line="+17"/>
+        <source>ADRESSE:PORT</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-20"/>
+        <source>RTU über TCP für Clients an ADRESSE:PORT, mehrfach möglich.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Jedes Byte des Busses zum Mithören an ADRESSE:PORT (nur lesend).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Höchstens N Clients zugleich (Vorgabe 32).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Anfragen je Verbindung in der Warteschlange (Vorgabe 16; mehr: Ausnahme 06).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Längste Wartezeit auf die Antwort einer Adresse in ms (Vorgabe 1000).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Leseanfragen ohne Antwort N-mal wiederholen (Vorgabe 0; Schreiben nie).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Das Protokoll der Schreibzugriffe und Abweisungen an DATEI anhängen.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Was Clients von ADRESSE[/PRÄFIX] dürfen: Rolle read, operate oder service, Priorität high, normal oder low; mehrfach möglich, in Anführungszeichen.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>&quot;ADRESSE ROLLE [PRIORITÄT]&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Messwerte für Prometheus an ADRESSE:PORT unter /metrics (nur PORT: 127.0.0.1).</source>
+        <translation>Metrics for Prometheus at ADDRESS:PORT under /metrics (a PORT alone: 127.0.0.1).</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Den Status dieser Adressen selbst lesen (niedrigste Priorität), wenn ihn kein Client im Intervall las, z. B. 1,3,5-8.</source>
+        <translation>Read the status of these addresses itself (lowest priority) when no client read it within the interval, e.g. 1,3,5-8.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>ADRESSEN</source>
+        <translation>ADDRESSES</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Intervall für --poll in Sekunden (Vorgabe 10).</source>
+        <translation>Interval of --poll in seconds (default 10).</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Eine eingebaute UART in den RS485-Modus des Kernels schalten.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Anfragen an Adresse 0 weitergeben (nie beantwortet).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Die Einstellungen prüfen und anzeigen, ohne etwas zu öffnen (Exit 0 wenn sie stimmen, sonst 2).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+52"/>
+        <source>Gateway bereit: Modbus TCP an %1, Bus an %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <source>Gateway beendet.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/serve/MetricsServe.cpp" line="+68"/>
+        <location filename="../src/serve/ServeServer.cpp" line="+16"/>
+        <source>Kann nicht auf %1:%2 hören: %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <location filename="../src/serve/ServeServer.cpp" line="+3"/>
+        <source>keine IP-Adresse</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/serve/ServeServer.cpp" line="-108"/>
+        <source>Fehler: ein zweiter Master sendet auf dem Bus (%1).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+60"/>
+        <source>Protokolldatei %1 lässt sich nicht öffnen: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>Geräteserver %1 nicht erreichbar: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Schnittstelle %1 kann nicht geöffnet werden (%2).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+183"/>
+        <source>Verbindung zum Bus %1 verloren; Anfragen werden mit Ausnahme 0x0A beantwortet, bis sie wieder steht.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+26"/>
+        <source>Verbindung zum Bus %1 wieder hergestellt.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Language</name>
@@ -1274,7 +1463,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
 <context>
     <name>TForeignMasterWatch</name>
     <message>
-        <location filename="../src/link/ForeignMasterWatch.cpp" line="+53"/>
+        <location filename="../src/link/ForeignMasterWatch.cpp" line="+63"/>
         <source>Ein zweiter Master sendet auf dem Bus (Anfrage an Slave %1, Funktion %2); Antworten können gestört sein. &quot;Mithören&quot; im Datenverkehr zeigt, was auf dem Bus geschieht.</source>
         <translation>A second master is sending on the bus (request to slave %1, function %2); responses may be disturbed. &quot;Listen&quot; in Traffic shows what happens on the bus.</translation>
     </message>
@@ -1794,7 +1983,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Refresh automatically</translation>
     </message>
     <message>
-        <location filename="../src/window/Unit1.cpp" line="+74"/>
+        <location filename="../src/window/Unit1.cpp" line="+75"/>
         <source>0: Kein Fehler
 1: Fehler CP-Control
 2: Fehler CP Guard
@@ -1807,7 +1996,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
 4: Switch unit contact welded</translation>
     </message>
     <message>
-        <location line="+186"/>
+        <location line="+185"/>
         <source>Bitte Verbindung zu einem Gerät aufbauen!</source>
         <translation>Please connect to a device!</translation>
     </message>
@@ -1958,7 +2147,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
 <context>
     <name>TListenBar</name>
     <message>
-        <location filename="../src/window/ListenBar.cpp" line="+126"/>
+        <location filename="../src/window/ListenBar.cpp" line="+125"/>
         <source>Bitte eine Schnittstelle zum Mithören wählen.</source>
         <translation>Please choose a port to listen on.</translation>
     </message>
@@ -2026,7 +2215,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
 <context>
     <name>TListener</name>
     <message>
-        <location filename="../src/control/Listener.cpp" line="+25"/>
+        <location filename="../src/control/Listener.cpp" line="+17"/>
         <source>Coils lesen</source>
         <translation>Read coils</translation>
     </message>
@@ -2456,6 +2645,19 @@ Qt version: %3</translation>
     </message>
 </context>
 <context>
+    <name>TMetricsPoll</name>
+    <message>
+        <location filename="../src/gateway/MetricsPoll.cpp" line="+93"/>
+        <source>--poll: &quot;%1&quot; ist keine Adresse von 1 bis 247 und kein Bereich wie 5-8.</source>
+        <translation>--poll: &quot;%1&quot; is no address from 1 to 247 and no range such as 5-8.</translation>
+    </message>
+    <message>
+        <location line="+20"/>
+        <source>--poll-interval: &quot;%1&quot; ist keine Zeit von 1 bis 86400 Sekunden.</source>
+        <translation>--poll-interval: &quot;%1&quot; is no time from 1 to 86400 seconds.</translation>
+    </message>
+</context>
+<context>
     <name>TQtSerialDriver</name>
     <message>
         <location filename="../src/platform/QtSerialDriver.cpp" line="+78"/>
@@ -2691,7 +2893,7 @@ Qt version: %3</translation>
 <context>
     <name>TTraffic</name>
     <message>
-        <location filename="../src/control/Traffic.cpp" line="+25"/>
+        <location filename="../src/control/Traffic.cpp" line="+23"/>
         <source>Identität lesen</source>
         <translation>Read identity</translation>
     </message>
@@ -2806,7 +3008,7 @@ Qt version: %3</translation>
         <translation>Bytes (hex)</translation>
     </message>
     <message>
-        <location line="+217"/>
+        <location line="+192"/>
         <source>gesendet</source>
         <translation>sent</translation>
     </message>
@@ -2856,7 +3058,7 @@ Qt version: %3</translation>
         <translation>%1 %2 of %3</translation>
     </message>
     <message>
-        <location line="+41"/>
+        <location line="+29"/>
         <source>Anfrage</source>
         <translation>Request</translation>
     </message>
@@ -2879,7 +3081,7 @@ Qt version: %3</translation>
 <context>
     <name>TTrafficWindow</name>
     <message>
-        <location filename="../src/window/TrafficWindow.cpp" line="+175"/>
+        <location filename="../src/window/TrafficWindow.cpp" line="+176"/>
         <source>Datenverkehr</source>
         <translation>Traffic</translation>
     </message>
@@ -2996,7 +3198,7 @@ Frames in memory: %1 of %2   Oldest dropped: %3</translation>
 <context>
     <name>TTrend</name>
     <message>
-        <location filename="../src/control/Trend.cpp" line="+15"/>
+        <location filename="../src/control/Trend.cpp" line="+14"/>
         <source>unbekannt</source>
         <translation>unknown</translation>
     </message>
@@ -3047,7 +3249,7 @@ Frames in memory: %1 of %2   Oldest dropped: %3</translation>
 <context>
     <name>TTrendRecorder</name>
     <message>
-        <location filename="../src/control/TrendCsv.cpp" line="+296"/>
+        <location filename="../src/control/TrendCsv.cpp" line="+184"/>
         <source>Keine Verlaufsaufzeichnung: die erste Zeile nennt nicht das Format &quot;kmm-verlauf-...&quot;.</source>
         <translation>Not a trend recording: the first line does not name the format &quot;kmm-verlauf-...&quot;.</translation>
     </message>
@@ -3057,7 +3259,7 @@ Frames in memory: %1 of %2   Oldest dropped: %3</translation>
         <translation>The recording ends in its header and holds no values.</translation>
     </message>
     <message>
-        <location line="+89"/>
+        <location line="+87"/>
         <source>die letzte Zeile (%1) ist abgeschnitten</source>
         <translation>the last line (%1) is cut off</translation>
     </message>
@@ -3100,7 +3302,7 @@ Frames in memory: %1 of %2   Oldest dropped: %3</translation>
 <context>
     <name>TTrendWindow</name>
     <message>
-        <location filename="../src/window/TrendWindow.cpp" line="+74"/>
+        <location filename="../src/window/TrendWindow.cpp" line="+63"/>
         <source>Status</source>
         <translation>Status</translation>
     </message>
@@ -3115,7 +3317,7 @@ Frames in memory: %1 of %2   Oldest dropped: %3</translation>
         <translation>RS485 parameters</translation>
     </message>
     <message>
-        <location line="+118"/>
+        <location line="+120"/>
         <source>CSV-Dateien (*.csv)</source>
         <translation>CSV files (*.csv)</translation>
     </message>
@@ -3175,7 +3377,7 @@ Frames in memory: %1 of %2   Oldest dropped: %3</translation>
         <translation>Cursor: move the mouse over the trend.</translation>
     </message>
     <message>
-        <location line="+56"/>
+        <location line="+49"/>
         <location line="+7"/>
         <source>Eigene Verbindung</source>
         <translation>Own connection</translation>
@@ -3186,12 +3388,12 @@ Frames in memory: %1 of %2   Oldest dropped: %3</translation>
         <translation>Slave %1 (heard)</translation>
     </message>
     <message>
-        <location line="+323"/>
+        <location line="+304"/>
         <source>%1 (unbekannter Wert)</source>
         <translation>%1 (unknown value)</translation>
     </message>
     <message>
-        <location line="+44"/>
+        <location line="+19"/>
         <location line="+15"/>
         <source>Die Datei &quot;%1&quot; kann nicht geschrieben werden: %2</source>
         <translation>Cannot write the file &quot;%1&quot;: %2</translation>
