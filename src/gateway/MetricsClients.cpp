@@ -20,14 +20,10 @@ std::string TMetricsClients::ReasonWord(std::string_view outcome)
         std::string_view start;
         const char* word;
     } kReasons[] = {
-        {"address not listed", "not_listed"},
-        {"too many connections", "too_many_connections"},
-        {"malformed request", "malformed"},
-        {"empty request", "malformed"},
-        {"broadcast not allowed", "broadcast"},
-        {"no such unit", "no_such_unit"},
-        {"role ", "role"},
-        {"command rows", "command_rows"},
+        {"address not listed", "not_listed"}, {"too many connections", "too_many_connections"},
+        {"malformed request", "malformed"}, {"empty request", "malformed"}, {"broadcast not allowed", "broadcast"},
+        {"no such unit", "no_such_unit"}, {"role ", "role"}, {"command rows", "command_rows"},
+        {"exception 06", "queue_full"}, // refused at once when the connection's queue is full
     };
     constexpr std::string_view kRefused = "refused: ";
     if (outcome.substr(0, kRefused.size()) == kRefused)

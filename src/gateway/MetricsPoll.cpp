@@ -52,13 +52,15 @@ void TMetricsPoll::OnFrame(const FrameRecord& frame)
         found->second.identified = true;
 }
 
-std::vector<TMetricsPoll::Read> TMetricsPoll::Due(int64_t nowUs)
+std::vector<TMetricsPoll::Read> TMetricsPoll::Due(int64_t nowUs, size_t room)
 {
     std::vector<Read> reads;
     for (const uint8_t unit : units) {
         Watch& watch = watches[unit];
         if (nowUs - watch.lastUs < interval)
             continue;
+        if (reads.size() + (watch.identified ? 1 : 2) > room)
+            break;
         watch.lastUs = nowUs;
         if (!watch.identified) {
             reads.push_back({unit, kReadHoldingRegisters, TRegister::AddressOf(kFirstIdentityRow),

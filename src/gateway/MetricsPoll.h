@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -23,9 +24,10 @@ public:
     TMetricsPoll(std::vector<uint8_t> units, int64_t intervalUs);
 
     void OnFrame(const FrameRecord& frame) override;
-    // The reads due at nowUs, to be queued at the lowest priority. A unit returned here is not due
-    // again before an interval has passed.
-    std::vector<Read> Due(int64_t nowUs);
+    // The reads due at nowUs, at most `room` of them (a unit's reads all or none), to be queued at
+    // the lowest priority. A unit returned here is not due again before an interval has passed; one
+    // left out for want of room stays due.
+    std::vector<Read> Due(int64_t nowUs, size_t room = SIZE_MAX);
     const std::vector<uint8_t>& Units() const { return units; }
 
     // "1,2,5-8" into unit addresses 1..247, each once, in the order given; false with a German

@@ -83,7 +83,10 @@ bool TMetricsServe::Start(QString& reason)
 
 void TMetricsServe::PollDue()
 {
-    for (const TMetricsPoll::Read& read : poll->Due(SteadyClockMicros())) {
+    // No more than the poll's queue takes: the rest waits for the next check, still due.
+    const size_t queued = server.Gateway().Queued(pollConnection);
+    const size_t room = settings.queue > queued ? settings.queue - queued : 0;
+    for (const TMetricsPoll::Read& read : poll->Due(SteadyClockMicros(), room)) {
         MbapRequest request;
         request.transaction = ++pollTransaction;
         request.unit = read.unit;

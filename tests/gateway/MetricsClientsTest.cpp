@@ -41,6 +41,7 @@ TEST(MetricsClients, RefusalReasonsBecomeFixedWords)
         {"refused: role operate may not use function 255", "role"},
         {"refused: command rows are for service", "command_rows"},
         {"refused: no such unit", "no_such_unit"},
+        {"exception 06", "queue_full"},
         {"refused: something new", "other"},
         {"refused: ", "other"},
         {"timeout", "other"},

@@ -15,6 +15,7 @@ namespace {
 
 constexpr uint8_t kUnit = 2;
 constexpr uint8_t kRead = 3;
+constexpr uint8_t kWriteOne = 6;
 constexpr uint8_t kWriteMany = 16;
 constexpr int kFirstStatusRow = 5;
 constexpr int kLastStatusRow = 43;
@@ -155,17 +156,23 @@ TEST_F(MetricsFeedTest, ConfirmedWriteSetsTheValueAndARefusedOneDoesNot)
     const uint16_t at = StartOf(kModbusCurrentRow);
     const uint8_t high = static_cast<uint8_t>(at >> 8);
     const uint8_t low = static_cast<uint8_t>(at);
-    const ByteArray write = WithCrc({kUnit, kWriteMany, high, low, 0x00, 0x01, 0x02, 0x17, 0x70}); // 6000 mA
+    const ByteArray writeMany = WithCrc({kUnit, kWriteMany, high, low, 0x00, 0x01, 0x02, 0x17, 0x70}); // 6000 mA
+    const ByteArray writeOne = WithCrc({kUnit, kWriteOne, high, low, 0x1B, 0x58}); // 7000 mA
     const struct {
+        uint8_t function;
+        const ByteArray& request;
+        uint16_t quantity; // as the engine reports it: a single write's value
         FrameOutcome outcome;
         ByteArray reply;
         const char* expected;
     } cases[] = {
-        {FrameOutcome::Ok, WithCrc({kUnit, kWriteMany, high, low, 0x00, 0x01}),
+        {kWriteMany, writeMany, 1, FrameOutcome::Ok, WithCrc({kUnit, kWriteMany, high, low, 0x00, 0x01}),
             "kmm_controller_modbus_current_amperes{unit=\"2\"} 6"},
-        {FrameOutcome::Exception, WithCrc({kUnit, kWriteMany | 0x80, 0x02}),
+        {kWriteOne, writeOne, 0x1B58, FrameOutcome::Ok, writeOne,
+            "kmm_controller_modbus_current_amperes{unit=\"2\"} 7"},
+        {kWriteMany, writeMany, 1, FrameOutcome::Exception, WithCrc({kUnit, kWriteMany | 0x80, 0x02}),
             "kmm_controller_modbus_current_amperes{unit=\"2\"} 12"},
-        {FrameOutcome::TimedOut, {}, "kmm_controller_modbus_current_amperes{unit=\"2\"} 12"},
+        {kWriteMany, writeMany, 1, FrameOutcome::TimedOut, {}, "kmm_controller_modbus_current_amperes{unit=\"2\"} 12"},
     };
     for (const auto& c : cases) {
         TMetricsRegistry local;
@@ -176,9 +183,11 @@ TEST_F(MetricsFeedTest, ConfirmedWriteSetsTheValueAndARefusedOneDoesNot)
         const ByteArray answer = ReadAnswer(kUnit, RowBytes(kFirstStatusRow, kLastStatusRow, ValueOf));
         writes.OnFrame(Frame(FrameDirection::Request, FrameOutcome::Sent, kRead, start, quantity, request, 0));
         writes.OnFrame(Frame(FrameDirection::Answer, FrameOutcome::Ok, kRead, start, quantity, answer, 10'000));
-        writes.OnFrame(Frame(FrameDirection::Request, FrameOutcome::Sent, kWriteMany, at, 1, write, kSecond));
+        writes.OnFrame(
+            Frame(FrameDirection::Request, FrameOutcome::Sent, c.function, at, c.quantity, c.request, kSecond));
         const uint8_t code = c.outcome == FrameOutcome::Exception ? 2 : 0;
-        writes.OnFrame(Frame(FrameDirection::Answer, c.outcome, kWriteMany, at, 1, c.reply, kSecond + 10'000, code));
+        writes.OnFrame(
+            Frame(FrameDirection::Answer, c.outcome, c.function, at, c.quantity, c.reply, kSecond + 10'000, code));
         const std::string text = RenderMetricsText(local.Snapshot(), 2 * kSecond);
         EXPECT_TRUE(Has(text, c.expected)) << c.expected << "\n" << text;
         if (code != 0) {

@@ -66,6 +66,14 @@ TEST(MetricsPoll, ReadsIdentityOnceThenStatusWhenNoAnswerBroughtItWithinTheInter
     EXPECT_EQ(UnitsOf(poll.Due(21 * kSecond)), (std::vector<uint8_t>{4}));
 }
 
+TEST(MetricsPoll, UnitsLeftOutForWantOfRoomStayDue)
+{
+    TMetricsPoll poll({4, 7, 9}, kInterval);
+    EXPECT_EQ(UnitsOf(poll.Due(0, 3)), (std::vector<uint8_t>{4, 4}));
+    EXPECT_EQ(UnitsOf(poll.Due(kSecond, 4)), (std::vector<uint8_t>{7, 7, 9, 9}));
+    EXPECT_TRUE(poll.Due(2 * kSecond).empty());
+}
+
 TEST(MetricsPoll, AnswersThatDoNotCoverTheStatusBlockDoNotPostponeIt)
 {
     TMetricsPoll poll({4}, kInterval);
