@@ -1,20 +1,25 @@
 #include "MetricsHttp.h"
 
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
 #include "MetricsRegistry.h"
 
-TMetricsHttp::TMetricsHttp(std::function<std::string()> renderText, QObject* parent)
+TMetricsHttp::TMetricsHttp(std::function<Render()> prepareRender, QObject* parent)
     : QObject(parent)
-    , render(std::move(renderText))
+    , prepare(std::move(prepareRender))
     , server(new QTcpServer(this))
 {
     connect(server, &QTcpServer::newConnection, this, &TMetricsHttp::Accept);
 }
 
-TMetricsHttp::~TMetricsHttp() = default;
+TMetricsHttp::~TMetricsHttp()
+{
+    for (Renderer& renderer : renderers)
+        renderer.thread.join();
+}
 
 bool TMetricsHttp::Listen(const QHostAddress& address, quint16 port)
 {
@@ -80,9 +85,32 @@ void TMetricsHttp::Read(QTcpSocket* socket)
         return;
     }
     ++scrapes;
-    const std::string text = render();
-    Answer(socket, "200 OK", kMetricsContentType, QByteArray(text.data(), static_cast<qsizetype>(text.size())),
-        method == "GET");
+    // The connection stays among the requests (counted against the limit) until it is answered.
+    disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+    const bool withBody = method == "GET";
+    const quint64 id = ++lastScrape;
+    rendering.insert(id, QPointer<QTcpSocket>(socket));
+    // Finished renderers are joined here, so that the list stays as short as the scrapes under way.
+    std::erase_if(renderers, [](Renderer& renderer) {
+        if (!renderer.done->load())
+            return false;
+        renderer.thread.join();
+        return true;
+    });
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::thread thread([this, render = prepare(), id, withBody, done] {
+        const std::string text = render();
+        QMetaObject::invokeMethod(
+            this,
+            [this, id, withBody, body = QByteArray(text.data(), static_cast<qsizetype>(text.size()))] {
+                const QPointer<QTcpSocket> socket = rendering.take(id);
+                if (!socket.isNull())
+                    Answer(socket.data(), "200 OK", kMetricsContentType, body, withBody);
+            },
+            Qt::QueuedConnection);
+        done->store(true);
+    });
+    renderers.push_back({std::move(thread), std::move(done)});
 }
 
 void TMetricsHttp::Answer(QTcpSocket* socket, const QByteArray& status, const QByteArray& type, const QByteArray& body,

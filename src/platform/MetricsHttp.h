@@ -3,9 +3,14 @@
 #include <QHash>
 #include <QHostAddress>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 class QTcpServer;
 class QTcpSocket;
@@ -14,6 +19,8 @@ class QTimer;
 // The HTTP front of the gateway's metrics: answers GET /metrics with the text the render callable
 // gives, anything else with 404 or 405, and closes each connection after one answer. A request is
 // read up to a bound and within a time limit, so a slow or endless client holds nothing for long.
+// `prepare` runs on the event loop's thread (it takes the snapshot); the callable it returns renders
+// on a thread of its own, so that the loop, and the bus on it, go on meanwhile.
 class TMetricsHttp : public QObject {
     Q_OBJECT
 public:
@@ -21,7 +28,8 @@ public:
     static constexpr int kMaxConnections = 16;
     static constexpr int kRequestTimeoutMs = 10000;
 
-    explicit TMetricsHttp(std::function<std::string()> render, QObject* parent = nullptr);
+    using Render = std::function<std::string()>;
+    explicit TMetricsHttp(std::function<Render()> prepare, QObject* parent = nullptr);
     ~TMetricsHttp() override;
 
     // False with errorString() set when the address cannot be bound.
@@ -36,9 +44,16 @@ private:
     void Answer(QTcpSocket* socket, const QByteArray& status, const QByteArray& type, const QByteArray& body,
         bool withBody = true, const QByteArray& extraHeaders = {});
 
-    std::function<std::string()> render;
+    std::function<Render()> prepare;
+    struct Renderer {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::vector<Renderer> renderers; // joined by the destructor, so none outlives this object
     QTcpServer* server;
     QHash<QTcpSocket*, QByteArray> requests;
+    QHash<quint64, QPointer<QTcpSocket>> rendering; // scrapes whose text a renderer is making
+    quint64 lastScrape = 0;
     QString error;
     quint64 scrapes = 0;
 };

@@ -61,7 +61,7 @@ TMetricsServe::~TMetricsServe()
 bool TMetricsServe::Start(QString& reason)
 {
     if (settings.metrics) {
-        http = std::make_unique<TMetricsHttp>([this] { return Render(); });
+        http = std::make_unique<TMetricsHttp>([this] { return PrepareRender(); });
         QHostAddress address;
         if (!address.setAddress(QString::fromStdString(settings.metrics->host))
             || !http->Listen(address, settings.metrics->port)) {
@@ -96,12 +96,14 @@ void TMetricsServe::PollDue()
     }
 }
 
-std::string TMetricsServe::Render()
+std::function<std::string()> TMetricsServe::PrepareRender()
 {
     feed->SetQueueDepth(server.Gateway().Waiting());
     const uint64_t foreign = server.ForeignRequests();
     if (foreign > foreignShown)
         feed->OnForeignMaster(foreign - foreignShown);
     foreignShown = foreign;
-    return RenderMetricsText(registry->Snapshot(), SteadyClockMicros());
+    auto snapshot = std::make_shared<const MetricsSnapshot>(registry->Snapshot());
+    const int64_t nowUs = SteadyClockMicros();
+    return [snapshot, nowUs] { return RenderMetricsText(*snapshot, nowUs); };
 }

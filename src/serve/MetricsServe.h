@@ -3,7 +3,9 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "FrameObserver.h"
 #include "ServeSettings.h"
@@ -29,7 +31,8 @@ public:
 
     // Opens the metrics front when one is set and starts the poll; false with one line in `reason`.
     bool Start(QString& reason);
-    std::string Render();
+    // Takes the snapshot now; the callable renders it, on any thread.
+    std::function<std::string()> PrepareRender();
 
 private:
     class Observers : public IFrameObserver {

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <future>
+#include <memory>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTcpSocket>
 #include <QTimer>
@@ -38,7 +43,7 @@ protected:
         ASSERT_TRUE(http.Listen(QHostAddress::LocalHost, 0)) << http.ErrorString().toStdString();
     }
     TMetricsRegistry registry;
-    TMetricsHttp http{[this] { return RenderMetricsText(registry.Snapshot(), 0); }};
+    TMetricsHttp http{[this] { return [snapshot = registry.Snapshot()] { return RenderMetricsText(snapshot, 0); }; }};
 };
 
 TEST_F(MetricsHttpTest, AnswersTheMetricsAndRefusesEverythingElse)
@@ -70,9 +75,55 @@ TEST_F(MetricsHttpTest, AnswersTheMetricsAndRefusesEverythingElse)
 
 TEST_F(MetricsHttpTest, SecondServerOnTheSamePortReportsWhy)
 {
-    TMetricsHttp other([] { return std::string(); });
+    TMetricsHttp other([] { return TMetricsHttp::Render([] { return std::string(); }); });
     EXPECT_FALSE(other.Listen(QHostAddress::LocalHost, http.Port()));
     EXPECT_FALSE(other.ErrorString().isEmpty());
+}
+
+// Waits for events until `done` holds or kEventMs pass; whether it holds.
+template <typename Done> bool WaitFor(Done done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QTimer tick; // wakes the wait at least every 10 ms
+    tick.start(10);
+    while (!done() && clock.elapsed() < kEventMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    return done();
+}
+
+TEST(MetricsHttpRender, TheLoopAnswersOthersWhileAScrapeRenders)
+{
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    // Released on every way out, so that the renderer ends and the server can be destroyed.
+    const std::unique_ptr<std::promise<void>, void (*)(std::promise<void>*)> guard(&release, [](std::promise<void>* p) {
+        try {
+            p->set_value();
+        } catch (const std::future_error&) { }
+    });
+    TMetricsHttp http([released] {
+        return TMetricsHttp::Render([released] {
+            released.wait_for(std::chrono::milliseconds(kEventMs / 2)); // bounded: a failing run ends
+            return std::string("x_depth 1\n");
+        });
+    });
+    ASSERT_TRUE(http.Listen(QHostAddress::LocalHost, 0));
+    QTcpSocket scrape;
+    QByteArray scraped;
+    bool closed = false;
+    QObject::connect(&scrape, &QTcpSocket::connected, [&] { scrape.write("GET /metrics HTTP/1.1\r\n\r\n"); });
+    QObject::connect(&scrape, &QTcpSocket::readyRead, [&] { scraped += scrape.readAll(); });
+    QObject::connect(&scrape, &QTcpSocket::disconnected, [&] { closed = true; });
+    scrape.connectToHost(QHostAddress::LocalHost, http.Port());
+    ASSERT_TRUE(WaitFor([&] { return http.Scrapes() == 1; }));
+
+    EXPECT_TRUE(Exchange(http.Port(), "GET /other HTTP/1.1\r\n\r\n").startsWith("HTTP/1.1 404"));
+    EXPECT_TRUE(scraped.isEmpty());
+    release.set_value();
+    ASSERT_TRUE(WaitFor([&] { return closed; }));
+    EXPECT_TRUE(scraped.startsWith("HTTP/1.1 200 OK\r\n")) << scraped.toStdString();
+    EXPECT_TRUE(scraped.endsWith("\r\n\r\nx_depth 1\n")) << scraped.toStdString();
 }
 
 } // namespace
