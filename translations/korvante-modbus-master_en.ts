@@ -473,7 +473,7 @@
     <message>
         <location line="+2"/>
         <source>Teilt einen Bus als Gateway unter Modbus-TCP-Clients (Rollen, Prioritäten).</source>
-        <translation type="unfinished"></translation>
+        <translation>Shares one bus as a gateway among Modbus TCP clients (roles, priorities).</translation>
     </message>
     <message>
         <location filename="../src/cli/Kmm.cpp" line="+63"/>
@@ -504,7 +504,7 @@
         <translation>Unknown command &quot;%1&quot; (&quot;kmm --help&quot; shows the commands).</translation>
     </message>
     <message>
-        <location filename="../src/cli/CommandTable.cpp" line="+23"/>
+        <location filename="../src/cli/CommandTable.cpp" line="+24"/>
         <source>Sprache der Meldungen und Ausgaben: de oder en (Vorgabe de, sonst aus KMM_LANG).</source>
         <translation>Language of messages and output: de or en (default de, else from KMM_LANG).</translation>
     </message>
@@ -1091,7 +1091,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
     </message>
     <message>
         <location line="+18"/>
-        <location filename="../src/serve/ServeServer.cpp" line="+185"/>
+        <location filename="../src/serve/ServeServer.cpp" line="+192"/>
         <source>Schnittstelle %1: Baudrate oder Parität nicht einstellbar.</source>
         <translation>Port %1: baud rate or parity cannot be set.</translation>
     </message>
@@ -1213,42 +1213,42 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
     <message>
         <location filename="../src/cli/ServeCommand.cpp" line="-3"/>
         <source>Einstellungen aus DATEI lesen (Optionen gelten danach).</source>
-        <translation type="unfinished"></translation>
+        <translation>Read the settings from FILE (options apply after it).</translation>
     </message>
     <message>
         <location line="+2"/>
         <source>Der Bus an einer seriellen Schnittstelle (USB-Seriennummer oder Pfad).</source>
-        <translation type="unfinished"></translation>
+        <translation>The bus on a serial port (USB serial number or path).</translation>
     </message>
     <message>
         <location line="+2"/>
         <source>Baudrate des Busses (wie bei kmm, Vorgabe 9600).</source>
-        <translation type="unfinished"></translation>
+        <translation>Baud rate of the bus (as for kmm, default 9600).</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Format des Busses: 8N1, 8N2, 8E1 oder 8O1 (Vorgabe 8N1).</source>
-        <translation type="unfinished"></translation>
+        <translation>Format of the bus: 8N1, 8N2, 8E1 or 8O1 (default 8N1).</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>RS485-Modus: Verzögerung vor dem Senden in ms.</source>
-        <translation type="unfinished"></translation>
+        <translation>RS485 mode: delay before sending in ms.</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>RS485-Modus: Verzögerung nach dem Senden in ms.</source>
-        <translation type="unfinished"></translation>
+        <translation>RS485 mode: delay after sending in ms.</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Der Bus hinter einem Geräteserver (RTU über TCP) statt einer Schnittstelle.</source>
-        <translation type="unfinished"></translation>
+        <translation>The bus behind a serial device server (RTU over TCP) instead of a port.</translation>
     </message>
     <message>
         <location line="+3"/>
         <source>Modbus TCP für Clients an ADRESSE:PORT, mehrfach möglich (Vorgabe 127.0.0.1:502).</source>
-        <translation type="unfinished"></translation>
+        <translation>Modbus TCP for clients on ADDRESS:PORT, repeatable (default 127.0.0.1:502).</translation>
     </message>
     <message>
         <location line="+1"/>
@@ -1256,52 +1256,52 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <location line="+2"/>
         <location line="+17"/>
         <source>ADRESSE:PORT</source>
-        <translation type="unfinished"></translation>
+        <translation>ADDRESS:PORT</translation>
     </message>
     <message>
         <location line="-20"/>
         <source>RTU über TCP für Clients an ADRESSE:PORT, mehrfach möglich.</source>
-        <translation type="unfinished"></translation>
+        <translation>RTU over TCP for clients on ADDRESS:PORT, repeatable.</translation>
     </message>
     <message>
         <location line="+2"/>
         <source>Jedes Byte des Busses zum Mithören an ADRESSE:PORT (nur lesend).</source>
-        <translation type="unfinished"></translation>
+        <translation>Every byte of the bus for listening on ADDRESS:PORT (read only).</translation>
     </message>
     <message>
         <location line="+2"/>
         <source>Höchstens N Clients zugleich (Vorgabe 32).</source>
-        <translation type="unfinished"></translation>
+        <translation>At most N clients at once (default 32).</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Anfragen je Verbindung in der Warteschlange (Vorgabe 16; mehr: Ausnahme 06).</source>
-        <translation type="unfinished"></translation>
+        <translation>Requests queued per connection (default 16; more: exception 06).</translation>
     </message>
     <message>
         <location line="+2"/>
         <source>Längste Wartezeit auf die Antwort einer Adresse in ms (Vorgabe 1000).</source>
-        <translation type="unfinished"></translation>
+        <translation>Longest wait for an address&apos;s answer in ms (default 1000).</translation>
     </message>
     <message>
         <location line="+3"/>
         <source>Leseanfragen ohne Antwort N-mal wiederholen (Vorgabe 0; Schreiben nie).</source>
-        <translation type="unfinished"></translation>
+        <translation>Repeat unanswered reads N times (default 0; writes never).</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Das Protokoll der Schreibzugriffe und Abweisungen an DATEI anhängen.</source>
-        <translation type="unfinished"></translation>
+        <translation>Append the audit of writes and refusals to FILE.</translation>
     </message>
     <message>
         <location line="+3"/>
         <source>Was Clients von ADRESSE[/PRÄFIX] dürfen: Rolle read, operate oder service, Priorität high, normal oder low; mehrfach möglich, in Anführungszeichen.</source>
-        <translation type="unfinished"></translation>
+        <translation>What clients from ADDRESS[/PREFIX] may do: role read, operate or service, priority high, normal or low; repeatable, in quotes.</translation>
     </message>
     <message>
         <location line="+3"/>
         <source>&quot;ADRESSE ROLLE [PRIORITÄT]&quot;</source>
-        <translation type="unfinished"></translation>
+        <translation>&quot;ADDRESS ROLE [PRIORITY]&quot;</translation>
     </message>
     <message>
         <location line="+2"/>
@@ -1326,69 +1326,69 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
     <message>
         <location line="+4"/>
         <source>Eine eingebaute UART in den RS485-Modus des Kernels schalten.</source>
-        <translation type="unfinished"></translation>
+        <translation>Switch a built-in UART to the kernel&apos;s RS485 mode.</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Anfragen an Adresse 0 weitergeben (nie beantwortet).</source>
-        <translation type="unfinished"></translation>
+        <translation>Forward requests to address 0 (never answered).</translation>
     </message>
     <message>
         <location line="+9"/>
         <source>Die Einstellungen prüfen und anzeigen, ohne etwas zu öffnen (Exit 0 wenn sie stimmen, sonst 2).</source>
-        <translation type="unfinished"></translation>
+        <translation>Check and show the settings without opening anything (exit 0 when they are sound, else 2).</translation>
     </message>
     <message>
-        <location line="+52"/>
+        <location line="+57"/>
         <source>Gateway bereit: Modbus TCP an %1, Bus an %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>Gateway ready: Modbus TCP on %1, bus on %2.</translation>
     </message>
     <message>
         <location line="+15"/>
-        <source>Gateway beendet.</source>
-        <translation type="unfinished"></translation>
+        <source>Gateway beendet: %1 Leseanfragen, %2 Zeilen im Protokoll.</source>
+        <translation>Gateway stopped: %1 read requests, %2 lines in the audit.</translation>
+    </message>
+    <message>
+        <location filename="../src/serve/ServeServer.cpp" line="-92"/>
+        <source>Fehler: %1</source>
+        <translation>Fault: %1</translation>
+    </message>
+    <message>
+        <location line="+63"/>
+        <source>Protokolldatei %1 lässt sich nicht öffnen: %2</source>
+        <translation>Audit file %1 cannot be opened: %2</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>Geräteserver %1 nicht erreichbar: %2</source>
+        <translation>Device server %1 cannot be reached: %2</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Schnittstelle %1 kann nicht geöffnet werden (%2).</source>
+        <translation>Port %1 cannot be opened (%2).</translation>
     </message>
     <message>
         <location filename="../src/serve/MetricsServe.cpp" line="+68"/>
-        <location filename="../src/serve/ServeServer.cpp" line="+16"/>
+        <location filename="../src/serve/ServeServer.cpp" line="+36"/>
         <source>Kann nicht auf %1:%2 hören: %3</source>
-        <translation type="unfinished"></translation>
+        <translation>Cannot listen on %1:%2: %3</translation>
     </message>
     <message>
         <location line="+3"/>
         <location filename="../src/serve/ServeServer.cpp" line="+3"/>
         <source>keine IP-Adresse</source>
-        <translation type="unfinished"></translation>
+        <translation>not an IP address</translation>
     </message>
     <message>
-        <location filename="../src/serve/ServeServer.cpp" line="-108"/>
-        <source>Fehler: ein zweiter Master sendet auf dem Bus (%1).</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location line="+60"/>
-        <source>Protokolldatei %1 lässt sich nicht öffnen: %2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location line="+13"/>
-        <source>Geräteserver %1 nicht erreichbar: %2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location line="+8"/>
-        <source>Schnittstelle %1 kann nicht geöffnet werden (%2).</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location line="+183"/>
+        <location filename="../src/serve/ServeServer.cpp" line="+166"/>
         <source>Verbindung zum Bus %1 verloren; Anfragen werden mit Ausnahme 0x0A beantwortet, bis sie wieder steht.</source>
-        <translation type="unfinished"></translation>
+        <translation>Connection to the bus %1 lost; requests are answered with exception 0x0A until it is back.</translation>
     </message>
     <message>
         <location line="+26"/>
         <source>Verbindung zum Bus %1 wieder hergestellt.</source>
-        <translation type="unfinished"></translation>
+        <translation>Connection to the bus %1 restored.</translation>
     </message>
 </context>
 <context>
@@ -2647,7 +2647,7 @@ Qt version: %3</translation>
 <context>
     <name>TMetricsPoll</name>
     <message>
-        <location filename="../src/gateway/MetricsPoll.cpp" line="+93"/>
+        <location filename="../src/gateway/MetricsPoll.cpp" line="+95"/>
         <source>--poll: &quot;%1&quot; ist keine Adresse von 1 bis 247 und kein Bereich wie 5-8.</source>
         <translation>--poll: &quot;%1&quot; is no address from 1 to 247 and no range such as 5-8.</translation>
     </message>
