@@ -6,13 +6,17 @@
 #   2. answers per second on the bus for SECONDS while a Modbus TCP client reads controller 1's status
 #      back to back besides the poll, with the metrics scraped every second, then for SECONDS without
 #      --metrics, in one run (target: the same within noise, 3 %)
+#   3. with FLEET_SECONDS > 0: 20 gateways over buses of their own (4 controllers each, polled every
+#      10 s), first FLEET_SECONDS unscraped, then FLEET_SECONDS scraped by one Prometheus every 5 s: no
+#      missed scrape, and each gateway's added CPU for the scrapes (targets: 0 missed, 1 % of a core)
 #
-# usage: bench/metrics-bench.sh [BUILD_DIR] [OUT_DIR] [SECONDS]
+# usage: bench/metrics-bench.sh [BUILD_DIR] [OUT_DIR] [SECONDS] [FLEET_SECONDS]   (the issue's run: 30 300)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build}")
 out=${2:-/tmp/metrics-bench}
 seconds=${3:-30}
+fleet_seconds=${4:-0}
 kmm="$build/src/cli/kmm"
 sim="$build/tools/controller-sim/controller-sim"
 for program in "$kmm" "$sim"; do
@@ -95,4 +99,51 @@ without=$(ratio "$(($(answers off) - before))" "$seconds")
 echo "answers per second: $with with --metrics scraped every second, $without without"
 change=$(awk -v a="$with" -v b="$without" 'BEGIN { d = (a - b) / b * 100; printf "%.1f", d < 0 ? -d : d }')
 check "answers per second unchanged (difference $change % <= 3 %)" "$change" 3
+kill "$gateway_pid"
+
+# cpu_ticks PID: user and system time so far, in clock ticks.
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+if [ "$fleet_seconds" -gt 0 ]; then
+  fleet_pids=()
+  targets=""
+  for k in $(seq 1 20); do
+    pty_pair "fleet$k"
+    start_sim "fleet$k-sim" --rtu "$out/fleet$k.b" --baud 9600 --slave 1 --slave 2 --slave 3 --slave 4
+    port=$(free_port)
+    "$kmm" serve --port "$out/fleet$k.a" --baud 9600 --parity 8N1 --listen "127.0.0.1:$(free_port)" \
+      --metrics "127.0.0.1:$port" --poll 1-4 --poll-interval 10 >"$out/fleet$k.serve.log" 2>&1 &
+    fleet_pids+=($!)
+    pids+=($!)
+    targets+="${targets:+, }'127.0.0.1:$port'"
+  done
+  sleep 5
+  declare -A idle scraped
+  for pid in "${fleet_pids[@]}"; do idle[$pid]=$(cpu_ticks "$pid"); done
+  sleep "$fleet_seconds"
+  for pid in "${fleet_pids[@]}"; do idle[$pid]=$(($(cpu_ticks "$pid") - idle[$pid])); done
+  prom_port=$(free_port)
+  printf 'global:\n  scrape_interval: 5s\nscrape_configs:\n  - job_name: fleet\n    static_configs:\n      - targets: [%s]\n' \
+    "$targets" >"$out/prometheus.yml"
+  prometheus --config.file="$out/prometheus.yml" --storage.tsdb.path="$out/tsdb" \
+    --web.listen-address="127.0.0.1:$prom_port" >"$out/prometheus.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do curl -sf -o /dev/null "http://127.0.0.1:$prom_port/-/ready" && break; sleep 0.2; done
+  for pid in "${fleet_pids[@]}"; do scraped[$pid]=$(cpu_ticks "$pid"); done
+  sleep "$fleet_seconds"
+  for pid in "${fleet_pids[@]}"; do scraped[$pid]=$(($(cpu_ticks "$pid") - scraped[$pid])); done
+  query() { curl -sf --get --data-urlencode "query=$1" "http://127.0.0.1:$prom_port/api/v1/query" | jq -r '.data.result[0].value[1] // "none"'; }
+  window="${fleet_seconds}s"
+  expected=$((fleet_seconds / 5))
+  fewest=$(query "min(count_over_time(up{job=\"fleet\"}[$window]))")
+  failed=$(query "sum(count_over_time(up{job=\"fleet\"}[$window]) - sum_over_time(up{job=\"fleet\"}[$window]))")
+  hz=$(getconf CLK_TCK)
+  added=$(for pid in "${fleet_pids[@]}"; do echo "$(( scraped[$pid] - idle[$pid] ))"; done |
+    awk -v hz="$hz" -v s="$fleet_seconds" '{ p = $1 / hz / s * 100; sum += p; if (NR == 1 || p > max) max = p }
+      END { printf "%.2f %.2f", sum / NR, max }')
+  echo "fleet of 20 gateways, ${fleet_seconds} s each way: fewest scrapes of a target $fewest (about $expected due), failed scrapes $failed"
+  echo "added CPU for scraping per gateway: mean ${added% *} %, largest ${added#* } % of a core"
+  check "failed scrapes (0)" "$failed" 0
+  check "fewest scrapes of a target >= $((expected - 1))" "$((expected - 1))" "${fewest%.*}"
+  check "added CPU per gateway <= 1 % of a core (largest)" "${added#* }" 1
+fi
 echo "uptime after: $(uptime)"
