@@ -10,7 +10,7 @@
 #      10 s), first FLEET_SECONDS unscraped, then FLEET_SECONDS scraped by one Prometheus every 5 s: no
 #      missed scrape, and each gateway's added CPU for the scrapes (targets: 0 missed, 1 % of a core)
 #
-# usage: bench/metrics-bench.sh [BUILD_DIR] [OUT_DIR] [SECONDS] [FLEET_SECONDS]   (the issue's run: 30 300)
+# usage: bench/metrics-bench.sh [BUILD_DIR] [OUT_DIR] [SECONDS] [FLEET_SECONDS]   (the full run: 30 300)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build}")

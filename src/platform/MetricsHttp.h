@@ -14,7 +14,6 @@
 
 class QTcpServer;
 class QTcpSocket;
-class QTimer;
 
 // The HTTP front of the gateway's metrics: answers GET /metrics with the text the render callable
 // gives, anything else with 404 or 405, and closes each connection after one answer. A request is

@@ -19,7 +19,7 @@ class TServeServer;
 
 // kmm serve's metrics around a running server: the feed of every bus frame, the clients' counts,
 // the status poll of the listed units at the lowest priority, and the HTTP front. Scrapes run on
-// the server's thread but only copy the registry and render the copy.
+// the server's thread only to copy the registry; the copy is rendered on a thread of its own.
 class TMetricsServe : public QObject {
     Q_DECLARE_TR_FUNCTIONS(Kmm)
 
