@@ -164,7 +164,7 @@ void TMetricsFeed::OnFrame(const FrameRecord& frame)
             request.writeData.assign(wire + at + kSingleValueAt, wire + at + kSingleValueAt + 2);
         } else if (frame.function == kWriteMultipleRegisters && size > at + kWriteByteCountAt) {
             const size_t count = wire[at + kWriteByteCountAt];
-            if (count == 2u * frame.quantity && size >= at + kWriteDataAt + count + tail)
+            if (count == size_t{2} * frame.quantity && size >= at + kWriteDataAt + count + tail)
                 request.writeData.assign(wire + at + kWriteDataAt, wire + at + kWriteDataAt + count);
         }
         pending[frame.slave] = std::move(request);
@@ -200,7 +200,7 @@ void TMetricsFeed::OnFrame(const FrameRecord& frame)
         registry.Observe(answerSeconds, {unit}, static_cast<double>(frame.timeUs - asked->second.sentUs) / 1e6);
         if (frame.function == kReadHoldingRegisters && size > at + kByteCountAt) {
             const size_t count = wire[at + kByteCountAt];
-            if (count == 2u * frame.quantity && size >= at + kReadDataAt + count + tail)
+            if (count == size_t{2} * frame.quantity && size >= at + kReadDataAt + count + tail)
                 TakeRows(frame.slave, frame.start, frame.quantity, wire + at + kReadDataAt, count, frame.timeUs);
         } else if (!asked->second.writeData.empty()) {
             const Pending& write = asked->second;
