@@ -29,6 +29,8 @@ install(FILES ${CMAKE_BINARY_DIR}/man/kmm.1.gz DESTINATION ${CMAKE_INSTALL_MANDI
 install(FILES ${CMAKE_BINARY_DIR}/gateway/changelog.Debian.gz ${KMM_PACKAGING}/gateway/copyright
   ${PROJECT_SOURCE_DIR}/packaging/THIRD-PARTY-NOTICES.txt
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/korvante-kmm COMPONENT gateway)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/prometheus/korvante-rules.yml
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/korvante COMPONENT gateway)
 
 if(KMM_WINDOW)
   install(PROGRAMS $<TARGET_FILE:KorvanteModbusMaster> DESTINATION ${CMAKE_INSTALL_BINDIR}

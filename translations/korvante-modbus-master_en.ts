@@ -437,7 +437,7 @@
         <location line="+4"/>
         <location filename="../src/cli/ListenCommand.cpp" line="+37"/>
         <location line="+2"/>
-        <location filename="../src/cli/ServeCommand.cpp" line="+28"/>
+        <location filename="../src/cli/ServeCommand.cpp" line="+29"/>
         <location line="+24"/>
         <location filename="../src/cli/SetCommand.cpp" line="+71"/>
         <location filename="../src/cli/WatchCommand.cpp" line="+27"/>
@@ -1170,7 +1170,7 @@ Commands:
     </message>
     <message>
         <location line="+18"/>
-        <location filename="../src/serve/ServeServer.cpp" line="+187"/>
+        <location filename="../src/serve/ServeServer.cpp" line="+193"/>
         <source>Schnittstelle %1: Baudrate oder Parität nicht einstellbar.</source>
         <translation>Port %1: baud rate or parity cannot be set.</translation>
     </message>
@@ -1338,11 +1338,12 @@ Commands:
         <location line="+1"/>
         <location line="+2"/>
         <location line="+2"/>
+        <location line="+17"/>
         <source>ADRESSE:PORT</source>
         <translation>ADDRESS:PORT</translation>
     </message>
     <message>
-        <location line="-3"/>
+        <location line="-20"/>
         <source>RTU über TCP für Clients an ADRESSE:PORT, mehrfach möglich.</source>
         <translation>RTU over TCP for clients on ADDRESS:PORT, repeatable.</translation>
     </message>
@@ -1387,6 +1388,26 @@ Commands:
         <translation>&quot;ADDRESS ROLE [PRIORITY]&quot;</translation>
     </message>
     <message>
+        <location line="+2"/>
+        <source>Messwerte für Prometheus an ADRESSE:PORT unter /metrics (nur PORT: 127.0.0.1).</source>
+        <translation>Metrics for Prometheus at ADDRESS:PORT under /metrics (a PORT alone: 127.0.0.1).</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Den Status dieser Adressen selbst lesen (niedrigste Priorität), wenn ihn kein Client im Intervall las, z. B. 1,3,5-8.</source>
+        <translation>Read the status of these addresses itself (lowest priority) when no client read it within the interval, e.g. 1,3,5-8.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>ADRESSEN</source>
+        <translation>ADDRESSES</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Intervall für --poll in Sekunden (Vorgabe 10).</source>
+        <translation>Interval of --poll in seconds (default 10).</translation>
+    </message>
+    <message>
         <location line="+4"/>
         <source>Eine eingebaute UART in den RS485-Modus des Kernels schalten.</source>
         <translation>Switch a built-in UART to the kernel&apos;s RS485 mode.</translation>
@@ -1402,7 +1423,7 @@ Commands:
         <translation>Check and show the settings without opening anything (exit 0 when they are sound, else 2).</translation>
     </message>
     <message>
-        <location line="+54"/>
+        <location line="+57"/>
         <source>Gateway bereit: Modbus TCP an %1, Bus an %2.</source>
         <translation>Gateway ready: Modbus TCP on %1, bus on %2.</translation>
     </message>
@@ -1412,12 +1433,12 @@ Commands:
         <translation>Gateway stopped: %1 read requests, %2 lines in the audit.</translation>
     </message>
     <message>
-        <location filename="../src/serve/ServeServer.cpp" line="-87"/>
+        <location filename="../src/serve/ServeServer.cpp" line="-92"/>
         <source>Fehler: %1</source>
         <translation>Fault: %1</translation>
     </message>
     <message>
-        <location line="+58"/>
+        <location line="+63"/>
         <source>Protokolldatei %1 lässt sich nicht öffnen: %2</source>
         <translation>Audit file %1 cannot be opened: %2</translation>
     </message>
@@ -1432,17 +1453,19 @@ Commands:
         <translation>Port %1 cannot be opened (%2).</translation>
     </message>
     <message>
-        <location line="+35"/>
+        <location filename="../src/serve/MetricsServe.cpp" line="+68"/>
+        <location filename="../src/serve/ServeServer.cpp" line="+36"/>
         <source>Kann nicht auf %1:%2 hören: %3</source>
         <translation>Cannot listen on %1:%2: %3</translation>
     </message>
     <message>
         <location line="+3"/>
+        <location filename="../src/serve/ServeServer.cpp" line="+3"/>
         <source>keine IP-Adresse</source>
         <translation>not an IP address</translation>
     </message>
     <message>
-        <location line="+167"/>
+        <location filename="../src/serve/ServeServer.cpp" line="+172"/>
         <source>Verbindung zum Bus %1 verloren; Anfragen werden mit Ausnahme 0x0A beantwortet, bis sie wieder steht.</source>
         <translation>Connection to the bus %1 lost; requests are answered with exception 0x0A until it is back.</translation>
     </message>
@@ -2728,6 +2751,19 @@ Qt version: %3</translation>
         <location line="+171"/>
         <source>Wiederholung %1 von %2: Block %3 von %4, %5; %6.</source>
         <translation>Retry %1 of %2: block %3 of %4, %5; %6.</translation>
+    </message>
+</context>
+<context>
+    <name>TMetricsPoll</name>
+    <message>
+        <location filename="../src/gateway/MetricsPoll.cpp" line="+95"/>
+        <source>--poll: &quot;%1&quot; ist keine Adresse von 1 bis 247 und kein Bereich wie 5-8.</source>
+        <translation>--poll: &quot;%1&quot; is no address from 1 to 247 and no range such as 5-8.</translation>
+    </message>
+    <message>
+        <location line="+20"/>
+        <source>--poll-interval: &quot;%1&quot; ist keine Zeit von 1 bis 86400 Sekunden.</source>
+        <translation>--poll-interval: &quot;%1&quot; is no time from 1 to 86400 seconds.</translation>
     </message>
 </context>
 <context>

@@ -9,6 +9,7 @@
 #include "Gateway.h"
 #include "KmmCall.h"
 #include "LineSettings.h"
+#include "MetricsServe.h"
 #include "ServeConfig.h"
 #include "ServeServer.h"
 #include "StopSignals.h"
@@ -55,6 +56,15 @@ const ValueOption kValueOptions[] = {
             "Was Clients von ADRESSE[/PRÄFIX] dürfen: Rolle read, operate oder service, Priorität high, normal "
             "oder low; mehrfach möglich, in Anführungszeichen."),
         QT_TRANSLATE_NOOP("Kmm", "\"ADRESSE ROLLE [PRIORITÄT]\"")},
+    {"metrics",
+        QT_TRANSLATE_NOOP("Kmm", "Messwerte für Prometheus an ADRESSE:PORT unter /metrics (nur PORT: 127.0.0.1)."),
+        QT_TRANSLATE_NOOP("Kmm", "ADRESSE:PORT")},
+    {"poll",
+        QT_TRANSLATE_NOOP("Kmm",
+            "Den Status dieser Adressen selbst lesen (niedrigste Priorität), wenn ihn kein Client im Intervall las, "
+            "z. B. 1,3,5-8."),
+        QT_TRANSLATE_NOOP("Kmm", "ADRESSEN")},
+    {"poll-interval", QT_TRANSLATE_NOOP("Kmm", "Intervall für --poll in Sekunden (Vorgabe 10)."), "S"},
 };
 // Switches: the setting is "yes" when given.
 const ValueOption kFlagOptions[] = {
@@ -118,6 +128,9 @@ int TServeCommand::Run(const KmmCall& call)
     QString reason;
     std::optional<TStopSignals> stopSignals(std::in_place);
     if (!server.Start(reason))
+        return Fail(kDeviceError, reason);
+    TMetricsServe metrics(server, settings);
+    if (!metrics.Start(reason))
         return Fail(kDeviceError, reason);
     QStringList fronts;
     for (const ServeEndpoint& endpoint : settings.EffectiveListen())

@@ -84,6 +84,8 @@ bool TAudit::Audited(uint8_t function)
 void TAudit::Record(const std::string& client, ServeRole role, uint8_t unit, const ByteArray& pdu,
     const std::string& outcome, bool refused)
 {
+    if (onOutcome)
+        onOutcome(client, RoleName(role), outcome, refused);
     if (!refused && (pdu.empty() || !Audited(pdu[0]))) {
         ++reads;
         return;
@@ -95,6 +97,8 @@ void TAudit::Record(const std::string& client, ServeRole role, uint8_t unit, con
 
 void TAudit::RecordConnect(const std::string& client, const std::string& reason)
 {
+    if (onOutcome)
+        onOutcome(client, "none", "refused: " + reason, true);
     ++lines;
     if (sink)
         sink(IsoTimeUtc(clock()) + '\t' + client + "\t-\t-\t-\t-\t-\t-\trefused: " + reason);

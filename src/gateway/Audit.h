@@ -22,6 +22,9 @@ public:
         const std::string& outcome, bool refused);
     // A client refused at connect, before it has a role.
     void RecordConnect(const std::string& client, const std::string& reason);
+    // Told the end of every request and every refusal at connect (role "none"), for the metrics.
+    std::function<void(const std::string& client, const char* role, const std::string& outcome, bool refused)>
+        onOutcome;
     uint64_t Reads() const { return reads; }
     uint64_t Lines() const { return lines; }
 

@@ -1,5 +1,7 @@
 #include "Gateway.h"
 
+#include <algorithm>
+
 #include "ModbusPdu.h"
 
 namespace {
@@ -54,6 +56,15 @@ size_t TGateway::Queued(ConnectionId id) const
 {
     const auto found = connections.find(id);
     return found == connections.end() ? 0 : found->second.entries.size();
+}
+
+size_t TGateway::Waiting() const
+{
+    size_t waiting = 0;
+    for (const auto& [id, connection] : connections)
+        waiting += static_cast<size_t>(std::count_if(connection.entries.begin(), connection.entries.end(),
+            [](const Entry& entry) { return entry.state == State::Pending; }));
+    return waiting;
 }
 
 void TGateway::Submit(ConnectionId id, const MbapRequest& request)

@@ -49,6 +49,8 @@ public:
 
     size_t Connections() const { return connections.size(); }
     size_t Queued(ConnectionId id) const;
+    // Requests of all connections that wait for the bus.
+    size_t Waiting() const;
     const TUnitWaits& Waits() const { return waits; }
 
 private:

@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "IpNetwork.h"
+#include "MetricsPoll.h"
 #include "Text.h"
 
 #ifdef _WIN32
@@ -293,6 +294,25 @@ const Setting kSettings[] = {
             s.audit = v;
             return true;
         }},
+    {"metrics", false,
+        [](ServeSettings& s, const std::string& v, const std::string& shown, std::string& fault) {
+            ServeEndpoint endpoint;
+            // A port alone stays on loopback.
+            const bool portOnly
+                = !v.empty() && std::all_of(v.begin(), v.end(), [](unsigned char c) { return std::isdigit(c); });
+            if (!ParseListenEndpoint(portOnly ? "127.0.0.1:" + v : v, shown, endpoint, fault))
+                return false;
+            s.metrics = endpoint;
+            return true;
+        }},
+    {"poll", false,
+        [](ServeSettings& s, const std::string& v, const std::string&, std::string& fault) {
+            return TMetricsPoll::ParseUnits(v, s.poll, fault);
+        }},
+    {"poll-interval", false,
+        [](ServeSettings& s, const std::string& v, const std::string&, std::string& fault) {
+            return TMetricsPoll::ParseInterval(v, s.pollIntervalUs, fault);
+        }},
     {"client", true,
         [](ServeSettings& s, const std::string& v, const std::string& shown, std::string& fault) {
             ClientRule rule;
@@ -524,6 +544,8 @@ const ServeSettings& TServeConfig::Finish()
     add("rtu-listen", settings.rtuListen);
     if (settings.monitor)
         fronts.push_back({"monitor", *settings.monitor, origin("monitor")});
+    if (settings.metrics)
+        fronts.push_back({"metrics", *settings.metrics, origin("metrics")});
     for (std::size_t k = 0; k < fronts.size(); ++k) {
         for (std::size_t j = 0; j < k; ++j) {
             if (fronts[j].endpoint == fronts[k].endpoint) {
@@ -598,5 +620,14 @@ std::string TServeConfig::Describe(const ServeSettings& s)
         line("audit", s.audit);
     for (const ClientRule& rule : s.clients)
         line("client", rule.written + " " + RoleName(rule.role) + " " + PriorityName(rule.priority));
+    if (s.metrics)
+        line("metrics", EndpointText(*s.metrics));
+    if (!s.poll.empty()) {
+        std::string units;
+        for (const uint8_t unit : s.poll)
+            units += (units.empty() ? "" : ",") + std::to_string(unit);
+        line("poll", units);
+        line("poll-interval", TMetricsPoll::IntervalText(s.pollIntervalUs));
+    }
     return out;
 }

@@ -65,6 +65,11 @@ struct ServeSettings {
     std::string audit; // file the audit appends to; empty: stderr (the journal under systemd)
     std::vector<ClientRule> clients; // first match by longest prefix; loopback is service unless listed
 
+    // Metrics: the Prometheus front (off unless given), the units the gateway reads itself and how often.
+    std::optional<ServeEndpoint> metrics;
+    std::vector<uint8_t> poll;
+    int64_t pollIntervalUs = 10'000'000;
+
     // Later: tls (ServeEndpoint list), tlsCa, tlsCert, tlsKey, tlsKeyPassphraseFile, role maps
     // (role = NAME ...), metrics (ServeEndpoint), poll (units), pollIntervalS.
 

@@ -69,6 +69,7 @@ IpNetwork NetworkOf(const QHostAddress& address)
 
 struct TServeServer::Client {
     TGateway::ConnectionId id = 0;
+    ServeRole role = ServeRole::Read;
     bool rtu = false; // RTU frames over TCP instead of Modbus TCP messages
     TMbapReader reader;
     TRtuRequestReader rtuReader;
@@ -129,6 +130,11 @@ TServeServer::~TServeServer()
 void TServeServer::SetFrameObserver(IFrameObserver* observer)
 {
     bus->SetFrameObserver(observer, busName.toStdString());
+}
+
+uint64_t TServeServer::ForeignRequests() const
+{
+    return foreignRequests + foreignWatch->ForeignRequests();
 }
 
 bool TServeServer::Start(QString& reason)
@@ -200,6 +206,7 @@ bool TServeServer::OpenBus(QString& reason)
             Notice(QString::fromStdString(message));
     }
     bus->SetBaudRate(line.baudRate);
+    foreignRequests += foreignWatch->ForeignRequests();
     foreignWatch->Reset();
     return true;
 }
@@ -245,6 +252,9 @@ void TServeServer::Accept(QTcpServer* server, bool rtu)
         socket->setReadBufferSize(kReadChunk);
         auto client = std::make_unique<Client>();
         client->name = name;
+        client->role = grant->role;
+        if (onClient)
+            onClient(grant->role, true);
         client->rtu = rtu;
         QPointer<QTcpSocket> guarded(socket);
         client->id = gateway->Open(
@@ -335,6 +345,8 @@ void TServeServer::Drop(QTcpSocket* socket)
     if (found == clients.end())
         return;
     gateway->Close(found->second->id);
+    if (onClient)
+        onClient(found->second->role, false);
     clients.erase(found);
     socket->disconnect(this);
     socket->abort();

@@ -49,6 +49,11 @@ public:
     std::function<void(const QString& line)> onNotice;
     // Sees every frame the bus engine sends and evaluates (metrics).
     void SetFrameObserver(IFrameObserver* observer);
+    // Told each client connection that opens (true) or closes, with its role (metrics).
+    std::function<void(ServeRole role, bool opened)> onClient;
+    // Requests of another master heard on the bus since the start.
+    uint64_t ForeignRequests() const;
+    TAudit& Audit() { return *audit; }
     TGateway& Gateway() { return *gateway; }
     const TAudit& Audit() const { return *audit; }
 
@@ -91,5 +96,6 @@ private:
     QTimer pollTimer;
     QTimer reopenTimer;
     QString busName;
+    uint64_t foreignRequests = 0; // heard before the watch's last reset
     bool reopening = false; // each failed try to reopen the port would log again
 };
