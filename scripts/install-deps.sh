@@ -11,7 +11,7 @@ packages=(build-essential cmake ninja-build pkg-config
   libmodbus-dev socat)
 for group in "$@"; do
   case "$group" in
-    test) packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth clang-tidy python3-pymodbus python3-serial-asyncio mbpoll tshark) ;;
+    test) packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth clang-tidy python3-pymodbus python3-serial-asyncio mbpoll tshark openssl xxd) ;;
     fuzz) packages+=(clang libclang-rt-14-dev) ;;
     package) packages+=(dpkg-dev file lintian desktop-file-utils appstream) ;;
     *) echo "install-deps.sh: unknown group $group (test, fuzz, package)" >&2; exit 2 ;;

@@ -1,11 +1,13 @@
 #include "QtTcpClient.h"
 
+#include "TlsHandshake.h"
+
 #include <QCoreApplication>
 #include <QHostAddress>
 
 #include <QElapsedTimer>
-#include <QHostAddress>
 #include <QHostInfo>
+#include <QSslSocket>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -20,6 +22,9 @@ constexpr size_t kInputBufferBytes = 1024;
 // Clearing the input drains what has piled up in the system in larger steps, for at most this long.
 constexpr qint64 kDrainChunkBytes = 65536;
 constexpr qint64 kDrainBudgetMs = 2;
+// How long a TLS 1.3 client waits at most for the server's verdict on its certificate, in slices.
+constexpr int kTls13VerdictMs = 1000;
+constexpr int kVerdictSliceMs = 5;
 
 QString Endpoint(const QString& host, uint16_t port)
 {
@@ -54,13 +59,19 @@ std::string Text(const QString& text)
 
 TQtTcpClient::TQtTcpClient(QObject* parent)
     : QObject(parent)
+    , socket(std::make_unique<QTcpSocket>())
 {
-    socket.setReadBufferSize(kSocketBufferBytes);
-    connect(&socket, &QAbstractSocket::stateChanged, this, [this](QAbstractSocket::SocketState state) {
+    Wire();
+}
+
+void TQtTcpClient::Wire()
+{
+    socket->setReadBufferSize(kSocketBufferBytes);
+    connect(socket.get(), &QAbstractSocket::stateChanged, this, [this](QAbstractSocket::SocketState state) {
         if (state == QAbstractSocket::UnconnectedState)
             ConnectionLost();
     });
-    connect(&socket, &QIODevice::readyRead, this, [this] {
+    connect(socket.get(), &QIODevice::readyRead, this, [this] {
         if (onArrival)
             onArrival();
     });
@@ -68,16 +79,37 @@ TQtTcpClient::TQtTcpClient(QObject* parent)
 
 TQtTcpClient::~TQtTcpClient()
 {
-    QObject::disconnect(&socket, nullptr, this, nullptr);
-    socket.abort();
+    QObject::disconnect(socket.get(), nullptr, this, nullptr);
+    socket->abort();
+}
+
+void TQtTcpClient::UseTls(std::optional<TTlsSettings> settings)
+{
+    if (open || socket->state() != QAbstractSocket::UnconnectedState)
+        throw ETcpError(Text(QCoreApplication::translate("TQtTcpClient", "Bereits verbunden.")));
+    const bool wasTls = tls.has_value();
+    tls = std::move(settings);
+    if (wasTls == tls.has_value())
+        return;
+    QObject::disconnect(socket.get(), nullptr, this, nullptr);
+    socket = tls ? std::make_unique<QSslSocket>() : std::make_unique<QTcpSocket>();
+    Wire();
+}
+
+bool TQtTcpClient::Encrypted() const
+{
+    const auto* secure = qobject_cast<const QSslSocket*>(socket.get());
+    return open && secure != nullptr && secure->isEncrypted();
 }
 
 void TQtTcpClient::Connect(const std::string& hostText, uint16_t port, int timeoutMs)
 {
     DeliverNotice(); // a loss still queued is reported before the new connection
-    if (open || socket.state() != QAbstractSocket::UnconnectedState)
+    if (open || socket->state() != QAbstractSocket::UnconnectedState)
         throw ETcpError(Text(QCoreApplication::translate("TQtTcpClient", "Bereits verbunden.")));
     const QString host = QString::fromStdString(hostText).trimmed();
+    if (tls) // the files are read before anything is sent
+        static_cast<QSslSocket&>(*socket).setSslConfiguration(TlsHandshake::ClientConfiguration(*tls));
     QElapsedTimer clock;
     clock.start();
     QHostAddress address;
@@ -93,12 +125,12 @@ void TQtTcpClient::Connect(const std::string& hostText, uint16_t port, int timeo
         throw ETcpError(Text(QCoreApplication::translate("TQtTcpClient", "%1 ist keine IPv4-Adresse.").arg(host)));
     const int remaining = static_cast<int>(timeoutMs - clock.elapsed());
     input.clear();
-    socket.connectToHost(address, port);
-    if (remaining <= 0 || !socket.waitForConnected(remaining)) {
+    socket->connectToHost(address, port);
+    if (remaining <= 0 || !socket->waitForConnected(remaining)) {
         const QAbstractSocket::SocketError error
-            = remaining <= 0 ? QAbstractSocket::SocketTimeoutError : socket.error();
-        const QString reason = socket.errorString();
-        socket.abort();
+            = remaining <= 0 ? QAbstractSocket::SocketTimeoutError : socket->error();
+        const QString reason = socket->errorString();
+        socket->abort();
         const QString endpoint = Endpoint(host, port);
         switch (error) {
         case QAbstractSocket::ConnectionRefusedError:
@@ -114,11 +146,49 @@ void TQtTcpClient::Connect(const std::string& hostText, uint16_t port, int timeo
                 Text(QCoreApplication::translate("TQtTcpClient", "%1 nicht erreichbar: %2").arg(endpoint, reason)));
         }
     }
+    if (tls)
+        Handshake(host, port, static_cast<int>(timeoutMs - clock.elapsed()));
     // Each request is one write that should leave at once.
-    socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     open = true;
     if (onConnected)
         onConnected();
+}
+
+// The TLS handshake on the connected socket within remainingMs. Under TLS 1.3 the server judges
+// our certificate only after it: its session ticket or its alert, whichever comes first, says how.
+void TQtTcpClient::Handshake(const QString& host, uint16_t port, int remainingMs)
+{
+    auto& secure = static_cast<QSslSocket&>(*socket);
+    const QString peerName = tls->serverName.isEmpty() ? host : tls->serverName;
+    QElapsedTimer clock;
+    clock.start();
+    std::optional<QSsl::AlertType> alert; // the server's fatal alert, if it sent one
+    const QMetaObject::Connection alerted = connect(&secure, &QSslSocket::alertReceived, this,
+        [&alert](QSsl::AlertLevel level, QSsl::AlertType type, const QString&) {
+            if (level == QSsl::AlertLevel::Fatal && !alert)
+                alert = type;
+        });
+    secure.setPeerVerifyName(peerName);
+    secure.startClientEncryption();
+    bool done = remainingMs > 0 && secure.waitForEncrypted(remainingMs);
+    if (done && secure.sessionProtocol() == QSsl::TlsV1_3) {
+        bool ticket = false;
+        const QMetaObject::Connection heard
+            = connect(&secure, &QSslSocket::newSessionTicketReceived, this, [&ticket] { ticket = true; });
+        const int verdictMs = std::min<int>(remainingMs, kTls13VerdictMs);
+        while (!ticket && secure.state() == QAbstractSocket::ConnectedState && clock.elapsed() < verdictMs)
+            secure.waitForReadyRead(kVerdictSliceMs);
+        QObject::disconnect(heard);
+        done = secure.state() == QAbstractSocket::ConnectedState && secure.isEncrypted();
+    }
+    QObject::disconnect(alerted);
+    if (done)
+        return;
+    const ETlsError failure
+        = TlsHandshake::Failure(secure, alert, Endpoint(host, port), peerName, clock.elapsed() >= remainingMs);
+    secure.abort();
+    throw failure;
 }
 
 bool TQtTcpClient::Connected()
@@ -133,9 +203,9 @@ void TQtTcpClient::Disconnect()
 {
     if (open) {
         disconnecting = true;
-        socket.disconnectFromHost(); // sends what is still queued, then closes
-        if (socket.state() != QAbstractSocket::UnconnectedState && !socket.waitForDisconnected(100))
-            socket.abort();
+        socket->disconnectFromHost(); // sends what is still queued, then closes
+        if (socket->state() != QAbstractSocket::UnconnectedState && !socket->waitForDisconnected(100))
+            socket->abort();
         disconnecting = false;
         ConnectionLost();
     }
@@ -156,15 +226,15 @@ void TQtTcpClient::ClearInputBuffer()
         return;
     QElapsedTimer clock;
     clock.start();
-    socket.setReadBufferSize(kDrainChunkBytes);
+    socket->setReadBufferSize(kDrainChunkBytes);
     do {
-        socket.skip(socket.bytesAvailable());
-        if (socket.state() == QAbstractSocket::ConnectedState)
-            socket.waitForReadyRead(0);
-    } while (socket.bytesAvailable() > 0 && clock.elapsed() < kDrainBudgetMs);
-    socket.skip(socket.bytesAvailable());
-    socket.setReadBufferSize(kSocketBufferBytes);
-    if (socket.state() != QAbstractSocket::ConnectedState)
+        socket->skip(socket->bytesAvailable());
+        if (socket->state() == QAbstractSocket::ConnectedState)
+            socket->waitForReadyRead(0);
+    } while (socket->bytesAvailable() > 0 && clock.elapsed() < kDrainBudgetMs);
+    socket->skip(socket->bytesAvailable());
+    socket->setReadBufferSize(kSocketBufferBytes);
+    if (socket->state() != QAbstractSocket::ConnectedState)
         ConnectionLost();
 }
 
@@ -173,19 +243,19 @@ void TQtTcpClient::CheckForDataOnSource(int timeoutMs)
     if (!open)
         return;
     Pull(0);
-    if (open && socket.bytesAvailable() == 0)
+    if (open && socket->bytesAvailable() == 0)
         Pull(timeoutMs);
 }
 
 void TQtTcpClient::Write(const ByteArray& message)
 {
-    if (!open || socket.state() != QAbstractSocket::ConnectedState)
+    if (!open || socket->state() != QAbstractSocket::ConnectedState)
         throw ETcpError(Text(QCoreApplication::translate("TQtTcpClient", "Nicht verbunden.")));
     const qint64 size = static_cast<qint64>(message.size());
-    if (socket.write(reinterpret_cast<const char*>(message.data()), size) != size)
+    if (socket->write(reinterpret_cast<const char*>(message.data()), size) != size)
         throw ETcpError(
-            Text(QCoreApplication::translate("TQtTcpClient", "Senden fehlgeschlagen: %1").arg(socket.errorString())));
-    socket.flush(); // hand the message to the system now, not at the next turn of the event loop
+            Text(QCoreApplication::translate("TQtTcpClient", "Senden fehlgeschlagen: %1").arg(socket->errorString())));
+    socket->flush(); // hand the message to the system now, not at the next turn of the event loop
 }
 
 void TQtTcpClient::ReadBytes(ByteArray& out, size_t count)
@@ -206,12 +276,12 @@ void TQtTcpClient::ReadBytes(ByteArray& out, size_t count)
 void TQtTcpClient::Pull(int waitMs)
 {
     if (input.size() < kInputBufferBytes) {
-        if (socket.state() == QAbstractSocket::ConnectedState)
-            socket.waitForReadyRead(waitMs);
-        const QByteArray bytes = socket.read(static_cast<qint64>(kInputBufferBytes - input.size()));
+        if (socket->state() == QAbstractSocket::ConnectedState)
+            socket->waitForReadyRead(waitMs);
+        const QByteArray bytes = socket->read(static_cast<qint64>(kInputBufferBytes - input.size()));
         input.insert(input.end(), bytes.begin(), bytes.end());
     }
-    if (socket.state() != QAbstractSocket::ConnectedState)
+    if (socket->state() != QAbstractSocket::ConnectedState)
         ConnectionLost();
 }
 
@@ -237,13 +307,13 @@ void TQtTcpClient::DeliverNotice()
 QString TQtTcpClient::LocalEndpoint() const
 {
     return QStringLiteral("%1:%2")
-        .arg(QHostAddress(socket.localAddress().toIPv4Address()).toString())
-        .arg(socket.localPort());
+        .arg(QHostAddress(socket->localAddress().toIPv4Address()).toString())
+        .arg(socket->localPort());
 }
 
 QString TQtTcpClient::PeerEndpoint() const
 {
     return QStringLiteral("%1:%2")
-        .arg(QHostAddress(socket.peerAddress().toIPv4Address()).toString())
-        .arg(socket.peerPort());
+        .arg(QHostAddress(socket->peerAddress().toIPv4Address()).toString())
+        .arg(socket->peerPort());
 }

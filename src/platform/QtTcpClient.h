@@ -1,8 +1,11 @@
 #pragma once
 #include <QObject>
 #include <QTcpSocket>
+#include <memory>
+#include <optional>
 
 #include "TcpClient.h"
+#include "TlsSettings.h"
 
 // The Modbus TCP client on QTcpSocket. Nothing but Connect waits for the network:
 // Connected() and the reads take what the socket already holds.
@@ -11,6 +14,9 @@
 // noticed anywhere else (inside Connected() while the engine polls, or by the event
 // loop) is delivered through the event loop, so that a handler which detaches the
 // engine never runs in the middle of one of the engine's steps.
+//
+// With TLS chosen (Modbus/TCP Security) the socket is a QSslSocket and Connect returns once the
+// handshake has succeeded; its failure is an ETlsError. The plain socket is used as before.
 class TQtTcpClient : public QObject, public ITcpClient {
 public:
     explicit TQtTcpClient(QObject* parent = nullptr);
@@ -32,12 +38,21 @@ public:
     QString LocalEndpoint() const;
     QString PeerEndpoint() const;
 
+    // From the next Connect on: TLS with these settings, or plain TCP again (nullopt). Not while connected.
+    void UseTls(std::optional<TTlsSettings> settings);
+    bool UsesTls() const { return tls.has_value(); }
+    // Whether the open connection is encrypted.
+    bool Encrypted() const;
+
 private:
+    void Wire();
+    void Handshake(const QString& host, uint16_t port, int remainingMs);
     void Pull(int waitMs);
     void ConnectionLost();
     void DeliverNotice();
 
-    QTcpSocket socket;
+    std::unique_ptr<QTcpSocket> socket;
+    std::optional<TTlsSettings> tls;
     ByteArray input;
     bool open = false; // connected as far as the owner has been told
     bool noticePending = false; // a disconnection not yet reported through onDisconnected
