@@ -93,6 +93,13 @@ void TAudit::Record(const std::string& client, ServeRole role, uint8_t unit, con
         sink(Line(clock(), client, role, unit, pdu, outcome));
 }
 
+void TAudit::RecordConnect(const std::string& client, const std::string& reason)
+{
+    ++lines;
+    if (sink)
+        sink(IsoTimeUtc(clock()) + '\t' + client + "\t-\t-\t-\t-\t-\t-\trefused: " + reason);
+}
+
 std::string TAudit::ExceptionOutcome(uint8_t code)
 {
     char text[16];

@@ -20,6 +20,8 @@ public:
     // Notes the end of a request: a line when it is audited or refused, otherwise a count.
     void Record(const std::string& client, ServeRole role, uint8_t unit, const ByteArray& pdu,
         const std::string& outcome, bool refused);
+    // A client refused at connect, before it has a role.
+    void RecordConnect(const std::string& client, const std::string& reason);
     uint64_t Reads() const { return reads; }
     uint64_t Lines() const { return lines; }
 
