@@ -299,7 +299,7 @@ bool TRoles::RoleOfCertificate(const std::string& certificateRole, std::string& 
 {
     if (certificateRole.empty()) {
         if (noRole.empty()) {
-            reason = TrText(kContext, KMM_TEXT("TRoles", "Zertifikat ohne Rolle"));
+            reason = "certificate without a role";
             return false;
         }
         role = noRole;
@@ -308,7 +308,7 @@ bool TRoles::RoleOfCertificate(const std::string& certificateRole, std::string& 
     const auto mapped = maps.find(certificateRole);
     const std::string granted = mapped != maps.end() ? mapped->second : certificateRole;
     if (!IsKnown(granted)) {
-        reason = Say(KMM_TEXT("TRoles", "unbekannte Rolle „%1“ im Zertifikat"), {certificateRole});
+        reason = "unknown role \"" + certificateRole + "\" in the certificate";
         return false;
     }
     role = granted;
@@ -318,61 +318,61 @@ bool TRoles::RoleOfCertificate(const std::string& certificateRole, std::string& 
 bool TRoles::Allows(const std::string& role, uint8_t unit, const uint8_t* pdu, size_t size, std::string& reason) const
 {
     if (size == 0) {
-        reason = TrText(kContext, KMM_TEXT("TRoles", "leere Anfrage"));
+        reason = "empty request";
         return false;
     }
     const uint8_t function = pdu[0];
+    const std::string mayNotUse = "role " + role + " may not use function ";
     const bool builtIn = IsBuiltIn(role);
     const auto rule = configured.find(role);
     if (!builtIn && rule == configured.end()) {
-        reason = Say(KMM_TEXT("TRoles", "unbekannte Rolle „%1“"), {role});
+        reason = "unknown role " + role;
         return false;
     }
     if (role == kService)
         return true;
     Touch touch;
     if (!TouchOf(pdu, size, touch)) {
-        reason = Say(KMM_TEXT("TRoles", "Funktion %1 unvollständig"), {std::to_string(function)});
+        reason = "function " + std::to_string(function) + " incomplete";
         return false;
     }
     const bool mei14 = function != kEncapsulatedInterface || (size > 1 && pdu[1] == kReadDeviceIdentification);
     if (!mei14) {
-        reason = Say(KMM_TEXT("TRoles", "Rolle %1 darf Funktion %2 nicht"),
-            {role, "43/" + std::to_string(size > 1 ? pdu[1] : 0)});
+        reason = mayNotUse + "43/" + std::to_string(size > 1 ? pdu[1] : 0);
         return false;
     }
     if (builtIn) {
         const bool allowed = IsReadFunction(pdu) || (role == kOperate && IsOperateFunction(function));
         if (!allowed) {
-            reason = Say(KMM_TEXT("TRoles", "Rolle %1 darf Funktion %2 nicht"), {role, std::to_string(function)});
+            reason = mayNotUse + std::to_string(function);
             return false;
         }
         if (role == kOperate && IsRegisterWrite(function) && TouchesCommandRow(touch.writes)) {
-            reason = Say(KMM_TEXT("TRoles", "Rolle %1 darf keine Befehlszeile schreiben"), {role});
+            reason = "command rows are for service";
             return false;
         }
     }
     if (rule == configured.end())
         return true;
     if (!InRanges(rule->second.functions, function)) {
-        reason = Say(KMM_TEXT("TRoles", "Rolle %1 darf Funktion %2 nicht"), {role, std::to_string(function)});
+        reason = mayNotUse + std::to_string(function);
         return false;
     }
     if (!InRanges(rule->second.units, unit)) {
-        reason = Say(KMM_TEXT("TRoles", "Rolle %1 darf Gerät %2 nicht"), {role, std::to_string(unit)});
+        reason = "role " + role + " may not address unit " + std::to_string(unit);
         return false;
     }
     const bool everywhere = Covers(rule->second.addresses, {0, 0xFFFF});
     if (!everywhere && !touch.known) {
         reason
-            = Say(KMM_TEXT("TRoles", "Rolle %1: Adressen der Funktion %2 unbekannt"), {role, std::to_string(function)});
+            = "role " + role + " has address rules, and function " + std::to_string(function) + " no known addresses";
         return false;
     }
     for (const std::vector<Span>* spans : {&touch.reads, &touch.writes}) {
         for (const Span& span : *spans) {
             if (!Covers(rule->second.addresses, span)) {
-                reason = Say(KMM_TEXT("TRoles", "Rolle %1 darf Adresse %2 bis %3 nicht"),
-                    {role, std::to_string(span.first), std::to_string(span.last)});
+                reason = "role " + role + " may not address " + std::to_string(span.first) + " to "
+                    + std::to_string(span.last);
                 return false;
             }
         }

@@ -29,10 +29,11 @@ public:
     // Role maps and tls-no-role may name roles defined later in a file: checks them all at the end.
     bool CheckNames(std::vector<std::string>& faults) const;
 
-    // The role a certificate's role text (empty: none) grants; false with the reason when refused.
+    // The role a certificate's role text (empty: none) grants; false with the reason (English, for the audit) when
+    // refused.
     bool RoleOfCertificate(const std::string& certificateRole, std::string& role, std::string& reason) const;
     // Whether `role` may send the request PDU (function code first) to `unit`; false with the
-    // reason when not (the gateway then answers exception 01 and sends nothing on the bus).
+    // reason (English, for the audit) when not: the gateway then answers exception 01 and sends nothing on the bus.
     bool Allows(const std::string& role, uint8_t unit, const uint8_t* pdu, size_t size, std::string& reason) const;
 
     bool IsKnown(const std::string& role) const;

@@ -27,6 +27,8 @@ class TMonitorFeed;
 class TQtSerialDriver;
 class TQtTcpClient;
 class TTcpPort;
+class TTlsGatewayFront;
+struct ClientGrant;
 class ILinkPort;
 class IFrameObserver;
 
@@ -50,6 +52,8 @@ public:
     // Sees every frame the bus engine sends and evaluates (metrics).
     void SetFrameObserver(IFrameObserver* observer);
     TGateway& Gateway() { return *gateway; }
+    // The port of the first TLS front, 0 without one.
+    quint16 TlsPort() const;
 
 private:
     struct Client;
@@ -58,6 +62,9 @@ private:
     bool OpenBus(QString& reason);
     bool Listen(const ServeEndpoint& endpoint, bool monitor, QString& reason);
     void Accept(QTcpServer* server);
+    // Takes a client admitted with `grant` (a plain or a TLS front's) onto the gateway.
+    void Adopt(QTcpSocket* socket, const QString& name, const ClientGrant& grant);
+    bool ListenTls(QString& reason);
     void AcceptMonitor(QTcpServer* server);
     void Read(QTcpSocket* socket);
     void Drop(QTcpSocket* socket);
@@ -83,6 +90,7 @@ private:
     std::unique_ptr<TForeignMasterWatch> foreignWatch;
     std::unique_ptr<TMonitorFeed> monitorFeed;
     std::unique_ptr<QFile> auditFile;
+    std::unique_ptr<TTlsGatewayFront> tlsFront;
     std::vector<QTcpServer*> servers;
     std::map<QTcpSocket*, std::unique_ptr<Client>> clients;
     std::map<QTcpSocket*, uint32_t> monitors;

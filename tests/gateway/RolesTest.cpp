@@ -96,7 +96,7 @@ TEST(Roles, ANarrowedBuiltInRoleKeepsItsOwnRules)
     EXPECT_FALSE(roles.Allows("operate", 3, setting.data(), setting.size(), reason));
     reason.clear();
     EXPECT_FALSE(roles.Allows("operate", 2, command.data(), command.size(), reason));
-    EXPECT_NE(reason.find("Befehlszeile"), std::string::npos) << reason;
+    EXPECT_NE(reason.find("command rows"), std::string::npos) << reason;
 }
 
 TEST(Roles, CertificateRolesAreGrantedAsConfigured)

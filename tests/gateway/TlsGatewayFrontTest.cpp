@@ -76,11 +76,11 @@ struct Refusal {
 TEST_F(TlsGatewayFrontTest, RefusesEveryClientThatMayNot)
 {
     const Refusal refusals[] = {
-        {"", "kein Client-Zertifikat"},
-        {"stranger", "unbekannten CA"},
-        {"expired", "abgelaufen"},
-        {"future", "noch nicht gültig"},
-        {"norole", "ohne Rolle"},
+        {"", "no client certificate"},
+        {"stranger", "unknown CA"},
+        {"expired", "expired"},
+        {"future", "not yet valid"},
+        {"norole", "without a role"},
     };
     Start();
     for (const Refusal& r : refusals) {

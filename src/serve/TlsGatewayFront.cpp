@@ -23,7 +23,6 @@ namespace {
 
 constexpr const char* kContext = "TTlsGatewayFront";
 constexpr int kHandshakeTimeoutMs = 5000;
-constexpr int kDefaultMaxHandshakes = 128;
 constexpr qint64 kMaxPemBytes = 1 << 20;
 const char* const kToldProperty = "kmmRefusalTold";
 
@@ -115,30 +114,29 @@ bool ReadKey(const TTlsGatewayFiles& files, QSslKey& key, QStringList& faults)
     return false;
 }
 
-// Why the handshake refused a client certificate, as the audit tells it.
+// Why the handshake refused a client certificate, as the audit tells it (English, as all its reasons).
 QString ReasonOf(const QList<QSslError>& errors)
 {
     for (const QSslError& error : errors) {
         switch (error.error()) {
         case QSslError::NoPeerCertificate:
-            return Say(KMM_TEXT("TTlsGatewayFront", "kein Client-Zertifikat"), {});
+            return QStringLiteral("no client certificate");
         case QSslError::CertificateExpired:
-            return Say(KMM_TEXT("TTlsGatewayFront", "Client-Zertifikat abgelaufen"), {});
+            return QStringLiteral("client certificate expired");
         case QSslError::CertificateNotYetValid:
-            return Say(KMM_TEXT("TTlsGatewayFront", "Client-Zertifikat noch nicht gültig"), {});
+            return QStringLiteral("client certificate not yet valid");
         case QSslError::UnableToGetLocalIssuerCertificate:
         case QSslError::UnableToGetIssuerCertificate:
         case QSslError::UnableToVerifyFirstCertificate:
         case QSslError::SelfSignedCertificate:
         case QSslError::SelfSignedCertificateInChain:
         case QSslError::CertificateSignatureFailed:
-            return Say(KMM_TEXT("TTlsGatewayFront", "Client-Zertifikat von einer unbekannten CA"), {});
+            return QStringLiteral("client certificate from an unknown CA");
         default:
             break;
         }
     }
-    return errors.isEmpty() ? QString()
-                            : Say(KMM_TEXT("TTlsGatewayFront", "Handshake: %1"), {Std(errors.first().errorString())});
+    return errors.isEmpty() ? QString() : QStringLiteral("handshake: ") + errors.first().errorString();
 }
 
 QString PeerOf(const QSslSocket* socket)
@@ -161,17 +159,7 @@ extern "C" void NoteHangup(int)
 TTlsGatewayFront::TTlsGatewayFront(TRoles roles, QObject* parent)
     : QObject(parent)
     , roles(std::move(roles))
-    , server(new QSslServer(this))
-{
-    server->setHandshakeTimeout(kHandshakeTimeoutMs);
-    SetMaxHandshakes(kDefaultMaxHandshakes);
-    connect(server, &QSslServer::pendingConnectionAvailable, this, &TTlsGatewayFront::Take);
-    connect(server, &QSslServer::sslErrors, this,
-        [this](QSslSocket* socket, const QList<QSslError>& errors) { Refuse(socket, ReasonOf(errors)); });
-    connect(server, &QSslServer::errorOccurred, this, [this](QSslSocket* socket, QAbstractSocket::SocketError) {
-        Refuse(socket, Say(KMM_TEXT("TTlsGatewayFront", "Handshake: %1"), {Std(socket->errorString())}));
-    });
-}
+{ }
 
 TTlsGatewayFront::~TTlsGatewayFront()
 {
@@ -204,22 +192,37 @@ bool TTlsGatewayFront::Load(const TTlsGatewayFiles& given, QStringList& faults)
     loaded.setPrivateKey(key);
     files = given;
     configuration = loaded;
-    server->setSslConfiguration(configuration);
+    for (QSslServer* server : servers)
+        server->setSslConfiguration(configuration);
     return true;
 }
 
 bool TTlsGatewayFront::Listen(const QHostAddress& address, quint16 port, QString& fault)
 {
-    if (server->listen(address, port))
-        return true;
-    fault = Say(KMM_TEXT("TTlsGatewayFront", "tls: %1:%2 lässt sich nicht öffnen (%3)."),
-        {Std(address.toString()), std::to_string(port), Std(server->errorString())});
-    return false;
+    auto* server = new QSslServer(this);
+    server->setSslConfiguration(configuration);
+    server->setHandshakeTimeout(kHandshakeTimeoutMs);
+    server->setMaxPendingConnections(maxHandshakes);
+    server->setListenBacklogSize(maxHandshakes);
+    if (!server->listen(address, port)) {
+        fault = Say(KMM_TEXT("TTlsGatewayFront", "tls: %1:%2 lässt sich nicht öffnen (%3)."),
+            {Std(address.toString()), std::to_string(port), Std(server->errorString())});
+        delete server;
+        return false;
+    }
+    connect(server, &QSslServer::pendingConnectionAvailable, this, [this, server] { Take(server); });
+    connect(server, &QSslServer::sslErrors, this,
+        [this](QSslSocket* socket, const QList<QSslError>& errors) { Refuse(socket, ReasonOf(errors)); });
+    connect(server, &QSslServer::errorOccurred, this, [this](QSslSocket* socket, QAbstractSocket::SocketError) {
+        Refuse(socket, QStringLiteral("handshake: ") + socket->errorString());
+    });
+    servers.push_back(server);
+    return true;
 }
 
 quint16 TTlsGatewayFront::Port() const
 {
-    return server->serverPort();
+    return servers.empty() ? 0 : servers.front()->serverPort();
 }
 
 bool TTlsGatewayFront::Reload(QStringList& faults)
@@ -229,8 +232,7 @@ bool TTlsGatewayFront::Reload(QStringList& faults)
 
 void TTlsGatewayFront::SetMaxHandshakes(int count)
 {
-    server->setMaxPendingConnections(count);
-    server->setListenBacklogSize(count);
+    maxHandshakes = count;
 }
 
 void TTlsGatewayFront::ReloadOnHangup()
@@ -284,7 +286,7 @@ QString TTlsGatewayFront::SubjectOf(const QSslSocket& socket)
     return subject;
 }
 
-void TTlsGatewayFront::Take()
+void TTlsGatewayFront::Take(QSslServer* server)
 {
     while (server->hasPendingConnections()) {
         QTcpSocket* next = server->nextPendingConnection();

@@ -4,8 +4,10 @@
 #include <QSslConfiguration>
 #include <QString>
 #include <memory>
+#include <vector>
 
 #include "Roles.h"
+#include "ServeSettings.h"
 
 class QSslServer;
 class QSslSocket;
@@ -17,6 +19,12 @@ struct TTlsGatewayFiles {
     QString certFile; // the gateway's certificate (PEM, may carry its chain)
     QString keyFile; // its private key; neither group nor others may read it
     QString passphraseFile; // the key's passphrase on its first line; empty: the key is not encrypted
+
+    static TTlsGatewayFiles Of(const ServeSettings& settings)
+    {
+        return {QString::fromStdString(settings.tlsCa), QString::fromStdString(settings.tlsCert),
+            QString::fromStdString(settings.tlsKey), QString::fromStdString(settings.tlsKeyPassphraseFile)};
+    }
 };
 
 // The Modbus/TCP Security front of `kmm serve`: TLS 1.2 or newer, a client certificate that chains
@@ -31,14 +39,14 @@ public:
     // Reads and checks the files; false with one German line per fault. The configuration only
     // changes when every file is sound.
     bool Load(const TTlsGatewayFiles& files, QStringList& faults);
-    // Listens on address:port with the loaded files; false with one German line.
+    // Listens on address:port (more than once for more addresses) with the loaded files; false with one German line.
     bool Listen(const QHostAddress& address, quint16 port, QString& fault);
-    quint16 Port() const;
+    quint16 Port() const; // of the first address
     // Re-reads the files given to Load: new connections get them, connected clients keep theirs.
     bool Reload(QStringList& faults);
     // Reloads on every SIGHUP while this front lives (POSIX only).
     void ReloadOnHangup();
-    // Handshakes allowed at once beyond which new connections wait in the kernel.
+    // Handshakes allowed at once beyond which new connections wait in the kernel (before Listen).
     void SetMaxHandshakes(int count);
 
     // The subject of a certificate as one line ("/O=KORVANTE Test/CN=read client").
@@ -53,14 +61,15 @@ signals:
     void Reloaded(bool ok, const QStringList& faults);
 
 private:
-    void Take();
+    void Take(QSslServer* server);
     void Refuse(QSslSocket* socket, const QString& reason);
     void OnHangup();
 
     TRoles roles;
     TTlsGatewayFiles files;
     QSslConfiguration configuration;
-    QSslServer* server = nullptr;
+    std::vector<QSslServer*> servers;
+    int maxHandshakes = 128;
     QSocketNotifier* hangup = nullptr;
     int hangupPipe[2] = {-1, -1};
 };
