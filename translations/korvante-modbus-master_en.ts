@@ -4,7 +4,7 @@
 <context>
     <name>Catalog</name>
     <message>
-        <location filename="../src/catalog/Catalog.cpp" line="+35"/>
+        <location filename="../src/catalog/Catalog.cpp" line="+36"/>
         <source>Aktive Software:</source>
         <translation>Active software:</translation>
     </message>
@@ -378,7 +378,7 @@
 <context>
     <name>Kmm</name>
     <message>
-        <location filename="../src/cli/LinkOptions.cpp" line="+33"/>
+        <location filename="../src/cli/LinkOptions.cpp" line="+46"/>
         <source> oder </source>
         <translation> or </translation>
     </message>
@@ -388,7 +388,7 @@
         <translation>Invalid pause &quot;%1&quot; (0 to %2 ms).</translation>
     </message>
     <message>
-        <location line="+56"/>
+        <location line="+131"/>
         <source>Im Takt des Fensters arbeiten (10 ms, Antwort nach drei ruhigen Takten), für eine Ladesteuerung, die die Pausen braucht. Ohne: jede Antwort gilt, sobald sie vollständig ist.</source>
         <translation>Work at the window&apos;s pace (10 ms ticks, answer after three quiet ticks), for a charging controller that needs the pauses. Without: each answer counts as soon as it is complete.</translation>
     </message>
@@ -431,7 +431,11 @@
         <location line="+0"/>
         <location line="+3"/>
         <location line="+4"/>
-        <location filename="../src/cli/ListenCommand.cpp" line="+44"/>
+        <location filename="../src/cli/LinkOptions.cpp" line="-20"/>
+        <location line="+1"/>
+        <location line="+1"/>
+        <location line="+4"/>
+        <location filename="../src/cli/ListenCommand.cpp" line="+37"/>
         <location line="+2"/>
         <location filename="../src/cli/SetCommand.cpp" line="+71"/>
         <location filename="../src/cli/WatchCommand.cpp" line="+27"/>
@@ -476,7 +480,7 @@
 </translation>
     </message>
     <message>
-        <location filename="../src/cli/LinkOptions.cpp" line="-73"/>
+        <location filename="../src/cli/LinkOptions.cpp" line="-134"/>
         <location line="+5"/>
         <source>Ungültige Wartezeit &quot;%1&quot; (1 bis %2 ms).</source>
         <translation>Invalid time-out &quot;%1&quot; (1 to %2 ms).</translation>
@@ -502,7 +506,7 @@
         <translation>Language of messages and output: de or en (default de, else from KMM_LANG).</translation>
     </message>
     <message>
-        <location filename="../src/cli/LinkOptions.cpp" line="+46"/>
+        <location filename="../src/cli/LinkOptions.cpp" line="+105"/>
         <source>Modbus TCP zu HOST, Port 8899 wenn nicht angegeben.</source>
         <translation>Modbus TCP to HOST, port 8899 if not given.</translation>
     </message>
@@ -527,12 +531,12 @@
         <translation>Format: %1.</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+22"/>
         <source>Slave-Adresse der Ladesteuerung (Vorgabe 2).</source>
         <translation>Slave address of the charging controller (default 2).</translation>
     </message>
     <message>
-        <location filename="../src/cli/ReadCommand.cpp" line="+52"/>
+        <location filename="../src/cli/ReadCommand.cpp" line="+51"/>
         <source>Ausgabe als CSV.</source>
         <translation>Output as CSV.</translation>
     </message>
@@ -655,7 +659,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Wrong number of arguments for &quot;%1&quot; (&quot;kmm %1 --help&quot;).</translation>
     </message>
     <message>
-        <location filename="../src/cli/LinkOptions.cpp" line="-33"/>
+        <location filename="../src/cli/LinkOptions.cpp" line="-108"/>
         <source>Ungültiger Port in &quot;%1&quot;.</source>
         <translation>Invalid port in &quot;%1&quot;.</translation>
     </message>
@@ -670,12 +674,62 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>No host given.</translation>
     </message>
     <message>
-        <location line="+15"/>
+        <location line="+22"/>
+        <source>Passphrase für %1: </source>
+        <translation>Passphrase for %1: </translation>
+    </message>
+    <message>
+        <location line="+23"/>
+        <source>--%1 gilt nur mit --tls.</source>
+        <translation>--%1 applies only with --tls.</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>--tls braucht --tls-ca DATEI, die CA des Servers.</source>
+        <translation>--tls needs --tls-ca FILE, the server&apos;s CA.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>--tls-cert und --tls-key gehören zusammen: bitte beide angeben.</source>
+        <translation>--tls-cert and --tls-key go together: please give both.</translation>
+    </message>
+    <message>
+        <location line="+22"/>
         <source>Modbus RTU über TCP zu einem Geräteserver (RS485-Ethernet-Umsetzer im transparenten Modus).</source>
         <translation>Modbus RTU over TCP to a device server (RS485-to-Ethernet converter in transparent mode).</translation>
     </message>
     <message>
-        <location line="+23"/>
+        <location line="+12"/>
+        <source>Modbus/TCP Security (TLS) zu HOST, Port 802 wenn nicht angegeben.</source>
+        <translation>Modbus/TCP Security (TLS) to HOST, port 802 if not given.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Mit --tls: die CA, von der das Zertifikat des Servers stammen muss (PEM).</source>
+        <translation>With --tls: the CA the server&apos;s certificate must come from (PEM).</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Mit --tls: das eigene Zertifikat (PEM), mit seiner Rolle.</source>
+        <translation>With --tls: your own certificate (PEM), with its role.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Mit --tls: der Schlüssel zum eigenen Zertifikat (PEM).</source>
+        <translation>With --tls: the key of your own certificate (PEM).</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Mit --tls: die Passphrase des Schlüssels in der ersten Zeile dieser Datei (sonst wird sie am Terminal erfragt).</source>
+        <translation>With --tls: the key&apos;s passphrase on the first line of this file (otherwise it is asked for on the terminal).</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Mit --tls: der Name, auf den das Zertifikat des Servers lauten muss (Vorgabe: HOST).</source>
+        <translation>With --tls: the name the server&apos;s certificate must be issued to (default: HOST).</translation>
+    </message>
+    <message>
+        <location line="+16"/>
         <source>Pause in ms zwischen dem Ende einer Abfrage und der nächsten (für Umsetzer und Ladesteuerungen, die sie brauchen; Vorgabe 0).</source>
         <translation>Pause in ms between the end of one request and the next (for converters and controllers that need it; default 0).</translation>
     </message>
@@ -685,12 +739,17 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Time-out of a silent address in ms (default: 200 over RS485 and RTU over TCP, 1000 over Modbus TCP).</translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location line="+15"/>
+        <source>Bitte genau eine Verbindung angeben: --tls HOST[:PORT] oder eine der anderen.</source>
+        <translation>Please give exactly one link: --tls HOST[:PORT] or one of the others.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
         <source>Bitte genau eine Verbindung angeben: --tcp HOST[:PORT], --rtu-tcp HOST:PORT oder --port SCHNITTSTELLE.</source>
         <translation>Please give exactly one connection: --tcp HOST[:PORT], --rtu-tcp HOST:PORT or --port PORT.</translation>
     </message>
     <message>
-        <location line="+16"/>
+        <location line="+29"/>
         <location filename="../src/cli/ListenCommand.cpp" line="+17"/>
         <source>Ungültige Baudrate &quot;%1&quot;.</source>
         <translation>Invalid baud rate &quot;%1&quot;.</translation>
@@ -833,7 +892,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
     </message>
     <message>
         <location line="+3"/>
-        <location filename="../src/cli/Watch.cpp" line="+117"/>
+        <location filename="../src/cli/Watch.cpp" line="+116"/>
         <location line="+40"/>
         <source>Die Datei &quot;%1&quot; kann nicht geschrieben werden: %2</source>
         <translation>The file &quot;%1&quot; cannot be written: %2</translation>
@@ -1042,7 +1101,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Listening on %1, %2 baud, %3; nothing is sent (Ctrl+C ends).</translation>
     </message>
     <message>
-        <location line="+37"/>
+        <location line="+36"/>
         <source>Verbindung zum Geräteserver %1 getrennt: %2</source>
         <translation>Connection to the device server %1 lost: %2</translation>
     </message>
@@ -1067,12 +1126,12 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Listened %1 s: %2</translation>
     </message>
     <message>
-        <location filename="../src/cli/Session.cpp" line="+73"/>
+        <location filename="../src/cli/Session.cpp" line="+87"/>
         <source>Keine Verbindung zu %1:%2: %3</source>
         <translation>No connection to %1:%2: %3</translation>
     </message>
     <message>
-        <location line="+19"/>
+        <location line="+26"/>
         <source>Schnittstelle %1 kann nicht geöffnet werden. %2</source>
         <translation>Port %1 cannot be opened. %2</translation>
     </message>
@@ -1087,7 +1146,12 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Port %1: baud rate or parity cannot be set.</translation>
     </message>
     <message>
-        <location line="+104"/>
+        <location line="+37"/>
+        <source>Die Rolle des Zertifikats erlaubt diesen Befehl nicht (Ausnahme 01).</source>
+        <translation>The certificate&apos;s role does not allow this command (exception 01).</translation>
+    </message>
+    <message>
+        <location line="+70"/>
         <source>Keine Antwort vom Gerät.</source>
         <translation>No answer from the device.</translation>
     </message>
@@ -1274,7 +1338,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
 <context>
     <name>TForeignMasterWatch</name>
     <message>
-        <location filename="../src/link/ForeignMasterWatch.cpp" line="+53"/>
+        <location filename="../src/link/ForeignMasterWatch.cpp" line="+63"/>
         <source>Ein zweiter Master sendet auf dem Bus (Anfrage an Slave %1, Funktion %2); Antworten können gestört sein. &quot;Mithören&quot; im Datenverkehr zeigt, was auf dem Bus geschieht.</source>
         <translation>A second master is sending on the bus (request to slave %1, function %2); responses may be disturbed. &quot;Listen&quot; in Traffic shows what happens on the bus.</translation>
     </message>
@@ -1794,7 +1858,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Refresh automatically</translation>
     </message>
     <message>
-        <location filename="../src/window/Unit1.cpp" line="+74"/>
+        <location filename="../src/window/Unit1.cpp" line="+75"/>
         <source>0: Kein Fehler
 1: Fehler CP-Control
 2: Fehler CP Guard
@@ -1807,7 +1871,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
 4: Switch unit contact welded</translation>
     </message>
     <message>
-        <location line="+186"/>
+        <location line="+187"/>
         <source>Bitte Verbindung zu einem Gerät aufbauen!</source>
         <translation>Please connect to a device!</translation>
     </message>
@@ -1874,7 +1938,17 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Connecting...</translation>
     </message>
     <message>
-        <location line="+25"/>
+        <location line="+33"/>
+        <source>Verbunden (TLS)</source>
+        <translation>Connected (TLS)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Verbunden mit %1: Modbus/TCP Security (TLS)</source>
+        <translation>Connected to %1: Modbus/TCP Security (TLS)</translation>
+    </message>
+    <message>
+        <location line="+4"/>
         <source>Verbunden (RTU über TCP)</source>
         <translation>Connected (RTU over TCP)</translation>
     </message>
@@ -1942,7 +2016,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Recordings (*.csv)</translation>
     </message>
     <message>
-        <location filename="../src/window/Unit1Menu.cpp" line="+118"/>
+        <location filename="../src/window/Unit1Menu.cpp" line="+141"/>
         <source>Die englischen Texte lassen sich nicht laden.</source>
         <translation>Cannot load the English texts.</translation>
     </message>
@@ -1958,7 +2032,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
 <context>
     <name>TListenBar</name>
     <message>
-        <location filename="../src/window/ListenBar.cpp" line="+126"/>
+        <location filename="../src/window/ListenBar.cpp" line="+125"/>
         <source>Bitte eine Schnittstelle zum Mithören wählen.</source>
         <translation>Please choose a port to listen on.</translation>
     </message>
@@ -2026,7 +2100,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
 <context>
     <name>TListener</name>
     <message>
-        <location filename="../src/control/Listener.cpp" line="+25"/>
+        <location filename="../src/control/Listener.cpp" line="+17"/>
         <source>Coils lesen</source>
         <translation>Read coils</translation>
     </message>
@@ -2196,7 +2270,7 @@ Git commit: %2
 Qt version: %3</translation>
     </message>
     <message>
-        <location filename="../src/window/Unit1Menu.cpp" line="-94"/>
+        <location filename="../src/window/Unit1Menu.cpp" line="-117"/>
         <source>Datei</source>
         <translation>File</translation>
     </message>
@@ -2289,6 +2363,11 @@ Qt version: %3</translation>
         <location line="+1"/>
         <source>Modbus RTU über TCP (Geräteserver)</source>
         <translation>Modbus RTU over TCP (device server)</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Modbus/TCP Security (TLS)...</source>
+        <translation>Modbus/TCP Security (TLS)...</translation>
     </message>
 </context>
 <context>
@@ -2466,12 +2545,13 @@ Qt version: %3</translation>
 <context>
     <name>TQtTcpClient</name>
     <message>
-        <location filename="../src/platform/QtTcpClient.cpp" line="+79"/>
+        <location filename="../src/platform/QtTcpClient.cpp" line="+89"/>
+        <location line="+20"/>
         <source>Bereits verbunden.</source>
         <translation>Already connected.</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+11"/>
         <source>Zeitüberschreitung beim Auflösen von %1.</source>
         <translation>Time-out resolving %1.</translation>
     </message>
@@ -2501,7 +2581,7 @@ Qt version: %3</translation>
         <translation>%1 not reachable: %2</translation>
     </message>
     <message>
-        <location line="+69"/>
+        <location line="+106"/>
         <source>Nicht verbunden.</source>
         <translation>Not connected.</translation>
     </message>
@@ -2689,9 +2769,48 @@ Qt version: %3</translation>
     </message>
 </context>
 <context>
+    <name>TTlsDialog</name>
+    <message>
+        <location filename="../src/window/TlsDialog.cpp" line="+22"/>
+        <source>CA des Servers:</source>
+        <translation>Server&apos;s CA:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Eigenes Zertifikat:</source>
+        <translation>Own certificate:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Schlüssel:</source>
+        <translation>Key:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Mit TLS verbindet &quot;3. Verbinden&quot; zu Host und Port des Reiters (Modbus/TCP Security, üblich Port 802). Die Rolle des Zertifikats bestimmt, was der Server erlaubt. Die Passphrase des Schlüssels wird beim Verbinden erfragt und nicht gespeichert.</source>
+        <translation>With TLS, &quot;3. Connect&quot; connects to the tab&apos;s host and port (Modbus/TCP Security, usually port 802). The certificate&apos;s role decides what the server allows. The key&apos;s passphrase is asked for when connecting and never stored.</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <location line="+102"/>
+        <source>Modbus/TCP Security (TLS)</source>
+        <translation>Modbus/TCP Security (TLS)</translation>
+    </message>
+    <message>
+        <location line="-101"/>
+        <source>Passphrase für %1:</source>
+        <translation>Passphrase for %1:</translation>
+    </message>
+    <message>
+        <location line="+102"/>
+        <source>Über TLS verbinden (Modbus/TCP Security)</source>
+        <translation>Connect over TLS (Modbus/TCP Security)</translation>
+    </message>
+</context>
+<context>
     <name>TTraffic</name>
     <message>
-        <location filename="../src/control/Traffic.cpp" line="+25"/>
+        <location filename="../src/control/Traffic.cpp" line="+23"/>
         <source>Identität lesen</source>
         <translation>Read identity</translation>
     </message>
@@ -2806,7 +2925,7 @@ Qt version: %3</translation>
         <translation>Bytes (hex)</translation>
     </message>
     <message>
-        <location line="+217"/>
+        <location line="+192"/>
         <source>gesendet</source>
         <translation>sent</translation>
     </message>
@@ -2856,7 +2975,7 @@ Qt version: %3</translation>
         <translation>%1 %2 of %3</translation>
     </message>
     <message>
-        <location line="+41"/>
+        <location line="+29"/>
         <source>Anfrage</source>
         <translation>Request</translation>
     </message>
@@ -2879,7 +2998,7 @@ Qt version: %3</translation>
 <context>
     <name>TTrafficWindow</name>
     <message>
-        <location filename="../src/window/TrafficWindow.cpp" line="+175"/>
+        <location filename="../src/window/TrafficWindow.cpp" line="+176"/>
         <source>Datenverkehr</source>
         <translation>Traffic</translation>
     </message>
@@ -2996,7 +3115,7 @@ Frames in memory: %1 of %2   Oldest dropped: %3</translation>
 <context>
     <name>TTrend</name>
     <message>
-        <location filename="../src/control/Trend.cpp" line="+15"/>
+        <location filename="../src/control/Trend.cpp" line="+14"/>
         <source>unbekannt</source>
         <translation>unknown</translation>
     </message>
@@ -3047,7 +3166,7 @@ Frames in memory: %1 of %2   Oldest dropped: %3</translation>
 <context>
     <name>TTrendRecorder</name>
     <message>
-        <location filename="../src/control/TrendCsv.cpp" line="+296"/>
+        <location filename="../src/control/TrendCsv.cpp" line="+184"/>
         <source>Keine Verlaufsaufzeichnung: die erste Zeile nennt nicht das Format &quot;kmm-verlauf-...&quot;.</source>
         <translation>Not a trend recording: the first line does not name the format &quot;kmm-verlauf-...&quot;.</translation>
     </message>
@@ -3057,7 +3176,7 @@ Frames in memory: %1 of %2   Oldest dropped: %3</translation>
         <translation>The recording ends in its header and holds no values.</translation>
     </message>
     <message>
-        <location line="+89"/>
+        <location line="+87"/>
         <source>die letzte Zeile (%1) ist abgeschnitten</source>
         <translation>the last line (%1) is cut off</translation>
     </message>
@@ -3100,7 +3219,7 @@ Frames in memory: %1 of %2   Oldest dropped: %3</translation>
 <context>
     <name>TTrendWindow</name>
     <message>
-        <location filename="../src/window/TrendWindow.cpp" line="+74"/>
+        <location filename="../src/window/TrendWindow.cpp" line="+63"/>
         <source>Status</source>
         <translation>Status</translation>
     </message>
@@ -3115,7 +3234,7 @@ Frames in memory: %1 of %2   Oldest dropped: %3</translation>
         <translation>RS485 parameters</translation>
     </message>
     <message>
-        <location line="+118"/>
+        <location line="+120"/>
         <source>CSV-Dateien (*.csv)</source>
         <translation>CSV files (*.csv)</translation>
     </message>
@@ -3175,7 +3294,7 @@ Frames in memory: %1 of %2   Oldest dropped: %3</translation>
         <translation>Cursor: move the mouse over the trend.</translation>
     </message>
     <message>
-        <location line="+56"/>
+        <location line="+49"/>
         <location line="+7"/>
         <source>Eigene Verbindung</source>
         <translation>Own connection</translation>
@@ -3186,15 +3305,141 @@ Frames in memory: %1 of %2   Oldest dropped: %3</translation>
         <translation>Slave %1 (heard)</translation>
     </message>
     <message>
-        <location line="+323"/>
+        <location line="+304"/>
         <source>%1 (unbekannter Wert)</source>
         <translation>%1 (unknown value)</translation>
     </message>
     <message>
-        <location line="+44"/>
+        <location line="+19"/>
         <location line="+15"/>
         <source>Die Datei &quot;%1&quot; kann nicht geschrieben werden: %2</source>
         <translation>Cannot write the file &quot;%1&quot;: %2</translation>
+    </message>
+</context>
+<context>
+    <name>TlsHandshake</name>
+    <message>
+        <location filename="../src/platform/TlsHandshake.cpp" line="+25"/>
+        <source>%1 %2 lässt sich nicht öffnen: %3</source>
+        <translation>%1 %2 cannot be opened: %3</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>%1 %2 enthält kein Zertifikat (PEM).</source>
+        <translation>%1 %2 holds no certificate (PEM).</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Die Passphrase-Datei %1 lässt sich nicht öffnen: %2</source>
+        <translation>The passphrase file %1 cannot be opened: %2</translation>
+    </message>
+    <message>
+        <location line="+22"/>
+        <source>Der Schlüssel %1 lässt sich nicht öffnen: %2</source>
+        <translation>The key %1 cannot be opened: %2</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Ohne Passphrase lässt sich der Schlüssel %1 nicht verwenden.</source>
+        <translation>The key %1 cannot be used without its passphrase.</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Der Schlüssel %1 ist verschlüsselt: bitte die Passphrase-Datei angeben.</source>
+        <translation>The key %1 is encrypted: please give the passphrase file.</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Der Schlüssel %1 lässt sich mit dieser Passphrase nicht entschlüsseln.</source>
+        <translation>The key %1 cannot be decrypted with this passphrase.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Der Schlüssel %1 ist kein privater Schlüssel (PEM).</source>
+        <translation>The key %1 is not a private key (PEM).</translation>
+    </message>
+    <message>
+        <location line="+21"/>
+        <source>Für TLS fehlt die CA-Datei.</source>
+        <translation>TLS needs the CA file.</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Die CA-Datei</source>
+        <translation>The CA file</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Zertifikat und Schlüssel gehören zusammen: bitte beide angeben.</source>
+        <translation>Certificate and key go together: please give both.</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Die Zertifikatsdatei</source>
+        <translation>The certificate file</translation>
+    </message>
+    <message>
+        <location line="+17"/>
+        <source>TLS: Das Zertifikat des Servers ist abgelaufen.</source>
+        <translation>TLS: The server&apos;s certificate has expired.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>TLS: Das Zertifikat des Servers ist noch nicht gültig.</source>
+        <translation>TLS: The server&apos;s certificate is not valid yet.</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>TLS: Das Zertifikat des Servers gilt nicht für den Namen %1.</source>
+        <translation>TLS: The server&apos;s certificate is not valid for the name %1.</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>TLS: Das Zertifikat des Servers stammt nicht von der angegebenen CA.</source>
+        <translation>TLS: The server&apos;s certificate does not come from the given CA.</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>TLS: Der Server lehnt das Zertifikat ab: abgelaufen.</source>
+        <translation>TLS: The server refuses the certificate: expired.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>TLS: Der Server kennt die CA des Zertifikats nicht.</source>
+        <translation>TLS: The server does not know the certificate&apos;s CA.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>TLS: Der Server bietet weder TLS 1.2 noch neuer an.</source>
+        <translation>TLS: The server offers neither TLS 1.2 nor newer.</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>TLS: Der Server hat kein Zertifikat angenommen (keines angegeben oder abgelehnt).</source>
+        <translation>TLS: The server accepted no certificate (none given, or refused).</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>TLS: Zeitüberschreitung beim Handshake.</source>
+        <translation>TLS: Time-out in the handshake.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>TLS-Handshake fehlgeschlagen: %1</source>
+        <translation>TLS handshake failed: %1</translation>
+    </message>
+</context>
+<context>
+    <name>TlsRole</name>
+    <message>
+        <location filename="../src/platform/TlsRole.cpp" line="+43"/>
+        <source>Das Zertifikat nennt mehr als eine Rolle.</source>
+        <translation>The certificate names more than one role.</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Die Rolle im Zertifikat ist kein UTF8String.</source>
+        <translation>The role in the certificate is not a UTF8String.</translation>
     </message>
 </context>
 <context>

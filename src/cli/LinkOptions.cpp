@@ -2,16 +2,29 @@
 
 #include <QCommandLineParser>
 #include <QStringList>
+#include <cstdio>
+#include <string>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <termios.h>
+#include <unistd.h>
+#endif
 
 #include "Console.h"
 #include "LineSettings.h"
 #include "Session.h"
+#include "TlsSettings.h"
 
 using namespace KmmExit;
 
 namespace {
 
 constexpr uint16_t kDefaultTcpPort = 8899;
+constexpr uint16_t kDefaultTlsPort = 802; // Modbus/TCP Security
+constexpr const char* kTlsFileOptions[]
+    = {"tls-ca", "tls-cert", "tls-key", "tls-key-passphrase-file", "tls-server-name"};
 constexpr uint8_t kDefaultSlave = 2;
 constexpr uint32_t kMaxTimeoutMs = 600000;
 constexpr uint32_t kMaxDelayMs = 60000;
@@ -117,6 +130,65 @@ int ParseHostPort(const QString& option, const QString& given, uint16_t defaultP
     return kDone;
 }
 
+// Asks for the key's passphrase on the terminal without echoing it; false when there is no
+// terminal to ask on or nothing was typed.
+bool AskPassphrase(const QString& keyFile, QString& passphrase)
+{
+#ifdef _WIN32
+    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD mode = 0;
+    if (!GetConsoleMode(input, &mode))
+        return false;
+    SetConsoleMode(input, mode & ~static_cast<DWORD>(ENABLE_ECHO_INPUT));
+#else
+    termios saved{};
+    if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &saved) != 0)
+        return false;
+    termios quiet = saved;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+#endif
+    std::fputs(TLinkOptions::tr("Passphrase für %1: ").arg(keyFile).toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
+    std::string line;
+    for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar())
+        line.push_back(static_cast<char>(c));
+#ifdef _WIN32
+    SetConsoleMode(input, mode);
+#else
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+#endif
+    std::fputs("\n", stderr);
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    passphrase = QString::fromLocal8Bit(line);
+    return !line.empty();
+}
+
+// The TLS options of --tls; a usage error when the CA is missing or one is given without --tls.
+int ReadTls(const QCommandLineParser& parser, bool tls, TTlsSettings& settings)
+{
+    if (!tls) {
+        for (const char* name : kTlsFileOptions) {
+            if (parser.isSet(QLatin1String(name)))
+                return Fail(kUsageError, TLinkOptions::tr("--%1 gilt nur mit --tls.").arg(QLatin1String(name)));
+        }
+        return kDone;
+    }
+    if (!parser.isSet(QStringLiteral("tls-ca")))
+        return Fail(kUsageError, TLinkOptions::tr("--tls braucht --tls-ca DATEI, die CA des Servers."));
+    if (parser.isSet(QStringLiteral("tls-cert")) != parser.isSet(QStringLiteral("tls-key")))
+        return Fail(kUsageError, TLinkOptions::tr("--tls-cert und --tls-key gehören zusammen: bitte beide angeben."));
+    settings.caFile = parser.value(QStringLiteral("tls-ca"));
+    settings.certFile = parser.value(QStringLiteral("tls-cert"));
+    settings.keyFile = parser.value(QStringLiteral("tls-key"));
+    settings.passphraseFile = parser.value(QStringLiteral("tls-key-passphrase-file"));
+    settings.serverName = parser.value(QStringLiteral("tls-server-name"));
+    settings.askPassphrase
+        = [keyFile = settings.keyFile](QString& passphrase) { return AskPassphrase(keyFile, passphrase); };
+    return kDone;
+}
+
 } // namespace
 
 QList<QCommandLineOption> TLinkOptions::Options(Scope scope)
@@ -138,6 +210,22 @@ QList<QCommandLineOption> TLinkOptions::Options(Scope scope)
     };
     if (scope == Scope::Listen)
         return options;
+    // Modbus/TCP Security: offered by every command that reaches a controller over Modbus TCP.
+    options.append({
+        {QStringLiteral("tls"), tr("Modbus/TCP Security (TLS) zu HOST, Port 802 wenn nicht angegeben."),
+            QStringLiteral("HOST[:PORT]")},
+        {QStringLiteral("tls-ca"), tr("Mit --tls: die CA, von der das Zertifikat des Servers stammen muss (PEM)."),
+            tr("DATEI")},
+        {QStringLiteral("tls-cert"), tr("Mit --tls: das eigene Zertifikat (PEM), mit seiner Rolle."), tr("DATEI")},
+        {QStringLiteral("tls-key"), tr("Mit --tls: der Schlüssel zum eigenen Zertifikat (PEM)."), tr("DATEI")},
+        {QStringLiteral("tls-key-passphrase-file"),
+            tr("Mit --tls: die Passphrase des Schlüssels in der ersten Zeile dieser Datei (sonst wird sie "
+               "am Terminal erfragt)."),
+            tr("DATEI")},
+        {QStringLiteral("tls-server-name"),
+            tr("Mit --tls: der Name, auf den das Zertifikat des Servers lauten muss (Vorgabe: HOST)."),
+            QStringLiteral("NAME")},
+    });
     if (scope == Scope::Device)
         options.append({QStringLiteral("unit"), tr("Slave-Adresse der Ladesteuerung (Vorgabe 2)."), QStringLiteral("N"),
             QString::number(kDefaultSlave)});
@@ -172,11 +260,26 @@ int TLinkOptions::Open(const QCommandLineParser& parser, TSession& session, bool
     const bool tcp = parser.isSet(QStringLiteral("tcp"));
     const bool rtuTcp = parser.isSet(QStringLiteral("rtu-tcp"));
     const bool serial = parser.isSet(QStringLiteral("port"));
-    if (int{tcp} + int{rtuTcp} + int{serial} != 1)
+    const bool tls = parser.isSet(QStringLiteral("tls"));
+    if (int{tcp} + int{rtuTcp} + int{serial} + int{tls} != 1)
         return Fail(kUsageError,
-            tr("Bitte genau eine Verbindung angeben: --tcp HOST[:PORT], --rtu-tcp HOST:PORT oder --port "
-               "SCHNITTSTELLE."));
+            tls ? tr("Bitte genau eine Verbindung angeben: --tls HOST[:PORT] oder eine der anderen.")
+                : tr("Bitte genau eine Verbindung angeben: --tcp HOST[:PORT], --rtu-tcp HOST:PORT oder --port "
+                     "SCHNITTSTELLE."));
+    TTlsSettings tlsSettings;
+    if (const int code = ReadTls(parser, tls, tlsSettings); code != kDone)
+        return code;
     QString reason;
+    if (tls) {
+        QString host;
+        uint16_t port = 0;
+        if (const int code
+            = ParseHostPort(QStringLiteral("tls"), parser.value(QStringLiteral("tls")), kDefaultTlsPort, host, port);
+            code != kDone)
+            return code;
+        session.UseTls(tlsSettings);
+        return session.OpenTcp(host, port, TcpFraming::Mbap, reason) ? kDone : Fail(kDeviceError, reason);
+    }
     if (tcp || rtuTcp) {
         const QString option = tcp ? QStringLiteral("tcp") : QStringLiteral("rtu-tcp");
         QString host;

@@ -10,9 +10,11 @@
 #include <thread>
 
 #include "ForeignMasterWatch.h"
+#include "FrameObserver.h"
 #include "Ftdi.h"
 #include "Log.h"
 #include "Manager.h"
+#include "ModbusPdu.h"
 #include "PortHints.h"
 #include "QtSerialDriver.h"
 #include "QtTcpClient.h"
@@ -29,6 +31,18 @@ constexpr int kReadTimeoutMs = 5000;
 constexpr int kChainAnswers = 3; // transactions of the longest chain a command waits for
 
 } // namespace
+
+// Over TLS an exception 01 is how a gateway refuses what the certificate's role does not allow:
+// whether the last answer was one.
+class TRoleRefusals : public IFrameObserver {
+public:
+    void OnFrame(const FrameRecord& frame) override
+    {
+        if (frame.direction == FrameDirection::Answer)
+            refused = frame.outcome == FrameOutcome::Exception && frame.exceptionCode == kIllegalFunction;
+    }
+    bool refused = false;
+};
 
 TSession::TSession()
     : log(std::make_unique<TLog>([](const std::string&) {})) // failures come typed, from the manager
@@ -79,6 +93,13 @@ bool TSession::OpenTcp(const QString& host, uint16_t port, TcpFraming framing, Q
     manager->GetPaket().SetTcpLabel(host.toStdString() + ":" + std::to_string(port));
     manager->GetPaket().AttachTcp(tcp.get(), framing);
     return true;
+}
+
+void TSession::UseTls(const TTlsSettings& settings)
+{
+    tcp->UseTls(settings);
+    roleRefusals = std::make_unique<TRoleRefusals>();
+    manager->GetPaket().SetFrameObserver(roleRefusals.get());
 }
 
 bool TSession::OpenSerial(const QString& port, int baudIndex, int parityIndex, QString& reason)
@@ -144,7 +165,10 @@ uint8_t TSession::Slave() const
 
 QString TSession::Failure() const
 {
-    return QString::fromStdString(manager->Failure().text);
+    const JobFailure failure = manager->Failure();
+    if (roleRefusals && roleRefusals->refused && failure.kind == JobFailure::Kind::NoAnswer)
+        return tr("Die Rolle des Zertifikats erlaubt diesen Befehl nicht (Ausnahme 01).");
+    return QString::fromStdString(failure.text);
 }
 
 // The tick runs from a precise timer, 10 ms as in the window or by the wire every 1 ms (up to

@@ -16,6 +16,8 @@ class TLog;
 class TManager;
 class TQtSerialDriver;
 class TQtTcpClient;
+class TRoleRefusals;
+struct TTlsSettings;
 class TUpdate;
 struct UpdateRetry;
 
@@ -45,6 +47,9 @@ public:
     // framing is Modbus TCP's, or RTU frames for a serial device server.
     bool OpenTcp(const QString& host, uint16_t port, TcpFraming framing, QString& reason);
     bool OpenSerial(const QString& port, int baudIndex, int parityIndex, QString& reason);
+    // Before OpenTcp: connect with TLS (Modbus/TCP Security); the role refusing a request then
+    // reads as such, for TLS does not show which role the server granted.
+    void UseTls(const TTlsSettings& settings);
     // The adapter list of the window: what opens each port, and what it is.
     void ListPorts(std::vector<std::string>& ports, std::vector<std::string>& details);
 
@@ -86,6 +91,7 @@ private:
     std::unique_ptr<TQtTcpClient> tcp;
     std::unique_ptr<TFtdi> adapter;
     std::unique_ptr<TForeignMasterWatch> foreignWatch; // warns on stderr when a second master talks
+    std::unique_ptr<TRoleRefusals> roleRefusals; // over TLS only
     TRegister registers;
     std::unique_ptr<TManager> manager;
     std::string tickError;

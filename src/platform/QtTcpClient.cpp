@@ -147,7 +147,7 @@ void TQtTcpClient::Connect(const std::string& hostText, uint16_t port, int timeo
         }
     }
     if (tls)
-        Handshake(host, port, static_cast<int>(timeoutMs - clock.elapsed()));
+        Handshake(host, static_cast<int>(timeoutMs - clock.elapsed()));
     // Each request is one write that should leave at once.
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     open = true;
@@ -157,7 +157,7 @@ void TQtTcpClient::Connect(const std::string& hostText, uint16_t port, int timeo
 
 // The TLS handshake on the connected socket within remainingMs. Under TLS 1.3 the server judges
 // our certificate only after it: its session ticket or its alert, whichever comes first, says how.
-void TQtTcpClient::Handshake(const QString& host, uint16_t port, int remainingMs)
+void TQtTcpClient::Handshake(const QString& host, int remainingMs)
 {
     auto& secure = static_cast<QSslSocket&>(*socket);
     const QString peerName = tls->serverName.isEmpty() ? host : tls->serverName;
@@ -185,8 +185,7 @@ void TQtTcpClient::Handshake(const QString& host, uint16_t port, int remainingMs
     QObject::disconnect(alerted);
     if (done)
         return;
-    const ETlsError failure
-        = TlsHandshake::Failure(secure, alert, Endpoint(host, port), peerName, clock.elapsed() >= remainingMs);
+    const ETlsError failure = TlsHandshake::Failure(secure, alert, peerName, clock.elapsed() >= remainingMs);
     secure.abort();
     throw failure;
 }

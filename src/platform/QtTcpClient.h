@@ -46,7 +46,7 @@ public:
 
 private:
     void Wire();
-    void Handshake(const QString& host, uint16_t port, int remainingMs);
+    void Handshake(const QString& host, int remainingMs);
     void Pull(int waitMs);
     void ConnectionLost();
     void DeliverNotice();

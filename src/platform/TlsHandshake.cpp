@@ -13,11 +13,6 @@ std::string Text(const QString& text)
     return text.toUtf8().toStdString();
 }
 
-QString Tr(const char* text)
-{
-    return QCoreApplication::translate("TlsHandshake", text);
-}
-
 [[noreturn]] void FileFailure(const QString& message)
 {
     throw ETlsError(TlsFailure::Files, Text(message));
@@ -27,10 +22,12 @@ QList<QSslCertificate> Certificates(const QString& path, const char* what)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        FileFailure(Tr("%1 %2 lässt sich nicht öffnen: %3").arg(Tr(what), path, file.errorString()));
-    const QList<QSslCertificate> found = QSslCertificate::fromData(file.readAll(), QSsl::Pem);
+        FileFailure(QCoreApplication::translate("TlsHandshake", "%1 %2 lässt sich nicht öffnen: %3")
+                        .arg(QCoreApplication::translate("TlsHandshake", what), path, file.errorString()));
+    QList<QSslCertificate> found = QSslCertificate::fromData(file.readAll(), QSsl::Pem);
     if (found.isEmpty())
-        FileFailure(Tr("%1 %2 enthält kein Zertifikat (PEM).").arg(Tr(what), path));
+        FileFailure(QCoreApplication::translate("TlsHandshake", "%1 %2 enthält kein Zertifikat (PEM).")
+                        .arg(QCoreApplication::translate("TlsHandshake", what), path));
     return found;
 }
 
@@ -39,7 +36,8 @@ QByteArray PassphraseFrom(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        FileFailure(Tr("Die Passphrase-Datei %1 lässt sich nicht öffnen: %2").arg(path, file.errorString()));
+        FileFailure(QCoreApplication::translate("TlsHandshake", "Die Passphrase-Datei %1 lässt sich nicht öffnen: %2")
+                        .arg(path, file.errorString()));
     QByteArray line = file.readLine();
     while (line.endsWith('\n') || line.endsWith('\r'))
         line.chop(1);
@@ -60,7 +58,8 @@ QSslKey PrivateKey(const TTlsSettings& settings)
 {
     QFile file(settings.keyFile);
     if (!file.open(QIODevice::ReadOnly))
-        FileFailure(Tr("Der Schlüssel %1 lässt sich nicht öffnen: %2").arg(settings.keyFile, file.errorString()));
+        FileFailure(QCoreApplication::translate("TlsHandshake", "Der Schlüssel %1 lässt sich nicht öffnen: %2")
+                        .arg(settings.keyFile, file.errorString()));
     const QByteArray pem = file.readAll();
     const bool encrypted = pem.contains("ENCRYPTED");
     QByteArray passphrase;
@@ -69,17 +68,23 @@ QSslKey PrivateKey(const TTlsSettings& settings)
     } else if (encrypted && settings.askPassphrase) {
         QString asked;
         if (!settings.askPassphrase(asked))
-            FileFailure(Tr("Ohne Passphrase lässt sich der Schlüssel %1 nicht verwenden.").arg(settings.keyFile));
+            FileFailure(QCoreApplication::translate(
+                "TlsHandshake", "Ohne Passphrase lässt sich der Schlüssel %1 nicht verwenden.")
+                            .arg(settings.keyFile));
         passphrase = asked.toUtf8();
     } else if (encrypted) {
-        FileFailure(
-            Tr("Der Schlüssel %1 ist verschlüsselt: bitte die Passphrase-Datei angeben.").arg(settings.keyFile));
+        FileFailure(QCoreApplication::translate(
+            "TlsHandshake", "Der Schlüssel %1 ist verschlüsselt: bitte die Passphrase-Datei angeben.")
+                        .arg(settings.keyFile));
     }
-    const QSslKey key = KeyOf(pem, passphrase);
+    QSslKey key = KeyOf(pem, passphrase);
     if (key.isNull())
         FileFailure(encrypted
-                ? Tr("Der Schlüssel %1 lässt sich mit dieser Passphrase nicht entschlüsseln.").arg(settings.keyFile)
-                : Tr("Der Schlüssel %1 ist kein privater Schlüssel (PEM).").arg(settings.keyFile));
+                ? QCoreApplication::translate(
+                    "TlsHandshake", "Der Schlüssel %1 lässt sich mit dieser Passphrase nicht entschlüsseln.")
+                      .arg(settings.keyFile)
+                : QCoreApplication::translate("TlsHandshake", "Der Schlüssel %1 ist kein privater Schlüssel (PEM).")
+                      .arg(settings.keyFile));
     return key;
 }
 
@@ -99,13 +104,14 @@ namespace TlsHandshake {
 QSslConfiguration ClientConfiguration(const TTlsSettings& settings)
 {
     if (settings.caFile.isEmpty())
-        FileFailure(Tr("Für TLS fehlt die CA-Datei."));
+        FileFailure(QCoreApplication::translate("TlsHandshake", "Für TLS fehlt die CA-Datei."));
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
     configuration.setProtocol(QSsl::TlsV1_2OrLater);
     configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
     configuration.setCaCertificates(Certificates(settings.caFile, QT_TRANSLATE_NOOP("TlsHandshake", "Die CA-Datei")));
     if (settings.certFile.isEmpty() != settings.keyFile.isEmpty())
-        FileFailure(Tr("Zertifikat und Schlüssel gehören zusammen: bitte beide angeben."));
+        FileFailure(QCoreApplication::translate(
+            "TlsHandshake", "Zertifikat und Schlüssel gehören zusammen: bitte beide angeben."));
     if (!settings.certFile.isEmpty()) {
         const QList<QSslCertificate> chain
             = Certificates(settings.certFile, QT_TRANSLATE_NOOP("TlsHandshake", "Die Zertifikatsdatei"));
@@ -117,20 +123,24 @@ QSslConfiguration ClientConfiguration(const TTlsSettings& settings)
     return configuration;
 }
 
-ETlsError Failure(const QSslSocket& socket, std::optional<QSsl::AlertType> alert, const QString& endpoint,
-    const QString& peerName, bool timedOut)
+ETlsError Failure(
+    const QSslSocket& socket, std::optional<QSsl::AlertType> alert, const QString& peerName, bool timedOut)
 {
     // Our own verdict on the server's certificate comes first: it is the most precise.
     for (const QSslError& error : socket.sslHandshakeErrors()) {
         switch (error.error()) {
         case QSslError::CertificateExpired:
-            return {TlsFailure::Expired, Text(Tr("TLS: Das Zertifikat des Servers %1 ist abgelaufen.").arg(endpoint))};
+            return {TlsFailure::Expired,
+                Text(QCoreApplication::translate("TlsHandshake", "TLS: Das Zertifikat des Servers ist abgelaufen."))};
         case QSslError::CertificateNotYetValid:
             return {TlsFailure::NotYetValid,
-                Text(Tr("TLS: Das Zertifikat des Servers %1 ist noch nicht gültig.").arg(endpoint))};
+                Text(QCoreApplication::translate(
+                    "TlsHandshake", "TLS: Das Zertifikat des Servers ist noch nicht gültig."))};
         case QSslError::HostNameMismatch:
             return {TlsFailure::NameMismatch,
-                Text(Tr("TLS: Das Zertifikat des Servers %1 gilt nicht für den Namen %2.").arg(endpoint, peerName))};
+                Text(QCoreApplication::translate(
+                    "TlsHandshake", "TLS: Das Zertifikat des Servers gilt nicht für den Namen %1.")
+                         .arg(peerName))};
         case QSslError::UnableToGetLocalIssuerCertificate:
         case QSslError::UnableToGetIssuerCertificate:
         case QSslError::UnableToVerifyFirstCertificate:
@@ -138,7 +148,8 @@ ETlsError Failure(const QSslSocket& socket, std::optional<QSsl::AlertType> alert
         case QSslError::SelfSignedCertificateInChain:
         case QSslError::CertificateUntrusted:
             return {TlsFailure::UnknownCa,
-                Text(Tr("TLS: Das Zertifikat des Servers %1 stammt nicht von der angegebenen CA.").arg(endpoint))};
+                Text(QCoreApplication::translate(
+                    "TlsHandshake", "TLS: Das Zertifikat des Servers stammt nicht von der angegebenen CA."))};
         default:
             break;
         }
@@ -149,12 +160,14 @@ ETlsError Failure(const QSslSocket& socket, std::optional<QSsl::AlertType> alert
         return alert == type || AlertSays(reason, words);
     };
     if (said(QSsl::AlertType::CertificateExpired, {"certificate expired"}))
-        return {TlsFailure::Expired, Text(Tr("TLS: Der Server %1 lehnt das Zertifikat ab: abgelaufen.").arg(endpoint))};
+        return {TlsFailure::Expired,
+            Text(QCoreApplication::translate("TlsHandshake", "TLS: Der Server lehnt das Zertifikat ab: abgelaufen."))};
     if (said(QSsl::AlertType::UnknownCa, {"unknown ca"}))
-        return {
-            TlsFailure::UnknownCa, Text(Tr("TLS: Der Server %1 kennt die CA des Zertifikats nicht.").arg(endpoint))};
+        return {TlsFailure::UnknownCa,
+            Text(QCoreApplication::translate("TlsHandshake", "TLS: Der Server kennt die CA des Zertifikats nicht."))};
     if (said(QSsl::AlertType::ProtocolVersion, {"protocol version", "unsupported protocol", "wrong version number"}))
-        return {TlsFailure::Protocol, Text(Tr("TLS: Der Server %1 bietet weder TLS 1.2 noch neuer an.").arg(endpoint))};
+        return {TlsFailure::Protocol,
+            Text(QCoreApplication::translate("TlsHandshake", "TLS: Der Server bietet weder TLS 1.2 noch neuer an."))};
     for (const QSsl::AlertType refusal : {QSsl::AlertType::CertificateRequired, QSsl::AlertType::BadCertificate,
              QSsl::AlertType::HandshakeFailure, QSsl::AlertType::CertificateUnknown,
              QSsl::AlertType::UnsupportedCertificate, QSsl::AlertType::AccessDenied}) {
@@ -162,12 +175,14 @@ ETlsError Failure(const QSslSocket& socket, std::optional<QSsl::AlertType> alert
                 {"certificate required", "bad certificate", "handshake failure", "certificate unknown",
                     "unsupported certificate", "access denied"}))
             return {TlsFailure::NoCertificateAccepted,
-                Text(Tr("TLS: Der Server %1 hat kein Zertifikat angenommen (keines angegeben oder abgelehnt).")
-                         .arg(endpoint))};
+                Text(QCoreApplication::translate("TlsHandshake",
+                    "TLS: Der Server hat kein Zertifikat angenommen (keines angegeben oder abgelehnt)."))};
     }
     if (timedOut)
-        return {TlsFailure::Other, Text(Tr("TLS: Zeitüberschreitung beim Handshake mit %1.").arg(endpoint))};
-    return {TlsFailure::Other, Text(Tr("TLS-Handshake mit %1 fehlgeschlagen: %2").arg(endpoint, reason))};
+        return {TlsFailure::Other,
+            Text(QCoreApplication::translate("TlsHandshake", "TLS: Zeitüberschreitung beim Handshake."))};
+    return {TlsFailure::Other,
+        Text(QCoreApplication::translate("TlsHandshake", "TLS-Handshake fehlgeschlagen: %1").arg(reason))};
 }
 
 } // namespace TlsHandshake

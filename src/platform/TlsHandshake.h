@@ -16,7 +16,7 @@ QSslConfiguration ClientConfiguration(const TTlsSettings& settings);
 
 // Why the handshake of `socket` with `peerName` failed, in one line: from our check of the server's
 // certificate, else from the server's fatal `alert`; `timedOut` when it ran out of time.
-ETlsError Failure(const QSslSocket& socket, std::optional<QSsl::AlertType> alert, const QString& endpoint,
-    const QString& peerName, bool timedOut);
+ETlsError Failure(
+    const QSslSocket& socket, std::optional<QSsl::AlertType> alert, const QString& peerName, bool timedOut);
 
 } // namespace TlsHandshake

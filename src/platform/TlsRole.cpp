@@ -17,7 +17,7 @@ bool Utf8StringOf(const QByteArray& der, QString& text)
     qsizetype at = 1;
     qsizetype length = static_cast<uint8_t>(der[at++]);
     if (length & 0x80) {
-        const int octets = length & 0x7F;
+        const qsizetype octets = length & 0x7F;
         if (octets < 1 || octets > 3 || der.size() < at + octets)
             return false;
         length = 0;

@@ -10,6 +10,10 @@ constexpr const char* kApplication = "Modbus-Master";
 constexpr const char* kTcpHost = "tcp/host";
 constexpr const char* kTcpPort = "tcp/port";
 constexpr const char* kTcpFraming = "tcp/framing";
+constexpr const char* kTlsOn = "tls/on";
+constexpr const char* kTlsCa = "tls/ca";
+constexpr const char* kTlsCert = "tls/cert";
+constexpr const char* kTlsKey = "tls/key";
 constexpr const char* kRtuAdapter = "rtu/adapter";
 constexpr const char* kRtuBaud = "rtu/baud";
 constexpr const char* kRtuParity = "rtu/parity";
@@ -25,8 +29,8 @@ constexpr const char* kBackupFolder = "folders/backup";
 constexpr const char* kTrendFolder = "folders/trend";
 
 // Every key the window keeps.
-constexpr const char* kAll[]
-    = {kTcpHost, kTcpPort, kTcpFraming, kRtuAdapter, kRtuBaud, kRtuParity, kUpdateRetries, kLanguage, kMonitorGeometry,
-        kMonitorFilter, kMonitorSlave, kTrendGeometry, kTrendKeys, kFirmwareFolder, kBackupFolder, kTrendFolder};
+constexpr const char* kAll[] = {kTcpHost, kTcpPort, kTcpFraming, kRtuAdapter, kRtuBaud, kRtuParity, kUpdateRetries,
+    kLanguage, kMonitorGeometry, kMonitorFilter, kMonitorSlave, kTrendGeometry, kTrendKeys, kFirmwareFolder,
+    kBackupFolder, kTrendFolder, kTlsOn, kTlsCa, kTlsCert, kTlsKey};
 
 } // namespace ChoiceKeys

@@ -139,6 +139,8 @@ TForm1::TForm1(IFtdiDriver* injectedDriver, ITcpClient* injectedClient, QWidget*
     }
     driver = injectedDriver;
     IdTCPClient1 = injectedClient;
+    tls.askPassphrase
+        = [this](const QString& keyFile, QString& passphrase) { return AskPassphraseInBox(this, keyFile, passphrase); };
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -757,7 +759,15 @@ void TForm1::SpeedButton12Click()
     Remember(ChoiceKeys::kTcpPort, port);
     connectingTcpLabel = host + ":" + std::to_string(port);
     manager->GetPaket().SetTcpLabel(connectingTcpLabel);
-    IdTCPClient1->Connect(host, static_cast<uint16_t>(port), kConnectTimeoutMs);
+    auto* own = dynamic_cast<TQtTcpClient*>(IdTCPClient1);
+    if (own != nullptr && (tls.on || own->UsesTls()))
+        own->UseTls(tls.on ? std::optional<TTlsSettings>(tls.Settings()) : std::nullopt);
+    try {
+        IdTCPClient1->Connect(host, static_cast<uint16_t>(port), kConnectTimeoutMs);
+    } catch (const ETlsError& error) {
+        log->Write(kLogWindow, error.what()); // the handshake's reason stays in the log after the box
+        throw;
+    }
 }
 
 void TForm1::SpeedButton13Click()
@@ -773,7 +783,13 @@ void TForm1::TabSheet2Show()
 
 void TForm1::IdTCPClient1Connected()
 {
-    if (rtuOverTcp) {
+    if (auto* own = dynamic_cast<TQtTcpClient*>(IdTCPClient1); own != nullptr && own->Encrypted()) {
+        SetTcpState(QT_TR_NOOP("Verbunden (TLS)"));
+        log->Write(kLogWindow,
+            tr("Verbunden mit %1: Modbus/TCP Security (TLS)")
+                .arg(QString::fromStdString(connectingTcpLabel))
+                .toStdString());
+    } else if (rtuOverTcp) {
         SetTcpState(QT_TR_NOOP("Verbunden (RTU über TCP)"));
         log->Write(kLogWindow,
             tr("Verbunden mit %1: Modbus RTU über TCP (Geräteserver)")

@@ -13,6 +13,7 @@
 #include "JobCode.h"
 #include "Language.h"
 #include "Register.h"
+#include "TlsDialog.h"
 
 class IFtdiDriver;
 class ITcpClient;
@@ -102,6 +103,8 @@ public:
     // box of "Über..."; replaceable like the ones above.
     std::function<bool(QString& path, const QString& filter)> chooseSaveFile;
     std::function<void(const QString& text)> showAbout;
+    // Whether and how the TCP tab connects with TLS; its askPassphrase is replaceable like the boxes above.
+    TlsChoice& Tls() { return tls; }
 
 public slots:
     void FormCreate();
@@ -144,6 +147,8 @@ public slots:
     void MenuLanguageClick(TLanguage language);
     // "Optionen > Verbindung über TCP": Modbus TCP, or RTU frames for a serial device server.
     void MenuTcpFramingClick(bool rtuOverTcp);
+    // "Optionen > Verbindung über TCP > Modbus/TCP Security (TLS)...": the TLS files of the TCP tab.
+    void MenuTlsClick();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -219,6 +224,8 @@ private:
     std::unique_ptr<TForeignMasterWatch> foreignWatch; // over the own driver only
     std::map<std::string, std::pair<QString, QString>> tcpEnds; // local and peer "address:port" by link name
     std::string connectingTcpLabel;
+    TlsChoice tls;
+    TTlsDialog* tlsDialog = nullptr;
     const char* ownStatus = nullptr; // the status line's source while it shows a text of the window's own
     const char* tcpState = nullptr; // the TCP state label's source once set here
 };

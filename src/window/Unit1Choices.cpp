@@ -34,6 +34,7 @@ void TForm1::RememberChoicesIn(std::shared_ptr<QSettings> settings)
     }
     rememberedAdapter = choices->value(QLatin1String(ChoiceKeys::kRtuAdapter)).toString();
     rtuOverTcp = choices->value(QLatin1String(ChoiceKeys::kTcpFraming)).toString() == QLatin1String("rtu");
+    tls.Restore(*choices);
     ShowTcpFraming();
     const bool retries = choices->value(QLatin1String(ChoiceKeys::kUpdateRetries)).toBool();
     updateRetriesEntry->setChecked(retries);

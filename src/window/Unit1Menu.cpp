@@ -88,7 +88,30 @@ void TForm1::BuildMenu()
         connect(action, &QAction::triggered, this,
             [this, rtu = rtu] { Guarded([this, rtu] { MenuTcpFramingClick(rtu); }); });
     }
+    framings->addSeparator();
+    connect(AddMenuEntry(framings, QT_TRANSLATE_NOOP("TMainMenu", "Modbus/TCP Security (TLS)..."), "ActionTls"),
+        &QAction::triggered, this, [this] { Guarded([this] { MenuTlsClick(); }); });
     ShowTcpFraming();
+}
+
+void TForm1::MenuTlsClick()
+{
+    if (tlsDialog == nullptr) {
+        tlsDialog = new TTlsDialog(tls, this);
+        tlsDialog->chooseFile = [this](QString& path) { return chooseFile(path); };
+        tlsDialog->onAccepted = [this](const TlsChoice& chosen) {
+            tls.on = chosen.on;
+            tls.caFile = chosen.caFile;
+            tls.certFile = chosen.certFile;
+            tls.keyFile = chosen.keyFile;
+            if (choices)
+                tls.Keep(*choices);
+        };
+    }
+    tlsDialog->Show(tls);
+    tlsDialog->show();
+    tlsDialog->raise();
+    tlsDialog->activateWindow();
 }
 
 void TForm1::MenuTcpFramingClick(bool rtu)
