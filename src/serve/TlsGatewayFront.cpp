@@ -139,6 +139,15 @@ QString ReasonOf(const QList<QSslError>& errors)
     return errors.isEmpty() ? QString() : QStringLiteral("handshake: ") + errors.first().errorString();
 }
 
+// A handshake that OpenSSL itself ended: a missing certificate told apart, anything else as said.
+QString HandshakeReason(const QSslSocket& socket)
+{
+    const QString said = socket.errorString();
+    if (said.contains(QLatin1String("did not return a certificate")))
+        return QStringLiteral("no client certificate");
+    return QStringLiteral("handshake: ") + said;
+}
+
 QString PeerOf(const QSslSocket* socket)
 {
     return QStringLiteral("%1:%2").arg(socket->peerAddress().toString()).arg(socket->peerPort());
@@ -187,6 +196,9 @@ bool TTlsGatewayFront::Load(const TTlsGatewayFiles& given, QStringList& faults)
     QSslConfiguration loaded = QSslConfiguration::defaultConfiguration();
     loaded.setProtocol(QSsl::TlsV1_2OrLater);
     loaded.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    // A certificate that fails, or none, ends the handshake with an alert, before any request.
+    loaded.setHandshakeMustInterruptOnError(true);
+    loaded.setMissingCertificateIsFatal(true);
     loaded.setCaCertificates(cas);
     loaded.setLocalCertificateChain(chain);
     loaded.setPrivateKey(key);
@@ -213,9 +225,10 @@ bool TTlsGatewayFront::Listen(const QHostAddress& address, quint16 port, QString
     connect(server, &QSslServer::pendingConnectionAvailable, this, [this, server] { Take(server); });
     connect(server, &QSslServer::sslErrors, this,
         [this](QSslSocket* socket, const QList<QSslError>& errors) { Refuse(socket, ReasonOf(errors)); });
-    connect(server, &QSslServer::errorOccurred, this, [this](QSslSocket* socket, QAbstractSocket::SocketError) {
-        Refuse(socket, QStringLiteral("handshake: ") + socket->errorString());
-    });
+    connect(server, &QSslServer::handshakeInterruptedOnError, this,
+        [this](QSslSocket* socket, const QSslError& error) { Refuse(socket, ReasonOf({error})); });
+    connect(server, &QSslServer::errorOccurred, this,
+        [this](QSslSocket* socket, QAbstractSocket::SocketError) { Refuse(socket, HandshakeReason(*socket)); });
     servers.push_back(server);
     return true;
 }
