@@ -2,7 +2,8 @@
 """A Modbus/TCP Security client on Python's ssl module (OpenSSL), standard library only.
 
 Reads requests from its arguments, or one a line from stdin with --stdin (so a test can hold the
-connection open), and prints one line per answer: "ok HEX" or "exception XX". Exit status: 0 when
+connection open), and prints "connected VERSION serial SERIAL" (the gateway's certificate), then one
+line per answer: "ok HEX" or "exception XX". Exit status: 0 when
 every answer came, 4 when the handshake or the connection failed (the reason on stderr).
 
   mbap-tls-client.py --port P --ca CA [--cert C --key K] [--tls-max 1.1] [--unit U] REQUEST...
@@ -78,7 +79,7 @@ def main():
     try:
         raw = socket.create_connection((options.host, options.port), timeout=10)
         with context.wrap_socket(raw, server_hostname=options.host) as connection:
-            print("connected " + connection.version(), flush=True)
+            print("connected %s serial %s" % (connection.version(), connection.getpeercert()["serialNumber"]), flush=True)
             requests = (line.strip() for line in sys.stdin) if options.stdin else iter(options.requests)
             for transaction, request in enumerate(requests, start=1):
                 if request:
