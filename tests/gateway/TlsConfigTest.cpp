@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -79,11 +79,14 @@ TEST(TlsConfig, NamesEachFault)
 
 TEST(TlsConfig, CheckRefusesAKeyOthersMayRead)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows files have no group and others to read them";
+#endif
     const auto dir = std::filesystem::temp_directory_path() / ("kmm-tls-config-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string key = (dir / "gw.key").string();
     std::ofstream(key) << "-----BEGIN PRIVATE KEY-----\n";
-    ::chmod(key.c_str(), 0644);
+    std::filesystem::permissions(key, static_cast<std::filesystem::perms>(0644));
     TServeConfig config;
     config.ParseText(
         "port = /dev/ttyUSB0\ntls = 127.0.0.1\ntls-ca = a\ntls-cert = b\ntls-key = " + key + "\n", "site.conf");
@@ -91,7 +94,7 @@ TEST(TlsConfig, CheckRefusesAKeyOthersMayRead)
     ASSERT_TRUE(config.Faults().empty()) << Joined(config.Faults());
     config.CheckFiles();
     EXPECT_NE(Joined(config.Faults()).find("chmod 600"), std::string::npos) << Joined(config.Faults());
-    ::chmod(key.c_str(), 0600);
+    std::filesystem::permissions(key, static_cast<std::filesystem::perms>(0600));
     TServeConfig sound;
     sound.ParseText(
         "port = /dev/ttyUSB0\ntls = 127.0.0.1\ntls-ca = a\ntls-cert = b\ntls-key = " + key + "\n", "site.conf");

@@ -1,7 +1,7 @@
 #include "TlsFiles.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -18,11 +18,11 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
 
-    std::string Write(const char* name, const std::string& text, mode_t mode)
+    std::string Write(const char* name, const std::string& text, unsigned mode)
     {
         const std::string path = (dir / name).string();
         std::ofstream(path) << text;
-        ::chmod(path.c_str(), mode);
+        std::filesystem::permissions(path, static_cast<std::filesystem::perms>(mode));
         return path;
     }
 
@@ -31,8 +31,11 @@ protected:
 
 TEST_F(TlsFiles, KeyIsAcceptedOnlyWhenNeitherGroupNorOthersMayReadIt)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows files have no group and others to read them";
+#endif
     struct Mode {
-        mode_t mode;
+        unsigned mode;
         bool accepted;
     };
     for (const Mode m : {Mode{0600, true}, Mode{0400, true}, Mode{0640, false}, Mode{0604, false}, Mode{0620, false},
@@ -66,6 +69,9 @@ TEST_F(TlsFiles, PassphraseIsTheFirstLine)
 
 TEST_F(TlsFiles, PassphraseFileMustBePrivateAndNotEmpty)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows files have no group and others to read them";
+#endif
     std::string passphrase = "unchanged";
     std::string fault;
     EXPECT_FALSE(ReadPassphraseFile(Write("open", "geheim\n", 0644), passphrase, fault));
