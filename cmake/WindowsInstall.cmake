@@ -6,8 +6,11 @@ install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/packaging/THIR
 
 find_program(KMM_OBJDUMP NAMES ${CMAKE_CXX_COMPILER_TARGET}-objdump x86_64-w64-mingw32-objdump objdump REQUIRED)
 include(${CMAKE_CURRENT_LIST_DIR}/QtWindowsPrefix.cmake)
-# The platform plugin and the native style; PNG (the trend picture) is built into Qt Gui.
-set(KMM_WINDOWS_PLUGINS platforms/qwindows.dll styles/qwindowsvistastyle.dll)
+# The platform plugin and the native style; PNG (the trend picture) is built into Qt Gui. Of the TLS
+# backends only OpenSSL's: under wine schannel cannot present a client certificate.
+set(KMM_WINDOWS_PLUGINS platforms/qwindows.dll styles/qwindowsvistastyle.dll tls/qopensslbackend.dll)
+# The OpenSSL backend loads these at run time, so no import table names them.
+install(FILES ${KMM_QT_BIN_DIR}/libssl-3-x64.dll ${KMM_QT_BIN_DIR}/libcrypto-3-x64.dll DESTINATION .)
 # A native build (MSYS2) has the compiler's runtime DLLs beside the compiler.
 if(NOT KMM_MINGW_RUNTIME_DIRS)
   get_filename_component(KMM_MINGW_RUNTIME_DIRS "${CMAKE_CXX_COMPILER}" DIRECTORY)

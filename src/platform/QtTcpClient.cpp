@@ -85,12 +85,19 @@ TQtTcpClient::~TQtTcpClient()
 
 void TQtTcpClient::UseTls(std::optional<TTlsSettings> settings)
 {
+    if (!tls && !settings)
+        return;
     if (open || socket->state() != QAbstractSocket::UnconnectedState)
         throw ETcpError(Text(QCoreApplication::translate("TQtTcpClient", "Bereits verbunden.")));
     const bool wasTls = tls.has_value();
     tls = std::move(settings);
+    configuration.reset();
     if (wasTls == tls.has_value())
         return;
+    // OpenSSL's backend where a system has others too: under wine schannel cannot present a client certificate.
+    const QString openssl = QStringLiteral("openssl");
+    if (tls && QSslSocket::activeBackend() != openssl && QSslSocket::availableBackends().contains(openssl))
+        QSslSocket::setActiveBackend(openssl);
     QObject::disconnect(socket.get(), nullptr, this, nullptr);
     socket = tls ? std::make_unique<QSslSocket>() : std::make_unique<QTcpSocket>();
     Wire();
@@ -108,8 +115,13 @@ void TQtTcpClient::Connect(const std::string& hostText, uint16_t port, int timeo
     if (open || socket->state() != QAbstractSocket::UnconnectedState)
         throw ETcpError(Text(QCoreApplication::translate("TQtTcpClient", "Bereits verbunden.")));
     const QString host = QString::fromStdString(hostText).trimmed();
-    if (tls) // the files are read before anything is sent
-        static_cast<QSslSocket&>(*socket).setSslConfiguration(TlsHandshake::ClientConfiguration(*tls));
+    // The files are read (and a passphrase asked) before anything is sent, once per UseTls: a
+    // connection opened again after a break asks no second time.
+    if (tls) {
+        if (!configuration)
+            configuration = TlsHandshake::ClientConfiguration(*tls);
+        static_cast<QSslSocket&>(*socket).setSslConfiguration(*configuration);
+    }
     QElapsedTimer clock;
     clock.start();
     QHostAddress address;

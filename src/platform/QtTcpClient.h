@@ -1,5 +1,6 @@
 #pragma once
 #include <QObject>
+#include <QSslConfiguration>
 #include <QTcpSocket>
 #include <memory>
 #include <optional>
@@ -38,7 +39,8 @@ public:
     QString LocalEndpoint() const;
     QString PeerEndpoint() const;
 
-    // From the next Connect on: TLS with these settings, or plain TCP again (nullopt). Not while connected.
+    // From the next Connect on: TLS with these settings, or plain TCP again (nullopt). Not while
+    // connected. The files are read at the next Connect and kept for those after it.
     void UseTls(std::optional<TTlsSettings> settings);
     bool UsesTls() const { return tls.has_value(); }
     // Whether the open connection is encrypted.
@@ -53,6 +55,7 @@ private:
 
     std::unique_ptr<QTcpSocket> socket;
     std::optional<TTlsSettings> tls;
+    std::optional<QSslConfiguration> configuration; // of `tls`, made at its first Connect
     ByteArray input;
     bool open = false; // connected as far as the owner has been told
     bool noticePending = false; // a disconnection not yet reported through onDisconnected

@@ -99,6 +99,10 @@ TEST_F(TlsHandshakeTest, UnlocksAnEncryptedKeyFromItsFileOrByAsking)
         std::string message;
         EXPECT_EQ(Attempt(client, front, settings, message), std::nullopt) << message;
         client.Disconnect();
+        // Opened again, as after a break: the key stays unlocked.
+        EXPECT_NO_THROW(client.Connect("127.0.0.1", front.Port(), kConnectTimeoutMs));
+        EXPECT_TRUE(client.Encrypted());
+        client.Disconnect();
     }
     EXPECT_EQ(asks, 1);
 

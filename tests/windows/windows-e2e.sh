@@ -204,6 +204,31 @@ else
   fail "listen --record into a folder outside the ANSI code page: $(cat "$scratch/err")"
 fi
 
+# 1d. Modbus/TCP Security: kmm.exe with a client certificate through socat's TLS (OpenSSL on Linux)
+# in front of the simulator, on the setup's OpenSSL backend; then a certificate the server refuses.
+pki=$scratch/pki
+bash "$(dirname "$0")/../support/make-test-pki.sh" "$pki" || fail "make-test-pki.sh"
+start_tcp_sim
+tls_port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+socat "OPENSSL-LISTEN:$tls_port,bind=127.0.0.1,reuseaddr,fork,cert=$pki/server.crt,key=$pki/server.key,cafile=$pki/ca.crt,verify=1" \
+  "TCP:127.0.0.1:$sim_port" 2>"$scratch/socat-tls.err" &
+pids+=($!)
+# Listening is told by a connection coming through; socat drops it after a failed handshake.
+for _ in $(seq 100); do (exec 3<>"/dev/tcp/127.0.0.1/$tls_port") 2>/dev/null && break; sleep 0.05; done
+tls() { kmm --tls "127.0.0.1:$tls_port" --tls-ca "Z:$pki/ca.crt" --tls-cert "Z:$pki/$1.crt" --tls-key "Z:$pki/$1.key" --unit 2 read; }
+tls service
+if [ "$(code)" = 0 ] && grep -q '^identification .* 42953 A7C9$' "$scratch/out"; then
+  pass "tls read with a client certificate"
+else
+  fail "tls read with a client certificate: $(cat "$scratch/err")"
+fi
+tls expired
+if [ "$(code)" = 1 ] && grep -q 'TLS: Der Server lehnt das Zertifikat ab: abgelaufen.$' "$scratch/err"; then
+  pass "tls refusing an expired certificate"
+else
+  fail "tls refusing an expired certificate (exit $(code)): $(cat "$scratch/err")"
+fi
+
 # 2. RTU on COM7: read, scan, update byte for byte.
 start_com_sim --image-out "$scratch/received-com.bin"
 kmm --port COM7 --baud 9600 --unit 4 read
