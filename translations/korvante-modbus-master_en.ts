@@ -398,7 +398,7 @@
         <translation>Answer time-out in ms (default: as in the window, 1500 for blocks, 2000 for write commands, 1000 for the identity).</translation>
     </message>
     <message>
-        <location filename="../src/cli/CommandTable.cpp" line="+22"/>
+        <location filename="../src/cli/CommandTable.cpp" line="+23"/>
         <source>Listet die Schnittstellen, die auch das Fenster anbietet.</source>
         <translation>Lists the ports the window offers too.</translation>
     </message>
@@ -437,6 +437,12 @@
         <location line="+4"/>
         <location filename="../src/cli/ListenCommand.cpp" line="+37"/>
         <location line="+2"/>
+        <location filename="../src/cli/ServeCommand.cpp" line="+29"/>
+        <location line="+24"/>
+        <location line="+11"/>
+        <location line="+1"/>
+        <location line="+2"/>
+        <location line="+3"/>
         <location filename="../src/cli/SetCommand.cpp" line="+71"/>
         <location filename="../src/cli/WatchCommand.cpp" line="+27"/>
         <source>DATEI</source>
@@ -473,6 +479,11 @@
         <translation>Listens to a bus with its own master without sending a byte.</translation>
     </message>
     <message>
+        <location line="+2"/>
+        <source>Teilt einen Bus als Gateway unter Modbus-TCP-Clients (Rollen, Prioritäten).</source>
+        <translation>Shares one bus as a gateway among Modbus TCP clients (roles, priorities).</translation>
+    </message>
+    <message>
         <location filename="../src/cli/Kmm.cpp" line="+63"/>
         <source>Sprache: --lang en oder KMM_LANG=en für Englisch (Vorgabe Deutsch).
 </source>
@@ -501,7 +512,7 @@
         <translation>Unknown command &quot;%1&quot; (&quot;kmm --help&quot; shows the commands).</translation>
     </message>
     <message>
-        <location filename="../src/cli/CommandTable.cpp" line="+23"/>
+        <location filename="../src/cli/CommandTable.cpp" line="+24"/>
         <source>Sprache der Meldungen und Ausgaben: de oder en (Vorgabe de, sonst aus KMM_LANG).</source>
         <translation>Language of messages and output: de or en (default de, else from KMM_LANG).</translation>
     </message>
@@ -517,6 +528,7 @@
     </message>
     <message>
         <location line="+0"/>
+        <location filename="../src/cli/ServeCommand.cpp" line="-39"/>
         <source>SCHNITTSTELLE</source>
         <translation>PORT</translation>
     </message>
@@ -1142,6 +1154,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
     </message>
     <message>
         <location line="+18"/>
+        <location filename="../src/serve/ServeServer.cpp" line="+183"/>
         <source>Schnittstelle %1: Baudrate oder Parität nicht einstellbar.</source>
         <translation>Port %1: baud rate or parity cannot be set.</translation>
     </message>
@@ -1264,6 +1277,240 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <location line="+4"/>
         <source>die letzte Zeile ist nicht abgeschlossen; eine Zeile dahinter wäre unlesbar.</source>
         <translation>its last line is not complete; a line after it would be unreadable.</translation>
+    </message>
+    <message>
+        <location filename="../src/cli/ServeCommand.cpp" line="-3"/>
+        <source>Einstellungen aus DATEI lesen (Optionen gelten danach).</source>
+        <translation>Read the settings from FILE (options apply after it).</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Der Bus an einer seriellen Schnittstelle (USB-Seriennummer oder Pfad).</source>
+        <translation>The bus on a serial port (USB serial number or path).</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Baudrate des Busses (wie bei kmm, Vorgabe 9600).</source>
+        <translation>Baud rate of the bus (as for kmm, default 9600).</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Format des Busses: 8N1, 8N2, 8E1 oder 8O1 (Vorgabe 8N1).</source>
+        <translation>Format of the bus: 8N1, 8N2, 8E1 or 8O1 (default 8N1).</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>RS485-Modus: Verzögerung vor dem Senden in ms.</source>
+        <translation>RS485 mode: delay before sending in ms.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>RS485-Modus: Verzögerung nach dem Senden in ms.</source>
+        <translation>RS485 mode: delay after sending in ms.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Der Bus hinter einem Geräteserver (RTU über TCP) statt einer Schnittstelle.</source>
+        <translation>The bus behind a serial device server (RTU over TCP) instead of a port.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Modbus TCP für Clients an ADRESSE:PORT, mehrfach möglich (Vorgabe 127.0.0.1:502).</source>
+        <translation>Modbus TCP for clients on ADDRESS:PORT, repeatable (default 127.0.0.1:502).</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+2"/>
+        <location line="+2"/>
+        <source>ADRESSE:PORT</source>
+        <translation>ADDRESS:PORT</translation>
+    </message>
+    <message>
+        <location line="-3"/>
+        <source>RTU über TCP für Clients an ADRESSE:PORT, mehrfach möglich.</source>
+        <translation>RTU over TCP for clients on ADDRESS:PORT, repeatable.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Jedes Byte des Busses zum Mithören an ADRESSE:PORT (nur lesend).</source>
+        <translation>Every byte of the bus for listening on ADDRESS:PORT (read only).</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Höchstens N Clients zugleich (Vorgabe 32).</source>
+        <translation>At most N clients at once (default 32).</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Anfragen je Verbindung in der Warteschlange (Vorgabe 16; mehr: Ausnahme 06).</source>
+        <translation>Requests queued per connection (default 16; more: exception 06).</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Längste Wartezeit auf die Antwort einer Adresse in ms (Vorgabe 1000).</source>
+        <translation>Longest wait for an address&apos;s answer in ms (default 1000).</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Leseanfragen ohne Antwort N-mal wiederholen (Vorgabe 0; Schreiben nie).</source>
+        <translation>Repeat unanswered reads N times (default 0; writes never).</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Das Protokoll der Schreibzugriffe und Abweisungen an DATEI anhängen.</source>
+        <translation>Append the audit of writes and refusals to FILE.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Was Clients von ADRESSE[/PRÄFIX] dürfen: Rolle read, operate oder service, Priorität high, normal oder low; mehrfach möglich, in Anführungszeichen.</source>
+        <translation>What clients from ADDRESS[/PREFIX] may do: role read, operate or service, priority high, normal or low; repeatable, in quotes.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>&quot;ADRESSE ROLLE [PRIORITÄT]&quot;</source>
+        <translation>&quot;ADDRESS ROLE [PRIORITY]&quot;</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Modbus/TCP Security (TLS) für Clients an ADRESSE[:PORT], mehrfach möglich (Port-Vorgabe 802).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>ADRESSE[:PORT]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>TLS: die CA, auf die jedes Client-Zertifikat zurückgehen muss.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>TLS: das Zertifikat des Gateways.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>TLS: der private Schlüssel des Gateways (nur für den Eigentümer lesbar).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>TLS: das Passwort des Schlüssels in der ersten Zeile von DATEI.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Eine Rolle für Zertifikate und ihre Regeln, mehrfach möglich, in Anführungszeichen.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>&quot;NAME functions=.. units=.. addresses=..&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Eine Rolle im Zertifikat als ROLLE behandeln, mehrfach möglich.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>&quot;ZERTIFIKATSROLLE ROLLE&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Was ein Zertifikat ohne Rolle bekommt: refuse (Vorgabe) oder eine Rolle.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>ROLLE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Eine eingebaute UART in den RS485-Modus des Kernels schalten.</source>
+        <translation>Switch a built-in UART to the kernel&apos;s RS485 mode.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Anfragen an Adresse 0 weitergeben (nie beantwortet).</source>
+        <translation>Forward requests to address 0 (never answered).</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Die Einstellungen prüfen und anzeigen, ohne etwas zu öffnen (Exit 0 wenn sie stimmen, sonst 2).</source>
+        <translation>Check and show the settings without opening anything (exit 0 when they are sound, else 2).</translation>
+    </message>
+    <message>
+        <location line="+61"/>
+        <source>TLS %1:%2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Gateway bereit: Modbus TCP an %1, Bus an %2.</source>
+        <translation>Gateway ready: Modbus TCP on %1, bus on %2.</translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <source>Gateway beendet.</source>
+        <translation>Gateway stopped.</translation>
+    </message>
+    <message>
+        <location filename="../src/serve/ServeServer.cpp" line="-85"/>
+        <source>Fehler: %1</source>
+        <translation>Fault: %1</translation>
+    </message>
+    <message>
+        <location line="+56"/>
+        <source>Protokolldatei %1 lässt sich nicht öffnen: %2</source>
+        <translation>Audit file %1 cannot be opened: %2</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>Geräteserver %1 nicht erreichbar: %2</source>
+        <translation>Device server %1 cannot be reached: %2</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Schnittstelle %1 kann nicht geöffnet werden (%2).</source>
+        <translation>Port %1 cannot be opened (%2).</translation>
+    </message>
+    <message>
+        <location line="+23"/>
+        <location line="+78"/>
+        <source>Kann nicht auf %1:%2 hören: %3</source>
+        <translation>Cannot listen on %1:%2: %3</translation>
+    </message>
+    <message>
+        <location line="-75"/>
+        <location line="+78"/>
+        <source>keine IP-Adresse</source>
+        <translation>not an IP address</translation>
+    </message>
+    <message>
+        <location line="+21"/>
+        <source>TLS-Dateien neu gelesen; neue Verbindungen nutzen sie.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>TLS-Dateien nicht neu gelesen, die bisherigen gelten weiter: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+113"/>
+        <source>Verbindung zum Bus %1 verloren; Anfragen werden mit Ausnahme 0x0A beantwortet, bis sie wieder steht.</source>
+        <translation>Connection to the bus %1 lost; requests are answered with exception 0x0A until it is back.</translation>
+    </message>
+    <message>
+        <location line="+26"/>
+        <source>Verbindung zum Bus %1 wieder hergestellt.</source>
+        <translation>Connection to the bus %1 restored.</translation>
     </message>
 </context>
 <context>
@@ -2545,13 +2792,13 @@ Qt version: %3</translation>
 <context>
     <name>TQtTcpClient</name>
     <message>
-        <location filename="../src/platform/QtTcpClient.cpp" line="+89"/>
-        <location line="+20"/>
+        <location filename="../src/platform/QtTcpClient.cpp" line="+91"/>
+        <location line="+25"/>
         <source>Bereits verbunden.</source>
         <translation>Already connected.</translation>
     </message>
     <message>
-        <location line="+11"/>
+        <location line="+16"/>
         <source>Zeitüberschreitung beim Auflösen von %1.</source>
         <translation>Time-out resolving %1.</translation>
     </message>
@@ -2594,6 +2841,59 @@ Qt version: %3</translation>
         <location line="+10"/>
         <source>Zeitüberschreitung beim Lesen: %1 von %2 Bytes empfangen.</source>
         <translation>Time-out reading: %1 of %2 bytes received.</translation>
+    </message>
+</context>
+<context>
+    <name>TRoles</name>
+    <message>
+        <location filename="../src/gateway/Roles.cpp" line="+204"/>
+        <source>role: „%1“ ist kein Rollenname (Buchstaben, Ziffern, _ - ., bis 64 Zeichen).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>role: die Rolle „%1“ ist doppelt festgelegt.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>role: „%1“ lässt sich nicht einschränken.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+24"/>
+        <source>role %1: „%2“ ist unbekannt (erlaubt: functions=, units=, addresses=).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>role %1: „%2“ ist keine Liste von Zahlen oder Bereichen von 0 bis %3 (etwa 1-4,43).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+18"/>
+        <source>role-map: „%1“ ist nicht „ZERTIFIKATSROLLE ROLLE“.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>role-map: „%1“ ist doppelt zugeordnet.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>tls-no-role: „%1“ ist weder refuse noch ein Rollenname.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>role-map %1: die Rolle „%2“ ist unbekannt.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>tls-no-role: die Rolle „%1“ ist unbekannt.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -2805,6 +3105,49 @@ Qt version: %3</translation>
         <location line="+102"/>
         <source>Über TLS verbinden (Modbus/TCP Security)</source>
         <translation>Connect over TLS (Modbus/TCP Security)</translation>
+    </message>
+</context>
+<context>
+    <name>TTlsGatewayFront</name>
+    <message>
+        <location filename="../src/serve/TlsGatewayFront.cpp" line="+44"/>
+        <source>%1: keine Datei angegeben.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>%1: %2 lässt sich nicht lesen (%3).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>%1: %2 ist größer als 1 MiB.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <source>%1: %2 enthält kein Zertifikat (PEM).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>%1: das Zertifikat in %2 ist seit %3 abgelaufen.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>%1: das Zertifikat in %2 gilt erst ab %3.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+30"/>
+        <source>tls-key: %1 ist kein privater Schlüssel (PEM), oder das Passwort aus tls-key-passphrase-file passt nicht.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+110"/>
+        <source>tls: %1:%2 lässt sich nicht öffnen (%3).</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -3314,6 +3657,35 @@ Frames in memory: %1 of %2   Oldest dropped: %3</translation>
         <location line="+15"/>
         <source>Die Datei &quot;%1&quot; kann nicht geschrieben werden: %2</source>
         <translation>Cannot write the file &quot;%1&quot;: %2</translation>
+    </message>
+</context>
+<context>
+    <name>TlsFiles</name>
+    <message>
+        <location filename="../src/gateway/TlsFiles.cpp" line="+27"/>
+        <source>%1: keine Datei angegeben.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <location line="+20"/>
+        <source>%1: %2 lässt sich nicht lesen (%3).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-16"/>
+        <source>%1: %2 ist keine Datei.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>%1: %2 ist für Gruppe oder andere zugänglich (Rechte %3); der Gateway startet so nicht (chmod 600 %2).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+26"/>
+        <source>%1: %2 enthält in der ersten Zeile kein Passwort (1 bis 1024 Zeichen).</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>

@@ -97,6 +97,11 @@ QList<QCommandLineOption> TServeCommand::Options()
     return options;
 }
 
+bool TServeCommand::Repeatable(const QString& option)
+{
+    return TServeConfig::Repeatable(option.toStdString());
+}
+
 int TServeCommand::Run(const KmmCall& call)
 {
     using namespace KmmExit;

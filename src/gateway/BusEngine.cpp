@@ -33,7 +33,8 @@ void TBusEngine::SetBaudRate(uint32_t baud)
         return;
     }
     byteUs = kBitsPerCharacter * kUsPerSecond / baud;
-    gapUs = baud > kFixedGapAboveBaud ? kFixedGapUs : kGapCharactersTimesTwo * byteUs / 2;
+    gapUs = baud > kFixedGapAboveBaud ? kFixedGapUs
+                                      : kGapCharactersTimesTwo * kBitsPerCharacter * kUsPerSecond / (2 * int64_t{baud});
 }
 
 void TBusEngine::SetFrameObserver(IFrameObserver* frameObserver, std::string linkName)

@@ -55,8 +55,8 @@ IpNetwork NetworkOf(const QHostAddress& address)
     if (mapped) {
         network.bytes[10] = 0xFF;
         network.bytes[11] = 0xFF;
-        for (int k = 0; k < 4; ++k)
-            network.bytes[static_cast<size_t>(12 + k)] = static_cast<uint8_t>(v4 >> (24 - 8 * k));
+        for (size_t k = 0; k < 4; ++k)
+            network.bytes[12 + k] = static_cast<uint8_t>(v4 >> (24 - 8 * k));
         return network;
     }
     const Q_IPV6ADDR v6 = address.toIPv6Address();
@@ -94,9 +94,8 @@ TServeServer::TServeServer(const ServeSettings& serveSettings, QObject* parent)
     gateway = std::make_unique<TGateway>(
         *bus, *audit, GatewayLimits{settings.queue, settings.readRetries, settings.broadcast, settings.maxWaitMs});
     gateway->onLinkDown = [this] { QTimer::singleShot(0, this, [this] { LinkLost(); }); };
-    foreignWatch = std::make_unique<TForeignMasterWatch>([this](const std::string& line) {
-        Notice(tr("Fehler: ein zweiter Master sendet auf dem Bus (%1).").arg(QString::fromStdString(line)));
-    });
+    foreignWatch = std::make_unique<TForeignMasterWatch>(
+        [this](const std::string& line) { Notice(tr("Fehler: %1").arg(QString::fromStdString(line))); });
     monitorFeed = std::make_unique<TMonitorFeed>();
     bus->SetByteTap([this](const uint8_t* data, size_t size, bool outgoing, int64_t timeUs) {
         if (!settings.rtuTcp)
@@ -241,10 +240,9 @@ void TServeServer::Adopt(QTcpSocket* socket, const QString& name, const ClientGr
             guarded->write(reinterpret_cast<const char*>(message.data()), static_cast<qint64>(message.size()));
             if (guarded->bytesToWrite() > kMaxUnsentBytes) {
                 // A client that does not read its answers is not let to grow our memory.
-                QPointer<QTcpSocket> later(guarded);
-                QTimer::singleShot(0, this, [this, later] {
-                    if (!later.isNull())
-                        Drop(later.data());
+                QTimer::singleShot(0, this, [this, guarded] {
+                    if (!guarded.isNull())
+                        Drop(guarded.data());
                 });
             }
         });

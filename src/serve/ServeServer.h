@@ -40,7 +40,7 @@ class TServeServer : public QObject {
 
 public:
     // Bytes a client may leave unread before it is closed.
-    static constexpr qint64 kMaxUnsentBytes = 64 * 1024;
+    static constexpr qint64 kMaxUnsentBytes = qint64{64} * 1024;
 
     explicit TServeServer(const ServeSettings& settings, QObject* parent = nullptr);
     ~TServeServer() override;
