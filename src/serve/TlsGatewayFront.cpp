@@ -13,6 +13,9 @@
 #include "TlsFiles.h"
 #include "TlsRole.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #ifndef _WIN32
 #include <csignal>
 #include <fcntl.h>
@@ -225,6 +228,13 @@ bool TTlsGatewayFront::Listen(const QHostAddress& address, quint16 port, QString
     connect(server, &QSslServer::pendingConnectionAvailable, this, [this, server] { Take(server); });
     connect(server, &QSslServer::sslErrors, this,
         [this](QSslSocket* socket, const QList<QSslError>& errors) { Refuse(socket, ReasonOf(errors)); });
+    connect(server, &QSslServer::startedEncryptionHandshake, this, [this](QSslSocket* socket) {
+        ++liveSockets;
+        connect(socket, &QObject::destroyed, this, [this] {
+            if (--liveSockets == 0)
+                ReturnFreedMemory();
+        });
+    });
     connect(server, &QSslServer::handshakeInterruptedOnError, this,
         [this](QSslSocket* socket, const QSslError& error) { Refuse(socket, ReasonOf({error})); });
     connect(server, &QSslServer::errorOccurred, this,
@@ -241,6 +251,14 @@ quint16 TTlsGatewayFront::Port() const
 bool TTlsGatewayFront::Reload(QStringList& faults)
 {
     return Load(files, faults);
+}
+
+void TTlsGatewayFront::ReturnFreedMemory()
+{
+#ifdef __GLIBC__
+    // Each TLS connection's buffers come from the heap; once all have gone, give the pages back.
+    malloc_trim(0);
+#endif
 }
 
 void TTlsGatewayFront::SetMaxHandshakes(int count)

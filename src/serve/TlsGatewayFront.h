@@ -64,12 +64,14 @@ private:
     void Take(QSslServer* server);
     void Refuse(QSslSocket* socket, const QString& reason);
     void OnHangup();
+    static void ReturnFreedMemory();
 
     TRoles roles;
     TTlsGatewayFiles files;
     QSslConfiguration configuration;
     std::vector<QSslServer*> servers;
     int maxHandshakes = 128;
+    int liveSockets = 0; // in the handshake or handed on, until deleted
     QSocketNotifier* hangup = nullptr;
     int hangupPipe[2] = {-1, -1};
 };
