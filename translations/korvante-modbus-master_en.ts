@@ -1373,62 +1373,62 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
     <message>
         <location line="+2"/>
         <source>Modbus/TCP Security (TLS) für Clients an ADRESSE[:PORT], mehrfach möglich (Port-Vorgabe 802).</source>
-        <translation type="unfinished"></translation>
+        <translation>Modbus/TCP Security (TLS) for clients on ADDRESS[:PORT], repeatable (port 802 by default).</translation>
     </message>
     <message>
         <location line="+2"/>
         <source>ADRESSE[:PORT]</source>
-        <translation type="unfinished"></translation>
+        <translation>ADDRESS[:PORT]</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>TLS: die CA, auf die jedes Client-Zertifikat zurückgehen muss.</source>
-        <translation type="unfinished"></translation>
+        <translation>TLS: the CA every client certificate must chain to.</translation>
     </message>
     <message>
         <location line="+2"/>
         <source>TLS: das Zertifikat des Gateways.</source>
-        <translation type="unfinished"></translation>
+        <translation>TLS: the gateway&apos;s certificate.</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>TLS: der private Schlüssel des Gateways (nur für den Eigentümer lesbar).</source>
-        <translation type="unfinished"></translation>
+        <translation>TLS: the gateway&apos;s private key (readable by its owner only).</translation>
     </message>
     <message>
         <location line="+3"/>
         <source>TLS: das Passwort des Schlüssels in der ersten Zeile von DATEI.</source>
-        <translation type="unfinished"></translation>
+        <translation>TLS: the key&apos;s passphrase on the first line of FILE.</translation>
     </message>
     <message>
         <location line="+3"/>
         <source>Eine Rolle für Zertifikate und ihre Regeln, mehrfach möglich, in Anführungszeichen.</source>
-        <translation type="unfinished"></translation>
+        <translation>A role for certificates and its rules, repeatable, in quotes.</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>&quot;NAME functions=.. units=.. addresses=..&quot;</source>
-        <translation type="unfinished"></translation>
+        <translation>&quot;NAME functions=.. units=.. addresses=..&quot;</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Eine Rolle im Zertifikat als ROLLE behandeln, mehrfach möglich.</source>
-        <translation type="unfinished"></translation>
+        <translation>Treat a certificate&apos;s role as ROLE, repeatable.</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>&quot;ZERTIFIKATSROLLE ROLLE&quot;</source>
-        <translation type="unfinished"></translation>
+        <translation>&quot;CERTROLE ROLE&quot;</translation>
     </message>
     <message>
         <location line="+2"/>
         <source>Was ein Zertifikat ohne Rolle bekommt: refuse (Vorgabe) oder eine Rolle.</source>
-        <translation type="unfinished"></translation>
+        <translation>What a certificate without a role gets: refuse (default) or a role.</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>ROLLE</source>
-        <translation type="unfinished"></translation>
+        <translation>ROLE</translation>
     </message>
     <message>
         <location line="+4"/>
@@ -1448,7 +1448,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
     <message>
         <location line="+61"/>
         <source>TLS %1:%2</source>
-        <translation type="unfinished"></translation>
+        <translation>TLS %1:%2</translation>
     </message>
     <message>
         <location line="+1"/>
@@ -1495,12 +1495,12 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
     <message>
         <location line="+21"/>
         <source>TLS-Dateien neu gelesen; neue Verbindungen nutzen sie.</source>
-        <translation type="unfinished"></translation>
+        <translation>TLS files read again; new connections use them.</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>TLS-Dateien nicht neu gelesen, die bisherigen gelten weiter: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>TLS files not read again, the previous ones stay in use: %1</translation>
     </message>
     <message>
         <location line="+113"/>
@@ -2848,52 +2848,52 @@ Qt version: %3</translation>
     <message>
         <location filename="../src/gateway/Roles.cpp" line="+204"/>
         <source>role: „%1“ ist kein Rollenname (Buchstaben, Ziffern, _ - ., bis 64 Zeichen).</source>
-        <translation type="unfinished"></translation>
+        <translation>role: &quot;%1&quot; is no role name (letters, digits, _ - ., up to 64 characters).</translation>
     </message>
     <message>
         <location line="+4"/>
         <source>role: die Rolle „%1“ ist doppelt festgelegt.</source>
-        <translation type="unfinished"></translation>
+        <translation>role: the role &quot;%1&quot; is given twice.</translation>
     </message>
     <message>
         <location line="+4"/>
         <source>role: „%1“ lässt sich nicht einschränken.</source>
-        <translation type="unfinished"></translation>
+        <translation>role: &quot;%1&quot; cannot be narrowed.</translation>
     </message>
     <message>
         <location line="+24"/>
         <source>role %1: „%2“ ist unbekannt (erlaubt: functions=, units=, addresses=).</source>
-        <translation type="unfinished"></translation>
+        <translation>role %1: &quot;%2&quot; is unknown (allowed: functions=, units=, addresses=).</translation>
     </message>
     <message>
         <location line="+5"/>
         <source>role %1: „%2“ ist keine Liste von Zahlen oder Bereichen von 0 bis %3 (etwa 1-4,43).</source>
-        <translation type="unfinished"></translation>
+        <translation>role %1: &quot;%2&quot; is no list of numbers or ranges from 0 to %3 (such as 1-4,43).</translation>
     </message>
     <message>
         <location line="+18"/>
         <source>role-map: „%1“ ist nicht „ZERTIFIKATSROLLE ROLLE“.</source>
-        <translation type="unfinished"></translation>
+        <translation>role-map: &quot;%1&quot; is not &quot;CERTROLE ROLE&quot;.</translation>
     </message>
     <message>
         <location line="+4"/>
         <source>role-map: „%1“ ist doppelt zugeordnet.</source>
-        <translation type="unfinished"></translation>
+        <translation>role-map: &quot;%1&quot; is mapped twice.</translation>
     </message>
     <message>
         <location line="+10"/>
         <source>tls-no-role: „%1“ ist weder refuse noch ein Rollenname.</source>
-        <translation type="unfinished"></translation>
+        <translation>tls-no-role: &quot;%1&quot; is neither refuse nor a role name.</translation>
     </message>
     <message>
         <location line="+13"/>
         <source>role-map %1: die Rolle „%2“ ist unbekannt.</source>
-        <translation type="unfinished"></translation>
+        <translation>role-map %1: the role &quot;%2&quot; is unknown.</translation>
     </message>
     <message>
         <location line="+3"/>
         <source>tls-no-role: die Rolle „%1“ ist unbekannt.</source>
-        <translation type="unfinished"></translation>
+        <translation>tls-no-role: the role &quot;%1&quot; is unknown.</translation>
     </message>
 </context>
 <context>
@@ -2917,6 +2917,14 @@ Qt version: %3</translation>
         <location line="+16"/>
         <source>%1 nimmt Baudrate oder Format nicht an.</source>
         <translation>%1 does not accept the baud rate or format.</translation>
+    </message>
+</context>
+<context>
+    <name>TServeConfig</name>
+    <message>
+        <location filename="../src/gateway/ServeConfig.cpp" line="+632"/>
+        <source>tls braucht %1 = DATEI.</source>
+        <translation>tls needs %1 = FILE.</translation>
     </message>
 </context>
 <context>
@@ -3110,44 +3118,44 @@ Qt version: %3</translation>
 <context>
     <name>TTlsGatewayFront</name>
     <message>
-        <location filename="../src/serve/TlsGatewayFront.cpp" line="+44"/>
+        <location filename="../src/serve/TlsGatewayFront.cpp" line="+47"/>
         <source>%1: keine Datei angegeben.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: no file given.</translation>
     </message>
     <message>
         <location line="+4"/>
         <source>%1: %2 lässt sich nicht lesen (%3).</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 cannot be read (%3).</translation>
     </message>
     <message>
         <location line="+6"/>
         <source>%1: %2 ist größer als 1 MiB.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 is larger than 1 MiB.</translation>
     </message>
     <message>
         <location line="+15"/>
         <source>%1: %2 enthält kein Zertifikat (PEM).</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 holds no certificate (PEM).</translation>
     </message>
     <message>
         <location line="+6"/>
         <source>%1: das Zertifikat in %2 ist seit %3 abgelaufen.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: the certificate in %2 has expired on %3.</translation>
     </message>
     <message>
         <location line="+5"/>
         <source>%1: das Zertifikat in %2 gilt erst ab %3.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: the certificate in %2 is valid only from %3.</translation>
     </message>
     <message>
         <location line="+30"/>
         <source>tls-key: %1 ist kein privater Schlüssel (PEM), oder das Passwort aus tls-key-passphrase-file passt nicht.</source>
-        <translation type="unfinished"></translation>
+        <translation>tls-key: %1 is no private key (PEM), or the passphrase of tls-key-passphrase-file does not fit.</translation>
     </message>
     <message>
         <location line="+110"/>
         <source>tls: %1:%2 lässt sich nicht öffnen (%3).</source>
-        <translation type="unfinished"></translation>
+        <translation>tls: %1:%2 cannot be opened (%3).</translation>
     </message>
 </context>
 <context>
@@ -3664,28 +3672,28 @@ Frames in memory: %1 of %2   Oldest dropped: %3</translation>
     <message>
         <location filename="../src/gateway/TlsFiles.cpp" line="+27"/>
         <source>%1: keine Datei angegeben.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: no file given.</translation>
     </message>
     <message>
         <location line="+5"/>
         <location line="+20"/>
         <source>%1: %2 lässt sich nicht lesen (%3).</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 cannot be read (%3).</translation>
     </message>
     <message>
         <location line="-16"/>
         <source>%1: %2 ist keine Datei.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 is not a file.</translation>
     </message>
     <message>
         <location line="+7"/>
         <source>%1: %2 ist für Gruppe oder andere zugänglich (Rechte %3); der Gateway startet so nicht (chmod 600 %2).</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 is open to group or others (mode %3); the gateway does not start so (chmod 600 %2).</translation>
     </message>
     <message>
         <location line="+26"/>
         <source>%1: %2 enthält in der ersten Zeile kein Passwort (1 bis 1024 Zeichen).</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 holds no passphrase on its first line (1 to 1024 characters).</translation>
     </message>
 </context>
 <context>
