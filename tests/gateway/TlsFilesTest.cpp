@@ -21,7 +21,7 @@ protected:
     std::string Write(const char* name, const std::string& text, unsigned mode)
     {
         const std::string path = (dir / name).string();
-        std::ofstream(path) << text;
+        std::ofstream(path, std::ios::binary) << text;
         std::filesystem::permissions(path, static_cast<std::filesystem::perms>(mode));
         return path;
     }
