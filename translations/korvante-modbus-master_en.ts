@@ -1154,7 +1154,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
     </message>
     <message>
         <location line="+18"/>
-        <location filename="../src/serve/ServeServer.cpp" line="+183"/>
+        <location filename="../src/serve/ServeServer.cpp" line="+194"/>
         <source>Schnittstelle %1: Baudrate oder Parität nicht einstellbar.</source>
         <translation>Port %1: baud rate or parity cannot be set.</translation>
     </message>
@@ -1457,16 +1457,16 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
     </message>
     <message>
         <location line="+15"/>
-        <source>Gateway beendet.</source>
-        <translation>Gateway stopped.</translation>
+        <source>Gateway beendet: %1 Leseanfragen, %2 Zeilen im Protokoll.</source>
+        <translation>Gateway stopped: %1 read requests, %2 lines in the audit.</translation>
     </message>
     <message>
-        <location filename="../src/serve/ServeServer.cpp" line="-85"/>
+        <location filename="../src/serve/ServeServer.cpp" line="-89"/>
         <source>Fehler: %1</source>
         <translation>Fault: %1</translation>
     </message>
     <message>
-        <location line="+56"/>
+        <location line="+60"/>
         <source>Protokolldatei %1 lässt sich nicht öffnen: %2</source>
         <translation>Audit file %1 cannot be opened: %2</translation>
     </message>
@@ -1481,14 +1481,14 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Port %1 cannot be opened (%2).</translation>
     </message>
     <message>
-        <location line="+23"/>
-        <location line="+78"/>
+        <location line="+35"/>
+        <location line="+110"/>
         <source>Kann nicht auf %1:%2 hören: %3</source>
         <translation>Cannot listen on %1:%2: %3</translation>
     </message>
     <message>
-        <location line="-75"/>
-        <location line="+78"/>
+        <location line="-107"/>
+        <location line="+110"/>
         <source>keine IP-Adresse</source>
         <translation>not an IP address</translation>
     </message>
@@ -1503,7 +1503,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>TLS files not read again, the previous ones stay in use: %1</translation>
     </message>
     <message>
-        <location line="+113"/>
+        <location line="+119"/>
         <source>Verbindung zum Bus %1 verloren; Anfragen werden mit Ausnahme 0x0A beantwortet, bis sie wieder steht.</source>
         <translation>Connection to the bus %1 lost; requests are answered with exception 0x0A until it is back.</translation>
     </message>

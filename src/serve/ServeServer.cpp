@@ -23,6 +23,8 @@
 #include "MonitorFeed.h"
 #include "QtSerialDriver.h"
 #include "QtTcpClient.h"
+#include "Rs485Mode.h"
+#include "RtuRequestReader.h"
 #include "ServeConfig.h"
 #include "TlsGatewayFront.h"
 
@@ -69,7 +71,9 @@ IpNetwork NetworkOf(const QHostAddress& address)
 
 struct TServeServer::Client {
     TGateway::ConnectionId id = 0;
+    bool rtu = false; // RTU frames over TCP instead of Modbus TCP messages
     TMbapReader reader;
+    TRtuRequestReader rtuReader;
     QString name;
 };
 
@@ -134,10 +138,14 @@ bool TServeServer::Start(QString& reason)
     if (!OpenAudit(reason) || !OpenBus(reason))
         return false;
     for (const ServeEndpoint& endpoint : settings.EffectiveListen()) {
-        if (!Listen(endpoint, false, reason))
+        if (!Listen(endpoint, Front::Mbap, reason))
             return false;
     }
-    if (settings.monitor && !Listen(*settings.monitor, true, reason))
+    for (const ServeEndpoint& endpoint : settings.rtuListen) {
+        if (!Listen(endpoint, Front::Rtu, reason))
+            return false;
+    }
+    if (settings.monitor && !Listen(*settings.monitor, Front::Monitor, reason))
         return false;
     if (!ListenTls(reason))
         return false;
@@ -183,12 +191,24 @@ bool TServeServer::OpenBus(QString& reason)
         reason = tr("Schnittstelle %1: Baudrate oder Parität nicht einstellbar.").arg(busName);
         return false;
     }
+    if (settings.rs485) {
+        TRs485Mode::State kept;
+        std::string message;
+        if (!TRs485Mode().Enable(driver->NativeDescriptor(), settings.port, settings.rs485DelayBeforeMs,
+                settings.rs485DelayAfterMs, kept, message)) {
+            adapter->Close();
+            reason = QString::fromStdString(message);
+            return false;
+        }
+        if (!reopening)
+            Notice(QString::fromStdString(message));
+    }
     bus->SetBaudRate(line.baudRate);
     foreignWatch->Reset();
     return true;
 }
 
-bool TServeServer::Listen(const ServeEndpoint& endpoint, bool monitor, QString& reason)
+bool TServeServer::Listen(const ServeEndpoint& endpoint, Front front, QString& reason)
 {
     auto* server = new QTcpServer(this);
     QHostAddress address;
@@ -203,13 +223,17 @@ bool TServeServer::Listen(const ServeEndpoint& endpoint, bool monitor, QString& 
         return false;
     }
     server->setMaxPendingConnections(static_cast<int>(std::max<uint32_t>(settings.maxConnections, 1)));
-    connect(server, &QTcpServer::newConnection, this,
-        [this, server, monitor] { monitor ? AcceptMonitor(server) : Accept(server); });
+    connect(server, &QTcpServer::newConnection, this, [this, server, front] {
+        if (front == Front::Monitor)
+            AcceptMonitor(server);
+        else
+            Accept(server, front == Front::Rtu);
+    });
     servers.push_back(server);
     return true;
 }
 
-void TServeServer::Accept(QTcpServer* server)
+void TServeServer::Accept(QTcpServer* server, bool rtu)
 {
     while (QTcpSocket* socket = server->nextPendingConnection()) {
         const QString name = EndpointText(socket->peerAddress(), socket->peerPort());
@@ -220,23 +244,24 @@ void TServeServer::Accept(QTcpServer* server)
             socket->deleteLater();
             continue;
         }
-        Adopt(socket, name, *grant);
+        Adopt(socket, name, *grant, rtu);
     }
 }
 
-void TServeServer::Adopt(QTcpSocket* socket, const QString& name, const ClientGrant& grant)
+void TServeServer::Adopt(QTcpSocket* socket, const QString& name, const ClientGrant& grant, bool rtu)
 {
     socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     socket->setReadBufferSize(kReadChunk);
     auto client = std::make_unique<Client>();
     client->name = name;
+    client->rtu = rtu;
     QPointer<QTcpSocket> guarded(socket);
     client->id = gateway->Open(
-        name.toStdString(), grant, [this, guarded](uint16_t transaction, uint8_t unit, const ByteArray& pdu) {
+        name.toStdString(), grant, [this, guarded, rtu](uint16_t transaction, uint8_t unit, const ByteArray& pdu) {
             if (guarded.isNull() || guarded->state() != QAbstractSocket::ConnectedState)
                 return;
-            const ByteArray message = BuildMbapAnswer(transaction, unit, pdu);
+            const ByteArray message = rtu ? BuildRtuAnswer(unit, pdu) : BuildMbapAnswer(transaction, unit, pdu);
             guarded->write(reinterpret_cast<const char*>(message.data()), static_cast<qint64>(message.size()));
             if (guarded->bytesToWrite() > kMaxUnsentBytes) {
                 // A client that does not read its answers is not let to grow our memory.
@@ -291,7 +316,8 @@ bool TServeServer::ListenTls(QString& reason)
                 return;
             }
             socket->setParent(this);
-            Adopt(socket, subject, ClientGrant{ServeRole::Read, ServePriority::Normal, role.toStdString(), shared});
+            Adopt(socket, subject, ClientGrant{ServeRole::Read, ServePriority::Normal, role.toStdString(), shared},
+                false);
         });
     connect(tlsFront.get(), &TTlsGatewayFront::Refused, this, [this](const QString& client, const QString& why) {
         audit->RecordConnect(client.toStdString(), why.toStdString());
@@ -348,15 +374,21 @@ void TServeServer::Read(QTcpSocket* socket)
         while (at < static_cast<size_t>(chunk.size())) {
             size_t used = 0;
             MbapRequest request;
-            const TMbapReader::Result result
-                = client.reader.Feed(data + at, static_cast<size_t>(chunk.size()) - at, used, request);
-            at += used;
-            if (result == TMbapReader::Result::Broken) {
-                // The stream's framing is lost: no later byte can be trusted to start a message.
-                Drop(socket);
-                return;
+            const size_t left = static_cast<size_t>(chunk.size()) - at;
+            bool whole = false;
+            if (client.rtu) {
+                whole = client.rtuReader.Feed(data + at, left, used, request) == TRtuRequestReader::Result::Request;
+            } else {
+                const TMbapReader::Result result = client.reader.Feed(data + at, left, used, request);
+                if (result == TMbapReader::Result::Broken) {
+                    // The stream's framing is lost: no later byte can be trusted to start a message.
+                    Drop(socket);
+                    return;
+                }
+                whole = result == TMbapReader::Result::Request;
             }
-            if (result == TMbapReader::Result::Request)
+            at += used;
+            if (whole)
                 gateway->Submit(client.id, request);
             if (clients.find(socket) == clients.end())
                 return;

@@ -52,18 +52,20 @@ public:
     // Sees every frame the bus engine sends and evaluates (metrics).
     void SetFrameObserver(IFrameObserver* observer);
     TGateway& Gateway() { return *gateway; }
+    const TAudit& Audit() const { return *audit; }
     // The port of the first TLS front, 0 without one.
     quint16 TlsPort() const;
 
 private:
     struct Client;
+    enum class Front : uint8_t { Mbap, Rtu, Monitor };
 
     bool OpenAudit(QString& reason);
     bool OpenBus(QString& reason);
-    bool Listen(const ServeEndpoint& endpoint, bool monitor, QString& reason);
-    void Accept(QTcpServer* server);
+    bool Listen(const ServeEndpoint& endpoint, Front front, QString& reason);
+    void Accept(QTcpServer* server, bool rtu);
     // Takes a client admitted with `grant` (a plain or a TLS front's) onto the gateway.
-    void Adopt(QTcpSocket* socket, const QString& name, const ClientGrant& grant);
+    void Adopt(QTcpSocket* socket, const QString& name, const ClientGrant& grant, bool rtu);
     bool ListenTls(QString& reason);
     void AcceptMonitor(QTcpServer* server);
     void Read(QTcpSocket* socket);
