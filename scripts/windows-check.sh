@@ -23,7 +23,7 @@ finish() {
 }
 trap finish EXIT
 bash scripts/windows-build.sh
-bash scripts/install-packages.sh socat xvfb xauth xdotool imagemagick nsis
+bash scripts/install-packages.sh socat xvfb xauth xdotool imagemagick nsis openssl xxd
 
 # Create the wine prefix once before tests start in parallel, and keep one wineserver for all of them.
 export WINEPREFIX=$build/wineprefix WINEDEBUG=-all,err+all WINEDLLOVERRIDES=mscoree,mshtml= KMM_WINE_LOG=$winelog

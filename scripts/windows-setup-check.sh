@@ -17,7 +17,7 @@ root=$PWD
 source scripts/window-drive.sh
 shot=""
 [ "${1:-}" = "--shot" ] && shot=${2:?picture path}
-bash scripts/install-packages.sh wine wine64 xvfb xauth xdotool imagemagick bc nsis
+bash scripts/install-packages.sh wine wine64 xvfb xauth xdotool imagemagick bc nsis socat openssl xxd
 version=$(sed -n 's/^project(KorvanteModbusMaster VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 setup=$root/dist/korvante-modbus-master-$version-setup.exe
 [ -f "$setup" ] || { echo "no $setup (scripts/windows-package.sh)" >&2; exit 1; }
@@ -138,6 +138,25 @@ status_read='00 00 00 06 02 03 00 19 00 2B'
 wait_for_reads "$identity" 2 || { echo "no identity read from the installed window" >&2; tail "$work/sim.log" >&2; exit 1; }
 wait_for_reads "$status_read" 3 || { echo "no status reads from the installed window" >&2; tail "$work/sim.log" >&2; exit 1; }
 echo "simulator saw $(sim_requests "$work/sim.log" "$identity") identity and $(sim_requests "$work/sim.log" "$status_read") status reads"
+
+echo "== the installed kmm.exe over Modbus/TCP Security, on the setup's OpenSSL backend"
+grep -q '^OpenSSL 3.0' "$program_dir/THIRD-PARTY-NOTICES.txt"
+bash tests/support/make-test-pki.sh "$work/pki"
+# A simulator of its own: the window holds the first one's connection.
+"$sim" --tcp 0 --slave 2 >"$work/sim-tls.out" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do grep -q '^listening on' "$work/sim-tls.out" && break; sleep 0.1; done
+tls_sim_port=$(grep -m1 '^listening on' "$work/sim-tls.out" | sed 's/.*://')
+tls_port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+socat "OPENSSL-LISTEN:$tls_port,bind=127.0.0.1,reuseaddr,fork,cert=$work/pki/server.crt,key=$work/pki/server.key,cafile=$work/pki/ca.crt,verify=1" \
+  "TCP:127.0.0.1:$tls_sim_port" 2>"$work/socat-tls.err" &
+pids+=($!)
+for _ in $(seq 100); do (exec 3<>"/dev/tcp/127.0.0.1/$tls_port") 2>/dev/null && break; sleep 0.05; done
+w "$program_dir/kmm.exe" --tls "127.0.0.1:$tls_port" --tls-ca "Z:$work/pki/ca.crt" --tls-cert "Z:$work/pki/read.crt" \
+  --tls-key "Z:$work/pki/read.key" read >"$work/tls-read.out" || true
+tr -d '\r' <"$work/tls-read.out" | grep -q '^identification .* 42953 A7C9$' \
+  || { echo "the installed kmm.exe did not read over TLS" >&2; cat "$work/tls-read.out" >&2; exit 1; }
+echo "the installed kmm.exe read the controller over TLS with a client certificate"
 if [ -n "$shot" ]; then
   sleep 1
   import -window "$window" "$shot"

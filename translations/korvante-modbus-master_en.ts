@@ -484,7 +484,7 @@
         <translation>Shares one bus as a gateway among Modbus TCP clients (roles, priorities).</translation>
     </message>
     <message>
-        <location filename="../src/cli/Kmm.cpp" line="+63"/>
+        <location filename="../src/cli/Kmm.cpp" line="+65"/>
         <source>Sprache: --lang en oder KMM_LANG=en für Englisch (Vorgabe Deutsch).
 </source>
         <translation>Language: --lang de or KMM_LANG=de for German (default German).
@@ -599,18 +599,7 @@
         <translation>Load even for another product type or variant.</translation>
     </message>
     <message>
-        <location filename="../src/cli/Kmm.cpp" line="-34"/>
-        <source>Aufruf: kmm [--tcp HOST[:PORT] | --rtu-tcp HOST:PORT | --port SCHNITTSTELLE] [--unit N] BEFEHL ...
-
-Befehle:
-</source>
-        <translation>Usage: kmm [--tcp HOST[:PORT] | --rtu-tcp HOST:PORT | --port PORT] [--unit N] COMMAND ...
-
-Commands:
-</translation>
-    </message>
-    <message>
-        <location line="+4"/>
+        <location filename="../src/cli/Kmm.cpp" line="-30"/>
         <source>
 &quot;kmm BEFEHL --help&quot; zeigt die Optionen eines Befehls.
 Ende: 0 erledigt, 1 Verbindungs- oder Gerätefehler, 2 Aufruf- oder Dateifehler, 3 Rücklesen weicht ab, 4 geschrieben, aber nicht in die Aufzeichnung (--record).
@@ -626,7 +615,18 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Result as a JSON object (schema kmm/1) on the last line of the output.</translation>
     </message>
     <message>
-        <location filename="../src/cli/Kmm.cpp" line="+59"/>
+        <location filename="../src/cli/Kmm.cpp" line="-5"/>
+        <source>Aufruf: kmm [--tcp HOST[:PORT] | --tls HOST[:PORT] | --rtu-tcp HOST:PORT | --port SCHNITTSTELLE] [--unit N] BEFEHL ...
+
+Befehle:
+</source>
+        <translation>Usage: kmm [--tcp HOST[:PORT] | --tls HOST[:PORT] | --rtu-tcp HOST:PORT | --port PORT] [--unit N] COMMAND ...
+
+Commands:
+</translation>
+    </message>
+    <message>
+        <location line="+64"/>
         <source>Die Option &quot;%1%2&quot; ist mehrfach angegeben; sie darf nur einmal stehen.</source>
         <translation>The option &quot;%1%2&quot; is given more than once; it may appear only once.</translation>
     </message>
@@ -1154,7 +1154,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
     </message>
     <message>
         <location line="+18"/>
-        <location filename="../src/serve/ServeServer.cpp" line="+194"/>
+        <location filename="../src/serve/ServeServer.cpp" line="+191"/>
         <source>Schnittstelle %1: Baudrate oder Parität nicht einstellbar.</source>
         <translation>Port %1: baud rate or parity cannot be set.</translation>
     </message>
@@ -1482,18 +1482,18 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
     </message>
     <message>
         <location line="+35"/>
-        <location line="+110"/>
+        <location line="+83"/>
         <source>Kann nicht auf %1:%2 hören: %3</source>
         <translation>Cannot listen on %1:%2: %3</translation>
     </message>
     <message>
-        <location line="-107"/>
-        <location line="+110"/>
+        <location line="-80"/>
+        <location line="+83"/>
         <source>keine IP-Adresse</source>
         <translation>not an IP address</translation>
     </message>
     <message>
-        <location line="+21"/>
+        <location line="+22"/>
         <source>TLS-Dateien neu gelesen; neue Verbindungen nutzen sie.</source>
         <translation>TLS files read again; new connections use them.</translation>
     </message>
@@ -3739,7 +3739,12 @@ Frames in memory: %1 of %2   Oldest dropped: %3</translation>
         <translation>The key %1 is not a private key (PEM).</translation>
     </message>
     <message>
-        <location line="+21"/>
+        <location line="+22"/>
+        <source>TLS ist nicht verfügbar: kein TLS-Backend (OpenSSL) gefunden.</source>
+        <translation>TLS is not available: no TLS backend (OpenSSL) found.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
         <source>Für TLS fehlt die CA-Datei.</source>
         <translation>TLS needs the CA file.</translation>
     </message>

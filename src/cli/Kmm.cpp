@@ -53,8 +53,10 @@ TArgumentScan ScanArguments(const QStringList& arguments)
 
 QString TKmm::GeneralHelp()
 {
-    QString text = tr("Aufruf: kmm [--tcp HOST[:PORT] | --rtu-tcp HOST:PORT | --port SCHNITTSTELLE] [--unit N] BEFEHL "
-                      "...\n\nBefehle:\n");
+    QString text
+        = tr("Aufruf: kmm [--tcp HOST[:PORT] | --tls HOST[:PORT] | --rtu-tcp HOST:PORT | --port SCHNITTSTELLE] "
+             "[--unit N] BEFEHL "
+             "...\n\nBefehle:\n");
     for (const KmmCommand& info : KmmCommands())
         text += QStringLiteral("  %1%2\n").arg(QString::fromLatin1(info.name).leftJustified(14), tr(info.description));
     text += tr("\n\"kmm BEFEHL --help\" zeigt die Optionen eines Befehls.\n"

@@ -103,6 +103,10 @@ namespace TlsHandshake {
 
 QSslConfiguration ClientConfiguration(const TTlsSettings& settings)
 {
+    if (!QSslSocket::supportsSsl())
+        throw ETlsError(TlsFailure::Other,
+            Text(QCoreApplication::translate(
+                "TlsHandshake", "TLS ist nicht verfügbar: kein TLS-Backend (OpenSSL) gefunden.")));
     if (settings.caFile.isEmpty())
         FileFailure(QCoreApplication::translate("TlsHandshake", "Für TLS fehlt die CA-Datei."));
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
