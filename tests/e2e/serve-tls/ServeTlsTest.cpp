@@ -70,10 +70,10 @@ protected:
                 pki->Path("server.crt"), "--tls-key", key.isEmpty() ? pki->Path("server.key") : key, "--audit", audit};
     }
 
-    // Starts kmm serve and waits for it to say it is ready.
-    void StartServe()
+    // Starts kmm serve with `extra` options and waits for it to say it is ready.
+    void StartServe(const QStringList& extra = {})
     {
-        StartKmm(serve, ServeArgs());
+        StartKmm(serve, ServeArgs() + extra);
         ASSERT_TRUE(WaitFor(serve, QStringLiteral("Gateway bereit"), serveErr, true)) << serveErr.toStdString();
     }
 
@@ -213,6 +213,28 @@ TEST_F(ServeTlsTest, RoleOperateWritesASettingButNoCommandRow)
         Audit().contains("CN=operate client\toperate\t1\t6\t113\t1\t0001\trefused: command rows are for service"))
         << Audit().toStdString();
     EXPECT_TRUE(Audit().contains("CN=operate client\toperate\t1\t6\t103\t1\t0005\tok")) << Audit().toStdString();
+}
+
+TEST_F(ServeTlsTest, ConfiguredRolesDecideForCertificates)
+{
+    ASSERT_NO_FATAL_FAILURE(StartServe(
+        {"--role", "meter functions=3 addresses=1-24", "--tls-no-role", "meter", "--role-map", "read operate"}));
+    const ClientRun meter = Client("norole", {"read:1:12", "read:1:13", "write:0x67:5"});
+    ASSERT_EQ(meter.exitCode, 0) << meter.err.toStdString();
+    const QStringList lines = meter.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4) << meter.out.toStdString();
+    EXPECT_TRUE(lines[1].startsWith("ok 0318")) << lines[1].toStdString();
+    EXPECT_EQ(lines[2], "exception 01");
+    EXPECT_EQ(lines[3], "exception 01");
+    EXPECT_TRUE(
+        Audit().contains("CN=client without role\tmeter\t1\t3\t1\t13\t-\trefused: role meter may not address 1 to 26"))
+        << Audit().toStdString();
+    EXPECT_EQ(Writes(), 0u);
+
+    // The certificate says read; the map makes it operate, which may write a setting.
+    const ClientRun mapped = Client("read", {"write:0x67:5"});
+    EXPECT_TRUE(mapped.out.contains("ok 0600670005")) << mapped.out.toStdString() << mapped.err.toStdString();
+    EXPECT_EQ(Writes(), 1u);
 }
 
 TEST_F(ServeTlsTest, RoleServiceUpdatesFirmwareThroughKmmTls)
