@@ -9,6 +9,7 @@
 #include "ResetFaultCommand.h"
 #include "RestoreCommand.h"
 #include "ScanCommand.h"
+#include "ServeCommand.h"
 #include "SetCommand.h"
 #include "UpdateCommand.h"
 #include "WatchCommand.h"
@@ -43,6 +44,8 @@ const KmmCommand kCommands[] = {
     // Listening opens its port read-only, without the session's link.
     {"listen", QT_TRANSLATE_NOOP("Kmm", "Hört einem Bus mit eigenem Master zu, ohne ein Byte zu senden."), nullptr, 0,
         0, Scope::Listen, false, &TListenCommand::Options, &TListenCommand::Run},
+    {"serve", QT_TRANSLATE_NOOP("Kmm", "Teilt einen Bus als Gateway unter Modbus-TCP-Clients (Rollen, Prioritäten)."),
+        nullptr, 0, 0, Scope::None, false, &TServeCommand::Options, &TServeCommand::Run},
 };
 
 } // namespace

@@ -1,0 +1,31 @@
+#pragma once
+#include <array>
+#include <cstdint>
+
+// How long the gateway waits for each unit's answer, learned from its answers: a few times the
+// slowest of its recent answers, bounded by the configured maximum. A unit never heard gets what a
+// scan gives a silent address on the bus, so absent units cost what they cost there; writes and
+// device identification always get the maximum, since a unit may take its time to store.
+class TUnitWaits {
+public:
+    static constexpr int64_t kUnheardWaitUs = 200000; // kmm's scan wait for a silent address on RS485
+    static constexpr int64_t kLeastWaitUs = 100000;
+
+    explicit TUnitWaits(uint32_t maxWaitMs);
+    // The wait for the first byte of `unit`'s answer to a request of `function`, in microseconds.
+    int64_t WaitUs(uint8_t unit, uint8_t function) const;
+    // `unit` answered after `answerUs`.
+    void Answered(uint8_t unit, int64_t answerUs);
+    int64_t MaxWaitUs() const { return maxUs; }
+
+private:
+    static constexpr int kRecent = 8;
+    struct Unit {
+        std::array<int64_t, kRecent> recent{};
+        int count = 0;
+        int next = 0;
+    };
+
+    int64_t maxUs;
+    std::array<Unit, 256> units{};
+};
