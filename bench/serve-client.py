@@ -12,6 +12,7 @@ answer times in ms (median, p99, max).
 """
 
 import json
+import os
 import socket
 import struct
 import sys
@@ -28,7 +29,10 @@ def request(tid, unit):
 class Link(object):
     def __init__(self, address):
         host, port = address.rsplit(':', 1)
-        self.sock = socket.create_connection((host, int(port)), timeout=10)
+        # SERVE_CLIENT_SOURCE: the address to connect from (another loopback address, another client).
+        source = os.environ.get('SERVE_CLIENT_SOURCE')
+        self.sock = socket.create_connection((host, int(port)), timeout=10,
+                                             source_address=(source, 0) if source else None)
         self.sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         self.buffer = b''
 
