@@ -7,6 +7,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "AccessPolicy.h"
 #include "Audit.h"
@@ -329,6 +331,16 @@ void TServeServer::Pump()
 
 void TServeServer::Schedule()
 {
+    if (bus->Busy()) {
+        // The last part of a wait (the gap before a request above all) is slept off, not rounded up to a
+        // whole timer millisecond: each request would otherwise go out up to a millisecond late.
+        const int64_t leftUs = bus->WakeAtUs() - SteadyClockMicros();
+        if (leftUs > 0 && leftUs < kBusyPollMs * 1000) {
+            std::this_thread::sleep_for(std::chrono::microseconds(leftUs));
+            pollTimer.start(0);
+            return;
+        }
+    }
     const int ms = bus->Busy() ? kBusyPollMs : kIdlePollMs;
     if (!pollTimer.isActive() || pollTimer.remainingTime() > ms)
         pollTimer.start(ms);
