@@ -32,12 +32,13 @@ check_depends() {
   fi
 }
 
-# The installed kmm-serve@ template: systemd-analyze verify (which reports faults on standard error and still
-# exits 0, so any output fails) and the exposure of its sandbox, kept at 2.0 or below on systemd's 0-10 scale.
+# The installed kmm-serve@ template and its example configuration, which kmm serve --check accepts:
+# systemd-analyze verify (which reports faults on standard error and still exits 0, so any output fails)
+# and the exposure of its sandbox, kept at 2.0 or below on systemd's 0-10 scale.
 serve_unit() {
   local unit=/usr/lib/systemd/system/kmm-serve@.service out
   test -f "$unit"
-  test -f /usr/share/doc/korvante-kmm/examples/kmm-serve.conf.example
+  /usr/bin/kmm serve --check --config /usr/share/doc/korvante-kmm/examples/kmm-serve.conf.example >/dev/null
   out=$(systemd-analyze verify /usr/lib/systemd/system/kmm-serve@site.service 2>&1) || true
   if [ -n "$out" ]; then
     echo "$out" >&2
