@@ -95,7 +95,9 @@ options:
   audit:
     description:
       - The audit file (every write and refusal, appended); without it the audit goes to the journal.
-      - The service may write only below C(/var/log/korvante/kmm-serve-NAME/).
+      - The service may write only below C(/var/log/korvante/kmm-serve-NAME/), which systemd makes at its
+        first start; C(kmm serve --check) refuses a file whose folder is missing, so on a new gateway make the
+        folder first (M(ansible.builtin.file) with C(state=directory)).
     type: path
   client:
     description:
