@@ -4,7 +4,7 @@
 <context>
     <name>Catalog</name>
     <message>
-        <location filename="../src/catalog/Catalog.cpp" line="+35"/>
+        <location filename="../src/catalog/Catalog.cpp" line="+36"/>
         <source>Aktive Software:</source>
         <translation>Active software:</translation>
     </message>
@@ -398,7 +398,7 @@
         <translation>Answer time-out in ms (default: as in the window, 1500 for blocks, 2000 for write commands, 1000 for the identity).</translation>
     </message>
     <message>
-        <location filename="../src/cli/CommandTable.cpp" line="+22"/>
+        <location filename="../src/cli/CommandTable.cpp" line="+23"/>
         <source>Listet die Schnittstellen, die auch das Fenster anbietet.</source>
         <translation>Lists the ports the window offers too.</translation>
     </message>
@@ -431,8 +431,10 @@
         <location line="+0"/>
         <location line="+3"/>
         <location line="+4"/>
-        <location filename="../src/cli/ListenCommand.cpp" line="+44"/>
+        <location filename="../src/cli/ListenCommand.cpp" line="+37"/>
         <location line="+2"/>
+        <location filename="../src/cli/ServeCommand.cpp" line="+28"/>
+        <location line="+24"/>
         <location filename="../src/cli/SetCommand.cpp" line="+71"/>
         <location filename="../src/cli/WatchCommand.cpp" line="+27"/>
         <source>DATEI</source>
@@ -469,6 +471,11 @@
         <translation>Listens to a bus with its own master without sending a byte.</translation>
     </message>
     <message>
+        <location line="+2"/>
+        <source>Teilt einen Bus als Gateway unter Modbus-TCP-Clients (Rollen, Prioritäten).</source>
+        <translation>Shares one bus as a gateway among Modbus TCP clients (roles, priorities).</translation>
+    </message>
+    <message>
         <location filename="../src/cli/Kmm.cpp" line="+63"/>
         <source>Sprache: --lang en oder KMM_LANG=en für Englisch (Vorgabe Deutsch).
 </source>
@@ -497,7 +504,7 @@
         <translation>Unknown command &quot;%1&quot; (&quot;kmm --help&quot; shows the commands).</translation>
     </message>
     <message>
-        <location filename="../src/cli/CommandTable.cpp" line="+23"/>
+        <location filename="../src/cli/CommandTable.cpp" line="+24"/>
         <source>Sprache der Meldungen und Ausgaben: de oder en (Vorgabe de, sonst aus KMM_LANG).</source>
         <translation>Language of messages and output: de or en (default de, else from KMM_LANG).</translation>
     </message>
@@ -513,6 +520,7 @@
     </message>
     <message>
         <location line="+0"/>
+        <location filename="../src/cli/ServeCommand.cpp" line="-22"/>
         <source>SCHNITTSTELLE</source>
         <translation>PORT</translation>
     </message>
@@ -532,7 +540,7 @@
         <translation>Slave address of the charging controller (default 2).</translation>
     </message>
     <message>
-        <location filename="../src/cli/ReadCommand.cpp" line="+52"/>
+        <location filename="../src/cli/ReadCommand.cpp" line="+51"/>
         <source>Ausgabe als CSV.</source>
         <translation>Output as CSV.</translation>
     </message>
@@ -833,7 +841,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
     </message>
     <message>
         <location line="+3"/>
-        <location filename="../src/cli/Watch.cpp" line="+117"/>
+        <location filename="../src/cli/Watch.cpp" line="+116"/>
         <location line="+40"/>
         <source>Die Datei &quot;%1&quot; kann nicht geschrieben werden: %2</source>
         <translation>The file &quot;%1&quot; cannot be written: %2</translation>
@@ -1042,7 +1050,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Listening on %1, %2 baud, %3; nothing is sent (Ctrl+C ends).</translation>
     </message>
     <message>
-        <location line="+37"/>
+        <location line="+36"/>
         <source>Verbindung zum Geräteserver %1 getrennt: %2</source>
         <translation>Connection to the device server %1 lost: %2</translation>
     </message>
@@ -1083,6 +1091,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
     </message>
     <message>
         <location line="+18"/>
+        <location filename="../src/serve/ServeServer.cpp" line="+186"/>
         <source>Schnittstelle %1: Baudrate oder Parität nicht einstellbar.</source>
         <translation>Port %1: baud rate or parity cannot be set.</translation>
     </message>
@@ -1201,6 +1210,163 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <source>die letzte Zeile ist nicht abgeschlossen; eine Zeile dahinter wäre unlesbar.</source>
         <translation>its last line is not complete; a line after it would be unreadable.</translation>
     </message>
+    <message>
+        <location filename="../src/cli/ServeCommand.cpp" line="-3"/>
+        <source>Einstellungen aus DATEI lesen (Optionen gelten danach).</source>
+        <translation>Read the settings from FILE (options apply after it).</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Der Bus an einer seriellen Schnittstelle (USB-Seriennummer oder Pfad).</source>
+        <translation>The bus on a serial port (USB serial number or path).</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Baudrate des Busses (wie bei kmm, Vorgabe 9600).</source>
+        <translation>Baud rate of the bus (as for kmm, default 9600).</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Format des Busses: 8N1, 8N2, 8E1 oder 8O1 (Vorgabe 8N1).</source>
+        <translation>Format of the bus: 8N1, 8N2, 8E1 or 8O1 (default 8N1).</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>RS485-Modus: Verzögerung vor dem Senden in ms.</source>
+        <translation>RS485 mode: delay before sending in ms.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>RS485-Modus: Verzögerung nach dem Senden in ms.</source>
+        <translation>RS485 mode: delay after sending in ms.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Der Bus hinter einem Geräteserver (RTU über TCP) statt einer Schnittstelle.</source>
+        <translation>The bus behind a serial device server (RTU over TCP) instead of a port.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Modbus TCP für Clients an ADRESSE:PORT, mehrfach möglich (Vorgabe 127.0.0.1:502).</source>
+        <translation>Modbus TCP for clients on ADDRESS:PORT, repeatable (default 127.0.0.1:502).</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+2"/>
+        <location line="+2"/>
+        <source>ADRESSE:PORT</source>
+        <translation>ADDRESS:PORT</translation>
+    </message>
+    <message>
+        <location line="-3"/>
+        <source>RTU über TCP für Clients an ADRESSE:PORT, mehrfach möglich.</source>
+        <translation>RTU over TCP for clients on ADDRESS:PORT, repeatable.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Jedes Byte des Busses zum Mithören an ADRESSE:PORT (nur lesend).</source>
+        <translation>Every byte of the bus for listening on ADDRESS:PORT (read only).</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Höchstens N Clients zugleich (Vorgabe 32).</source>
+        <translation>At most N clients at once (default 32).</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Anfragen je Verbindung in der Warteschlange (Vorgabe 16; mehr: Ausnahme 06).</source>
+        <translation>Requests queued per connection (default 16; more: exception 06).</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Längste Wartezeit auf die Antwort einer Adresse in ms (Vorgabe 1000).</source>
+        <translation>Longest wait for an address&apos;s answer in ms (default 1000).</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Leseanfragen ohne Antwort N-mal wiederholen (Vorgabe 0; Schreiben nie).</source>
+        <translation>Repeat unanswered reads N times (default 0; writes never).</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Das Protokoll der Schreibzugriffe und Abweisungen an DATEI anhängen.</source>
+        <translation>Append the audit of writes and refusals to FILE.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Was Clients von ADRESSE[/PRÄFIX] dürfen: Rolle read, operate oder service, Priorität high, normal oder low; mehrfach möglich, in Anführungszeichen.</source>
+        <translation>What clients from ADDRESS[/PREFIX] may do: role read, operate or service, priority high, normal or low; repeatable, in quotes.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>&quot;ADRESSE ROLLE [PRIORITÄT]&quot;</source>
+        <translation>&quot;ADDRESS ROLE [PRIORITY]&quot;</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Eine eingebaute UART in den RS485-Modus des Kernels schalten.</source>
+        <translation>Switch a built-in UART to the kernel&apos;s RS485 mode.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Anfragen an Adresse 0 weitergeben (nie beantwortet).</source>
+        <translation>Forward requests to address 0 (never answered).</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Die Einstellungen prüfen und anzeigen, ohne etwas zu öffnen (Exit 0 wenn sie stimmen, sonst 2).</source>
+        <translation>Check and show the settings without opening anything (exit 0 when they are sound, else 2).</translation>
+    </message>
+    <message>
+        <location line="+54"/>
+        <source>Gateway bereit: Modbus TCP an %1, Bus an %2.</source>
+        <translation>Gateway ready: Modbus TCP on %1, bus on %2.</translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <source>Gateway beendet: %1 Leseanfragen, %2 Zeilen im Protokoll.</source>
+        <translation>Gateway stopped: %1 read requests, %2 lines in the audit.</translation>
+    </message>
+    <message>
+        <location filename="../src/serve/ServeServer.cpp" line="-87"/>
+        <source>Fehler: %1</source>
+        <translation>Fault: %1</translation>
+    </message>
+    <message>
+        <location line="+58"/>
+        <source>Protokolldatei %1 lässt sich nicht öffnen: %2</source>
+        <translation>Audit file %1 cannot be opened: %2</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>Geräteserver %1 nicht erreichbar: %2</source>
+        <translation>Device server %1 cannot be reached: %2</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Schnittstelle %1 kann nicht geöffnet werden (%2).</source>
+        <translation>Port %1 cannot be opened (%2).</translation>
+    </message>
+    <message>
+        <location line="+35"/>
+        <source>Kann nicht auf %1:%2 hören: %3</source>
+        <translation>Cannot listen on %1:%2: %3</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>keine IP-Adresse</source>
+        <translation>not an IP address</translation>
+    </message>
+    <message>
+        <location line="+161"/>
+        <source>Verbindung zum Bus %1 verloren; Anfragen werden mit Ausnahme 0x0A beantwortet, bis sie wieder steht.</source>
+        <translation>Connection to the bus %1 lost; requests are answered with exception 0x0A until it is back.</translation>
+    </message>
+    <message>
+        <location line="+26"/>
+        <source>Verbindung zum Bus %1 wieder hergestellt.</source>
+        <translation>Connection to the bus %1 restored.</translation>
+    </message>
 </context>
 <context>
     <name>Language</name>
@@ -1274,7 +1440,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
 <context>
     <name>TForeignMasterWatch</name>
     <message>
-        <location filename="../src/link/ForeignMasterWatch.cpp" line="+53"/>
+        <location filename="../src/link/ForeignMasterWatch.cpp" line="+63"/>
         <source>Ein zweiter Master sendet auf dem Bus (Anfrage an Slave %1, Funktion %2); Antworten können gestört sein. &quot;Mithören&quot; im Datenverkehr zeigt, was auf dem Bus geschieht.</source>
         <translation>A second master is sending on the bus (request to slave %1, function %2); responses may be disturbed. &quot;Listen&quot; in Traffic shows what happens on the bus.</translation>
     </message>
@@ -1794,7 +1960,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Refresh automatically</translation>
     </message>
     <message>
-        <location filename="../src/window/Unit1.cpp" line="+74"/>
+        <location filename="../src/window/Unit1.cpp" line="+75"/>
         <source>0: Kein Fehler
 1: Fehler CP-Control
 2: Fehler CP Guard
@@ -1807,7 +1973,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
 4: Switch unit contact welded</translation>
     </message>
     <message>
-        <location line="+186"/>
+        <location line="+185"/>
         <source>Bitte Verbindung zu einem Gerät aufbauen!</source>
         <translation>Please connect to a device!</translation>
     </message>
@@ -1958,7 +2124,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
 <context>
     <name>TListenBar</name>
     <message>
-        <location filename="../src/window/ListenBar.cpp" line="+126"/>
+        <location filename="../src/window/ListenBar.cpp" line="+125"/>
         <source>Bitte eine Schnittstelle zum Mithören wählen.</source>
         <translation>Please choose a port to listen on.</translation>
     </message>
@@ -2026,7 +2192,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
 <context>
     <name>TListener</name>
     <message>
-        <location filename="../src/control/Listener.cpp" line="+25"/>
+        <location filename="../src/control/Listener.cpp" line="+17"/>
         <source>Coils lesen</source>
         <translation>Read coils</translation>
     </message>
@@ -2691,7 +2857,7 @@ Qt version: %3</translation>
 <context>
     <name>TTraffic</name>
     <message>
-        <location filename="../src/control/Traffic.cpp" line="+25"/>
+        <location filename="../src/control/Traffic.cpp" line="+23"/>
         <source>Identität lesen</source>
         <translation>Read identity</translation>
     </message>
@@ -2806,7 +2972,7 @@ Qt version: %3</translation>
         <translation>Bytes (hex)</translation>
     </message>
     <message>
-        <location line="+217"/>
+        <location line="+192"/>
         <source>gesendet</source>
         <translation>sent</translation>
     </message>
@@ -2856,7 +3022,7 @@ Qt version: %3</translation>
         <translation>%1 %2 of %3</translation>
     </message>
     <message>
-        <location line="+41"/>
+        <location line="+29"/>
         <source>Anfrage</source>
         <translation>Request</translation>
     </message>
@@ -2879,7 +3045,7 @@ Qt version: %3</translation>
 <context>
     <name>TTrafficWindow</name>
     <message>
-        <location filename="../src/window/TrafficWindow.cpp" line="+175"/>
+        <location filename="../src/window/TrafficWindow.cpp" line="+176"/>
         <source>Datenverkehr</source>
         <translation>Traffic</translation>
     </message>
@@ -2996,7 +3162,7 @@ Frames in memory: %1 of %2   Oldest dropped: %3</translation>
 <context>
     <name>TTrend</name>
     <message>
-        <location filename="../src/control/Trend.cpp" line="+15"/>
+        <location filename="../src/control/Trend.cpp" line="+14"/>
         <source>unbekannt</source>
         <translation>unknown</translation>
     </message>
@@ -3047,7 +3213,7 @@ Frames in memory: %1 of %2   Oldest dropped: %3</translation>
 <context>
     <name>TTrendRecorder</name>
     <message>
-        <location filename="../src/control/TrendCsv.cpp" line="+296"/>
+        <location filename="../src/control/TrendCsv.cpp" line="+184"/>
         <source>Keine Verlaufsaufzeichnung: die erste Zeile nennt nicht das Format &quot;kmm-verlauf-...&quot;.</source>
         <translation>Not a trend recording: the first line does not name the format &quot;kmm-verlauf-...&quot;.</translation>
     </message>
@@ -3057,7 +3223,7 @@ Frames in memory: %1 of %2   Oldest dropped: %3</translation>
         <translation>The recording ends in its header and holds no values.</translation>
     </message>
     <message>
-        <location line="+89"/>
+        <location line="+87"/>
         <source>die letzte Zeile (%1) ist abgeschnitten</source>
         <translation>the last line (%1) is cut off</translation>
     </message>
@@ -3100,7 +3266,7 @@ Frames in memory: %1 of %2   Oldest dropped: %3</translation>
 <context>
     <name>TTrendWindow</name>
     <message>
-        <location filename="../src/window/TrendWindow.cpp" line="+74"/>
+        <location filename="../src/window/TrendWindow.cpp" line="+63"/>
         <source>Status</source>
         <translation>Status</translation>
     </message>
@@ -3115,7 +3281,7 @@ Frames in memory: %1 of %2   Oldest dropped: %3</translation>
         <translation>RS485 parameters</translation>
     </message>
     <message>
-        <location line="+118"/>
+        <location line="+120"/>
         <source>CSV-Dateien (*.csv)</source>
         <translation>CSV files (*.csv)</translation>
     </message>
@@ -3175,7 +3341,7 @@ Frames in memory: %1 of %2   Oldest dropped: %3</translation>
         <translation>Cursor: move the mouse over the trend.</translation>
     </message>
     <message>
-        <location line="+56"/>
+        <location line="+49"/>
         <location line="+7"/>
         <source>Eigene Verbindung</source>
         <translation>Own connection</translation>
@@ -3186,12 +3352,12 @@ Frames in memory: %1 of %2   Oldest dropped: %3</translation>
         <translation>Slave %1 (heard)</translation>
     </message>
     <message>
-        <location line="+323"/>
+        <location line="+304"/>
         <source>%1 (unbekannter Wert)</source>
         <translation>%1 (unknown value)</translation>
     </message>
     <message>
-        <location line="+44"/>
+        <location line="+19"/>
         <location line="+15"/>
         <source>Die Datei &quot;%1&quot; kann nicht geschrieben werden: %2</source>
         <translation>Cannot write the file &quot;%1&quot;: %2</translation>

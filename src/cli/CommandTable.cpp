@@ -45,7 +45,8 @@ const KmmCommand kCommands[] = {
     {"listen", QT_TRANSLATE_NOOP("Kmm", "Hört einem Bus mit eigenem Master zu, ohne ein Byte zu senden."), nullptr, 0,
         0, Scope::Listen, false, &TListenCommand::Options, &TListenCommand::Run},
     {"serve", QT_TRANSLATE_NOOP("Kmm", "Teilt einen Bus als Gateway unter Modbus-TCP-Clients (Rollen, Prioritäten)."),
-        nullptr, 0, 0, Scope::None, false, &TServeCommand::Options, &TServeCommand::Run},
+        nullptr, 0, 0, Scope::None, false, &TServeCommand::Options, &TServeCommand::Run, false,
+        &TServeCommand::Repeatable},
 };
 
 } // namespace

@@ -26,6 +26,8 @@ struct KmmCommand {
     int (*run)(const KmmCall& call);
     // Offers --json: the result as one object of schema "kmm/1" (Console.h, KmmJson).
     bool json = false;
+    // Which of its own options may be given more than once (each adds a value); nullptr: none.
+    bool (*repeatable)(const QString& option) = nullptr;
 };
 
 // The rows, in the order the general help lists them.

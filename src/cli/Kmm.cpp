@@ -114,7 +114,7 @@ int TKmm::RunCommand(const KmmCommand& command, const QString& name, const QStri
         return Fail(kUsageError, options.errorText());
     // Qt keeps the last of a repeated option; refused, so that no value given is silently dropped.
     for (const QString& option : options.optionNames()) {
-        if (options.values(option).size() > 1)
+        if (options.values(option).size() > 1 && (info->repeatable == nullptr || !info->repeatable(option)))
             return Fail(kUsageError,
                 tr("Die Option \"%1%2\" ist mehrfach angegeben; sie darf nur einmal stehen.")
                     .arg(option.size() == 1 ? QStringLiteral("-") : QStringLiteral("--"), option));

@@ -13,6 +13,8 @@ class TServeCommand {
 
 public:
     static QList<QCommandLineOption> Options();
+    // --listen, --rtu-listen and --client: each adds one.
+    static bool Repeatable(const QString& option);
     // 0 after a stop by signal (or a sound --check), 1 when the bus or a front cannot be opened,
     // 2 for settings at fault.
     static int Run(const KmmCall& call);

@@ -17,9 +17,13 @@ constexpr size_t kReadWriteStartAt = 5; // in a function 23 PDU: the write part'
 constexpr size_t kReadWriteQuantityAt = 7;
 constexpr size_t kMeiTypeAt = 1;
 
+// The controller counts its addresses in bytes: a register written at `start` covers two of them,
+// as TRegister's rows do (a row of `size` bytes is `size / 2` registers).
+constexpr uint32_t kAddressesPerRegister = 2;
+
 bool TouchesCommandRows(uint16_t start, uint16_t quantity)
 {
-    const uint32_t end = uint32_t{start} + quantity;
+    const uint32_t end = uint32_t{start} + kAddressesPerRegister * quantity;
     for (const RowSpan& span : kCommandRows) {
         for (int row = span.first; row <= span.last; ++row) {
             if (start < TRegister::EndAddressOf(row) && TRegister::AddressOf(row) < end)

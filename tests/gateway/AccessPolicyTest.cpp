@@ -67,6 +67,7 @@ TEST(AccessPolicyTest, EachRolePermitsItsFunctionsAndOnlyServiceTheCommandRows)
     const uint16_t command = TRegister::AddressOf(45);
     const uint16_t setting = TRegister::AddressOf(35);
     const uint16_t block = TRegister::AddressOf(kFirmwareBlockRow);
+    const uint16_t beforeCommands = TRegister::AddressOf(40); // one register; row 41 follows
     const ByteArray read{kReadHoldingRegisters, 0x00, 0x01, 0x00, 0x0C};
     const ByteArray identify{kEncapsulatedInterface, kReadDeviceIdentification, 0x01, 0x00};
     const ByteArray coil{kWriteSingleCoil, 0x00, 0x01, 0xFF, 0x00};
@@ -86,6 +87,8 @@ TEST(AccessPolicyTest, EachRolePermitsItsFunctionsAndOnlyServiceTheCommandRows)
         {"write settings up to a command row", WriteRegisters(setting, static_cast<uint16_t>(command - setting + 1)),
             false, false, true},
         {"write settings short of the command rows", WriteRegisters(setting, 1), false, true, true},
+        {"write the row before a command row", WriteRegisters(beforeCommands, 1), false, true, true},
+        {"write on into the first command row", WriteRegisters(beforeCommands, 2), false, false, true},
         {"write a firmware block", WriteRegisters(block, 32), false, false, true},
         {"read/write into a command row", readWriteCommand, false, false, true},
         {"diagnostics", diagnostics, false, false, true},

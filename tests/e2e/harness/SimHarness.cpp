@@ -197,6 +197,25 @@ bool TSimHarness::ReplugLine(int goneMs, QString& error)
     return StartSocat(error);
 }
 
+bool TSimHarness::PullLine(QString& error)
+{
+    if (link != Link::Rtu) {
+        error = "only an RTU line can be pulled";
+        return false;
+    }
+    Terminate(socat);
+    return true;
+}
+
+bool TSimHarness::PlugLine(QString& error)
+{
+    if (link != Link::Rtu || socat.state() != QProcess::NotRunning) {
+        error = "only a pulled RTU line can be plugged in";
+        return false;
+    }
+    return StartSocat(error);
+}
+
 int TSimHarness::Stop()
 {
     int code = -1;

@@ -51,6 +51,10 @@ public:
     // paths, as when an adapter is unplugged and plugged in again (start the simulator with
     // --reopen so that it waits for its end). False with `error` when socat did not come back.
     bool ReplugLine(int goneMs, QString& error);
+    // The two halves of ReplugLine, for a test that acts while the line is gone: the pair goes
+    // away, and comes back at the same paths.
+    bool PullLine(QString& error);
+    bool PlugLine(QString& error);
 
     // The loopback port the simulator or the device server listens on (every link but Rtu).
     uint16_t Port() const { return port; }
