@@ -8,7 +8,9 @@ namespace {
 
 constexpr int64_t kUsPerSecond = 1000000;
 constexpr int64_t kBitsPerCharacter = 11; // start, 8 data, parity or second stop, stop
-constexpr int64_t kGapCharactersTimesTwo = 7; // 3.5 characters, at every baud rate as kmm keeps them on a bus
+constexpr int64_t kGapCharactersTimesTwo = 7; // 3.5 characters
+constexpr int64_t kFixedGapUs = 1750; // above 19200 baud the gap is fixed
+constexpr uint32_t kFixedGapAboveBaud = 19200;
 // After a broadcast the units need time to act on it before the next request.
 constexpr int64_t kBroadcastTurnaroundUs = 100000;
 // Once an answer has begun, silence this long ends it even when its length is not yet reached.
@@ -31,7 +33,8 @@ void TBusEngine::SetBaudRate(uint32_t baud)
         return;
     }
     byteUs = kBitsPerCharacter * kUsPerSecond / baud;
-    gapUs = kGapCharactersTimesTwo * kBitsPerCharacter * kUsPerSecond / (2 * int64_t{baud});
+    gapUs = baud > kFixedGapAboveBaud ? kFixedGapUs
+                                      : kGapCharactersTimesTwo * kBitsPerCharacter * kUsPerSecond / (2 * int64_t{baud});
 }
 
 void TBusEngine::SetFrameObserver(IFrameObserver* frameObserver, std::string linkName)

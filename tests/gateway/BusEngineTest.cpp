@@ -122,21 +122,6 @@ TEST(BusEngineTest, KeepsTheGapAfterTheLastByteOnTheLine)
     EXPECT_EQ(bus.engine.GapUs(), 4010);
 }
 
-// Above 19200 baud too the gap is 3.5 characters, as kmm keeps it on the same bus: at 115200 baud 334 us.
-TEST(BusEngineTest, KeepsKmmsGapAtTheFastRates)
-{
-    BusFixture bus;
-    bus.engine.SetBaudRate(115200);
-    bus.Answer({0x55});
-    ASSERT_TRUE(bus.engine.Start(2, kReadPdu, kWaitUs));
-    BusOutcome outcome;
-    bus.engine.Poll(outcome);
-    bus.now += 334;
-    bus.engine.Poll(outcome);
-    ASSERT_EQ(bus.client.writes.size(), 1u);
-    EXPECT_EQ(bus.client.writes[0], kReadRequest);
-}
-
 TEST(BusEngineTest, ABroadcastIsSentAndNotAwaited)
 {
     BusFixture bus;
