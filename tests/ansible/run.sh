@@ -306,6 +306,28 @@ cmp -s "$conf" "$gw/before.conf" && [ "$(ls -A "$gw/etc")" = "kmm-serve-site.con
   || fail "a refused configuration was written or the service touched"
 pass "gateway refused: an unknown role with kmm's message ($kmm_says), a value with a line break before kmm; nothing written or called"
 
+# The TLS front: its files written and read by kmm serve --check; a key others may read refused with kmm's reason.
+bash tests/support/make-test-pki.sh "$gw/pki" >/dev/null 2>&1 || fail "make-test-pki.sh"
+tls_vars() {
+  printf '{"gateway_tls": ["127.0.0.1:1802"], "gateway_tls_ca": "%s", "gateway_tls_cert": "%s", "gateway_tls_key": "%s", "gateway_role_maps": ["EnergyManager operate"]}' \
+    "$gw/pki/ca.crt" "$gw/pki/server.crt" "$1"
+}
+gw_run tls --diff -e "$(tls_vars "$gw/pki/server.key")"
+grep -qx '+tls = 127.0.0.1:1802' "$scratch/gateway-tls.txt" && grep -qx "tls-key = $gw/pki/server.key" "$conf" \
+  && grep -qx 'role-map = EnergyManager operate' "$conf" && "$kmm_bin" serve --check --config "$conf" >/dev/null \
+  || { cat "$scratch/gateway-tls.txt" "$conf"; fail "the TLS front was not written as kmm serve reads it"; }
+cp "$conf" "$gw/before.conf"
+cp "$gw/pki/server.key" "$gw/pki/open.key"
+chmod 644 "$gw/pki/open.key"
+gw_run refused-tls -e "$(tls_vars "$gw/pki/open.key")"
+python3 - "$scratch/results/gateway-refused-tls.json" <<'PY' || fail "a key others may read was not refused"
+import json, sys
+result = json.load(open(sys.argv[1]))
+assert result["failed"] and result["rc"] == 2 and "chmod 600" in result["msg"], result
+PY
+cmp -s "$conf" "$gw/before.conf" || fail "a refused TLS configuration was written"
+pass "gateway TLS: the front and its files written, kmm serve --check reads them; a key others may read refused with kmm's reason, nothing written"
+
 echo "== ansible-test sanity"
 bash tests/ansible/sanity.sh
 echo "ansible tests passed"

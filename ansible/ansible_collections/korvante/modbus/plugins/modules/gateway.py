@@ -106,6 +106,39 @@ options:
       - Loopback clients have C(service) unless listed; an address not listed is refused at connect.
     type: list
     elements: str
+  tls:
+    description:
+      - Modbus/TCP Security fronts, C(ADDR[:PORT]) (port 802 unless given), beside the plain ones.
+      - A client needs a certificate from I(tls_ca); its role comes from the certificate.
+    type: list
+    elements: str
+  tls_ca:
+    description: With I(tls), the CA (PEM) every client certificate must chain to.
+    type: path
+  tls_cert:
+    description: With I(tls), the gateway's certificate (PEM).
+    type: path
+  tls_key:
+    description:
+      - With I(tls), the gateway's private key (PEM); readable by its owner only, or C(kmm serve --check)
+        refuses it and nothing is written.
+    type: path
+  tls_key_passphrase_file:
+    description: A file whose first line is the key's passphrase, readable by its owner only.
+    type: path
+  role:
+    description:
+      - Roles of the site for certificates, each C(NAME functions=LIST units=LIST addresses=LIST); a line
+        naming C(read) or C(operate) narrows that role.
+    type: list
+    elements: str
+  role_map:
+    description: Certificate role names treated as another role, each C(CERTROLE ROLE).
+    type: list
+    elements: str
+  tls_no_role:
+    description: What a certificate without a role gets, C(refuse) (kmm's default) or a role.
+    type: str
 notes:
   - Needs C(kmm) from the Debian package C(korvante-kmm), which brings the unit C(kmm-serve@.service), and
     systemd's C(systemctl).
@@ -125,6 +158,18 @@ EXAMPLES = r'''
       - 192.168.1.20 operate high
       - 192.168.1.0/24 read
       - 10.8.0.0/16 service
+
+- name: The same bus behind Modbus/TCP Security, the roles from the certificates of the site's CA
+  korvante.modbus.gateway:
+    name: site
+    port: /dev/ttyUSB0
+    tls:
+      - 0.0.0.0
+    tls_ca: /etc/korvante/site-ca.crt
+    tls_cert: /etc/korvante/gateway.crt
+    tls_key: /etc/korvante/gateway.key
+    role_map:
+      - EnergyManager operate
 '''
 
 RETURN = r'''
@@ -175,6 +220,8 @@ SETTINGS = [
     ('listen', 'list'), ('rtu_listen', 'list'), ('monitor', 'str'), ('max_connections', 'int'),
     ('queue', 'int'), ('max_wait_ms', 'int'), ('read_retries', 'int'), ('broadcast', 'bool'),
     ('audit', 'str'), ('client', 'list'),
+    ('tls', 'list'), ('tls_ca', 'str'), ('tls_cert', 'str'), ('tls_key', 'str'), ('tls_key_passphrase_file', 'str'),
+    ('role', 'list'), ('role_map', 'list'), ('tls_no_role', 'str'),
 ]
 NAME = re.compile(r'^[A-Za-z0-9_.-]+\Z')
 HEADER = '# kmm serve: written by Ansible (korvante.modbus.gateway); changes here are overwritten.\n'
@@ -202,6 +249,14 @@ def argument_spec():
         broadcast=dict(type='bool'),
         audit=dict(type='path'),
         client=dict(type='list', elements='str'),
+        tls=dict(type='list', elements='str'),
+        tls_ca=dict(type='path'),
+        tls_cert=dict(type='path'),
+        tls_key=dict(type='path', no_log=False),
+        tls_key_passphrase_file=dict(type='path', no_log=False),
+        role=dict(type='list', elements='str'),
+        role_map=dict(type='list', elements='str'),
+        tls_no_role=dict(type='str'),
     )
     return spec
 
