@@ -5,8 +5,8 @@
 //   bench_window ticks    [--count N]        tick periods of the idle window
 //   bench_window idle-cpu [--seconds S] [--refresh-ms M]   CPU of the idle window, nothing connected
 //   bench_window update   [--kib K]          firmware update over TCP, ticks per block
-//   bench_window scan-tcp                    TCP scan with three simulated controllers
-//   bench_window scan-rtu [--baud B]         RTU scan through a socat pseudo-terminal pair
+//   bench_window scan-tcp [--port P]         TCP scan with three simulated controllers (or of 127.0.0.1:P)
+//   bench_window scan-rtu [--baud B] [--adapter PATH]   RTU scan through a socat pseudo-terminal pair (or on PATH)
 //   bench_window poll     [--seconds S] [--reference 1] [--monitor 1]   polling over TCP: reads/s, CPU,
 //                                            peak memory; --monitor 1 with "Datenverkehr" open and following
 //   bench_window loglines [--lines N]        the window's log list filled through its sink: time per
@@ -492,38 +492,43 @@ int RunScan(TBench& bench, const char* button, uint32_t probeTicks, const char* 
 const QStringList kThreeControllers = {QStringLiteral("--slave"), QStringLiteral("2"), QStringLiteral("--slave"),
     QStringLiteral("50"), QStringLiteral("--slave"), QStringLiteral("99")};
 
-int ModeScanTcp()
+// port > 0: scans whatever serves 127.0.0.1:port (a gateway in front of a bus with the same three controllers).
+int ModeScanTcp(int port)
 {
     TSimulator sim;
-    if (!sim.Start(QStringList{QStringLiteral("--tcp"), QStringLiteral("0")} + kThreeControllers))
+    if (port <= 0 && !sim.Start(QStringList{QStringLiteral("--tcp"), QStringLiteral("0")} + kThreeControllers))
         return 2;
     TBench bench(nullptr, true);
-    if (!bench.ConnectTcp(sim.Port()))
+    if (!bench.ConnectTcp(port > 0 ? static_cast<uint16_t>(port) : sim.Port()))
         return 2;
     RunFor(200);
     return RunScan(bench, "SpeedButton14", 100, "TCP");
 }
 
-int ModeScanRtu(int baud)
+// adapter not empty: scans the bus on that port (the same three controllers behind it) instead of its own.
+int ModeScanRtu(int baud, const QString& adapter)
 {
     static const int kBauds[] = {2400, 4800, 9600, 19200, 38400, 57600, 75000, 115200};
     const int baudIndex = static_cast<int>(std::find(std::begin(kBauds), std::end(kBauds), baud) - std::begin(kBauds));
     if (baudIndex >= 8)
         return 2;
     TPtyPair pty;
-    if (!pty.Start()) {
-        std::fprintf(stderr, "cannot start socat\n");
-        return 2;
-    }
     TSimulator sim;
-    if (!sim.Start(QStringList{QStringLiteral("--rtu"), pty.Slave(), QStringLiteral("--baud"), QString::number(baud)}
-            + kThreeControllers))
-        return 2;
+    if (adapter.isEmpty()) {
+        if (!pty.Start()) {
+            std::fprintf(stderr, "cannot start socat\n");
+            return 2;
+        }
+        if (!sim.Start(QStringList{QStringLiteral("--rtu"), pty.Slave(), QStringLiteral("--baud"),
+                           QString::number(baud)}
+                + kThreeControllers))
+            return 2;
+    }
     TBench bench(nullptr, true);
     RunFor(200);
     QListWidget* adapters = bench.W<QListWidget>("ListBox2");
     adapters->clear();
-    adapters->addItem(pty.Master());
+    adapters->addItem(adapter.isEmpty() ? pty.Master() : adapter);
     adapters->setCurrentRow(0);
     bench.W<QComboBox>("ComboBox1")->setCurrentIndex(baudIndex);
     bench.W<QComboBox>("ComboBox2")->setCurrentIndex(0); // no parity: a pty refuses even parity
@@ -1073,6 +1078,15 @@ int Option(int argc, char** argv, const char* name, int fallback)
     return fallback;
 }
 
+QString TextOption(int argc, char** argv, const char* name)
+{
+    for (int i = 2; i + 1 < argc; ++i) {
+        if (std::string(argv[i]) == name)
+            return QString::fromLocal8Bit(argv[i + 1]);
+    }
+    return {};
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -1091,9 +1105,9 @@ int main(int argc, char** argv)
     else if (mode == "update")
         result = ModeUpdate(Option(argc, argv, "--kib", 64));
     else if (mode == "scan-tcp")
-        result = ModeScanTcp();
+        result = ModeScanTcp(Option(argc, argv, "--port", 0));
     else if (mode == "scan-rtu")
-        result = ModeScanRtu(Option(argc, argv, "--baud", 115200));
+        result = ModeScanRtu(Option(argc, argv, "--baud", 115200), TextOption(argc, argv, "--adapter"));
     else if (mode == "poll")
         result = ModePoll(Option(argc, argv, "--seconds", 30), Option(argc, argv, "--reference", 0) != 0,
             Option(argc, argv, "--monitor", 0) != 0, Option(argc, argv, "--trend", 0) != 0);

@@ -1,5 +1,6 @@
 # Install rules and the Debian packages, one per component:
-#   gateway  korvante-kmm: kmm, its man page and the udev rule, on Qt Core, Network and SerialPort only;
+#   gateway  korvante-kmm: kmm, its man page, the udev rule and the kmm-serve@ unit, on Qt Core, Network and
+#            SerialPort only;
 #   window   korvante-modbus-master: the window, menu entry, AppStream metainfo, icons and its man page,
 #            depending on korvante-kmm of the same version, so that a machine has one kmm.
 # With KMM_WINDOW=OFF only the gateway package is made. `bash scripts/package.sh` builds both,
@@ -12,6 +13,10 @@ set(KMM_DEB_VERSION ${PROJECT_VERSION}-${KMM_DEB_RELEASE})
 
 install(TARGETS kmm RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT gateway)
 install(FILES ${KMM_PACKAGING}/60-korvante-modbus-master.rules DESTINATION lib/udev/rules.d COMPONENT gateway)
+# kmm serve as a service: the systemd template and the documented example of its configuration.
+install(FILES ${KMM_PACKAGING}/systemd/kmm-serve@.service DESTINATION lib/systemd/system COMPONENT gateway)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/kmm-serve.conf.example
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/korvante-kmm/examples COMPONENT gateway)
 
 # Man pages and changelogs go in compressed, as Debian's policy wants them; with a Debian revision in the
 # version the changelog is changelog.Debian.

@@ -3,7 +3,8 @@
 # Charts) checked for both architectures:
 #   amd64  the package scripts/package.sh made into dist/: lintian clean, no dependency on Qt Widgets,
 #          Gui or Charts, installed alone with apt, `kmm --version` and `kmm read` against the
-#          simulator from the installed path, removed again;
+#          simulator from the installed path, the kmm-serve@ unit verified and its exposure scored,
+#          removed again;
 #   arm64  cross-built with Debian's multiarch (cmake/aarch64-linux-gnu.cmake, KMM_WINDOW=OFF, only kmm
 #          and the unit tests), the unit tests run under qemu-user-static, packed and lintian clean.
 #   gateway-package.sh [amd64|arm64|arm64-deps]...   (default amd64 arm64; amd64 needs scripts/package.sh
@@ -29,6 +30,23 @@ check_depends() {
     echo "gateway-package.sh: $deb carries the window" >&2
     exit 1
   fi
+}
+
+# The installed kmm-serve@ template and its example configuration, which kmm serve --check accepts:
+# systemd-analyze verify (which reports faults on standard error and still exits 0, so any output fails)
+# and the exposure of its sandbox, kept at 2.0 or below on systemd's 0-10 scale.
+serve_unit() {
+  local unit=/usr/lib/systemd/system/kmm-serve@.service out
+  test -f "$unit"
+  /usr/bin/kmm serve --check --config /usr/share/doc/korvante-kmm/examples/kmm-serve.conf.example >/dev/null
+  out=$(systemd-analyze verify /usr/lib/systemd/system/kmm-serve@site.service 2>&1) || true
+  if [ -n "$out" ]; then
+    echo "$out" >&2
+    echo "gateway-package.sh: systemd-analyze verify finds faults in $unit" >&2
+    exit 1
+  fi
+  systemd-analyze security --offline=yes --threshold=20 "$unit" | tail -1 \
+    || { echo "gateway-package.sh: $unit is exposed above 2.0" >&2; exit 1; }
 }
 
 amd64() {
@@ -58,6 +76,7 @@ amd64() {
   /usr/bin/kmm --version
   test -f /usr/share/man/man1/kmm.1.gz
   test -f /lib/udev/rules.d/60-korvante-modbus-master.rules
+  serve_unit
   build/tools/controller-sim/controller-sim --tcp 0 >"$scratch/sim.out" 2>&1 &
   sim_pid=$!
   for _ in $(seq 50); do grep -q '^listening on' "$scratch/sim.out" && break; sleep 0.1; done
@@ -117,6 +136,8 @@ arm64() {
   [ "$(dpkg-deb -f "$deb" Architecture)" = arm64 ] || { echo "gateway-package.sh: $deb is not arm64" >&2; exit 1; }
   lintian --fail-on error,warning "$deb"
   check_depends "$deb"
+  dpkg-deb -c "$deb" | grep -q '/usr/lib/systemd/system/kmm-serve@\.service$' \
+    || { echo "gateway-package.sh: $deb has no kmm-serve@.service" >&2; exit 1; }
   echo "arm64 gateway package passed: $deb, $(stat -c %s "$deb") bytes" \
     "(installed $(dpkg-deb -f "$deb" Installed-Size) KiB), $programs unit test programs with $cases test cases under qemu"
 }

@@ -13,7 +13,7 @@ for group in "$@"; do
   case "$group" in
     test) packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth clang-tidy python3-pymodbus python3-serial-asyncio mbpoll tshark openssl xxd prometheus curl jq) ;;
     fuzz) packages+=(clang libclang-rt-14-dev) ;;
-    package) packages+=(dpkg-dev file lintian desktop-file-utils appstream) ;;
+    package) packages+=(dpkg-dev file lintian desktop-file-utils appstream systemd man-db) ;;
     *) echo "install-deps.sh: unknown group $group (test, fuzz, package)" >&2; exit 2 ;;
   esac
 done

@@ -437,8 +437,12 @@
         <location line="+4"/>
         <location filename="../src/cli/ListenCommand.cpp" line="+37"/>
         <location line="+2"/>
-        <location filename="../src/cli/ServeCommand.cpp" line="+29"/>
+        <location filename="../src/cli/ServeCommand.cpp" line="+30"/>
         <location line="+24"/>
+        <location line="+20"/>
+        <location line="+1"/>
+        <location line="+2"/>
+        <location line="+3"/>
         <location filename="../src/cli/SetCommand.cpp" line="+71"/>
         <location filename="../src/cli/WatchCommand.cpp" line="+27"/>
         <source>DATEI</source>
@@ -524,7 +528,7 @@
     </message>
     <message>
         <location line="+0"/>
-        <location filename="../src/cli/ServeCommand.cpp" line="-22"/>
+        <location filename="../src/cli/ServeCommand.cpp" line="-48"/>
         <source>SCHNITTSTELLE</source>
         <translation>PORT</translation>
     </message>
@@ -1170,7 +1174,7 @@ Commands:
     </message>
     <message>
         <location line="+18"/>
-        <location filename="../src/serve/ServeServer.cpp" line="+193"/>
+        <location filename="../src/serve/ServeServer.cpp" line="+198"/>
         <source>Schnittstelle %1: Baudrate oder Parität nicht einstellbar.</source>
         <translation>Port %1: baud rate or parity cannot be set.</translation>
     </message>
@@ -1408,6 +1412,66 @@ Commands:
         <translation>Interval of --poll in seconds (default 10).</translation>
     </message>
     <message>
+        <location line="+2"/>
+        <source>Modbus/TCP Security (TLS) für Clients an ADRESSE[:PORT], mehrfach möglich (Port-Vorgabe 802).</source>
+        <translation>Modbus/TCP Security (TLS) for clients on ADDRESS[:PORT], repeatable (port 802 by default).</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>ADRESSE[:PORT]</source>
+        <translation>ADDRESS[:PORT]</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>TLS: die CA, auf die jedes Client-Zertifikat zurückgehen muss.</source>
+        <translation>TLS: the CA every client certificate must chain to.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>TLS: das Zertifikat des Gateways.</source>
+        <translation>TLS: the gateway&apos;s certificate.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>TLS: der private Schlüssel des Gateways (nur für den Eigentümer lesbar).</source>
+        <translation>TLS: the gateway&apos;s private key (readable by its owner only).</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>TLS: das Passwort des Schlüssels in der ersten Zeile von DATEI.</source>
+        <translation>TLS: the key&apos;s passphrase on the first line of FILE.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Eine Rolle für Zertifikate und ihre Regeln, mehrfach möglich, in Anführungszeichen.</source>
+        <translation>A role for certificates and its rules, repeatable, in quotes.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>&quot;NAME functions=.. units=.. addresses=..&quot;</source>
+        <translation>&quot;NAME functions=.. units=.. addresses=..&quot;</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Eine Rolle im Zertifikat als ROLLE behandeln, mehrfach möglich.</source>
+        <translation>Treat a certificate&apos;s role as ROLE, repeatable.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>&quot;ZERTIFIKATSROLLE ROLLE&quot;</source>
+        <translation>&quot;CERTROLE ROLE&quot;</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Was ein Zertifikat ohne Rolle bekommt: refuse (Vorgabe) oder eine Rolle.</source>
+        <translation>What a certificate without a role gets: refuse (default) or a role.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>ROLLE</source>
+        <translation>ROLE</translation>
+    </message>
+    <message>
         <location line="+4"/>
         <source>Eine eingebaute UART in den RS485-Modus des Kernels schalten.</source>
         <translation>Switch a built-in UART to the kernel&apos;s RS485 mode.</translation>
@@ -1423,7 +1487,12 @@ Commands:
         <translation>Check and show the settings without opening anything (exit 0 when they are sound, else 2).</translation>
     </message>
     <message>
-        <location line="+57"/>
+        <location line="+64"/>
+        <source>TLS %1:%2</source>
+        <translation>TLS %1:%2</translation>
+    </message>
+    <message>
+        <location line="+1"/>
         <source>Gateway bereit: Modbus TCP an %1, Bus an %2.</source>
         <translation>Gateway ready: Modbus TCP on %1, bus on %2.</translation>
     </message>
@@ -1433,12 +1502,12 @@ Commands:
         <translation>Gateway stopped: %1 read requests, %2 lines in the audit.</translation>
     </message>
     <message>
-        <location filename="../src/serve/ServeServer.cpp" line="-92"/>
+        <location filename="../src/serve/ServeServer.cpp" line="-94"/>
         <source>Fehler: %1</source>
         <translation>Fault: %1</translation>
     </message>
     <message>
-        <location line="+63"/>
+        <location line="+65"/>
         <source>Protokolldatei %1 lässt sich nicht öffnen: %2</source>
         <translation>Audit file %1 cannot be opened: %2</translation>
     </message>
@@ -1453,19 +1522,31 @@ Commands:
         <translation>Port %1 cannot be opened (%2).</translation>
     </message>
     <message>
+        <location line="+147"/>
+        <source>TLS-Dateien neu gelesen; neue Verbindungen nutzen sie.</source>
+        <translation>TLS files read again; new connections use them.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>TLS-Dateien nicht neu gelesen, die bisherigen gelten weiter: %1</source>
+        <translation>TLS files not read again, the previous ones stay in use: %1</translation>
+    </message>
+    <message>
         <location filename="../src/serve/MetricsServe.cpp" line="+68"/>
-        <location filename="../src/serve/ServeServer.cpp" line="+36"/>
+        <location filename="../src/serve/ServeServer.cpp" line="-112"/>
+        <location line="+86"/>
         <source>Kann nicht auf %1:%2 hören: %3</source>
         <translation>Cannot listen on %1:%2: %3</translation>
     </message>
     <message>
         <location line="+3"/>
-        <location filename="../src/serve/ServeServer.cpp" line="+3"/>
+        <location filename="../src/serve/ServeServer.cpp" line="-83"/>
+        <location line="+86"/>
         <source>keine IP-Adresse</source>
         <translation>not an IP address</translation>
     </message>
     <message>
-        <location filename="../src/serve/ServeServer.cpp" line="+172"/>
+        <location filename="../src/serve/ServeServer.cpp" line="+150"/>
         <source>Verbindung zum Bus %1 verloren; Anfragen werden mit Ausnahme 0x0A beantwortet, bis sie wieder steht.</source>
         <translation>Connection to the bus %1 lost; requests are answered with exception 0x0A until it is back.</translation>
     </message>
@@ -2829,6 +2910,59 @@ Qt version: %3</translation>
     </message>
 </context>
 <context>
+    <name>TRoles</name>
+    <message>
+        <location filename="../src/gateway/Roles.cpp" line="+204"/>
+        <source>role: „%1“ ist kein Rollenname (Buchstaben, Ziffern, _ - ., bis 64 Zeichen).</source>
+        <translation>role: &quot;%1&quot; is no role name (letters, digits, _ - ., up to 64 characters).</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>role: die Rolle „%1“ ist doppelt festgelegt.</source>
+        <translation>role: the role &quot;%1&quot; is given twice.</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>role: „%1“ lässt sich nicht einschränken.</source>
+        <translation>role: &quot;%1&quot; cannot be narrowed.</translation>
+    </message>
+    <message>
+        <location line="+24"/>
+        <source>role %1: „%2“ ist unbekannt (erlaubt: functions=, units=, addresses=).</source>
+        <translation>role %1: &quot;%2&quot; is unknown (allowed: functions=, units=, addresses=).</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>role %1: „%2“ ist keine Liste von Zahlen oder Bereichen von 0 bis %3 (etwa 1-4,43).</source>
+        <translation>role %1: &quot;%2&quot; is no list of numbers or ranges from 0 to %3 (such as 1-4,43).</translation>
+    </message>
+    <message>
+        <location line="+18"/>
+        <source>role-map: „%1“ ist nicht „ZERTIFIKATSROLLE ROLLE“.</source>
+        <translation>role-map: &quot;%1&quot; is not &quot;CERTROLE ROLE&quot;.</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>role-map: „%1“ ist doppelt zugeordnet.</source>
+        <translation>role-map: &quot;%1&quot; is mapped twice.</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>tls-no-role: „%1“ ist weder refuse noch ein Rollenname.</source>
+        <translation>tls-no-role: &quot;%1&quot; is neither refuse nor a role name.</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>role-map %1: die Rolle „%2“ ist unbekannt.</source>
+        <translation>role-map %1: the role &quot;%2&quot; is unknown.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>tls-no-role: die Rolle „%1“ ist unbekannt.</source>
+        <translation>tls-no-role: the role &quot;%1&quot; is unknown.</translation>
+    </message>
+</context>
+<context>
     <name>TScanWaitDialog</name>
     <message>
         <location filename="../src/window/ScanWaitDialog.cpp" line="+16"/>
@@ -2862,6 +2996,14 @@ Qt version: %3</translation>
         <location line="+16"/>
         <source>%1 nimmt Baudrate oder Format nicht an.</source>
         <translation>%1 does not accept the baud rate or format.</translation>
+    </message>
+</context>
+<context>
+    <name>TServeConfig</name>
+    <message>
+        <location filename="../src/gateway/ServeConfig.cpp" line="+654"/>
+        <source>tls braucht %1 = DATEI.</source>
+        <translation>tls needs %1 = FILE.</translation>
     </message>
 </context>
 <context>
@@ -3050,6 +3192,49 @@ Qt version: %3</translation>
         <location line="+102"/>
         <source>Über TLS verbinden (Modbus/TCP Security)</source>
         <translation>Connect over TLS (Modbus/TCP Security)</translation>
+    </message>
+</context>
+<context>
+    <name>TTlsGatewayFront</name>
+    <message>
+        <location filename="../src/serve/TlsGatewayFront.cpp" line="+47"/>
+        <source>%1: keine Datei angegeben.</source>
+        <translation>%1: no file given.</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>%1: %2 lässt sich nicht lesen (%3).</source>
+        <translation>%1: %2 cannot be read (%3).</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>%1: %2 ist größer als 1 MiB.</source>
+        <translation>%1: %2 is larger than 1 MiB.</translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <source>%1: %2 enthält kein Zertifikat (PEM).</source>
+        <translation>%1: %2 holds no certificate (PEM).</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>%1: das Zertifikat in %2 ist seit %3 abgelaufen.</source>
+        <translation>%1: the certificate in %2 has expired on %3.</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>%1: das Zertifikat in %2 gilt erst ab %3.</source>
+        <translation>%1: the certificate in %2 is valid only from %3.</translation>
+    </message>
+    <message>
+        <location line="+30"/>
+        <source>tls-key: %1 ist kein privater Schlüssel (PEM), oder das Passwort aus tls-key-passphrase-file passt nicht.</source>
+        <translation>tls-key: %1 is no private key (PEM), or the passphrase of tls-key-passphrase-file does not fit.</translation>
+    </message>
+    <message>
+        <location line="+110"/>
+        <source>tls: %1:%2 lässt sich nicht öffnen (%3).</source>
+        <translation>tls: %1:%2 cannot be opened (%3).</translation>
     </message>
 </context>
 <context>
@@ -3559,6 +3744,35 @@ Frames in memory: %1 of %2   Oldest dropped: %3</translation>
         <location line="+15"/>
         <source>Die Datei &quot;%1&quot; kann nicht geschrieben werden: %2</source>
         <translation>Cannot write the file &quot;%1&quot;: %2</translation>
+    </message>
+</context>
+<context>
+    <name>TlsFiles</name>
+    <message>
+        <location filename="../src/gateway/TlsFiles.cpp" line="+27"/>
+        <source>%1: keine Datei angegeben.</source>
+        <translation>%1: no file given.</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <location line="+20"/>
+        <source>%1: %2 lässt sich nicht lesen (%3).</source>
+        <translation>%1: %2 cannot be read (%3).</translation>
+    </message>
+    <message>
+        <location line="-16"/>
+        <source>%1: %2 ist keine Datei.</source>
+        <translation>%1: %2 is not a file.</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>%1: %2 ist für Gruppe oder andere zugänglich (Rechte %3); der Gateway startet so nicht (chmod 600 %2).</source>
+        <translation>%1: %2 is open to group or others (mode %3); the gateway does not start so (chmod 600 %2).</translation>
+    </message>
+    <message>
+        <location line="+26"/>
+        <source>%1: %2 enthält in der ersten Zeile kein Passwort (1 bis 1024 Zeichen).</source>
+        <translation>%1: %2 holds no passphrase on its first line (1 to 1024 characters).</translation>
     </message>
 </context>
 <context>

@@ -13,6 +13,7 @@
 #include "ServeConfig.h"
 #include "ServeServer.h"
 #include "StopSignals.h"
+#include "TlsGatewayFront.h"
 
 namespace {
 
@@ -65,6 +66,26 @@ const ValueOption kValueOptions[] = {
             "z. B. 1,3,5-8."),
         QT_TRANSLATE_NOOP("Kmm", "ADRESSEN")},
     {"poll-interval", QT_TRANSLATE_NOOP("Kmm", "Intervall für --poll in Sekunden (Vorgabe 10)."), "S"},
+    {"tls",
+        QT_TRANSLATE_NOOP(
+            "Kmm", "Modbus/TCP Security (TLS) für Clients an ADRESSE[:PORT], mehrfach möglich (Port-Vorgabe 802)."),
+        QT_TRANSLATE_NOOP("Kmm", "ADRESSE[:PORT]")},
+    {"tls-ca", QT_TRANSLATE_NOOP("Kmm", "TLS: die CA, auf die jedes Client-Zertifikat zurückgehen muss."),
+        QT_TRANSLATE_NOOP("Kmm", "DATEI")},
+    {"tls-cert", QT_TRANSLATE_NOOP("Kmm", "TLS: das Zertifikat des Gateways."), QT_TRANSLATE_NOOP("Kmm", "DATEI")},
+    {"tls-key", QT_TRANSLATE_NOOP("Kmm", "TLS: der private Schlüssel des Gateways (nur für den Eigentümer lesbar)."),
+        QT_TRANSLATE_NOOP("Kmm", "DATEI")},
+    {"tls-key-passphrase-file",
+        QT_TRANSLATE_NOOP("Kmm", "TLS: das Passwort des Schlüssels in der ersten Zeile von DATEI."),
+        QT_TRANSLATE_NOOP("Kmm", "DATEI")},
+    {"role",
+        QT_TRANSLATE_NOOP("Kmm", "Eine Rolle für Zertifikate und ihre Regeln, mehrfach möglich, in Anführungszeichen."),
+        QT_TRANSLATE_NOOP("Kmm", "\"NAME functions=.. units=.. addresses=..\"")},
+    {"role-map", QT_TRANSLATE_NOOP("Kmm", "Eine Rolle im Zertifikat als ROLLE behandeln, mehrfach möglich."),
+        QT_TRANSLATE_NOOP("Kmm", "\"ZERTIFIKATSROLLE ROLLE\"")},
+    {"tls-no-role",
+        QT_TRANSLATE_NOOP("Kmm", "Was ein Zertifikat ohne Rolle bekommt: refuse (Vorgabe) oder eine Rolle."),
+        QT_TRANSLATE_NOOP("Kmm", "ROLLE")},
 };
 // Switches: the setting is "yes" when given.
 const ValueOption kFlagOptions[] = {
@@ -111,11 +132,17 @@ int TServeCommand::Run(const KmmCall& call)
     }
     const ServeSettings& settings = config.Finish();
     const bool check = parser.isSet(QStringLiteral("check"));
-    if (check)
+    QStringList tlsFaults;
+    if (check) {
         config.CheckFiles();
-    if (!config.Faults().empty()) {
+        if (config.Faults().empty() && !settings.tls.empty())
+            TTlsGatewayFront(TRoles()).Load(TTlsGatewayFiles::Of(settings), tlsFaults);
+    }
+    if (!config.Faults().empty() || !tlsFaults.isEmpty()) {
         for (const std::string& fault : config.Faults())
             Err(QString::fromStdString(fault));
+        for (const QString& fault : tlsFaults)
+            Err(fault);
         return kUsageError;
     }
     if (check) {
@@ -135,6 +162,8 @@ int TServeCommand::Run(const KmmCall& call)
     QStringList fronts;
     for (const ServeEndpoint& endpoint : settings.EffectiveListen())
         fronts << QStringLiteral("%1:%2").arg(QString::fromStdString(endpoint.host)).arg(endpoint.port);
+    for (const ServeEndpoint& endpoint : settings.tls)
+        fronts << tr("TLS %1:%2").arg(QString::fromStdString(endpoint.host)).arg(server.TlsPort());
     Err(tr("Gateway bereit: Modbus TCP an %1, Bus an %2.")
             .arg(fronts.join(QStringLiteral(", ")),
                 settings.rtuTcp ? QStringLiteral("%1:%2")

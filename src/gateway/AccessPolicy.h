@@ -1,15 +1,20 @@
 #pragma once
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "ByteArray.h"
+#include "Roles.h"
 #include "ServeSettings.h"
 
 // What a connected client was granted.
 struct ClientGrant {
     ServeRole role = ServeRole::Read;
     ServePriority priority = ServePriority::Normal;
+    // A certificate's role (the TLS front): its name and the rules that judge it instead of `role`.
+    std::string roleName{};
+    std::shared_ptr<const TRoles> roles{};
 };
 
 // Who may do what: the client list decides by the longest matching network; loopback is service

@@ -84,15 +84,21 @@ bool TAudit::Audited(uint8_t function)
 void TAudit::Record(const std::string& client, ServeRole role, uint8_t unit, const ByteArray& pdu,
     const std::string& outcome, bool refused)
 {
+    Record(client, ClientGrant{role, ServePriority::Normal, {}, {}}, unit, pdu, outcome, refused);
+}
+
+void TAudit::Record(const std::string& client, const ClientGrant& grant, uint8_t unit, const ByteArray& pdu,
+    const std::string& outcome, bool refused)
+{
     if (onOutcome)
-        onOutcome(client, RoleName(role), outcome, refused);
+        onOutcome(client, RoleName(grant.role), outcome, refused);
     if (!refused && (pdu.empty() || !Audited(pdu[0]))) {
         ++reads;
         return;
     }
     ++lines;
     if (sink)
-        sink(Line(clock(), client, role, unit, pdu, outcome));
+        sink(Line(clock(), client, grant.roleName.empty() ? RoleName(grant.role) : grant.roleName, unit, pdu, outcome));
 }
 
 void TAudit::RecordConnect(const std::string& client, const std::string& reason)
@@ -114,14 +120,20 @@ std::string TAudit::ExceptionOutcome(uint8_t code)
 std::string TAudit::Line(int64_t timeMs, const std::string& client, ServeRole role, uint8_t unit, const ByteArray& pdu,
     const std::string& outcome)
 {
+    return Line(timeMs, client, std::string(RoleName(role)), unit, pdu, outcome);
+}
+
+std::string TAudit::Line(int64_t timeMs, const std::string& client, const std::string& role, uint8_t unit,
+    const ByteArray& pdu, const std::string& outcome)
+{
     uint16_t address = 0;
     uint16_t count = 0;
     std::string values;
     Fields(pdu, address, count, values);
     const char tab = '\t';
     std::string line = IsoTimeUtc(timeMs);
-    line += tab + client + tab + RoleName(role) + tab + std::to_string(unit) + tab
-        + std::to_string(pdu.empty() ? 0 : pdu[0]) + tab + std::to_string(address) + tab + std::to_string(count) + tab
-        + (values.empty() ? "-" : values) + tab + outcome;
+    line += tab + client + tab + role + tab + std::to_string(unit) + tab + std::to_string(pdu.empty() ? 0 : pdu[0])
+        + tab + std::to_string(address) + tab + std::to_string(count) + tab + (values.empty() ? "-" : values) + tab
+        + outcome;
     return line;
 }

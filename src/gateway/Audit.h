@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "AccessPolicy.h"
 #include "ByteArray.h"
 #include "ServeSettings.h"
 
@@ -20,6 +21,9 @@ public:
     // Notes the end of a request: a line when it is audited or refused, otherwise a count.
     void Record(const std::string& client, ServeRole role, uint8_t unit, const ByteArray& pdu,
         const std::string& outcome, bool refused);
+    // The same for a client's grant: a certificate's role under its own name.
+    void Record(const std::string& client, const ClientGrant& grant, uint8_t unit, const ByteArray& pdu,
+        const std::string& outcome, bool refused);
     // A client refused at connect, before it has a role.
     void RecordConnect(const std::string& client, const std::string& reason);
     // Told the end of every request and every refusal at connect (role "none"), for the metrics.
@@ -32,6 +36,8 @@ public:
     static std::string ExceptionOutcome(uint8_t code);
     // The line as Record writes it, without the newline.
     static std::string Line(int64_t timeMs, const std::string& client, ServeRole role, uint8_t unit,
+        const ByteArray& pdu, const std::string& outcome);
+    static std::string Line(int64_t timeMs, const std::string& client, const std::string& role, uint8_t unit,
         const ByteArray& pdu, const std::string& outcome);
 
 private:

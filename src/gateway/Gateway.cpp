@@ -16,6 +16,14 @@ std::string Refused(const std::string& reason)
     return "refused: " + reason;
 }
 
+// A certificate's role goes by its own rules, an address's by the policy's.
+bool Permits(const ClientGrant& grant, uint8_t unit, const ByteArray& pdu, std::string& reason)
+{
+    if (grant.roles)
+        return grant.roles->Allows(grant.roleName, unit, pdu.data(), pdu.size(), reason);
+    return TAccessPolicy::Permits(grant.role, pdu, reason);
+}
+
 bool IsWriteFunction(uint8_t function)
 {
     return TAudit::Audited(function);
@@ -46,7 +54,7 @@ void TGateway::Close(ConnectionId id)
         return;
     for (const Entry& entry : found->second.entries) {
         if (entry.state == State::Pending && !entry.request.pdu.empty() && IsWriteFunction(entry.request.pdu[0]))
-            audit.Record(found->second.client, found->second.grant.role, entry.request.unit, entry.request.pdu,
+            audit.Record(found->second.client, found->second.grant, entry.request.unit, entry.request.pdu,
                 kOutcomeClientGone, true);
     }
     connections.erase(found);
@@ -77,8 +85,8 @@ void TGateway::Submit(ConnectionId id, const MbapRequest& request)
     const uint8_t function = pdu.empty() ? 0 : pdu[0];
     if (connection.entries.size() >= limits.queue) {
         // Answered at once, out of turn: holding it would grow the queue it refuses to grow.
-        audit.Record(connection.client, connection.grant.role, request.unit, pdu,
-            TAudit::ExceptionOutcome(kServerDeviceBusy), true);
+        audit.Record(
+            connection.client, connection.grant, request.unit, pdu, TAudit::ExceptionOutcome(kServerDeviceBusy), true);
         if (connection.reply)
             connection.reply(request.transaction, request.unit, ExceptionPdu(function, kServerDeviceBusy));
         return;
@@ -96,7 +104,7 @@ void TGateway::Submit(ConnectionId id, const MbapRequest& request)
         Finish(connection, entry, {}, Refused("broadcast not allowed"), true);
     } else if (request.unit > kLastSlaveAddress) {
         Finish(connection, entry, ExceptionPdu(function, kGatewayPathUnavailable), Refused("no such unit"), true);
-    } else if (!TAccessPolicy::Permits(connection.grant.role, pdu, reason)) {
+    } else if (!Permits(connection.grant, request.unit, pdu, reason)) {
         Finish(connection, entry, ExceptionPdu(function, kIllegalFunction), Refused(reason), true);
     } else if (!linkUp) {
         Finish(connection, entry, ExceptionPdu(function, kGatewayPathUnavailable),
@@ -113,7 +121,7 @@ void TGateway::Finish(Connection& connection, Entry& entry, ByteArray answer, co
 {
     entry.state = State::Done;
     entry.answer = std::move(answer);
-    audit.Record(connection.client, connection.grant.role, entry.request.unit, entry.request.pdu, outcome, refused);
+    audit.Record(connection.client, connection.grant, entry.request.unit, entry.request.pdu, outcome, refused);
 }
 
 void TGateway::Flush(Connection& connection)
@@ -190,7 +198,7 @@ bool TGateway::StartNext()
         if (!bus.Start(entry.request.unit, entry.request.pdu, waits.WaitUs(entry.request.unit, function)))
             return false;
         entry.state = State::OnBus;
-        current = Transaction{chosenId, entry.request.unit, entry.request.pdu, chosen->client, chosen->grant.role};
+        current = Transaction{chosenId, entry.request.unit, entry.request.pdu, chosen->client, chosen->grant};
         return true;
     }
     return false;
@@ -212,7 +220,7 @@ void TGateway::Ended(const BusOutcome& outcome)
         entry->state = State::Pending;
     } else if (entry == nullptr) {
         if (IsWriteFunction(function))
-            audit.Record(done.client, done.role, done.unit, done.pdu, kOutcomeClientGone, true);
+            audit.Record(done.client, done.grant, done.unit, done.pdu, kOutcomeClientGone, true);
     } else {
         switch (outcome.kind) {
         case BusOutcome::Kind::Answer: {

@@ -73,7 +73,7 @@ private:
         uint8_t unit = 0;
         ByteArray pdu;
         std::string client;
-        ServeRole role = ServeRole::Read;
+        ClientGrant grant;
     };
 
     void Finish(Connection& connection, Entry& entry, ByteArray answer, const std::string& outcome, bool refused);

@@ -10,7 +10,9 @@
 
 #include "IpNetwork.h"
 #include "MetricsPoll.h"
+#include "Roles.h"
 #include "Text.h"
+#include "TlsFiles.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -100,6 +102,19 @@ bool ParseRemoteEndpoint(const std::string& value, const std::string& shown, Ser
         return false;
     }
     out = endpoint;
+    return true;
+}
+
+// A TLS front without a port listens on Modbus/TCP Security's own.
+std::string WithTlsPort(const std::string& value)
+{
+    const bool hasPort = !value.empty() && value.back() != ']' && value.find(':') != std::string::npos;
+    return hasPort ? value : value + ":" + std::to_string(ServeSettings::kModbusTlsPort);
+}
+
+bool Keep(std::string& field, const std::string& value)
+{
+    field = value;
     return true;
 }
 
@@ -319,6 +334,48 @@ const Setting kSettings[] = {
             if (!ParseClient(v, shown, rule, fault))
                 return false;
             s.clients.push_back(rule);
+            return true;
+        }},
+    {"tls", true,
+        [](ServeSettings& s, const std::string& v, const std::string& shown, std::string& fault) {
+            ServeEndpoint endpoint;
+            if (!ParseListenEndpoint(WithTlsPort(v), shown, endpoint, fault))
+                return false;
+            s.tls.push_back(endpoint);
+            return true;
+        }},
+    {"tls-ca", false,
+        [](ServeSettings& s, const std::string& v, const std::string&, std::string&) { return Keep(s.tlsCa, v); }},
+    {"tls-cert", false,
+        [](ServeSettings& s, const std::string& v, const std::string&, std::string&) { return Keep(s.tlsCert, v); }},
+    {"tls-key", false,
+        [](ServeSettings& s, const std::string& v, const std::string&, std::string&) { return Keep(s.tlsKey, v); }},
+    {"tls-key-passphrase-file", false,
+        [](ServeSettings& s, const std::string& v, const std::string&, std::string&) {
+            return Keep(s.tlsKeyPassphraseFile, v);
+        }},
+    {"role", true,
+        [](ServeSettings& s, const std::string& v, const std::string&, std::string& fault) {
+            TRoles check;
+            if (!check.AddRole(v, fault))
+                return false;
+            s.roles.push_back(v);
+            return true;
+        }},
+    {"role-map", true,
+        [](ServeSettings& s, const std::string& v, const std::string&, std::string& fault) {
+            TRoles check;
+            if (!check.AddRoleMap(v, fault))
+                return false;
+            s.roleMaps.push_back(v);
+            return true;
+        }},
+    {"tls-no-role", false,
+        [](ServeSettings& s, const std::string& v, const std::string&, std::string& fault) {
+            TRoles check;
+            if (!check.SetNoRole(v, fault))
+                return false;
+            s.tlsNoRole = v;
             return true;
         }},
 };
@@ -542,6 +599,7 @@ const ServeSettings& TServeConfig::Finish()
     };
     add("listen", settings.listen);
     add("rtu-listen", settings.rtuListen);
+    add("tls", settings.tls);
     if (settings.monitor)
         fronts.push_back({"monitor", *settings.monitor, origin("monitor")});
     if (settings.metrics)
@@ -567,14 +625,64 @@ const ServeSettings& TServeConfig::Finish()
             }
         }
     }
+    CheckTls();
     if (faultsLeftOut > 0)
         faults.push_back(FillText(TrText(kContext, "… und %1 weitere Fehler."), {std::to_string(faultsLeftOut)}));
     faultsLeftOut = 0;
     return settings;
 }
 
+void TServeConfig::CheckTls()
+{
+    const auto origin = [&](const std::string& name) {
+        const auto it = lastSet.find(name);
+        return it == lastSet.end() ? Origin{} : it->second;
+    };
+    std::vector<std::string> roleFaults;
+    TRoles roles;
+    if (!RolesOf(settings, roles, roleFaults)) {
+        for (const std::string& fault : roleFaults)
+            Fault({}, fault);
+    }
+    if (settings.tls.empty())
+        return;
+    const std::pair<const char*, const std::string*> files[]
+        = {{"tls-ca", &settings.tlsCa}, {"tls-cert", &settings.tlsCert}, {"tls-key", &settings.tlsKey}};
+    for (const auto& [name, value] : files) {
+        if (value->empty())
+            Fault(
+                origin("tls"), FillText(TrText(kContext, KMM_TEXT("TServeConfig", "tls braucht %1 = DATEI.")), {name}));
+    }
+}
+
+bool TServeConfig::RolesOf(const ServeSettings& settings, TRoles& roles, std::vector<std::string>& faults)
+{
+    const size_t before = faults.size();
+    std::string fault;
+    for (const std::string& line : settings.roles) {
+        if (!roles.AddRole(line, fault))
+            faults.push_back(fault);
+    }
+    for (const std::string& line : settings.roleMaps) {
+        if (!roles.AddRoleMap(line, fault))
+            faults.push_back(fault);
+    }
+    if (!roles.SetNoRole(settings.tlsNoRole, fault))
+        faults.push_back(fault);
+    roles.CheckNames(faults);
+    return faults.size() == before;
+}
+
 void TServeConfig::CheckFiles()
 {
+    if (!settings.tls.empty()) {
+        std::string fault;
+        if (!settings.tlsKey.empty() && !CheckSecretFile("tls-key", settings.tlsKey, fault))
+            Fault(lastSet.count("tls-key") ? lastSet["tls-key"] : Origin{}, fault);
+        if (!settings.tlsKeyPassphraseFile.empty()
+            && !CheckSecretFile("tls-key-passphrase-file", settings.tlsKeyPassphraseFile, fault))
+            Fault(lastSet.count("tls-key-passphrase-file") ? lastSet["tls-key-passphrase-file"] : Origin{}, fault);
+    }
     if (settings.audit.empty())
         return;
     const std::string& path = settings.audit;
@@ -629,5 +737,19 @@ std::string TServeConfig::Describe(const ServeSettings& s)
         line("poll", units);
         line("poll-interval", TMetricsPoll::IntervalText(s.pollIntervalUs));
     }
+    for (const ServeEndpoint& endpoint : s.tls)
+        line("tls", EndpointText(endpoint));
+    const std::pair<const char*, const std::string*> files[] = {{"tls-ca", &s.tlsCa}, {"tls-cert", &s.tlsCert},
+        {"tls-key", &s.tlsKey}, {"tls-key-passphrase-file", &s.tlsKeyPassphraseFile}};
+    for (const auto& [name, value] : files) {
+        if (!value->empty())
+            line(name, *value);
+    }
+    for (const std::string& role : s.roles)
+        line("role", role);
+    for (const std::string& map : s.roleMaps)
+        line("role-map", map);
+    if (!s.tls.empty())
+        line("tls-no-role", s.tlsNoRole);
     return out;
 }

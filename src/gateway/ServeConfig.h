@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Roles.h"
 #include "ServeSettings.h"
 
 // The settings of `kmm serve` from its configuration file and its command line: one `name = value`
@@ -35,6 +36,8 @@ public:
 
     // The effective settings in the file's format, one per line, defaults included.
     static std::string Describe(const ServeSettings& settings);
+    // The roles that the role, role-map and tls-no-role settings describe; false with the faults.
+    static bool RolesOf(const ServeSettings& settings, TRoles& roles, std::vector<std::string>& faults);
     // Whether `name` is a setting, and whether it may be given more than once.
     static bool Known(const std::string& name);
     static bool Repeatable(const std::string& name);
@@ -48,6 +51,7 @@ private:
 
     void Apply(const std::string& name, const std::string& value, const Origin& origin);
     void Fault(const Origin& origin, const std::string& text);
+    void CheckTls();
 
     ServeSettings settings;
     std::vector<std::string> faults;

@@ -70,8 +70,16 @@ struct ServeSettings {
     std::vector<uint8_t> poll;
     int64_t pollIntervalUs = 10'000'000;
 
-    // Later: tls (ServeEndpoint list), tlsCa, tlsCert, tlsKey, tlsKeyPassphraseFile, role maps
-    // (role = NAME ...), metrics (ServeEndpoint), poll (units), pollIntervalS.
+    // Modbus/TCP Security: TLS fronts (port 802 unless given), their files, and who may do what.
+    static constexpr uint16_t kModbusTlsPort = 802;
+    std::vector<ServeEndpoint> tls;
+    std::string tlsCa; // the CA every client certificate must chain to
+    std::string tlsCert; // the gateway's certificate
+    std::string tlsKey; // its private key, readable by its owner only
+    std::string tlsKeyPassphraseFile; // the key's passphrase on the first line; empty: none
+    std::vector<std::string> roles; // `role = NAME functions=.. units=.. addresses=..`, as written
+    std::vector<std::string> roleMaps; // `role-map = CERTNAME ROLE`, as written
+    std::string tlsNoRole = "refuse"; // what a certificate without a role gets: refuse or a role
 
     std::vector<ServeEndpoint> EffectiveListen() const
     {

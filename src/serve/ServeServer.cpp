@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <algorithm>
@@ -24,6 +25,8 @@
 #include "QtTcpClient.h"
 #include "Rs485Mode.h"
 #include "RtuRequestReader.h"
+#include "ServeConfig.h"
+#include "TlsGatewayFront.h"
 
 namespace {
 
@@ -151,6 +154,8 @@ bool TServeServer::Start(QString& reason)
     }
     if (settings.monitor && !Listen(*settings.monitor, Front::Monitor, reason))
         return false;
+    if (!ListenTls(reason))
+        return false;
     Schedule();
     return true;
 }
@@ -247,35 +252,99 @@ void TServeServer::Accept(QTcpServer* server, bool rtu)
             socket->deleteLater();
             continue;
         }
-        socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
-        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        socket->setReadBufferSize(kReadChunk);
-        auto client = std::make_unique<Client>();
-        client->name = name;
-        client->role = grant->role;
-        if (onClient)
-            onClient(grant->role, true);
-        client->rtu = rtu;
-        QPointer<QTcpSocket> guarded(socket);
-        client->id = gateway->Open(
-            name.toStdString(), *grant, [this, guarded, rtu](uint16_t transaction, uint8_t unit, const ByteArray& pdu) {
-                if (guarded.isNull() || guarded->state() != QAbstractSocket::ConnectedState)
-                    return;
-                const ByteArray message = rtu ? BuildRtuAnswer(unit, pdu) : BuildMbapAnswer(transaction, unit, pdu);
-                guarded->write(reinterpret_cast<const char*>(message.data()), static_cast<qint64>(message.size()));
-                if (guarded->bytesToWrite() > kMaxUnsentBytes) {
-                    // A client that does not read its answers is not let to grow our memory.
-                    QTimer::singleShot(0, this, [this, guarded] {
-                        if (!guarded.isNull())
-                            Drop(guarded.data());
-                    });
-                }
-            });
-        clients.emplace(socket, std::move(client));
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { Read(socket); });
-        connect(socket, &QTcpSocket::disconnected, this, [this, socket] { Drop(socket); });
-        Read(socket);
+        Adopt(socket, name, *grant, rtu);
     }
+}
+
+void TServeServer::Adopt(QTcpSocket* socket, const QString& name, const ClientGrant& grant, bool rtu)
+{
+    socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    socket->setReadBufferSize(kReadChunk);
+    auto client = std::make_unique<Client>();
+    client->name = name;
+    client->role = grant.role;
+    if (onClient)
+        onClient(grant.role, true);
+    client->rtu = rtu;
+    QPointer<QTcpSocket> guarded(socket);
+    client->id = gateway->Open(
+        name.toStdString(), grant, [this, guarded, rtu](uint16_t transaction, uint8_t unit, const ByteArray& pdu) {
+            if (guarded.isNull() || guarded->state() != QAbstractSocket::ConnectedState)
+                return;
+            const ByteArray message = rtu ? BuildRtuAnswer(unit, pdu) : BuildMbapAnswer(transaction, unit, pdu);
+            guarded->write(reinterpret_cast<const char*>(message.data()), static_cast<qint64>(message.size()));
+            if (guarded->bytesToWrite() > kMaxUnsentBytes) {
+                // A client that does not read its answers is not let to grow our memory.
+                QTimer::singleShot(0, this, [this, guarded] {
+                    if (!guarded.isNull())
+                        Drop(guarded.data());
+                });
+            }
+        });
+    clients.emplace(socket, std::move(client));
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { Read(socket); });
+    connect(socket, &QTcpSocket::disconnected, this, [this, socket] { Drop(socket); });
+    Read(socket);
+}
+
+bool TServeServer::ListenTls(QString& reason)
+{
+    if (settings.tls.empty())
+        return true;
+    std::vector<std::string> faults;
+    TRoles roles;
+    if (!TServeConfig::RolesOf(settings, roles, faults)) {
+        reason = QString::fromStdString(faults.front());
+        return false;
+    }
+    const auto shared = std::make_shared<const TRoles>(roles);
+    tlsFront = std::make_unique<TTlsGatewayFront>(roles);
+    tlsFront->SetMaxHandshakes(static_cast<int>(std::max<uint32_t>(settings.maxConnections, 1)));
+    QStringList loadFaults;
+    if (!tlsFront->Load(TTlsGatewayFiles::Of(settings), loadFaults)) {
+        reason = loadFaults.join(QLatin1Char('\n'));
+        return false;
+    }
+    for (const ServeEndpoint& endpoint : settings.tls) {
+        QHostAddress address;
+        if (!address.setAddress(QString::fromStdString(endpoint.host))) {
+            reason = tr("Kann nicht auf %1:%2 hören: %3")
+                         .arg(QString::fromStdString(endpoint.host))
+                         .arg(endpoint.port)
+                         .arg(tr("keine IP-Adresse"));
+            return false;
+        }
+        if (!tlsFront->Listen(address, endpoint.port, reason))
+            return false;
+    }
+    connect(tlsFront.get(), &TTlsGatewayFront::Accepted, this,
+        [this, shared](QSslSocket* socket, const QString& subject, const QString& role) {
+            if (clients.size() >= settings.maxConnections) {
+                audit->RecordConnect(subject.toStdString(), "too many connections");
+                socket->abort();
+                socket->deleteLater();
+                return;
+            }
+            socket->setParent(this);
+            Adopt(socket, subject, ClientGrant{ServeRole::Read, ServePriority::Normal, role.toStdString(), shared},
+                false);
+        });
+    connect(tlsFront.get(), &TTlsGatewayFront::Refused, this, [this](const QString& client, const QString& why) {
+        audit->RecordConnect(client.toStdString(), why.toStdString());
+    });
+    connect(tlsFront.get(), &TTlsGatewayFront::Reloaded, this, [this](bool ok, const QStringList& faults) {
+        Notice(ok ? tr("TLS-Dateien neu gelesen; neue Verbindungen nutzen sie.")
+                  : tr("TLS-Dateien nicht neu gelesen, die bisherigen gelten weiter: %1")
+                        .arg(faults.join(QStringLiteral("; "))));
+    });
+    tlsFront->ReloadOnHangup();
+    return true;
+}
+
+quint16 TServeServer::TlsPort() const
+{
+    return tlsFront ? tlsFront->Port() : 0;
 }
 
 void TServeServer::AcceptMonitor(QTcpServer* server)

@@ -27,6 +27,8 @@ class TMonitorFeed;
 class TQtSerialDriver;
 class TQtTcpClient;
 class TTcpPort;
+class TTlsGatewayFront;
+struct ClientGrant;
 class ILinkPort;
 class IFrameObserver;
 
@@ -56,6 +58,8 @@ public:
     TAudit& Audit() { return *audit; }
     TGateway& Gateway() { return *gateway; }
     const TAudit& Audit() const { return *audit; }
+    // The port of the first TLS front, 0 without one.
+    quint16 TlsPort() const;
 
 private:
     struct Client;
@@ -65,6 +69,9 @@ private:
     bool OpenBus(QString& reason);
     bool Listen(const ServeEndpoint& endpoint, Front front, QString& reason);
     void Accept(QTcpServer* server, bool rtu);
+    // Takes a client admitted with `grant` (a plain or a TLS front's) onto the gateway.
+    void Adopt(QTcpSocket* socket, const QString& name, const ClientGrant& grant, bool rtu);
+    bool ListenTls(QString& reason);
     void AcceptMonitor(QTcpServer* server);
     void Read(QTcpSocket* socket);
     void Drop(QTcpSocket* socket);
@@ -90,6 +97,7 @@ private:
     std::unique_ptr<TForeignMasterWatch> foreignWatch;
     std::unique_ptr<TMonitorFeed> monitorFeed;
     std::unique_ptr<QFile> auditFile;
+    std::unique_ptr<TTlsGatewayFront> tlsFront;
     std::vector<QTcpServer*> servers;
     std::map<QTcpSocket*, std::unique_ptr<Client>> clients;
     std::map<QTcpSocket*, uint32_t> monitors;

@@ -5,7 +5,8 @@
 # loaded once and then left alone; a settings run broken off between its two writes is finished by the
 # next, which writes only what is missing; a kmm killed after a write ends failed and changed; controllers
 # waiting in their bootloader are loaded (check mode: would be, nothing written); files named "-..."
-# work; every bad input (an option as a settings key above all) ends failed with nothing written.
+# work; every bad input (an option as a settings key above all) ends failed with nothing written; the
+# gateway module (kmm serve's configuration and service) in check, diff and apply mode, and refusing.
 # Then `ansible-test sanity`.
 #   tests/ansible/run.sh [BUILD_DIR]    (default build/, with kmm and the simulator built)
 set -euo pipefail
@@ -238,6 +239,94 @@ keys = [row["key"] for row in json.loads(out.split("\n")[-2])["rows"]]
 assert keys and all(CATALOG_KEY.match(key) for key in keys), keys
 PY
 pass "each failure case ended failed with its message; 0 writes at units 2 and 7 and at the silent one; no file made; every key kmm reads passes the settings module's key check"
+
+echo "== gateway: configuration and service of kmm serve"
+# systemctl is a stand-in that records its calls (no running systemd here); only its is-enabled and
+# is-active calls change nothing.
+gw="$scratch/gateway"
+mkdir -p "$gw/etc" "$gw/bin" "$gw/state"
+ln -s "$root/tests/ansible/systemctl-standin.sh" "$gw/bin/systemctl"
+export SYSTEMCTL_LOG="$gw/systemctl.log" SYSTEMCTL_STATE="$gw/state"
+: >"$SYSTEMCTL_LOG"
+conf="$gw/etc/kmm-serve-site.conf"
+gw_run() {
+  local step=$1
+  shift
+  PATH="$gw/bin:$PATH" ansible-playbook -i localhost, -c local tests/ansible/gateway.yml -e "step=$step" \
+    -e "config_dir=$gw/etc" -e "results_dir=$scratch/results" "$@" >"$scratch/gateway-$step.txt" \
+    || { cat "$scratch/gateway-$step.txt"; fail "gateway $step run"; }
+}
+service_calls() { grep -vE '^is-(enabled|active) ' "$SYSTEMCTL_LOG" | paste -sd, -; }
+gw_result() { python3 -c 'import json, sys; r = json.load(open(sys.argv[1])); print(eval(sys.argv[2]))' \
+  "$scratch/results/gateway-$1.json" "$2"; }
+
+gw_run check --check --diff
+[ -z "$(ls -A "$gw/etc")" ] && [ -z "$(service_calls)" ] || fail "gateway check mode wrote or started something"
+[ "$(recap_changed "$scratch/gateway-check.txt")" -eq 1 ] && grep -qx '+client = 192.168.1.20 operate high' \
+  "$scratch/gateway-check.txt" || { cat "$scratch/gateway-check.txt"; fail "gateway check mode: no change or no diff"; }
+[ "$(gw_result check 'r["service_actions"]')" = "['enable', 'start']" ] \
+  && [ "$(gw_result check 'any(l.startswith("port") for l in r["effective"])')" = True ] \
+  || fail "gateway check mode: $(cat "$scratch/results/gateway-check.json")"
+pass "gateway check mode: would write, enable and start, validated by kmm; nothing written, no service call"
+
+gw_run apply --diff
+"$kmm_bin" serve --check --config "$conf" >/dev/null || fail "the written configuration fails kmm serve --check"
+grep -qx 'queue = 16' "$conf" && grep -qx 'client = 192.168.1.0/24 read' "$conf" && grep -qx 'parity = 8E1' "$conf" \
+  || { cat "$conf"; fail "the configuration lacks a setting"; }
+[ "$(service_calls)" = "enable kmm-serve@site.service,start kmm-serve@site.service" ] \
+  || fail "gateway apply: systemctl called as $(service_calls)"
+cp "$conf" "$gw/applied.conf"
+gw_run again
+[ "$(recap_changed "$scratch/gateway-again.txt")" -eq 0 ] && cmp -s "$conf" "$gw/applied.conf" \
+  && [ "$(service_calls)" = "enable kmm-serve@site.service,start kmm-serve@site.service" ] \
+  || { cat "$scratch/gateway-again.txt"; fail "gateway second run changed something"; }
+gw_run change --diff -e gateway_queue=8
+grep -qx -- '-queue = 16' "$scratch/gateway-change.txt" && grep -qx '+queue = 8' "$scratch/gateway-change.txt" \
+  && [ "$(service_calls)" = "enable kmm-serve@site.service,start kmm-serve@site.service,restart kmm-serve@site.service" ] \
+  || { cat "$scratch/gateway-change.txt"; fail "a changed setting was not written with a restart"; }
+pass "gateway apply: written, kmm accepts it, enabled and started; again: changed=0; a new queue: diff and restart"
+
+# Refused: a role kmm does not know (kmm's message), and a value that would add a line of its own.
+cp "$conf" "$gw/before.conf"
+calls=$(service_calls)
+printf 'port = /dev/ttyUSB0\nclient = 192.168.1.20 admin\n' >"$scratch/bad-role.conf"
+kmm_says=$("$kmm_bin" serve --check --config "$scratch/bad-role.conf" 2>&1 >/dev/null | head -1 | sed 's/^[^ ]*: //') || true
+[ -n "$kmm_says" ] || fail "kmm serve --check accepts an unknown role"
+gw_run refused-role -e '{"gateway_clients": ["192.168.1.20 admin"]}'
+gw_run refused-line -e '{"gateway_clients": ["192.168.1.20 read\nclient = 0.0.0.0/0 service"]}'
+python3 - "$scratch/results" "$kmm_says" "$conf" <<'PY' || fail "a refused gateway configuration"
+import json, sys
+folder, kmm_says, conf = sys.argv[1:]
+role = json.load(open(folder + "/gateway-refused-role.json"))
+assert role["failed"] and role["rc"] == 2 and kmm_says in role["msg"] and conf + ":" in role["msg"], role
+line = json.load(open(folder + "/gateway-refused-line.json"))
+assert line["failed"] and "one line" in line["msg"] and "rc" not in line, line
+PY
+cmp -s "$conf" "$gw/before.conf" && [ "$(ls -A "$gw/etc")" = "kmm-serve-site.conf" ] && [ "$(service_calls)" = "$calls" ] \
+  || fail "a refused configuration was written or the service touched"
+pass "gateway refused: an unknown role with kmm's message ($kmm_says), a value with a line break before kmm; nothing written or called"
+
+# The TLS front: its files written and read by kmm serve --check; a key others may read refused with kmm's reason.
+bash tests/support/make-test-pki.sh "$gw/pki" >/dev/null 2>&1 || fail "make-test-pki.sh"
+tls_vars() {
+  printf '{"gateway_tls": ["127.0.0.1:1802"], "gateway_tls_ca": "%s", "gateway_tls_cert": "%s", "gateway_tls_key": "%s", "gateway_role_maps": ["EnergyManager operate"]}' \
+    "$gw/pki/ca.crt" "$gw/pki/server.crt" "$1"
+}
+gw_run tls --diff -e "$(tls_vars "$gw/pki/server.key")"
+grep -qx '+tls = 127.0.0.1:1802' "$scratch/gateway-tls.txt" && grep -qx "tls-key = $gw/pki/server.key" "$conf" \
+  && grep -qx 'role-map = EnergyManager operate' "$conf" && "$kmm_bin" serve --check --config "$conf" >/dev/null \
+  || { cat "$scratch/gateway-tls.txt" "$conf"; fail "the TLS front was not written as kmm serve reads it"; }
+cp "$conf" "$gw/before.conf"
+cp "$gw/pki/server.key" "$gw/pki/open.key"
+chmod 644 "$gw/pki/open.key"
+gw_run refused-tls -e "$(tls_vars "$gw/pki/open.key")"
+python3 - "$scratch/results/gateway-refused-tls.json" <<'PY' || fail "a key others may read was not refused"
+import json, sys
+result = json.load(open(sys.argv[1]))
+assert result["failed"] and result["rc"] == 2 and "chmod 600" in result["msg"], result
+PY
+cmp -s "$conf" "$gw/before.conf" || fail "a refused TLS configuration was written"
+pass "gateway TLS: the front and its files written, kmm serve --check reads them; a key others may read refused with kmm's reason, nothing written"
 
 echo "== ansible-test sanity"
 bash tests/ansible/sanity.sh
