@@ -54,7 +54,7 @@ struct ServeSettings {
     std::optional<ServeEndpoint> rtuTcp; // a serial device server instead of a port
 
     // Client side.
-    std::vector<ServeEndpoint> listen; // Modbus TCP fronts; none given: 127.0.0.1:502 (EffectiveListen)
+    std::vector<ServeEndpoint> listen; // Modbus TCP fronts; none given and no TLS: 127.0.0.1:502
     std::vector<ServeEndpoint> rtuListen; // RTU over TCP fronts
     std::optional<ServeEndpoint> monitor; // every bus byte, read only
     uint32_t maxConnections = 32; // beyond: refused at accept
@@ -83,7 +83,9 @@ struct ServeSettings {
 
     std::vector<ServeEndpoint> EffectiveListen() const
     {
-        if (listen.empty())
+        // Beside a TLS front a plain one opens only when named: its loopback clients would pass by the
+        // certificates.
+        if (listen.empty() && tls.empty())
             return {ServeEndpoint{"127.0.0.1", kModbusTcpPort}};
         return listen;
     }

@@ -53,6 +53,27 @@ TEST(TlsConfig, ReadsTheTlsSettingsAndItsRoles)
     EXPECT_EQ(described.tlsNoRole, s.tlsNoRole);
 }
 
+TEST(TlsConfig, ATlsFrontOpensNoPlainFrontUnlessOneIsNamed)
+{
+    const std::string files = "tls-ca = /etc/kmm/site-ca.crt\ntls-cert = /etc/kmm/gw.crt\ntls-key = /etc/kmm/gw.key\n";
+    // Loopback clients of a plain front are service: beside TLS only when the site asks for it.
+    const struct {
+        std::string lines;
+        std::vector<ServeEndpoint> plain;
+    } cases[] = {
+        {"", {{"127.0.0.1", 502}}},
+        {"tls = 127.0.0.1\n" + files, {}},
+        {"tls = 127.0.0.1\nlisten = 127.0.0.1:1502\n" + files, {{"127.0.0.1", 1502}}},
+    };
+    for (const auto& c : cases) {
+        TServeConfig config;
+        config.ParseText("port = /dev/ttyUSB0\n" + c.lines, "site.conf");
+        const ServeSettings& s = config.Finish();
+        ASSERT_TRUE(config.Faults().empty()) << Joined(config.Faults());
+        EXPECT_EQ(s.EffectiveListen(), c.plain) << c.lines;
+    }
+}
+
 TEST(TlsConfig, NamesEachFault)
 {
     struct Bad {
