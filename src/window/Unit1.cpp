@@ -34,7 +34,6 @@
 #include "ForeignMasterWatch.h"
 #include "Ftdi.h"
 #include "ListenBar.h"
-#include "ListenTrendFeed.h"
 #include "Log.h"
 #include "LogList.h"
 #include "MainMenu.h"
@@ -178,22 +177,9 @@ TForm1::TForm1(IFtdiDriver* injectedDriver, ITcpClient* injectedClient, QWidget*
     update = std::make_unique<TUpdate>(
         ProgressSink{[progress](int64_t maximum) { progress->setMaximum(static_cast<int>(maximum)); },
             [progress](int64_t position) { progress->setValue(static_cast<int>(position)); }});
-    traffic = std::make_unique<TTraffic>();
-    traffic->firmwareProgress = [image = update.get()](int32_t& sent, int32_t& total) {
-        if (!image->IsHeld())
-            return false;
-        sent = static_cast<int32_t>(image->Position() / TUpdate::kBlockSize);
-        total = static_cast<int32_t>(image->Size() / TUpdate::kBlockSize);
-        return true;
-    };
-    trends = std::make_unique<TTrendSources>();
-    recorder = std::make_unique<TTrendRecorder>();
-    trendFeed = std::make_unique<TTrendFeed>(trends->Own(), deviceRegisters, traffic.get());
-    trendFeed->onCycle = [this](const TrendCycle& cycle) { TrendCycleArrived(cycle); };
-    trendFeed->onWrite = [this](const TrendCycle& cycle) { TrendCycleArrived(cycle); };
-    listenFeed = std::make_unique<TListenTrendFeed>(*trends);
-    listenFeed->onCycle = [this](const TrendCycle& cycle) { TrendCycleArrived(cycle); };
-    manager->GetPaket().SetFrameObserver(trendFeed.get());
+    trace = std::make_unique<TTrace>(deviceRegisters);
+    trace->Attach(*this);
+    manager->GetPaket().SetFrameObserver(trace.get());
 
     WireEvents();
     Timer1->start(); // ticks start only once everything above exists
@@ -791,7 +777,7 @@ void TForm1::IdTCPClient1Connected()
 void TForm1::IdTCPClient1Disconnected()
 {
     SetTcpState(QT_TR_NOOP("Verbindung getrennt."));
-    trends->Own().Gap(WallClockMillis());
+    trace->Trends().Own().Gap(WallClockMillis());
     manager->GetPaket().DetachTcp();
     ShowTcpFraming();
 }
