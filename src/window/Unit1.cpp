@@ -31,7 +31,7 @@
 #include "ChoiceKeys.h"
 #include "Clock.h"
 #include "Convert.h"
-#include "ForeignMasterWatch.h"
+#include "DeviceStack.h"
 #include "Ftdi.h"
 #include "ListenBar.h"
 #include "Log.h"
@@ -126,19 +126,6 @@ TForm1::TForm1(IFtdiDriver* injectedDriver, ITcpClient* injectedClient, QWidget*
     ApplyDesignExtras();
     variantCaptionLabels = FindVariantCaptionLabels(this);
 
-    if (!injectedDriver) {
-        auto own = std::make_unique<TQtSerialDriver>();
-        serialDriver = own.get();
-        ownDriver = std::move(own);
-        injectedDriver = ownDriver.get();
-    }
-    if (!injectedClient) {
-        ownTcpClient = std::make_unique<TQtTcpClient>();
-        injectedClient = ownTcpClient.get();
-    }
-    driver = injectedDriver;
-    IdTCPClient1 = injectedClient;
-
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setTimerType(Qt::PreciseTimer);
@@ -150,14 +137,12 @@ TForm1::TForm1(IFtdiDriver* injectedDriver, ITcpClient* injectedClient, QWidget*
 
     TLogModel* logLines = &ui->LogMemo->Model();
     log = std::make_unique<TLog>([logLines](const std::string& line) { logLines->Append(line, WallClockMillis()); });
-    adapter = std::make_unique<TFtdi>(*log, *driver);
-    if (serialDriver != nullptr) {
-        foreignWatch
-            = std::make_unique<TForeignMasterWatch>([this](const std::string& line) { log->Write(kLogWindow, line); });
-        serialDriver->tap = [watch = foreignWatch.get()](const uint8_t* data, size_t n, bool outgoing) {
-            watch->OnBytes(data, n, outgoing, SteadyClockMicros());
-        };
-    }
+    devices = std::make_unique<TDeviceStack>(*log, injectedDriver, injectedClient);
+    driver = &devices->Driver();
+    serialDriver = devices->SerialDriver();
+    IdTCPClient1 = &devices->Client();
+    adapter = &devices->Adapter();
+    devices->WatchForeignMaster([this](const std::string& line) { log->Write(kLogWindow, line); });
     for (size_t i = 0; i < rgbwCells.size(); ++i)
         rgbwCells[i] = std::make_unique<TRGBW>(
             Child<QLabel>(this, kRgbwCells[i].swatch), Child<QLineEdit>(this, kRgbwCells[i].whiteEdit));
@@ -209,9 +194,8 @@ TForm1::~TForm1()
     binder.reset();
     for (auto& cell : rgbwCells)
         cell.reset();
-    if (serialDriver != nullptr)
-        serialDriver->tap = nullptr;
-    adapter.reset();
+    adapter = nullptr;
+    devices.reset();
     // The log's destination is program-wide: stop it from pointing at the dying log list.
     TLog detach{TLog::LineSink{}};
     log.reset();
@@ -605,8 +589,7 @@ void TForm1::SpeedButton8Click()
     Remember(ChoiceKeys::kRtuAdapter, rememberedAdapter);
     Remember(ChoiceKeys::kRtuBaud, baud);
     Remember(ChoiceKeys::kRtuParity, parity);
-    if (foreignWatch)
-        foreignWatch->Reset(); // a new connection: warn again
+    devices->ForeignMasterWatched(); // a new connection: warn again
     if (!adapter->Open(selected.first()->text().toStdString())) {
         ExplainOpenFailure();
         return;

@@ -23,7 +23,7 @@ class QSettings;
 class QMenuBar;
 class QTimer;
 class TAusgabe;
-class TForeignMasterWatch;
+class TDeviceStack;
 class TFtdi;
 class TLog;
 class TManager;
@@ -174,16 +174,15 @@ private:
 
     std::unique_ptr<Ui::TForm1> ui;
     std::array<QLabel*, 10> variantCaptionLabels{}; // the captions the relabel operations set
-    std::unique_ptr<IFtdiDriver> ownDriver;
     TQtSerialDriver* serialDriver = nullptr; // the own driver, which can tell why a port did not open
-    std::unique_ptr<ITcpClient> ownTcpClient;
-    IFtdiDriver* driver;
+    IFtdiDriver* driver = nullptr;
     ITcpClient* IdTCPClient1 = nullptr;
     QTimer* Timer1;
     QTimer* Timer2;
 
     std::unique_ptr<TLog> log;
-    std::unique_ptr<TFtdi> adapter;
+    std::unique_ptr<TDeviceStack> devices; // driver, TCP client, adapter and foreign-master tap
+    TFtdi* adapter = nullptr;
     std::unique_ptr<TAusgabe> binder;
     TRegister deviceRegisters;
     std::array<std::unique_ptr<TRGBW>, 4> rgbwCells;
@@ -206,7 +205,6 @@ private:
     QAction* updateRetriesEntry = nullptr; // checked: an update repeats failed steps
     bool rtuOverTcp = false; // the TCP tab speaks RTU frames to a serial device server
     void ShowTcpFraming();
-    std::unique_ptr<TForeignMasterWatch> foreignWatch; // over the own driver only
     std::map<std::string, std::pair<QString, QString>> tcpEnds; // local and peer "address:port" by link name
     std::string connectingTcpLabel;
     const char* ownStatus = nullptr; // the status line's source while it shows a text of the window's own
