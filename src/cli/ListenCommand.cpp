@@ -133,10 +133,7 @@ int TListenCommand::Run(const KmmCall& call)
     // The trends only tell a write that changes a value from one that does not: they stay small.
     TTrace::Options small;
     small.trafficCapacity = 0;
-    small.heardTrends.recentMs = 1000;
-    small.heardTrends.bucketMs = {1000};
-    small.heardTrends.bucketCount = {2};
-    small.heardTrends.eventCount = 16;
+    small.heardTrends = TTrend::ChangesOnly();
     const TRegister noController; // nothing is connected: no own trend
     TTrace trace(noController, small);
     TTrendRecorder& recorder = trace.Recorder();

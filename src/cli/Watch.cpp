@@ -29,10 +29,7 @@ TTrace::Options SmallTrace()
 {
     TTrace::Options options;
     options.trafficCapacity = 0;
-    options.ownTrend.recentMs = 1000;
-    options.ownTrend.bucketMs = {1000};
-    options.ownTrend.bucketCount = {2};
-    options.ownTrend.eventCount = 16;
+    options.ownTrend = TTrend::ChangesOnly();
     return options;
 }
 

@@ -76,5 +76,4 @@ private:
     bool extraDue = false;
     bool extraRunning = false;
     TrendCycle pendingCycle;
-    bool firstCycle = true;
 };

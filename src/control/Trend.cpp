@@ -107,6 +107,16 @@ std::string TrendUnit(const CatalogEntry& entry, bool basic)
     return label.substr(open + 1, close - open - 1);
 }
 
+TTrend::Limits TTrend::ChangesOnly()
+{
+    Limits limits;
+    limits.recentMs = 1000;
+    limits.bucketMs = {1000};
+    limits.bucketCount = {2};
+    limits.eventCount = 16;
+    return limits;
+}
+
 TTrend::TTrend()
     : TTrend(Limits{})
 { }
