@@ -58,14 +58,15 @@ void TTrace::Detach(ITraceListener& listener)
 // A feed took a cycle: the recorder writes it at once, the listeners hear of it with the frame.
 void TTrace::Took(const TrendCycle& cycle)
 {
-    took = &cycle;
+    took = cycle;
+    tookCycle = true;
     recordingFailed = recorder.IsOpen() && !recorder.Write(cycle);
 }
 
 void TTrace::Notify(const TraceNote& note)
 {
     TraceNote told = note;
-    told.cycle = std::exchange(took, nullptr);
+    told.cycle = std::exchange(tookCycle, false) ? &took : nullptr;
     told.recordingFailed = std::exchange(recordingFailed, false);
     for (size_t i = 0; i < listeners.size(); ++i)
         listeners[i]->OnTrace(told);

@@ -70,6 +70,9 @@ private:
     TTrendFeed ownFeed;
     TListenTrendFeed heardFeed;
     std::vector<ITraceListener*> listeners;
-    const TrendCycle* took = nullptr; // the cycle the frame in hand brought, while it is handled
+    // The cycle the frame in hand brought, kept here: a feed may hand over one that lives only
+    // during its call.
+    TrendCycle took;
+    bool tookCycle = false;
     bool recordingFailed = false;
 };
