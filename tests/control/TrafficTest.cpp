@@ -211,6 +211,14 @@ TEST_F(TrafficTest, SaysWhatARequestAndItsAnswerMeanForTheController)
         Answer(20000, FrameOutcome::Ok, {});
         EXPECT_EQ(traffic.Text(Last(), TTraffic::Meaning), c.meaning) << "the answer means what its request means";
     }
+
+    // Over TCP the same write, behind its MBAP header and without a CRC.
+    ByteArray rtu = RequestFrame(16, 501, 1, {2});
+    ByteArray tcp{0x00, 0x07, 0x00, 0x00, 0x00, 0x09};
+    tcp.insert(tcp.end(), rtu.begin(), rtu.end() - 2);
+    Request(0, 16, 501, 1, tcp, true, "127.0.0.1:502", FrameTag{static_cast<int32_t>(StartFirmware), 70, 70});
+    EXPECT_EQ(traffic.Text(Last(), TTraffic::Meaning), "Firmware starten");
+    EXPECT_EQ(traffic.Text(Last(), TTraffic::Link), "127.0.0.1:502");
 }
 
 TEST_F(TrafficTest, ExportsTheGivenFramesAsAlignedTextAndAsCsv)
