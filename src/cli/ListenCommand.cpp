@@ -11,12 +11,12 @@
 #include "Clock.h"
 #include "Console.h"
 #include "KmmCall.h"
-#include "ListenTrendFeed.h"
 #include "Listener.h"
 #include "PcapWriter.h"
 #include "SerialListenPort.h"
 #include "StopSignals.h"
 #include "TcpListenPort.h"
+#include "Trace.h"
 #include "TrendCsv.h"
 
 namespace {
@@ -25,6 +25,33 @@ constexpr int kPollMs = 10;
 constexpr int kConnectTimeoutMs = 2000;
 constexpr uint32_t kLowestBaud = 50;
 constexpr uint32_t kHighestBaud = 4000000;
+
+// Writes each frame heard to the terminal, and into the capture where one is open.
+class TListenLines : public ITraceListener {
+public:
+    TListenLines(bool json, TPcapWriter& pcap, int64_t startWallUs)
+        : json(json)
+        , pcap(pcap)
+        , startWallUs(startWallUs)
+    { }
+    void OnTrace(const TraceNote& note) override
+    {
+        if (note.heard == nullptr)
+            return;
+        const HeardFrame& frame = *note.heard;
+        const std::string line = json ? TListener::JsonLine(frame, 0) : TListener::TextLine(frame, 0);
+        std::fputs((line + '\n').c_str(), stdout);
+        std::fflush(stdout);
+        const RtuEventType type = frame.event.type;
+        if (pcap.IsOpen() && type != RtuEventType::Skipped && type != RtuEventType::NoAnswer)
+            pcap.WriteRtu(startWallUs + frame.event.timeUs, frame.event.bytes);
+    }
+
+private:
+    bool json;
+    TPcapWriter& pcap;
+    int64_t startWallUs;
+};
 
 } // namespace
 
@@ -104,14 +131,12 @@ int TListenCommand::Run(const KmmCall& call)
         return kUsageError;
     }
     // The trends only tell a write that changes a value from one that does not: they stay small.
-    TTrend::Limits small;
-    small.recentMs = 1000;
-    small.bucketMs = {1000};
-    small.bucketCount = {2};
-    small.eventCount = 16;
-    TTrendSources trends(small);
-    TListenTrendFeed trendFeed(trends);
-    TTrendRecorder recorder;
+    TTrace::Options small;
+    small.trafficCapacity = 0;
+    small.heardTrends = TTrend::ChangesOnly();
+    const TRegister noController; // nothing is connected: no own trend
+    TTrace trace(noController, small);
+    TTrendRecorder& recorder = trace.Recorder();
     if (parser.isSet(QStringLiteral("record"))) {
         std::string why;
         if (!recorder.Open(std::filesystem::path(parser.value(QStringLiteral("record")).toStdU16String()),
@@ -120,7 +145,6 @@ int TListenCommand::Run(const KmmCall& call)
                     .arg(parser.value(QStringLiteral("record")), QString::fromLocal8Bit(why.c_str())));
             return kUsageError;
         }
-        trendFeed.onCycle = [&recorder](const TrendCycle& cycle) { recorder.Write(cycle); };
     }
     if (overTcp) {
         // The line's rate and format are the server's; given, they only refine where frames end.
@@ -134,16 +158,10 @@ int TListenCommand::Run(const KmmCall& call)
     const int64_t startUs = SteadyClockMicros();
     const int64_t startWallUs = WallClockMicros();
     auto now = [startUs] { return SteadyClockMicros() - startUs; };
-    TListener listener(
-        [&](const HeardFrame& frame) {
-            const std::string line = json ? TListener::JsonLine(frame, 0) : TListener::TextLine(frame, 0);
-            std::fputs((line + '\n').c_str(), stdout);
-            std::fflush(stdout);
-            const RtuEventType type = frame.event.type;
-            if (pcap.IsOpen() && type != RtuEventType::Skipped && type != RtuEventType::NoAnswer)
-                pcap.WriteRtu(startWallUs + frame.event.timeUs, frame.event.bytes);
-            trendFeed.OnHeard(frame);
-        },
+    TListenLines lines(json, pcap, startWallUs);
+    trace.Attach(lines);
+    const std::string link = port.Location().toStdString();
+    TListener listener([&trace, &link](const HeardFrame& frame) { trace.OnHeard(frame, link); },
         TListener::CharacterUs(baud, format->parity != TSerialListenPort::Parity::None, format->stopBits));
 
     std::optional<TStopSignals> stopSignals(std::in_place);

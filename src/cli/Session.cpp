@@ -9,7 +9,7 @@
 #include <limits>
 #include <thread>
 
-#include "ForeignMasterWatch.h"
+#include "DeviceStack.h"
 #include "FrameObserver.h"
 #include "Ftdi.h"
 #include "Log.h"
@@ -46,10 +46,15 @@ public:
 
 TSession::TSession()
     : log(std::make_unique<TLog>([](const std::string&) {})) // failures come typed, from the manager
-    , driver(std::make_unique<TQtSerialDriver>())
-    , tcp(std::make_unique<TQtTcpClient>())
-    , adapter(std::make_unique<TFtdi>(*log, *driver))
+    , devices(std::make_unique<TDeviceStack>(*log))
+    , driver(devices->SerialDriver())
+    , tcp(devices->TcpClient())
+    , adapter(&devices->Adapter())
 {
+    devices->WatchForeignMaster([](const std::string& line) {
+        std::fputs((line + '\n').c_str(), stderr);
+        std::fflush(stderr);
+    });
     manager = std::make_unique<TManager>(
         *log, *adapter,
         [this](const std::string& line) {
@@ -74,7 +79,8 @@ TSession::~TSession()
     manager.reset();
     if (tcpOpen && tcp->Connected())
         tcp->Disconnect();
-    adapter.reset();
+    adapter = nullptr;
+    devices.reset();
     TLog detach{TLog::LineSink{}};
     log.reset();
 }
@@ -91,7 +97,7 @@ bool TSession::OpenTcp(const QString& host, uint16_t port, TcpFraming framing, Q
     tcpHost = host.toStdString();
     tcpPort = port;
     manager->GetPaket().SetTcpLabel(host.toStdString() + ":" + std::to_string(port));
-    manager->GetPaket().AttachTcp(tcp.get(), framing);
+    manager->GetPaket().AttachTcp(tcp, framing);
     return true;
 }
 
@@ -120,13 +126,7 @@ bool TSession::OpenSerial(const QString& port, int baudIndex, int parityIndex, Q
     serialPort = port.toStdString();
     serialBaud = baudIndex;
     serialParity = parityIndex;
-    foreignWatch = std::make_unique<TForeignMasterWatch>([](const std::string& line) {
-        std::fputs((line + '\n').c_str(), stderr);
-        std::fflush(stderr);
-    });
-    driver->tap = [watch = foreignWatch.get()](const uint8_t* data, size_t n, bool outgoing) {
-        watch->OnBytes(data, n, outgoing, SteadyClockMicros());
-    };
+    devices->ForeignMasterWatched();
     SerialSettings settings;
     adapter->DefaultSettings(settings);
     if (!SelectLine(settings, baudIndex, parityIndex) || !adapter->ApplySettings(settings)) {

@@ -10,7 +10,7 @@
 #include "Paket.h"
 #include "Register.h"
 
-class TForeignMasterWatch;
+class TDeviceStack;
 class TFtdi;
 class TLog;
 class TManager;
@@ -87,10 +87,10 @@ private:
     void Relink(bool answered);
 
     std::unique_ptr<TLog> log;
-    std::unique_ptr<TQtSerialDriver> driver;
-    std::unique_ptr<TQtTcpClient> tcp;
-    std::unique_ptr<TFtdi> adapter;
-    std::unique_ptr<TForeignMasterWatch> foreignWatch; // warns on stderr when a second master talks
+    std::unique_ptr<TDeviceStack> devices; // its foreign-master tap warns on stderr when a second master talks
+    TQtSerialDriver* driver;
+    TQtTcpClient* tcp;
+    TFtdi* adapter;
     std::unique_ptr<TRoleRefusals> roleRefusals; // over TLS only
     TRegister registers;
     std::unique_ptr<TManager> manager;

@@ -21,35 +21,16 @@ namespace {
 constexpr int kTickMs = 10;
 constexpr int kGapsBeforeReconnect = 3; // unanswered cycles in a row before the link is opened anew
 constexpr uint32_t kExtraReadTicks = 150; // the time-out of the read chain's block reads
-constexpr int kFirstChainRow = 5;
-constexpr int kLastStatusRow = 43;
 constexpr int kLargestReadRows = 40; // rows of one read, well below the largest Modbus read
 
-// Whether the read chain reads `row` on this controller: the status block, then the extended
-// block of a BASIC controller or of a standard one from version 4 on.
-bool ChainReads(const TRegister& registers, int row)
+// kmm watch keeps only what it needs to tell a change: the trend stays small however long it
+// runs, and no traffic is kept.
+TTrace::Options SmallTrace()
 {
-    if (row >= kFirstChainRow && row <= kLastStatusRow)
-        return true;
-    for (const Transfer& t : Transfers()) {
-        if (t.job != JobCode::ReadExtended || row < t.first || row > t.last)
-            continue;
-        const bool basic = t.variant == Transfer::Variant::Basic;
-        if (basic ? registers.IsBasic() : !registers.IsBasic() && registers.VersionAtLeast(4))
-            return true;
-    }
-    return false;
-}
-
-// kmm watch keeps only what it needs to tell a change: the trend stays small however long it runs.
-TTrend::Limits SmallTrend()
-{
-    TTrend::Limits limits;
-    limits.recentMs = 1000;
-    limits.bucketMs = {1000};
-    limits.bucketCount = {2};
-    limits.eventCount = 16;
-    return limits;
+    TTrace::Options options;
+    options.trafficCapacity = 0;
+    options.ownTrend = TTrend::ChangesOnly();
+    return options;
 }
 
 // A code's text: German where scripts read it (CSV and JSON), in the chosen language for people.
@@ -83,7 +64,7 @@ TWatch::TWatch(TSession& session, TWatchOptions options, std::function<bool()> r
     : session(session)
     , options(std::move(options))
     , reconnect(std::move(reconnect))
-    , trend(SmallTrend())
+    , trace(session.Registers(), SmallTrace())
     , lastState(kRegisterCount, kTrendUnknown)
 { }
 
@@ -129,9 +110,8 @@ int TWatch::Run()
     if (extraFirst >= 0 && extraLast - extraFirst >= kLargestReadRows)
         extraLast = extraFirst + kLargestReadRows - 1;
 
-    TTrendFeed feed(trend, session.Registers());
-    feed.onCycle = [this](const TrendCycle& cycle) { OnCycle(cycle); };
-    session.Manager().GetPaket().SetFrameObserver(&feed);
+    trace.Attach(*this);
+    session.Manager().GetPaket().SetFrameObserver(&trace);
 
     std::optional<TStopSignals> stopSignals(std::in_place);
     startMs = Now();
@@ -149,6 +129,7 @@ int TWatch::Run()
     tick.stop();
     stopSignals.reset();
     session.Manager().GetPaket().SetFrameObserver(nullptr);
+    trace.Detach(*this);
 
     if (out != stdout) {
         if (std::fclose(out) != 0 && !outFailed) {
@@ -241,6 +222,14 @@ void TWatch::Gap(int64_t nowMs, const QString& why)
         needReconnect = true;
     waitUntilMs = nowMs + backOffMs;
     backOffMs = std::min(backOffMs * 2, kLastBackOffMs);
+}
+
+// Only the read chain's cycles make lines; kmm watch writes nothing.
+void TWatch::OnTrace(const TraceNote& note)
+{
+    if (note.cycle != nullptr
+        && (note.cycle->kind == TrendCycle::Kind::Read || note.cycle->kind == TrendCycle::Kind::Gap))
+        OnCycle(*note.cycle);
 }
 
 void TWatch::OnCycle(const TrendCycle& cycle)

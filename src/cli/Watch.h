@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Catalog.h"
+#include "Trace.h"
 #include "Trend.h"
 
 class TSession;
@@ -23,7 +24,7 @@ struct TWatchOptions {
 // "kmm watch": runs the window's read chain again and again and writes one line per cycle. A
 // lost link is logged, written as a gap and retried with growing pauses; SIGINT and SIGTERM end
 // it with the output complete.
-class TWatch {
+class TWatch : private ITraceListener {
     Q_DECLARE_TR_FUNCTIONS(Kmm)
 
 public:
@@ -38,6 +39,7 @@ public:
 
 private:
     void Tick();
+    void OnTrace(const TraceNote& note) override;
     void OnCycle(const TrendCycle& cycle);
     void Gap(int64_t nowMs, const QString& why);
     void Emit(const TrendCycle& cycle);
@@ -52,7 +54,7 @@ private:
     std::function<bool()> reconnect;
     std::vector<const CatalogEntry*> columns;
     bool basic = false;
-    TTrend trend;
+    TTrace trace; // keeps no traffic, and a small own trend
     std::FILE* out = stdout;
     bool outFailed = false;
     bool stop = false;
@@ -74,5 +76,4 @@ private:
     bool extraDue = false;
     bool extraRunning = false;
     TrendCycle pendingCycle;
-    bool firstCycle = true;
 };

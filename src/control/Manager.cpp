@@ -77,6 +77,15 @@ constexpr Successor kSuccessors[] = {
     {WriteExtendedSettings, nullptr, NoJob},
 };
 
+FrameTag TagOf(JobCode job, int first, int last)
+{
+    FrameTag tag;
+    tag.job = static_cast<int32_t>(job);
+    tag.firstRow = static_cast<int16_t>(first);
+    tag.lastRow = static_cast<int16_t>(last);
+    return tag;
+}
+
 bool Applies(Variant variant, const TRegister& registers)
 {
     switch (variant) {
@@ -158,6 +167,7 @@ void TManager::ScanStep()
     probing = address;
     scanRegisters.InvalidateAll();
     scanRegisters.SetSlaveAddress(address);
+    paket.TagNext(TagOf(ReadIdentity, kIdentityFirst, kIdentityLast));
     paket.ReadRange(&scanRegisters, ProbeTicks(), kIdentityFirst, kIdentityLast);
 }
 
@@ -358,6 +368,7 @@ void TManager::StartJob(JobCode code)
             retry.StartReadBack(image != nullptr);
             image = nullptr;
         }
+        paket.TagNext(TagOf(code, kIdentityFirst, kIdentityLast));
         jobSent = paket.ReadRange(&deviceRegisters, kIdentityTicks, kIdentityFirst, kIdentityLast);
         return;
     }
@@ -420,6 +431,7 @@ bool TManager::StartTransfer(JobCode code, bool bootloader)
         transfer = &t;
         if (t.commandRow >= 0)
             deviceRegisters.SetU16(t.commandRow, t.commandValue);
+        paket.TagNext(TagOf(t.job, t.first, t.last));
         jobSent = t.direction == Direction::Read ? paket.ReadRange(&deviceRegisters, t.timeout, t.first, t.last)
                                                  : paket.WriteRange(&deviceRegisters, t.timeout, t.first, t.last);
         return true;
@@ -443,6 +455,12 @@ void TManager::StartBlock()
         job = NoJob;
         return;
     }
+    FrameTag tag = TagOf(SendBlock, kFirmwareBlockRow, kFirmwareBlockRow);
+    tag.block = static_cast<uint16_t>(image->Position() / TUpdate::kBlockSize);
+    tag.blocks = static_cast<uint16_t>(image->Size() / TUpdate::kBlockSize);
+    if (tag.blocks < tag.block)
+        tag.block = tag.blocks = 0;
+    paket.TagNext(tag);
     jobSent = paket.WriteRange(&deviceRegisters, kBlockTicks, kFirmwareBlockRow, kFirmwareBlockRow);
 }
 
@@ -582,6 +600,7 @@ void TManager::StartBlockCheck()
 {
     job = CheckBlockNumber;
     jobSent = false;
+    paket.TagNext(TagOf(CheckBlockNumber, kBootloaderStateRow, kBlockNumberRow));
     jobSent = paket.ReadRange(&deviceRegisters, kBlockTicks, kBootloaderStateRow, kBlockNumberRow);
 }
 
@@ -613,17 +632,21 @@ std::span<const Transfer> Transfers()
     return kTransfers;
 }
 
-JobCode JobOfTransfer(bool write, int first, int last, uint16_t command)
+bool ChainReads(const TRegister& registers, int row)
 {
-    if (!write && first == kIdentityFirst && last == kIdentityLast)
-        return ReadIdentity;
-    if (write && first == kFirmwareBlockRow && last == kFirmwareBlockRow)
-        return SendBlock;
-    const Direction direction = write ? Direction::Write : Direction::Read;
     for (const Transfer& t : kTransfers) {
-        if (t.direction == direction && t.first == first && t.last == last
-            && (t.commandRow < 0 || t.commandValue == command))
-            return t.job;
+        if ((t.job == ReadStatus || t.job == ReadExtended) && t.mode == Mode::Firmware && row >= t.first
+            && row <= t.last && Applies(t.variant, registers))
+            return true;
     }
-    return NoJob;
+    return false;
+}
+
+bool ChainReadsExtended(const TRegister& registers)
+{
+    for (const Transfer& t : kTransfers) {
+        if (t.job == ReadExtended && t.mode == Mode::Firmware && Applies(t.variant, registers))
+            return true;
+    }
+    return false;
 }

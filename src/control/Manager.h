@@ -199,7 +199,7 @@ struct Transfer {
 // The manager's table of transactions, one row per job, mode and variant.
 std::span<const Transfer> Transfers();
 
-// The job whose transaction moves exactly rows first..last (written when `write`), for the
-// traffic monitor; a command write must carry its job's command value in `command`. The
-// bus scan's identity read counts as ReadIdentity. NoJob when no job moves these rows.
-JobCode JobOfTransfer(bool write, int first, int last, uint16_t command);
+// Whether the read chain reads `row` of this controller in firmware mode: the status block, and
+// the extended block where the controller has one (ChainReadsExtended).
+bool ChainReads(const TRegister& registers, int row);
+bool ChainReadsExtended(const TRegister& registers);

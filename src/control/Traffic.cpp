@@ -5,9 +5,7 @@
 
 #include "Clock.h"
 #include "Csv.h"
-#include "Manager.h"
 #include "ModbusPdu.h"
-#include "Register.h"
 #include "Text.h"
 
 using enum JobCode;
@@ -21,7 +19,10 @@ struct JobText {
 
 constexpr JobText kJobTexts[] = {
     {ReadIdentity, KMM_TEXT("TTraffic", "Identität lesen")},
+    {AwaitBootloader, KMM_TEXT("TTraffic", "Identität lesen")},
+    {ProbeMode, KMM_TEXT("TTraffic", "Identität lesen")},
     {ReadStatus, KMM_TEXT("TTraffic", "Statusblock lesen")},
+    {CheckBlockNumber, KMM_TEXT("TTraffic", "Statusblock lesen")},
     {ReadExtended, KMM_TEXT("TTraffic", "Erweiterten Statusblock lesen")},
     {WriteSettings, KMM_TEXT("TTraffic", "Einstellungen schreiben")},
     {WriteExtendedSettings, KMM_TEXT("TTraffic", "Erweiterte Einstellungen schreiben")},
@@ -134,17 +135,13 @@ void TTraffic::OnFrame(const FrameRecord& frame)
     entry->responseUs = -1;
 
     ++counters.outcomes[static_cast<size_t>(frame.outcome)];
+    entry->job = static_cast<JobCode>(frame.tag.job);
+    entry->block = frame.tag.block;
+    entry->blocks = frame.tag.blocks;
     if (frame.direction == FrameDirection::Request) {
-        Describe(frame, *entry);
         requestUs = frame.timeUs;
-        requestJob = entry->job;
-        requestBlock = entry->block;
-        requestBlocks = entry->blocks;
         return;
     }
-    entry->job = requestJob;
-    entry->block = requestBlock;
-    entry->blocks = requestBlocks;
     if (frame.outcome == FrameOutcome::TimedOut)
         return;
     const int64_t response = frame.timeUs - requestUs;
@@ -155,36 +152,6 @@ void TTraffic::OnFrame(const FrameRecord& frame)
         counters.maxResponseUs = response;
     counters.sumResponseUs += response;
     ++counters.timedAnswers;
-}
-
-// The job by the rows the request moves; a command write is told apart by the value it
-// writes into its command row, which is the last row of every command write.
-void TTraffic::Describe(const FrameRecord& frame, TrafficEntry& entry) const
-{
-    entry.job = NoJob;
-    entry.block = 0;
-    entry.blocks = 0;
-    if (frame.function != kReadHoldingRegisters && frame.function != kWriteMultipleRegisters)
-        return;
-    uint16_t firstRow = 0;
-    uint16_t lastRow = 0;
-    const uint32_t endAddress = frame.start + 2u * frame.quantity;
-    if (endAddress > 0xFFFF || !TRegister::IndexOfAddress(frame.start, firstRow)
-        || !TRegister::IndexOfEndAddress(static_cast<uint16_t>(endAddress), lastRow) || lastRow < firstRow)
-        return;
-    const bool write = frame.function == kWriteMultipleRegisters;
-    uint16_t command = 0;
-    const size_t dataAt = kWriteDataAt + (frame.overTcp ? kMbapHeaderSize : 0);
-    const size_t dataEnd = frame.bytes.size() - (frame.overTcp ? 0 : kCrcSize);
-    if (write && dataEnd >= dataAt + 2 && dataEnd <= frame.bytes.size())
-        command = static_cast<uint16_t>(frame.bytes[dataEnd - 2] << 8 | frame.bytes[dataEnd - 1]);
-    entry.job = JobOfTransfer(write, firstRow, lastRow, command);
-    int32_t sent = 0;
-    int32_t total = 0;
-    if (entry.job == SendBlock && firmwareProgress && firmwareProgress(sent, total) && sent > 0 && total >= sent) {
-        entry.block = static_cast<uint16_t>(sent);
-        entry.blocks = static_cast<uint16_t>(total);
-    }
 }
 
 uint8_t TTraffic::LinkIndex(std::string_view link)
@@ -212,7 +179,6 @@ void TTraffic::Clear()
     ++generation;
     counters = TrafficCounters{};
     started = false;
-    requestJob = NoJob;
 }
 
 const TrafficEntry* TTraffic::At(uint64_t sequence) const

@@ -48,8 +48,8 @@ struct TrafficCounters {
 };
 
 // The traffic monitor's store: keeps the newest frames in a ring of fixed capacity (the
-// oldest fall out and are counted), counts outcomes and response times, and says what a
-// frame means for the controller by the rows it moves. Sequence numbers count every frame
+// oldest fall out and are counted), counts outcomes and response times, and names an engine
+// frame by the job its transaction was tagged with. Sequence numbers count every frame
 // since the last Clear; the entry of sequence s is kept while FirstSequence() <= s < EndSequence().
 class TTraffic : public IFrameObserver {
 public:
@@ -91,9 +91,6 @@ public:
     // The wall-clock time of an entry, microseconds since the epoch.
     int64_t WallTimeUs(const TrafficEntry& entry) const { return startWallUs + (entry.timeUs - startUs); }
 
-    // Where a firmware update stands: blocks handed out so far and in all; false while none runs.
-    std::function<bool(int32_t& sent, int32_t& total)> firmwareProgress;
-
     static bool IsError(FrameOutcome outcome);
     // The German title, a table text: shown through TrText("TTraffic", title).
     static const char* ColumnTitle(int column);
@@ -112,7 +109,6 @@ public:
 
 private:
     uint8_t LinkIndex(std::string_view link);
-    void Describe(const FrameRecord& frame, TrafficEntry& entry) const;
 
     size_t capacity;
     WallClock wallClock;
@@ -127,7 +123,4 @@ private:
     int64_t startUs = 0; // its time stamp ...
     int64_t startWallUs = 0; // ... and the wall-clock time then
     int64_t requestUs = 0;
-    JobCode requestJob = JobCode::NoJob;
-    uint16_t requestBlock = 0;
-    uint16_t requestBlocks = 0;
 };

@@ -107,6 +107,16 @@ std::string TrendUnit(const CatalogEntry& entry, bool basic)
     return label.substr(open + 1, close - open - 1);
 }
 
+TTrend::Limits TTrend::ChangesOnly()
+{
+    Limits limits;
+    limits.recentMs = 1000;
+    limits.bucketMs = {1000};
+    limits.bucketCount = {2};
+    limits.eventCount = 16;
+    return limits;
+}
+
 TTrend::TTrend()
     : TTrend(Limits{})
 { }
@@ -522,23 +532,20 @@ void TTrendFeed::OnFrame(const FrameRecord& frame)
 {
     if (next != nullptr)
         next->OnFrame(frame);
-    const bool write = frame.function == kWriteMultipleRegisters;
-    if (frame.direction != FrameDirection::Answer || (frame.function != kReadHoldingRegisters && !write))
-        return;
-    uint16_t first = 0;
-    uint16_t end = 0;
+    const auto job = static_cast<JobCode>(frame.tag.job);
+    const int first = frame.tag.firstRow;
+    const int end = frame.tag.lastRow;
     uint8_t slave = 0;
-    if (!TRegister::IndexOfAddress(frame.start, first)
-        || !TRegister::IndexOfEndAddress(static_cast<uint16_t>(frame.start + 2 * frame.quantity), end)
-        || !registers.GetSlaveAddress(slave) || slave != frame.slave)
+    if (frame.direction != FrameDirection::Answer || first < 0 || !registers.GetSlaveAddress(slave)
+        || slave != frame.slave)
         return;
-    if (write) {
+    if (frame.function == kWriteMultipleRegisters) {
         if (frame.outcome == FrameOutcome::Ok)
             Written(first, end);
         return;
     }
-    const JobCode job = JobOfTransfer(false, first, end, 0);
-    if (job != JobCode::ReadStatus && job != JobCode::ReadExtended)
+    // The bootloader's status rows are read again when a retry checks the block number.
+    if (job != JobCode::ReadStatus && job != JobCode::ReadExtended && job != JobCode::CheckBlockNumber)
         return;
     const int64_t now = wallClock();
     const bool ok = frame.outcome == FrameOutcome::Ok;
@@ -602,6 +609,6 @@ bool TTrendCycles::Answer(const TRegister& registers, int64_t timeMs, int firstR
             cycle.values[static_cast<size_t>(row)] = value;
     }
     // The chain reads the extended block after the status only where the controller has one.
-    const bool extendedFollows = registers.IsBasic() || registers.VersionAtLeast(4);
+    const bool extendedFollows = ChainReadsExtended(registers);
     return !status || !extendedFollows;
 }

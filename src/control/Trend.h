@@ -68,6 +68,9 @@ public:
         std::vector<size_t> bucketCount = {86400, 43200}; // buckets a level keeps before folding on
         size_t eventCount = 200000;
     };
+    // For a trend that only has to tell a change from none: it stays small however long it runs.
+    static Limits ChangesOnly();
+
     TTrend();
     explicit TTrend(Limits limits);
 

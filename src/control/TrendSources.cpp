@@ -18,6 +18,11 @@ TTrendSources::TTrendSources(TTrend::Limits limits)
     : heardLimits(std::move(limits))
 { }
 
+TTrendSources::TTrendSources(TTrend::Limits ownLimits, TTrend::Limits limits)
+    : heardLimits(std::move(limits))
+    , own(std::move(ownLimits))
+{ }
+
 TTrend& TTrendSources::Heard(uint8_t slave)
 {
     std::unique_ptr<TTrend>& trend = heard[slave];

@@ -16,6 +16,7 @@ public:
 
     TTrendSources();
     explicit TTrendSources(TTrend::Limits heardLimits);
+    TTrendSources(TTrend::Limits ownLimits, TTrend::Limits heardLimits);
 
     TTrend& Own() { return own; }
     const TTrend& Own() const { return own; }

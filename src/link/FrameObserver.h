@@ -25,6 +25,17 @@ enum class FrameOutcome : uint8_t {
 };
 constexpr int kFrameOutcomeCount = static_cast<int>(FrameOutcome::Dropped) + 1;
 
+// Who started a transaction and what for, as the one that started it names it: it travels
+// unchanged in every frame record of that transaction, so no observer has to guess it back
+// from the bytes. The engine never reads it.
+struct FrameTag {
+    int32_t job = 0; // the starter's job code; 0: none (untagged)
+    int16_t firstRow = -1; // the register rows the transaction moves; -1: none
+    int16_t lastRow = -1;
+    uint16_t block = 0; // firmware block `block` of `blocks`; 0: not a block
+    uint16_t blocks = 0;
+};
+
 // One frame as the transaction engine saw it. Slave, function, start and quantity are
 // those of the request the frame belongs to. The bytes are exactly those on the wire
 // (with the MBAP header over TCP); they and the link name live only during the call.
@@ -41,6 +52,7 @@ struct FrameRecord {
     std::string_view link; // adapter name or host:port
     std::span<const uint8_t> bytes;
     std::string_view meaning; // set for frames heard on the bus: what they mean for the controller
+    FrameTag tag; // the transaction's tag; heard frames have none
 };
 
 // Sees every frame the engine sends and every answer it evaluates, from inside Tick:

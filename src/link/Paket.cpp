@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <span>
+#include <utility>
 
 namespace {
 constexpr int32_t kQuietTicks = 3; // ticks without new bytes that end a response
@@ -43,6 +44,7 @@ bool TPaket::PrepareRange(
 
 bool TPaket::ReadRange(TRegister* registers, uint32_t timeout, int first, int last)
 {
+    const FrameTag given = std::exchange(nextTag, FrameTag{});
     uint16_t start = 0;
     uint16_t quantity = 0;
     uint8_t slave = 0;
@@ -53,7 +55,7 @@ bool TPaket::ReadRange(TRegister* registers, uint32_t timeout, int first, int la
     modbus.BuildReadRequest(next, frame);
     // The request is taken over only once it is sent: a refused request must not
     // change what the transaction still in progress is checked against.
-    if (!Send(frame, timeout))
+    if (!Send(frame, timeout, given))
         return false;
     request = next;
     return true;
@@ -61,6 +63,7 @@ bool TPaket::ReadRange(TRegister* registers, uint32_t timeout, int first, int la
 
 bool TPaket::WriteRange(TRegister* registers, uint32_t timeout, int first, int last)
 {
+    const FrameTag given = std::exchange(nextTag, FrameTag{});
     uint16_t start = 0;
     uint16_t quantity = 0;
     uint8_t slave = 0;
@@ -73,7 +76,7 @@ bool TPaket::WriteRange(TRegister* registers, uint32_t timeout, int first, int l
     ByteArray frame;
     if (!modbus.BuildWriteRequest(next, frame))
         return false;
-    if (!Send(frame, timeout))
+    if (!Send(frame, timeout, given))
         return false;
     writeData = std::move(data);
     next.data = &writeData;
@@ -81,13 +84,15 @@ bool TPaket::WriteRange(TRegister* registers, uint32_t timeout, int first, int l
     return true;
 }
 
-bool TPaket::Send(const ByteArray& frame, uint32_t timeout)
+bool TPaket::Send(const ByteArray& frame, uint32_t timeout, const FrameTag& given)
 {
     // An attached client that has lost its connection blocks the adapter until it is detached.
     if (!Port().IsOpen())
         return false;
     if (state == PaketState::Awaiting)
         return false;
+    // Frames still reported before this request goes out (late bytes) keep the last tag.
+    sendingTag = given;
     if (pacing.byWire)
         return SendByWire(frame, timeout);
     if (pacing.delayMs != 0 && clock() < NextSendUs()) {
@@ -509,6 +514,7 @@ void TPaket::ReportRequest(const ByteArray& frame, const ByteArray& wire, bool o
 {
     requestOverTcp = overTcp;
     requestViaClient = viaClient;
+    tag = sendingTag;
     FrameRecord record;
     record.timeUs = clock();
     lastByteUs = record.timeUs;
@@ -565,6 +571,7 @@ void TPaket::ReportTimeout()
 void TPaket::Report(FrameRecord& record, bool overTcp)
 {
     record.overTcp = overTcp;
+    record.tag = tag;
     if (record.direction == FrameDirection::Answer) {
         record.slave = request.slaveAddress;
         record.function = static_cast<uint8_t>(request.functionCode);

@@ -52,6 +52,9 @@ public:
     // target; true when the request was sent. Refusals send nothing.
     bool ReadRange(TRegister* target, uint32_t timeoutTicks, int first, int last);
     bool WriteRange(TRegister* target, uint32_t timeoutTicks, int first, int last);
+    // The tag of the next ReadRange or WriteRange, carried by every frame record of that
+    // transaction; a transaction started without one is untagged.
+    void TagNext(const FrameTag& tag) { nextTag = tag; }
 
     void Tick();
     void Reset();
@@ -92,7 +95,7 @@ public:
 
 private:
     bool PrepareRange(TRegister* target, int first, int last, uint16_t& start, uint16_t& quantity, uint8_t& slave);
-    bool Send(const ByteArray& frame, uint32_t timeoutTicks);
+    bool Send(const ByteArray& frame, uint32_t timeoutTicks, const FrameTag& given);
     bool WriteTicked(const ByteArray& frame);
     bool WriteRequest(const ByteArray& frame);
     bool Mbap() const { return tcpPort.Attached() && tcpFraming == TcpFraming::Mbap; }
@@ -138,6 +141,9 @@ private:
     uint32_t tcpChanges = 0;
 
     IFrameObserver* observer = nullptr;
+    FrameTag nextTag;
+    FrameTag sendingTag; // of the request accepted last, until it goes out
+    FrameTag tag; // of the request that went out last
     FrameClock clock;
     std::string adapterLabel;
     std::string tcpLabel;

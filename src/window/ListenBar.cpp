@@ -12,7 +12,7 @@
 #include "Listener.h"
 #include "SerialListenPort.h"
 #include "TcpListenPort.h"
-#include "Traffic.h"
+#include "Trace.h"
 
 namespace {
 
@@ -28,9 +28,9 @@ int64_t MonotonicMicros()
 
 } // namespace
 
-TListenBar::TListenBar(TTraffic& store, QWidget* parent)
+TListenBar::TListenBar(TTrace& heardTrace, QWidget* parent)
     : QWidget(parent)
-    , traffic(store)
+    , trace(heardTrace)
 {
     setObjectName(QStringLiteral("ListenBar"));
     portBox = new QComboBox(this);
@@ -157,13 +157,7 @@ bool TListenBar::Start()
     linkName = QStringLiteral("Mithören ") + chosen;
     link = linkName.toStdString();
     const uint32_t baud = static_cast<uint32_t>(baudBox->currentText().toUInt());
-    listener = std::make_unique<TListener>(
-        [this](const HeardFrame& frame) {
-            if (frame.event.type != RtuEventType::Skipped)
-                traffic.OnFrame(TListener::Record(frame, link));
-            if (onHeard)
-                onHeard(frame);
-        },
+    listener = std::make_unique<TListener>([this](const HeardFrame& frame) { trace.OnHeard(frame, link); },
         TListener::CharacterUs(baud, format.parity != TSerialListenPort::Parity::None, format.stopBits));
     pollTimer->start();
     ShowState();

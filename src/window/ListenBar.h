@@ -13,7 +13,7 @@ class QTimer;
 class TListener;
 struct HeardFrame;
 class IListenSource;
-class TTraffic;
+class TTrace;
 
 // "Mithören": listens on a serial port opened for reading only, or through a serial device
 // server (HOST:PORT typed into the port box) over a TCP connection that is never written to,
@@ -23,7 +23,7 @@ class TListenBar : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TListenBar(TTraffic& traffic, QWidget* parent = nullptr);
+    explicit TListenBar(TTrace& trace, QWidget* parent = nullptr);
     ~TListenBar() override;
 
     // The window's adapter list (the --port entries included); the port its own RTU link
@@ -31,8 +31,6 @@ public:
     std::function<QStringList()> ports;
     std::function<QString()> ownPort;
     std::function<void(const QString& message)> showError;
-    // Every frame heard, decoded, for the trends of the slaves heard.
-    std::function<void(const HeardFrame& frame)> onHeard;
 
     bool IsListening() const;
     // Starts listening on the port, baud rate and line format chosen; false (and the error box) when refused.
@@ -53,7 +51,7 @@ private:
     void Poll();
     void ShowState();
 
-    TTraffic& traffic;
+    TTrace& trace;
     QComboBox* portBox;
     QComboBox* baudBox;
     QComboBox* formatBox;

@@ -21,6 +21,7 @@
 #include "PcapWriter.h"
 #include "SaveFile.h"
 #include "SaveFileDialog.h"
+#include "Trace.h"
 #include "Traffic.h"
 #include "TrafficDelegate.h"
 #include "TrafficModel.h"
@@ -72,10 +73,10 @@ QString Ms(double us)
 
 } // namespace
 
-TTrafficWindow::TTrafficWindow(TTraffic& store, QWidget* parent)
+TTrafficWindow::TTrafficWindow(TTrace& trace, QWidget* parent)
     : QWidget(parent, Qt::Window)
-    , traffic(store)
-    , model(new TTrafficModel(store, this))
+    , traffic(trace.Traffic())
+    , model(new TTrafficModel(traffic, this))
 {
     setObjectName(QStringLiteral("TrafficWindow"));
     resize(1280, 600);
@@ -102,7 +103,7 @@ TTrafficWindow::TTrafficWindow(TTraffic& store, QWidget* parent)
     saveCsvButton->setObjectName(QStringLiteral("SaveCsvButton"));
     savePcapButton = new QPushButton(this);
     savePcapButton->setObjectName(QStringLiteral("SavePcapButton"));
-    listenBar = new TListenBar(store, this);
+    listenBar = new TListenBar(trace, this);
 
     auto* tools = new QHBoxLayout;
     showLabel = new QLabel(this);

@@ -13,6 +13,7 @@ class QPushButton;
 class QSpinBox;
 class QTableView;
 class QTimer;
+class TTrace;
 class TTraffic;
 class TTrafficModel;
 class TListenBar;
@@ -24,7 +25,7 @@ class TTrafficWindow : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TTrafficWindow(TTraffic& traffic, QWidget* parent = nullptr);
+    explicit TTrafficWindow(TTrace& trace, QWidget* parent = nullptr);
     ~TTrafficWindow() override;
 
     // The save dialog (in: a proposed name, out: the chosen path; false on cancel) and the

@@ -31,10 +31,9 @@
 #include "ChoiceKeys.h"
 #include "Clock.h"
 #include "Convert.h"
-#include "ForeignMasterWatch.h"
+#include "DeviceStack.h"
 #include "Ftdi.h"
 #include "ListenBar.h"
-#include "ListenTrendFeed.h"
 #include "Log.h"
 #include "LogList.h"
 #include "MainMenu.h"
@@ -127,18 +126,6 @@ TForm1::TForm1(IFtdiDriver* injectedDriver, ITcpClient* injectedClient, QWidget*
     ApplyDesignExtras();
     variantCaptionLabels = FindVariantCaptionLabels(this);
 
-    if (!injectedDriver) {
-        auto own = std::make_unique<TQtSerialDriver>();
-        serialDriver = own.get();
-        ownDriver = std::move(own);
-        injectedDriver = ownDriver.get();
-    }
-    if (!injectedClient) {
-        ownTcpClient = std::make_unique<TQtTcpClient>();
-        injectedClient = ownTcpClient.get();
-    }
-    driver = injectedDriver;
-    IdTCPClient1 = injectedClient;
     tls.askPassphrase
         = [this](const QString& keyFile, QString& passphrase) { return AskPassphraseInBox(this, keyFile, passphrase); };
 
@@ -153,14 +140,12 @@ TForm1::TForm1(IFtdiDriver* injectedDriver, ITcpClient* injectedClient, QWidget*
 
     TLogModel* logLines = &ui->LogMemo->Model();
     log = std::make_unique<TLog>([logLines](const std::string& line) { logLines->Append(line, WallClockMillis()); });
-    adapter = std::make_unique<TFtdi>(*log, *driver);
-    if (serialDriver != nullptr) {
-        foreignWatch
-            = std::make_unique<TForeignMasterWatch>([this](const std::string& line) { log->Write(kLogWindow, line); });
-        serialDriver->tap = [watch = foreignWatch.get()](const uint8_t* data, size_t n, bool outgoing) {
-            watch->OnBytes(data, n, outgoing, SteadyClockMicros());
-        };
-    }
+    devices = std::make_unique<TDeviceStack>(*log, injectedDriver, injectedClient);
+    driver = &devices->Driver();
+    serialDriver = devices->SerialDriver();
+    IdTCPClient1 = &devices->Client();
+    adapter = &devices->Adapter();
+    devices->WatchForeignMaster([this](const std::string& line) { log->Write(kLogWindow, line); });
     for (size_t i = 0; i < rgbwCells.size(); ++i)
         rgbwCells[i] = std::make_unique<TRGBW>(
             Child<QLabel>(this, kRgbwCells[i].swatch), Child<QLineEdit>(this, kRgbwCells[i].whiteEdit));
@@ -180,22 +165,9 @@ TForm1::TForm1(IFtdiDriver* injectedDriver, ITcpClient* injectedClient, QWidget*
     update = std::make_unique<TUpdate>(
         ProgressSink{[progress](int64_t maximum) { progress->setMaximum(static_cast<int>(maximum)); },
             [progress](int64_t position) { progress->setValue(static_cast<int>(position)); }});
-    traffic = std::make_unique<TTraffic>();
-    traffic->firmwareProgress = [image = update.get()](int32_t& sent, int32_t& total) {
-        if (!image->IsHeld())
-            return false;
-        sent = static_cast<int32_t>(image->Position() / TUpdate::kBlockSize);
-        total = static_cast<int32_t>(image->Size() / TUpdate::kBlockSize);
-        return true;
-    };
-    trends = std::make_unique<TTrendSources>();
-    recorder = std::make_unique<TTrendRecorder>();
-    trendFeed = std::make_unique<TTrendFeed>(trends->Own(), deviceRegisters, traffic.get());
-    trendFeed->onCycle = [this](const TrendCycle& cycle) { TrendCycleArrived(cycle); };
-    trendFeed->onWrite = [this](const TrendCycle& cycle) { TrendCycleArrived(cycle); };
-    listenFeed = std::make_unique<TListenTrendFeed>(*trends);
-    listenFeed->onCycle = [this](const TrendCycle& cycle) { TrendCycleArrived(cycle); };
-    manager->GetPaket().SetFrameObserver(trendFeed.get());
+    trace = std::make_unique<TTrace>(deviceRegisters);
+    trace->Attach(*this);
+    manager->GetPaket().SetFrameObserver(trace.get());
 
     WireEvents();
     Timer1->start(); // ticks start only once everything above exists
@@ -225,9 +197,8 @@ TForm1::~TForm1()
     binder.reset();
     for (auto& cell : rgbwCells)
         cell.reset();
-    if (serialDriver != nullptr)
-        serialDriver->tap = nullptr;
-    adapter.reset();
+    adapter = nullptr;
+    devices.reset();
     // The log's destination is program-wide: stop it from pointing at the dying log list.
     TLog detach{TLog::LineSink{}};
     log.reset();
@@ -621,8 +592,7 @@ void TForm1::SpeedButton8Click()
     Remember(ChoiceKeys::kRtuAdapter, rememberedAdapter);
     Remember(ChoiceKeys::kRtuBaud, baud);
     Remember(ChoiceKeys::kRtuParity, parity);
-    if (foreignWatch)
-        foreignWatch->Reset(); // a new connection: warn again
+    devices->ForeignMasterWatched(); // a new connection: warn again
     if (!adapter->Open(selected.first()->text().toStdString())) {
         ExplainOpenFailure();
         return;
@@ -807,7 +777,7 @@ void TForm1::IdTCPClient1Connected()
 void TForm1::IdTCPClient1Disconnected()
 {
     SetTcpState(QT_TR_NOOP("Verbindung getrennt."));
-    trends->Own().Gap(WallClockMillis());
+    trace->Trends().Own().Gap(WallClockMillis());
     manager->GetPaket().DetachTcp();
     ShowTcpFraming();
 }

@@ -14,6 +14,7 @@
 #include "Language.h"
 #include "Register.h"
 #include "TlsDialog.h"
+#include "Trace.h"
 
 class IFtdiDriver;
 class ITcpClient;
@@ -23,23 +24,15 @@ class QSettings;
 class QMenuBar;
 class QTimer;
 class TAusgabe;
-class TForeignMasterWatch;
+class TDeviceStack;
 class TFtdi;
 class TLog;
 class TManager;
 class TQtSerialDriver;
 struct TStartOptions;
 class TRGBW;
-class TTraffic;
 class TTrafficWindow;
-class TTrend;
-class TTrendFeed;
-class TTrendSources;
-class TListenTrendFeed;
-struct HeardFrame;
-class TTrendRecorder;
 class TTrendWindow;
-struct TrendCycle;
 class TUpdate;
 
 namespace Ui {
@@ -49,7 +42,7 @@ class TForm1;
 // The program's one window: builds every object of the device logic, wires them to
 // the controls of Unit1.ui and turns clicks into requests for the device manager.
 // Nothing here waits for the controller; the 10 ms Timer1 drives everything.
-class TForm1 : public QWidget {
+class TForm1 : public QWidget, private ITraceListener {
     Q_OBJECT
 
 public:
@@ -68,12 +61,12 @@ public:
 
     TManager& Manager() { return *manager; }
     // The frames of the transaction engine, kept from the start; shown by "Datenverkehr...".
-    TTraffic& Traffic() { return *traffic; }
+    TTraffic& Traffic() { return trace->Traffic(); }
     // Null until "Datenverkehr..." first opens it.
     TTrafficWindow* TrafficWindow() { return trafficWindow; }
     // What the window's reads reported over time, shown by "Verlauf..."; null until first opened.
     TTrend& Trend();
-    TTrendSources& Trends() { return *trends; }
+    TTrendSources& Trends() { return trace->Trends(); }
     TTrendWindow* TrendWindow() { return trendWindow; }
     // Starts writing every cycle to `path`; false (and the error box) when it cannot be written.
     bool StartRecording(const QString& path);
@@ -179,23 +172,22 @@ private:
     void RememberMonitor();
     void ExplainOpenFailure();
     void BuildMenu();
-    void TrendCycleArrived(const TrendCycle& cycle);
-    void Heard(const HeardFrame& frame);
+    // A frame passed the trace: a cycle the trends took is shown, a failed recording said.
+    void OnTrace(const TraceNote& note) override;
     void RememberTrend();
     void ShowRecordingState();
 
     std::unique_ptr<Ui::TForm1> ui;
     std::array<QLabel*, 10> variantCaptionLabels{}; // the captions the relabel operations set
-    std::unique_ptr<IFtdiDriver> ownDriver;
     TQtSerialDriver* serialDriver = nullptr; // the own driver, which can tell why a port did not open
-    std::unique_ptr<ITcpClient> ownTcpClient;
-    IFtdiDriver* driver;
+    IFtdiDriver* driver = nullptr;
     ITcpClient* IdTCPClient1 = nullptr;
     QTimer* Timer1;
     QTimer* Timer2;
 
     std::unique_ptr<TLog> log;
-    std::unique_ptr<TFtdi> adapter;
+    std::unique_ptr<TDeviceStack> devices; // driver, TCP client, adapter and foreign-master tap
+    TFtdi* adapter = nullptr;
     std::unique_ptr<TAusgabe> binder;
     TRegister deviceRegisters;
     std::array<std::unique_ptr<TRGBW>, 4> rgbwCells;
@@ -210,18 +202,14 @@ private:
     bool scanProgressShown = false;
     int progressMaximum = 0; // the bar's maximum before a scan took it over
 
-    std::unique_ptr<TTraffic> traffic;
+    // The traffic ring, the trends (own and each slave heard) and the recorder.
+    std::unique_ptr<TTrace> trace;
     TTrafficWindow* trafficWindow = nullptr;
-    std::unique_ptr<TTrendSources> trends; // the own connection's, and each slave heard while listening
-    std::unique_ptr<TListenTrendFeed> listenFeed;
-    std::unique_ptr<TTrendFeed> trendFeed; // sees the engine's frames first, then hands them to the monitor
-    std::unique_ptr<TTrendRecorder> recorder;
     TTrendWindow* trendWindow = nullptr;
     QMenuBar* menuBar = nullptr;
     QAction* updateRetriesEntry = nullptr; // checked: an update repeats failed steps
     bool rtuOverTcp = false; // the TCP tab speaks RTU frames to a serial device server
     void ShowTcpFraming();
-    std::unique_ptr<TForeignMasterWatch> foreignWatch; // over the own driver only
     std::map<std::string, std::pair<QString, QString>> tcpEnds; // local and peer "address:port" by link name
     std::string connectingTcpLabel;
     TlsChoice tls;

@@ -12,7 +12,6 @@
 
 #include "Ausgabe.h"
 #include "ChoiceKeys.h"
-#include "ListenTrendFeed.h"
 #include "LogList.h"
 #include "Manager.h"
 #include "SaveFile.h"
@@ -103,20 +102,18 @@ void TForm1::MenuLoadSettingsClick()
 
 TTrend& TForm1::Trend()
 {
-    return trends->Own();
+    return trace->Trends().Own();
 }
 
-void TForm1::Heard(const HeardFrame& frame)
+void TForm1::OnTrace(const TraceNote& note)
 {
-    listenFeed->OnHeard(frame);
-}
-
-void TForm1::TrendCycleArrived(const TrendCycle& cycle)
-{
+    if (note.cycle == nullptr)
+        return;
     if (trendWindow != nullptr)
         trendWindow->TrendChanged();
-    if (!recorder->IsOpen() || recorder->Write(cycle))
+    if (!note.recordingFailed)
         return;
+    const TTrendRecorder* recorder = &trace->Recorder();
     // Called from inside a tick: the box opens once the tick is over, and polling goes on.
     const QString message = tr("Aufzeichnung beendet: \"%1\" kann nicht weiter geschrieben werden: %2")
                                 .arg(QString::fromStdU16String(recorder->Path().u16string()),
@@ -127,13 +124,13 @@ void TForm1::TrendCycleArrived(const TrendCycle& cycle)
 
 void TForm1::ShowRecordingState()
 {
-    findChild<QAction*>(QStringLiteral("ActionRecordStart"))->setEnabled(!recorder->IsOpen());
-    findChild<QAction*>(QStringLiteral("ActionRecordStop"))->setEnabled(recorder->IsOpen());
+    findChild<QAction*>(QStringLiteral("ActionRecordStart"))->setEnabled(!trace->Recorder().IsOpen());
+    findChild<QAction*>(QStringLiteral("ActionRecordStop"))->setEnabled(trace->Recorder().IsOpen());
 }
 
 bool TForm1::IsRecording() const
 {
-    return recorder->IsOpen();
+    return trace->Recorder().IsOpen();
 }
 
 bool TForm1::StartRecording(const QString& path)
@@ -146,7 +143,7 @@ bool TForm1::StartRecording(const QString& path)
         columns = AllTrendColumns();
     }
     std::string reason;
-    const bool opened = recorder->Open(
+    const bool opened = trace->Recorder().Open(
         std::filesystem::path(path.toStdU16String()), RecordingColumns(std::move(columns)), basic, reason);
     ShowRecordingState();
     if (!opened)
@@ -169,7 +166,7 @@ void TForm1::MenuRecordStartClick()
 
 void TForm1::MenuRecordStopClick()
 {
-    recorder->Close();
+    trace->Recorder().Close();
     ShowRecordingState();
 }
 

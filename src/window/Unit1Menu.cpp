@@ -171,7 +171,7 @@ void TForm1::MenuQuitClick()
 void TForm1::MenuTrafficClick()
 {
     if (trafficWindow == nullptr) {
-        trafficWindow = new TTrafficWindow(*traffic, this);
+        trafficWindow = new TTrafficWindow(*trace, this);
         trafficWindow->installEventFilter(this);
         trafficWindow->tcpEndpoints = [this](const std::string& link, QString& local, QString& peer) {
             const auto found = tcpEnds.find(link);
@@ -195,7 +195,6 @@ void TForm1::MenuTrafficClick()
             return names;
         };
         listen.ownPort = [this] { return adapter->IsOpen() ? rememberedAdapter : QString(); };
-        listen.onHeard = [this](const HeardFrame& frame) { Heard(frame); };
         listen.RefreshPorts();
         if (choices) {
             const auto number = [this](const char* key) -> std::optional<int> {
@@ -220,7 +219,7 @@ void TForm1::MenuAboutClick()
 void TForm1::MenuTrendClick()
 {
     if (trendWindow == nullptr) {
-        trendWindow = new TTrendWindow(*trends, true, this);
+        trendWindow = new TTrendWindow(trace->Trends(), true, this);
         trendWindow->showError = showError;
         trendWindow->chooseSaveFile = chooseSaveFile;
         trendWindow->installEventFilter(this);

@@ -7,6 +7,7 @@
 
 #include "EnglishTexts.h"
 #include "Frames.h"
+#include "JobCode.h"
 #include "Listener.h"
 #include "Register.h"
 #include "Traffic.h"
@@ -43,6 +44,7 @@ TTraffic& TrafficWithOneRequest()
     static TTraffic traffic(4, [] { return int64_t{0}; });
     traffic.Clear();
     FrameRecord request;
+    request.tag = FrameTag{static_cast<int32_t>(JobCode::ReadIdentity), 0, 4}; // as the manager tags it
     request.slave = 2;
     request.function = 3;
     request.start = 1;

@@ -118,6 +118,70 @@ protected:
     int ticks = 0;
 };
 
+// Keeps the tag of every frame the engine reports, with its direction and outcome.
+struct TagLog : IFrameObserver {
+    struct Seen {
+        FrameDirection direction;
+        FrameOutcome outcome;
+        JobCode job;
+        int first;
+        int last;
+        int block;
+        int blocks;
+        bool operator==(const Seen&) const = default;
+    };
+    void OnFrame(const FrameRecord& f) override
+    {
+        seen.push_back({f.direction, f.outcome, static_cast<JobCode>(f.tag.job), f.tag.firstRow, f.tag.lastRow,
+            f.tag.block, f.tag.blocks});
+    }
+    std::vector<Seen> seen;
+};
+
+void PrintTo(const TagLog::Seen& s, std::ostream* os)
+{
+    *os << (s.direction == FrameDirection::Request ? "request" : "answer") << " outcome " << static_cast<int>(s.outcome)
+        << " job " << s.job << " rows " << s.first << ".." << s.last << " block " << s.block << "/" << s.blocks;
+}
+
+constexpr auto kRequest = FrameDirection::Request;
+constexpr auto kAnswer = FrameDirection::Answer;
+
+// The manager names each transaction when it starts it; the request and its answer (or its
+// time-out) carry that name, so that nobody has to guess the job back from the rows.
+TEST_F(ManagerTest, EveryFrameOfATransactionCarriesTheTagOfTheJobThatStartedIt)
+{
+    TagLog tags;
+    manager.GetPaket().SetFrameObserver(&tags);
+    ConnectTo(kStandard4);
+    using S = TagLog::Seen;
+    const FrameOutcome sent = FrameOutcome::Sent;
+    const FrameOutcome ok = FrameOutcome::Ok;
+    EXPECT_EQ(tags.seen,
+        (std::vector<S>{{kRequest, sent, ReadIdentity, 0, 4, 0, 0}, {kAnswer, ok, ReadIdentity, 0, 4, 0, 0},
+            {kRequest, sent, ReadStatus, 5, 43, 0, 0}, {kAnswer, ok, ReadStatus, 5, 43, 0, 0},
+            {kRequest, sent, ReadExtended, 47, 61, 0, 0}, {kAnswer, ok, ReadExtended, 47, 61, 0, 0}}));
+
+    tags.seen.clear();
+    controller.answer = InMemoryController::Answer::Silent;
+    manager.RequestJob(ResetFault);
+    RunUntilSettled();
+    EXPECT_EQ(tags.seen,
+        (std::vector<S>{
+            {kRequest, sent, ResetFault, 45, 45, 0, 0}, {kAnswer, FrameOutcome::TimedOut, ResetFault, 45, 45, 0, 0}}));
+
+    // A transaction started past the manager is untagged, not taken for the manager's last one.
+    tags.seen.clear();
+    controller.answer = InMemoryController::Answer::Normal;
+    ASSERT_TRUE(manager.GetPaket().ReadRange(&deviceRegisters, 100, 5, 43));
+    RunUntilSettled();
+    ASSERT_EQ(tags.seen.size(), 2u);
+    EXPECT_EQ(tags.seen[0].job, NoJob);
+    EXPECT_EQ(tags.seen[1].job, NoJob);
+    EXPECT_EQ(tags.seen[1].first, -1);
+    manager.GetPaket().SetFrameObserver(nullptr);
+}
+
 constexpr auto kBootloaderStartWithoutImage = static_cast<JobCode>(-1); // StartUpdate without an image
 
 struct MemoryValue {
@@ -1003,6 +1067,26 @@ TEST_F(ManagerRetryTest, LogLinesStatusAndRetryCauseComeInTheInstalledLanguageWi
     EXPECT_EQ(retries[0].action, "block not taken, sent again");
     EXPECT_NE(std::find(statuses.begin(), statuses.end(), "Sending update packets..."), statuses.end());
     EXPECT_EQ(manager.Failure().text, "No or faulty response from the device.");
+}
+
+TEST_F(ManagerUpdateTest, EachBlockIsTaggedWithItsNumberOfTheImagesBlocks)
+{
+    ConnectTo(kBootloader);
+    TagLog tags;
+    manager.GetPaket().SetFrameObserver(&tags);
+    ASSERT_TRUE(image.Load(path));
+    ASSERT_TRUE(manager.StartUpdate(&image));
+    RunUntilSettled();
+    manager.GetPaket().SetFrameObserver(nullptr);
+    std::vector<std::pair<int, int>> blocks;
+    for (const TagLog::Seen& s : tags.seen) {
+        if (s.job == SendBlock) {
+            EXPECT_EQ(s.first, kFirmwareBlockRow);
+            blocks.emplace_back(s.block, s.blocks);
+        }
+    }
+    // The image's two blocks, each told by its request and its answer.
+    EXPECT_EQ(blocks, (std::vector<std::pair<int, int>>{{1, 2}, {1, 2}, {2, 2}, {2, 2}}));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "Crc16.h"
 #include "Frames.h"
+#include "JobCode.h"
 #include "Traffic.h"
 
 namespace {
@@ -42,9 +43,11 @@ protected:
     }
 
     void Request(int64_t timeUs, uint8_t function, uint16_t start, uint16_t quantity, const ByteArray& bytes,
-        bool overTcp = false, std::string_view link = "/dev/ttyUSB0")
+        bool overTcp = false, std::string_view link = "/dev/ttyUSB0", FrameTag tag = {})
     {
+        lastTag = tag;
         FrameRecord f;
+        f.tag = tag;
         f.timeUs = timeUs;
         f.slave = 2;
         f.function = function;
@@ -59,6 +62,7 @@ protected:
     {
         const TrafficEntry* request = traffic.At(traffic.EndSequence() - 1);
         FrameRecord f;
+        f.tag = lastTag; // an answer carries its request's tag
         f.timeUs = timeUs;
         f.direction = FrameDirection::Answer;
         f.outcome = outcome;
@@ -78,6 +82,7 @@ protected:
 
     static constexpr int64_t kWallStartUs = 1767323045000000; // 2026-01-02 03:04:05 UTC
     TTraffic traffic{5, [] { return kWallStartUs; }};
+    FrameTag lastTag;
 };
 
 TEST_F(TrafficTest, AFullRingDropsTheOldestFramesAndCountsThem)
@@ -165,39 +170,43 @@ TEST_F(TrafficTest, CountsOutcomesAndResponseTimesOfAnsweredRequests)
     EXPECT_EQ(traffic.Text(Last(), TTraffic::Outcome), "Keine Antwort (Zeitüberschreitung)");
 }
 
+// An engine frame is named by the job its transaction was tagged with, its answer like its request.
 TEST_F(TrafficTest, SaysWhatARequestAndItsAnswerMeanForTheController)
 {
-    int32_t sent = 3;
-    traffic.firmwareProgress = [&sent](int32_t& n, int32_t& total) {
-        n = sent;
-        total = 10;
-        return true;
-    };
+    using enum JobCode;
     struct Case {
         uint8_t function;
         uint16_t start;
         uint16_t quantity;
-        std::vector<uint16_t> values;
+        JobCode job;
+        uint16_t block;
+        uint16_t blocks;
         const char* meaning;
     };
     const Case cases[] = {
-        {3, 1, 12, {}, "Identität lesen"}, {3, 25, 43, {}, "Statusblock lesen"}, {3, 567, 3, {}, "Statusblock lesen"},
-        {3, 117, 15, {}, "Erweiterten Statusblock lesen"}, {3, 123, 20, {}, "Erweiterten Statusblock lesen"},
-        {16, 51, 27, std::vector<uint16_t>(27, 0), "Einstellungen schreiben"},
-        {16, 63, 20, std::vector<uint16_t>(20, 0), "Einstellungen schreiben"},
-        {16, 125, 9, std::vector<uint16_t>(9, 0), "Erweiterte Einstellungen schreiben"},
-        {16, 105, 4, {0x0004, 0x0000, 0x0002, 0x0001}, "RS485-Einstellungen speichern"},
-        {16, 113, 1, {1}, "Fehler zurücksetzen"}, {16, 115, 1, {1}, "Bootloader starten"},
-        {16, 501, 1, {1}, "Firmware-Update beginnen"}, {16, 501, 1, {2}, "Firmware starten"},
-        {16, 503, 32, std::vector<uint16_t>(32, 0x5A5A), "Firmware-Block 3 von 10"},
-        {16, 113, 1, {7}, ""}, // no job writes 7 into the fault reset
-        {3, 25, 42, {}, ""}, // not a block any job reads
-        {3, 2, 1, {}, ""}, // does not begin at a row
-        {3, 1, 0x800C, {}, ""}, // ends past the address space, not where the identity ends (25 + 0x10000)
+        {3, 1, 12, ReadIdentity, 0, 0, "Identität lesen"}, {3, 1, 12, AwaitBootloader, 0, 0, "Identität lesen"},
+        {3, 1, 12, ProbeMode, 0, 0, "Identität lesen"}, {3, 25, 43, ReadStatus, 0, 0, "Statusblock lesen"},
+        {3, 567, 3, ReadStatus, 0, 0, "Statusblock lesen"}, {3, 567, 3, CheckBlockNumber, 0, 0, "Statusblock lesen"},
+        {3, 117, 15, ReadExtended, 0, 0, "Erweiterten Statusblock lesen"},
+        {16, 51, 27, WriteSettings, 0, 0, "Einstellungen schreiben"},
+        {16, 125, 9, WriteExtendedSettings, 0, 0, "Erweiterte Einstellungen schreiben"},
+        {16, 105, 4, SaveRs485, 0, 0, "RS485-Einstellungen speichern"},
+        {16, 113, 1, ResetFault, 0, 0, "Fehler zurücksetzen"},
+        {16, 115, 1, StartBootloader, 0, 0, "Bootloader starten"},
+        {16, 501, 1, BeginUpdate, 0, 0, "Firmware-Update beginnen"},
+        {16, 501, 1, StartFirmware, 0, 0, "Firmware starten"},
+        {16, 503, 32, SendBlock, 3, 10, "Firmware-Block 3 von 10"}, {16, 503, 32, SendBlock, 0, 0, "Firmware-Block"},
+        {3, 25, 43, NoJob, 0, 0, ""}, // untagged: started by no job
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.function) + " " + std::to_string(c.start) + " " + std::to_string(c.quantity));
-        Request(0, c.function, c.start, c.quantity, RequestFrame(c.function, c.start, c.quantity, c.values));
+        SCOPED_TRACE(std::to_string(c.function) + " " + std::to_string(c.start) + " job "
+            + std::to_string(static_cast<int>(c.job)));
+        FrameTag tag;
+        tag.job = static_cast<int32_t>(c.job);
+        tag.block = c.block;
+        tag.blocks = c.blocks;
+        Request(0, c.function, c.start, c.quantity, RequestFrame(c.function, c.start, c.quantity), false,
+            "/dev/ttyUSB0", tag);
         EXPECT_EQ(traffic.Text(Last(), TTraffic::Meaning), c.meaning);
         Answer(20000, FrameOutcome::Ok, {});
         EXPECT_EQ(traffic.Text(Last(), TTraffic::Meaning), c.meaning) << "the answer means what its request means";
@@ -207,16 +216,17 @@ TEST_F(TrafficTest, SaysWhatARequestAndItsAnswerMeanForTheController)
     ByteArray rtu = RequestFrame(16, 501, 1, {2});
     ByteArray tcp{0x00, 0x07, 0x00, 0x00, 0x00, 0x09};
     tcp.insert(tcp.end(), rtu.begin(), rtu.end() - 2);
-    Request(0, 16, 501, 1, tcp, true, "127.0.0.1:502");
+    Request(0, 16, 501, 1, tcp, true, "127.0.0.1:502", FrameTag{static_cast<int32_t>(StartFirmware), 70, 70});
     EXPECT_EQ(traffic.Text(Last(), TTraffic::Meaning), "Firmware starten");
     EXPECT_EQ(traffic.Text(Last(), TTraffic::Link), "127.0.0.1:502");
 }
 
 TEST_F(TrafficTest, ExportsTheGivenFramesAsAlignedTextAndAsCsv)
 {
-    Request(2000000, 3, 1, 12, {0x02, 0x03, 0x00, 0x01, 0x00, 0x0C, 0x14, 0x3C});
+    const FrameTag identity{static_cast<int32_t>(JobCode::ReadIdentity), 0, 4};
+    Request(2000000, 3, 1, 12, {0x02, 0x03, 0x00, 0x01, 0x00, 0x0C, 0x14, 0x3C}, false, "/dev/ttyUSB0", identity);
     Answer(2015000, FrameOutcome::Exception, {0x02, 0x83, 0x02, 0xC0, 0xF1}, 2);
-    Request(2100000, 3, 1, 12, {0x02, 0x03, 0x00, 0x01, 0x00, 0x0C, 0x14, 0x3C}, false, "COM3;x");
+    Request(2100000, 3, 1, 12, {0x02, 0x03, 0x00, 0x01, 0x00, 0x0C, 0x14, 0x3C}, false, "COM3;x", identity);
 
     const std::string csv = traffic.ExportCsv({0, 1, 2});
     EXPECT_EQ(csv,

@@ -4,6 +4,7 @@
 #include <limits>
 #include <vector>
 
+#include "JobCode.h"
 #include "RegisterBytes.h"
 #include "Trend.h"
 
@@ -281,6 +282,9 @@ TEST(TrendTest, FeedSamplesStatusAnswersAndMarksFailedOnesAsGaps)
 
     auto answer = [&feed, &registers](int first, int last, FrameOutcome outcome, uint8_t slave = 2) {
         FrameRecord record;
+        // Tagged as the manager tags the identity and the status read.
+        record.tag = FrameTag{static_cast<int32_t>(first == 0 ? JobCode::ReadIdentity : JobCode::ReadStatus),
+            static_cast<int16_t>(first), static_cast<int16_t>(last)};
         record.direction = FrameDirection::Answer;
         record.outcome = outcome;
         record.slave = slave;
@@ -331,6 +335,9 @@ TEST(TrendTest, FeedTakesConfirmedOwnWritesAsEvents)
     feed.onWrite = [&written](const TrendCycle& cycle) { written.push_back(cycle); };
     auto answer = [&](int first, int last, uint8_t function, FrameOutcome outcome) {
         FrameRecord record;
+        // Tagged as the manager tags a read of the status and a write of these rows.
+        record.tag = FrameTag{static_cast<int32_t>(function == 3 ? JobCode::ReadStatus : JobCode::WriteSettings),
+            static_cast<int16_t>(first), static_cast<int16_t>(last)};
         record.direction = FrameDirection::Answer;
         record.outcome = outcome;
         record.slave = 2;

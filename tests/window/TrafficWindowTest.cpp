@@ -21,6 +21,7 @@
 #include "FormDriver.h"
 #include "FrameObserver.h"
 #include "QtApplication.h"
+#include "Trace.h"
 #include "Traffic.h"
 #include "TrafficModel.h"
 #include "TrafficWindow.h"
@@ -33,7 +34,7 @@ protected:
 
     void SetUp() override
     {
-        window = std::make_unique<TTrafficWindow>(traffic);
+        window = std::make_unique<TTrafficWindow>(trace);
         window->showError = [this](const QString& message) { errors.push_back(message); };
         window->chooseSaveFile = [this](QString& path, const QString& filter) {
             filters.push_back(filter);
@@ -49,6 +50,7 @@ protected:
     {
         const ByteArray request{slave, 0x03, 0x00, 0x01, 0x00, 0x0C, 0x00, 0x00};
         FrameRecord f;
+        f.tag = kIdentityTag;
         f.timeUs = now;
         f.slave = slave;
         f.function = 3;
@@ -71,6 +73,7 @@ protected:
         const ByteArray request{0x00, 0x01, 0x00, 0x00, 0x00, 0x06, slave, 0x03, 0x00, 0x01, 0x00, 0x0C};
         const ByteArray answer{0x00, 0x01, 0x00, 0x00, 0x00, 0x05, slave, 0x03, 0x02, 0x00, 0x01};
         FrameRecord f;
+        f.tag = kIdentityTag;
         f.timeUs = now;
         f.overTcp = true;
         f.slave = slave;
@@ -90,8 +93,18 @@ protected:
     int Rows() { return window->Model().rowCount(); }
     QString Cell(int row, int column) { return window->Model().data(window->Model().index(row, column)).toString(); }
 
+    static TTrace::Options RingOf(size_t frames)
+    {
+        TTrace::Options options;
+        options.trafficCapacity = frames;
+        return options;
+    }
+    // The identity read, tagged as the manager tags it.
+    static constexpr FrameTag kIdentityTag{static_cast<int32_t>(JobCode::ReadIdentity), 0, 4};
     int64_t now = 0;
-    TTraffic traffic{40};
+    TRegister registers;
+    TTrace trace{registers, RingOf(40)};
+    TTraffic& traffic = trace.Traffic();
     std::unique_ptr<TTrafficWindow> window;
     std::vector<QString> errors;
     std::vector<QString> filters;
@@ -168,7 +181,7 @@ TEST_F(TrafficWindowTest, StateRestoresTheFilterAndSlaveThatFit)
     EXPECT_EQ(saved.filter, 2);
     EXPECT_EQ(saved.slave, 7);
 
-    TTrafficWindow other(traffic);
+    TTrafficWindow other(trace);
     other.RestoreState(saved);
     EXPECT_EQ(other.findChild<QComboBox*>("FilterBox")->currentIndex(), 2);
     EXPECT_EQ(other.findChild<QSpinBox*>("SlaveBox")->value(), 7);
@@ -242,8 +255,9 @@ TEST_F(TrafficWindowTest, ShownAgainItHoldsWhatTheStoreKeepsNow)
 
 TEST_F(TrafficWindowTest, FollowsTheNewestRowOnlyWhenAsked)
 {
-    TTraffic big;
-    TTrafficWindow monitor(big);
+    TTrace bigTrace{registers};
+    TTraffic& big = bigTrace.Traffic();
+    TTrafficWindow monitor(bigTrace);
     monitor.resize(800, 300);
     monitor.show();
     auto* table = monitor.findChild<QTableView*>("TrafficTable");
