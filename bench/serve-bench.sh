@@ -111,7 +111,9 @@ check "update per block through kmm serve <= 1.05 x on the bus" "$(ratio "$gw_ms
 
 echo "== 3. 8 clients, units 2..9"
 seconds=10
-bus many $(for u in 2 3 4 5 6 7 8 9; do echo --slave "$u"; done)
+slaves=()
+for u in 2 3 4 5 6 7 8 9; do slaves+=(--slave "$u"); done
+bus many "${slaves[@]}"
 a0=$(answers many)
 alone_ms=$(timed_ms "$kmm" --port "$out/many.a" --baud "$baud" --unit 2 watch modbus_address --seconds "$seconds" --csv)
 alone=$(( $(answers many) - a0 ))
