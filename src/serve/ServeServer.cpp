@@ -19,7 +19,7 @@
 #include "LinkPort.h"
 #include "Log.h"
 #include "MbapReader.h"
-#include "MonitorFeed.h"
+#include "MonitorFront.h"
 #include "QtSerialDriver.h"
 #include "QtTcpClient.h"
 
@@ -31,7 +31,6 @@ constexpr int kReopenMs = 1000;
 constexpr int kConnectTimeoutMs = 2000;
 constexpr int kReconnectTimeoutMs = 300;
 constexpr qint64 kReadChunk = 4096;
-constexpr size_t kMonitorChunk = 4096;
 
 QString EndpointText(const QHostAddress& address, quint16 port)
 {
@@ -91,15 +90,16 @@ TServeServer::TServeServer(const ServeSettings& serveSettings, QObject* parent)
     gateway = std::make_unique<TGateway>(
         *bus, *audit, GatewayLimits{settings.queue, settings.readRetries, settings.broadcast, settings.maxWaitMs});
     gateway->onLinkDown = [this] { QTimer::singleShot(0, this, [this] { LinkLost(); }); };
-    foreignWatch = std::make_unique<TForeignMasterWatch>([this](const std::string& line) {
-        Notice(tr("Fehler: %1").arg(QString::fromStdString(line)));
-    });
-    monitorFeed = std::make_unique<TMonitorFeed>();
+    foreignWatch = std::make_unique<TForeignMasterWatch>(
+        [this](const std::string& line) { Notice(tr("Fehler: %1").arg(QString::fromStdString(line))); });
+    monitorFront = std::make_unique<TMonitorFront>(
+        [this](const QHostAddress& address) { return policy->Admit(NetworkOf(address)).has_value(); },
+        settings.maxConnections, TMonitorFeed::kDefaultCapacity, this);
+    monitorFront->onNotice = [this](const QString& line) { Notice(line); };
     bus->SetByteTap([this](const uint8_t* data, size_t size, bool outgoing, int64_t timeUs) {
         if (!settings.rtuTcp)
             foreignWatch->OnBytes(data, size, outgoing, timeUs);
-        if (monitorFeed->Clients() > 0)
-            monitorFeed->Feed(data, size);
+        monitorFront->Feed(data, size);
     });
     busName = overTcp
         ? QStringLiteral("%1:%2").arg(QString::fromStdString(settings.rtuTcp->host)).arg(settings.rtuTcp->port)
@@ -117,8 +117,6 @@ TServeServer::TServeServer(const ServeSettings& serveSettings, QObject* parent)
 TServeServer::~TServeServer()
 {
     for (auto& [socket, client] : clients)
-        socket->disconnect(this);
-    for (auto& [socket, id] : monitors)
         socket->disconnect(this);
 }
 
@@ -190,6 +188,10 @@ bool TServeServer::Listen(const ServeEndpoint& endpoint, bool monitor, QString& 
     QHostAddress address;
     if (!address.setAddress(QString::fromStdString(endpoint.host)))
         address = endpoint.host == "localhost" ? QHostAddress(QHostAddress::LocalHost) : QHostAddress();
+    if (monitor && !address.isNull()) {
+        delete server;
+        return monitorFront->Listen(address, endpoint.port, reason);
+    }
     if (address.isNull() || !server->listen(address, endpoint.port)) {
         reason = tr("Kann nicht auf %1:%2 hören: %3")
                      .arg(QString::fromStdString(endpoint.host))
@@ -199,8 +201,7 @@ bool TServeServer::Listen(const ServeEndpoint& endpoint, bool monitor, QString& 
         return false;
     }
     server->setMaxPendingConnections(static_cast<int>(std::max<uint32_t>(settings.maxConnections, 1)));
-    connect(server, &QTcpServer::newConnection, this,
-        [this, server, monitor] { monitor ? AcceptMonitor(server) : Accept(server); });
+    connect(server, &QTcpServer::newConnection, this, [this, server] { Accept(server); });
     servers.push_back(server);
     return true;
 }
@@ -241,31 +242,6 @@ void TServeServer::Accept(QTcpServer* server)
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { Read(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] { Drop(socket); });
         Read(socket);
-    }
-}
-
-void TServeServer::AcceptMonitor(QTcpServer* server)
-{
-    while (QTcpSocket* socket = server->nextPendingConnection()) {
-        const std::optional<ClientGrant> grant = policy->Admit(NetworkOf(socket->peerAddress()));
-        if (!grant || monitors.size() >= settings.maxConnections) {
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
-        socket->setReadBufferSize(kReadChunk);
-        monitors.emplace(socket, monitorFeed->Add());
-        // Nothing a monitor client sends reaches the bus.
-        connect(socket, &QTcpSocket::readyRead, this, [socket] { socket->readAll(); });
-        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-            const auto found = monitors.find(socket);
-            if (found != monitors.end()) {
-                monitorFeed->Remove(found->second);
-                monitors.erase(found);
-            }
-            socket->deleteLater();
-        });
     }
 }
 
@@ -323,7 +299,6 @@ void TServeServer::Pump()
             gateway->Poll();
         }
     }
-    FeedMonitors();
     Schedule();
 }
 
@@ -373,24 +348,6 @@ void TServeServer::TryReopen()
     gateway->SetLinkUp(true);
     Notice(tr("Verbindung zum Bus %1 wieder hergestellt.").arg(busName));
     Schedule();
-}
-
-void TServeServer::FeedMonitors()
-{
-    std::vector<QTcpSocket*> overrun;
-    for (auto& [socket, id] : monitors) {
-        if (monitorFeed->Overrun(id) || socket->bytesToWrite() > kMaxUnsentBytes) {
-            overrun.push_back(socket);
-            continue;
-        }
-        for (std::span<const uint8_t> due = monitorFeed->Due(id, kMonitorChunk); !due.empty();
-             due = monitorFeed->Due(id, kMonitorChunk)) {
-            socket->write(reinterpret_cast<const char*>(due.data()), static_cast<qint64>(due.size()));
-            monitorFeed->Sent(id, due.size());
-        }
-    }
-    for (QTcpSocket* socket : overrun)
-        socket->abort();
 }
 
 void TServeServer::Notice(const QString& line)

@@ -23,7 +23,7 @@ class TFtdi;
 class TGateway;
 class TLog;
 class TMbapReader;
-class TMonitorFeed;
+class TMonitorFront;
 class TQtSerialDriver;
 class TQtTcpClient;
 class TTcpPort;
@@ -58,14 +58,12 @@ private:
     bool OpenBus(QString& reason);
     bool Listen(const ServeEndpoint& endpoint, bool monitor, QString& reason);
     void Accept(QTcpServer* server);
-    void AcceptMonitor(QTcpServer* server);
     void Read(QTcpSocket* socket);
     void Drop(QTcpSocket* socket);
     void Pump();
     void Schedule();
     void LinkLost();
     void TryReopen();
-    void FeedMonitors();
     void Notice(const QString& line);
     void AuditLine(const std::string& line);
 
@@ -81,11 +79,10 @@ private:
     std::unique_ptr<TAccessPolicy> policy;
     std::unique_ptr<TGateway> gateway;
     std::unique_ptr<TForeignMasterWatch> foreignWatch;
-    std::unique_ptr<TMonitorFeed> monitorFeed;
+    std::unique_ptr<TMonitorFront> monitorFront;
     std::unique_ptr<QFile> auditFile;
     std::vector<QTcpServer*> servers;
     std::map<QTcpSocket*, std::unique_ptr<Client>> clients;
-    std::map<QTcpSocket*, uint32_t> monitors;
     QTimer pollTimer;
     QTimer reopenTimer;
     QString busName;
