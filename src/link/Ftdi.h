@@ -32,8 +32,6 @@ public:
     // The first failure since ClearFailure, as logged ("ERR: ..."); empty for none.
     const std::string& Failure() const { return failure; }
     void ClearFailure() { failure.clear(); }
-    // The driver's handle of the open adapter (0 while closed), for a setting only its driver knows.
-    IFtdiDriver::Handle DriverHandle() const { return handle; }
 
 private:
     void Fail(const std::string& message);

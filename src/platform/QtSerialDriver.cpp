@@ -247,12 +247,6 @@ IFtdiDriver::Status TQtSerialDriver::OpenEx(const char* serial, uint32_t, Handle
     return kOk;
 }
 
-qintptr TQtSerialDriver::NativeDescriptor(Handle handle) const
-{
-    const auto it = ports.find(handle);
-    return it == ports.end() || !it->second->isOpen() ? -1 : static_cast<qintptr>(it->second->handle());
-}
-
 IFtdiDriver::Status TQtSerialDriver::Close(Handle handle)
 {
     const auto it = ports.find(handle);

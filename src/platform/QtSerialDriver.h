@@ -82,8 +82,6 @@ public:
     // an open port (empty: nobody).
     std::function<void()> onArrival;
     QString LastOpenLocation() const { return lastLocation; }
-    // The system's descriptor of the open port behind `handle` (a file descriptor on Linux), -1 for none.
-    qintptr NativeDescriptor(Handle handle) const;
 
 protected:
     // The serial ports of the system; replaced in tests, which have no USB adapter to list.

@@ -22,7 +22,6 @@
 #include "MonitorFront.h"
 #include "QtSerialDriver.h"
 #include "QtTcpClient.h"
-#include "Rs485Mode.h"
 
 namespace {
 
@@ -177,18 +176,6 @@ bool TServeServer::OpenBus(QString& reason)
         adapter->Close();
         reason = tr("Schnittstelle %1: Baudrate oder Parität nicht einstellbar.").arg(busName);
         return false;
-    }
-    if (settings.rs485) {
-        TRs485Mode::State kept;
-        std::string said;
-        const auto descriptor = static_cast<int>(driver->NativeDescriptor(adapter->DriverHandle()));
-        if (!TRs485Mode().Enable(
-                descriptor, settings.port, settings.rs485DelayBeforeMs, settings.rs485DelayAfterMs, kept, said)) {
-            adapter->Close();
-            reason = QString::fromStdString(said);
-            return false;
-        }
-        Notice(QString::fromStdString(said));
     }
     bus->SetBaudRate(line.baudRate);
     foreignWatch->Reset();

@@ -14,7 +14,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "KmmProcess.h"
 #include "QtApplication.h"
 #include "ServeBadInputHarness.h"
 #include "SimHarness.h"
@@ -303,19 +302,6 @@ TEST_F(ServeBadInputTest, APulledLineAnswersAtOnceAndIsReopenedWhenBack)
     EXPECT_TRUE(serve.WaitForErr("wieder hergestellt", 20000, from)) << serve.Err().toStdString();
     EXPECT_TRUE(IsIdentityAnswer(first.Ask(5, kUnit, kReadIdentity), 5));
     EXPECT_TRUE(IsIdentityAnswer(second.Ask(6, kUnit, kReadIdentity), 6));
-}
-
-TEST_F(ServeBadInputTest, Rs485ModeOnAPortWithoutItIsRefusedBeforeAnyPortOpens)
-{
-    QString error;
-    ASSERT_TRUE(sim.Start(Link::Rtu, {"--slave", "3"}, error)) << error.toStdString();
-    port = FreeLoopbackPort();
-    const KmmRun run = Kmm({"serve", "--port", sim.MasterDevice(), "--rs485", "--rs485-delay-before-ms", "1",
-        "--listen", QStringLiteral("127.0.0.1:%1").arg(port)});
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.err.contains(sim.MasterDevice() + " kennt keinen RS485-Modus")) << run.err.toStdString();
-    EXPECT_FALSE(TRawClient(port).Connected()) << "a front was opened";
-    EXPECT_EQ(BusRequests(), 0U);
 }
 
 // A serial device server in transparent mode, one connection at a time, stood in for by socat.
