@@ -504,7 +504,7 @@
         <translation>Unknown command &quot;%1&quot; (&quot;kmm --help&quot; shows the commands).</translation>
     </message>
     <message>
-        <location filename="../src/cli/CommandTable.cpp" line="+23"/>
+        <location filename="../src/cli/CommandTable.cpp" line="+24"/>
         <source>Sprache der Meldungen und Ausgaben: de oder en (Vorgabe de, sonst aus KMM_LANG).</source>
         <translation>Language of messages and output: de or en (default de, else from KMM_LANG).</translation>
     </message>
@@ -1091,7 +1091,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
     </message>
     <message>
         <location line="+18"/>
-        <location filename="../src/serve/ServeServer.cpp" line="+179"/>
+        <location filename="../src/serve/ServeServer.cpp" line="+186"/>
         <source>Schnittstelle %1: Baudrate oder Parität nicht einstellbar.</source>
         <translation>Port %1: baud rate or parity cannot be set.</translation>
     </message>
@@ -1280,7 +1280,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
     <message>
         <location line="+2"/>
         <source>Längste Wartezeit auf die Antwort einer Adresse in ms (Vorgabe 1000).</source>
-        <translation>Longest wait for an address's answer in ms (default 1000).</translation>
+        <translation>Longest wait for an address&apos;s answer in ms (default 1000).</translation>
     </message>
     <message>
         <location line="+3"/>
@@ -1305,7 +1305,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
     <message>
         <location line="+4"/>
         <source>Eine eingebaute UART in den RS485-Modus des Kernels schalten.</source>
-        <translation>Switch a built-in UART to the kernel's RS485 mode.</translation>
+        <translation>Switch a built-in UART to the kernel&apos;s RS485 mode.</translation>
     </message>
     <message>
         <location line="+1"/>
@@ -1318,22 +1318,22 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Check and show the settings without opening anything (exit 0 when they are sound, else 2).</translation>
     </message>
     <message>
-        <location line="+49"/>
+        <location line="+54"/>
         <source>Gateway bereit: Modbus TCP an %1, Bus an %2.</source>
         <translation>Gateway ready: Modbus TCP on %1, bus on %2.</translation>
     </message>
     <message>
         <location line="+15"/>
-        <source>Gateway beendet.</source>
-        <translation>Gateway stopped.</translation>
+        <source>Gateway beendet: %1 Leseanfragen, %2 Zeilen im Protokoll.</source>
+        <translation>Gateway stopped: %1 read requests, %2 lines in the audit.</translation>
     </message>
     <message>
-        <location filename="../src/serve/ServeServer.cpp" line="-84"/>
+        <location filename="../src/serve/ServeServer.cpp" line="-87"/>
         <source>Fehler: %1</source>
         <translation>Fault: %1</translation>
     </message>
     <message>
-        <location line="+55"/>
+        <location line="+58"/>
         <source>Protokolldatei %1 lässt sich nicht öffnen: %2</source>
         <translation>Audit file %1 cannot be opened: %2</translation>
     </message>
@@ -1348,7 +1348,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Port %1 cannot be opened (%2).</translation>
     </message>
     <message>
-        <location line="+23"/>
+        <location line="+35"/>
         <source>Kann nicht auf %1:%2 hören: %3</source>
         <translation>Cannot listen on %1:%2: %3</translation>
     </message>
@@ -1358,7 +1358,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>not an IP address</translation>
     </message>
     <message>
-        <location line="+151"/>
+        <location line="+161"/>
         <source>Verbindung zum Bus %1 verloren; Anfragen werden mit Ausnahme 0x0A beantwortet, bis sie wieder steht.</source>
         <translation>Connection to the bus %1 lost; requests are answered with exception 0x0A until it is back.</translation>
     </message>

@@ -137,6 +137,8 @@ int TServeCommand::Run(const KmmCall& call)
     stop.start();
     QCoreApplication::exec();
     stopSignals.reset();
-    Err(tr("Gateway beendet."));
+    Err(tr("Gateway beendet: %1 Leseanfragen, %2 Zeilen im Protokoll.")
+            .arg(server.Audit().Reads())
+            .arg(server.Audit().Lines()));
     return kDone;
 }

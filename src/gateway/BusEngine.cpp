@@ -65,7 +65,51 @@ void TBusEngine::PollIdle()
     if (Busy())
         return;
     ByteArray heard;
-    ReadWaiting(clock(), heard);
+    const int64_t now = clock();
+    ReadWaiting(now, heard);
+    TakeLateAnswers(heard, now);
+}
+
+size_t TBusEngine::LateAnswerAt(const ByteArray& bytes, bool& more) const
+{
+    more = false;
+    if (!silentPending || bytes.empty() || bytes[kSlaveAt] != silentUnit)
+        return 0;
+    if (bytes.size() <= kFunctionAt) {
+        more = true;
+        return 0;
+    }
+    if ((bytes[kFunctionAt] & ~kExceptionFlag) != silentFunction)
+        return 0;
+    const PduLength length = AnswerPduLength(bytes.data() + kFunctionAt, bytes.size() - kFunctionAt);
+    if (length.told == PduLength::Told::NeedMore) {
+        more = true;
+        return 0;
+    }
+    const size_t total = kAddressSize + length.bytes + kCrcSize;
+    if (length.told != PduLength::Told::Known || total > kMaxRtuFrameBytes)
+        return 0;
+    if (bytes.size() < total) {
+        more = true;
+        return 0;
+    }
+    const uint16_t crc = TCRC16::Compute(bytes.data(), total - kCrcSize);
+    const bool sound
+        = bytes[total - 2] == static_cast<uint8_t>(crc) && bytes[total - 1] == static_cast<uint8_t>(crc >> 8);
+    return sound ? total : 0;
+}
+
+// A late answer is recognised once and then forgotten: the unit learns its wait from it.
+void TBusEngine::TakeLateAnswers(ByteArray& bytes, int64_t now)
+{
+    bool more = false;
+    const size_t late = LateAnswerAt(bytes, more);
+    if (late == 0)
+        return;
+    bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(late));
+    silentPending = false;
+    if (onLateAnswer)
+        onLateAnswer(silentUnit, now - silentSentUs);
 }
 
 // Reads what waits into `into` (appending); false when the port is closed or fails.
@@ -104,6 +148,7 @@ bool TBusEngine::Poll(BusOutcome& outcome)
         ByteArray stale;
         if (!ReadWaiting(now, stale))
             return End(BusOutcome::Kind::LinkDown, outcome, FrameOutcome::TimedOut);
+        TakeLateAnswers(stale, now);
         if (now - lastActivityUs < gapUs)
             return false;
         return Send(now, outcome);
@@ -151,7 +196,15 @@ bool TBusEngine::Receive(int64_t now, BusOutcome& outcome)
     const size_t before = answer.size();
     if (!ReadWaiting(now, answer))
         return End(BusOutcome::Kind::LinkDown, outcome, FrameOutcome::TimedOut);
-    if (answer.size() > before && firstByteUs == 0)
+    if (answer.size() > before && answer[kSlaveAt] != frame[kSlaveAt]) {
+        // Another unit's answer that came too late for its own request, ahead of this one's.
+        bool more = false;
+        if (LateAnswerAt(answer, more) > 0)
+            TakeLateAnswers(answer, now);
+        else if (more && now < deadlineUs)
+            return false;
+    }
+    if (answer.size() > before && firstByteUs == 0 && !answer.empty())
         firstByteUs = now;
     if (answer.empty()) {
         if (now < deadlineUs)
@@ -201,6 +254,12 @@ bool TBusEngine::End(BusOutcome::Kind kind, BusOutcome& outcome, FrameOutcome se
     }
     if (phase == Phase::Awaiting && kind != BusOutcome::Kind::LinkDown)
         Observe(FrameDirection::Answer, seen, answer, now);
+    silentPending = kind == BusOutcome::Kind::Silent;
+    if (silentPending) {
+        silentUnit = frame[kSlaveAt];
+        silentFunction = frame[kFunctionAt];
+        silentSentUs = sentUs;
+    }
     phase = Phase::Idle;
     return true;
 }

@@ -36,6 +36,9 @@ public:
     void SetBaudRate(uint32_t baud);
     void SetFrameObserver(IFrameObserver* observer, std::string linkName);
     void SetByteTap(ByteTap tap) { byteTap = std::move(tap); }
+    // Told when the answer of a unit that was taken for silent arrives after all (before or during
+    // the next transaction), with how long after its request's end it came; it answers nothing now.
+    std::function<void(uint8_t unit, int64_t answerUs)> onLateAnswer;
 
     bool Busy() const { return phase != Phase::Idle; }
     // Starts a transaction for `unit` with `pdu`, waiting `waitUs` for the answer's first byte (none
@@ -58,6 +61,10 @@ private:
     bool ReadWaiting(int64_t now, ByteArray& into);
     bool End(BusOutcome::Kind kind, BusOutcome& outcome, FrameOutcome seen);
     void Observe(FrameDirection direction, FrameOutcome outcome, const ByteArray& bytes, int64_t now);
+    // The length of the silent unit's whole, sound answer at the front of `bytes`; 0 for none, and
+    // `more` set while what is there may still become one.
+    size_t LateAnswerAt(const ByteArray& bytes, bool& more) const;
+    void TakeLateAnswers(ByteArray& bytes, int64_t now);
 
     ILinkPort& port;
     FrameClock clock;
@@ -75,4 +82,8 @@ private:
     int64_t firstByteUs = 0;
     int64_t deadlineUs = 0;
     bool linkFailed = false;
+    bool silentPending = false; // the last transaction ended silent, its answer may still come
+    uint8_t silentUnit = 0;
+    uint8_t silentFunction = 0;
+    int64_t silentSentUs = 0;
 };

@@ -26,7 +26,9 @@ TGateway::TGateway(TBusEngine& bus, TAudit& audit, const GatewayLimits& limits)
     , audit(audit)
     , limits(limits)
     , waits(limits.maxWaitMs)
-{ }
+{
+    bus.onLateAnswer = [this](uint8_t unit, int64_t answerUs) { waits.Answered(unit, answerUs); };
+}
 
 TGateway::ConnectionId TGateway::Open(std::string client, const ClientGrant& grant, Reply reply)
 {

@@ -14,7 +14,7 @@ public:
     explicit TUnitWaits(uint32_t maxWaitMs);
     // The wait for the first byte of `unit`'s answer to a request of `function`, in microseconds.
     int64_t WaitUs(uint8_t unit, uint8_t function) const;
-    // `unit` answered after `answerUs`.
+    // `unit` answered after `answerUs` (also a late answer, which raises its wait).
     void Answered(uint8_t unit, int64_t answerUs);
     int64_t MaxWaitUs() const { return maxUs; }
 

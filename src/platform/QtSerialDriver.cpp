@@ -183,6 +183,17 @@ std::vector<TQtSerialDriver::ListedPort> TQtSerialDriver::Listing(const std::vec
     return list;
 }
 
+int TQtSerialDriver::NativeDescriptor() const
+{
+#ifdef Q_OS_UNIX
+    for (const auto& [handle, port] : ports) {
+        if (port->isOpen())
+            return static_cast<int>(port->handle());
+    }
+#endif
+    return -1;
+}
+
 QString TQtSerialDriver::Resolve(const std::vector<PortEntry>& ports, const QString& text)
 {
     for (const ListedPort& port : Listing(ports)) {

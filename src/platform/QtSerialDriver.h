@@ -82,6 +82,9 @@ public:
     // an open port (empty: nobody).
     std::function<void()> onArrival;
     QString LastOpenLocation() const { return lastLocation; }
+    // The file descriptor of the first open port, for calls Qt does not offer (the kernel's RS485
+    // mode, for a program that opens one port); -1 for none, or not on a system with descriptors.
+    int NativeDescriptor() const;
 
 protected:
     // The serial ports of the system; replaced in tests, which have no USB adapter to list.

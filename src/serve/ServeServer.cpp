@@ -22,6 +22,8 @@
 #include "MonitorFront.h"
 #include "QtSerialDriver.h"
 #include "QtTcpClient.h"
+#include "Rs485Mode.h"
+#include "RtuRequestReader.h"
 
 namespace {
 
@@ -51,8 +53,8 @@ IpNetwork NetworkOf(const QHostAddress& address)
     if (mapped) {
         network.bytes[10] = 0xFF;
         network.bytes[11] = 0xFF;
-        for (int k = 0; k < 4; ++k)
-            network.bytes[static_cast<size_t>(12 + k)] = static_cast<uint8_t>(v4 >> (24 - 8 * k));
+        for (size_t k = 0; k < 4; ++k)
+            network.bytes[12 + k] = static_cast<uint8_t>(v4 >> (24 - 8 * k));
         return network;
     }
     const Q_IPV6ADDR v6 = address.toIPv6Address();
@@ -65,7 +67,9 @@ IpNetwork NetworkOf(const QHostAddress& address)
 
 struct TServeServer::Client {
     TGateway::ConnectionId id = 0;
+    bool rtu = false; // RTU frames over TCP instead of Modbus TCP messages
     TMbapReader reader;
+    TRtuRequestReader rtuReader;
     QString name;
 };
 
@@ -130,10 +134,14 @@ bool TServeServer::Start(QString& reason)
     if (!OpenAudit(reason) || !OpenBus(reason))
         return false;
     for (const ServeEndpoint& endpoint : settings.EffectiveListen()) {
-        if (!Listen(endpoint, false, reason))
+        if (!Listen(endpoint, Front::Mbap, reason))
             return false;
     }
-    if (settings.monitor && !Listen(*settings.monitor, true, reason))
+    for (const ServeEndpoint& endpoint : settings.rtuListen) {
+        if (!Listen(endpoint, Front::Rtu, reason))
+            return false;
+    }
+    if (settings.monitor && !Listen(*settings.monitor, Front::Monitor, reason))
         return false;
     Schedule();
     return true;
@@ -177,18 +185,30 @@ bool TServeServer::OpenBus(QString& reason)
         reason = tr("Schnittstelle %1: Baudrate oder Parität nicht einstellbar.").arg(busName);
         return false;
     }
+    if (settings.rs485) {
+        TRs485Mode::State kept;
+        std::string message;
+        if (!TRs485Mode().Enable(driver->NativeDescriptor(), settings.port, settings.rs485DelayBeforeMs,
+                settings.rs485DelayAfterMs, kept, message)) {
+            adapter->Close();
+            reason = QString::fromStdString(message);
+            return false;
+        }
+        if (!reopening)
+            Notice(QString::fromStdString(message));
+    }
     bus->SetBaudRate(line.baudRate);
     foreignWatch->Reset();
     return true;
 }
 
-bool TServeServer::Listen(const ServeEndpoint& endpoint, bool monitor, QString& reason)
+bool TServeServer::Listen(const ServeEndpoint& endpoint, Front front, QString& reason)
 {
     auto* server = new QTcpServer(this);
     QHostAddress address;
     if (!address.setAddress(QString::fromStdString(endpoint.host)))
         address = endpoint.host == "localhost" ? QHostAddress(QHostAddress::LocalHost) : QHostAddress();
-    if (monitor && !address.isNull()) {
+    if (front == Front::Monitor && !address.isNull()) {
         delete server;
         return monitorFront->Listen(address, endpoint.port, reason);
     }
@@ -201,12 +221,12 @@ bool TServeServer::Listen(const ServeEndpoint& endpoint, bool monitor, QString& 
         return false;
     }
     server->setMaxPendingConnections(static_cast<int>(std::max<uint32_t>(settings.maxConnections, 1)));
-    connect(server, &QTcpServer::newConnection, this, [this, server] { Accept(server); });
+    connect(server, &QTcpServer::newConnection, this, [this, server, front] { Accept(server, front == Front::Rtu); });
     servers.push_back(server);
     return true;
 }
 
-void TServeServer::Accept(QTcpServer* server)
+void TServeServer::Accept(QTcpServer* server, bool rtu)
 {
     while (QTcpSocket* socket = server->nextPendingConnection()) {
         const QString name = EndpointText(socket->peerAddress(), socket->peerPort());
@@ -222,19 +242,19 @@ void TServeServer::Accept(QTcpServer* server)
         socket->setReadBufferSize(kReadChunk);
         auto client = std::make_unique<Client>();
         client->name = name;
+        client->rtu = rtu;
         QPointer<QTcpSocket> guarded(socket);
         client->id = gateway->Open(
-            name.toStdString(), *grant, [this, guarded](uint16_t transaction, uint8_t unit, const ByteArray& pdu) {
+            name.toStdString(), *grant, [this, guarded, rtu](uint16_t transaction, uint8_t unit, const ByteArray& pdu) {
                 if (guarded.isNull() || guarded->state() != QAbstractSocket::ConnectedState)
                     return;
-                const ByteArray message = BuildMbapAnswer(transaction, unit, pdu);
+                const ByteArray message = rtu ? BuildRtuAnswer(unit, pdu) : BuildMbapAnswer(transaction, unit, pdu);
                 guarded->write(reinterpret_cast<const char*>(message.data()), static_cast<qint64>(message.size()));
                 if (guarded->bytesToWrite() > kMaxUnsentBytes) {
                     // A client that does not read its answers is not let to grow our memory.
-                    QPointer<QTcpSocket> later(guarded);
-                    QTimer::singleShot(0, this, [this, later] {
-                        if (!later.isNull())
-                            Drop(later.data());
+                    QTimer::singleShot(0, this, [this, guarded] {
+                        if (!guarded.isNull())
+                            Drop(guarded.data());
                     });
                 }
             });
@@ -258,15 +278,21 @@ void TServeServer::Read(QTcpSocket* socket)
         while (at < static_cast<size_t>(chunk.size())) {
             size_t used = 0;
             MbapRequest request;
-            const TMbapReader::Result result
-                = client.reader.Feed(data + at, static_cast<size_t>(chunk.size()) - at, used, request);
-            at += used;
-            if (result == TMbapReader::Result::Broken) {
-                // The stream's framing is lost: no later byte can be trusted to start a message.
-                Drop(socket);
-                return;
+            const size_t left = static_cast<size_t>(chunk.size()) - at;
+            bool whole = false;
+            if (client.rtu) {
+                whole = client.rtuReader.Feed(data + at, left, used, request) == TRtuRequestReader::Result::Request;
+            } else {
+                const TMbapReader::Result result = client.reader.Feed(data + at, left, used, request);
+                if (result == TMbapReader::Result::Broken) {
+                    // The stream's framing is lost: no later byte can be trusted to start a message.
+                    Drop(socket);
+                    return;
+                }
+                whole = result == TMbapReader::Result::Request;
             }
-            if (result == TMbapReader::Result::Request)
+            at += used;
+            if (whole)
                 gateway->Submit(client.id, request);
             if (clients.find(socket) == clients.end())
                 return;

@@ -38,7 +38,7 @@ class TServeServer : public QObject {
 
 public:
     // Bytes a client may leave unread before it is closed.
-    static constexpr qint64 kMaxUnsentBytes = 64 * 1024;
+    static constexpr qint64 kMaxUnsentBytes = qint64{64} * 1024;
 
     explicit TServeServer(const ServeSettings& settings, QObject* parent = nullptr);
     ~TServeServer() override;
@@ -50,14 +50,16 @@ public:
     // Sees every frame the bus engine sends and evaluates (metrics).
     void SetFrameObserver(IFrameObserver* observer);
     TGateway& Gateway() { return *gateway; }
+    const TAudit& Audit() const { return *audit; }
 
 private:
     struct Client;
+    enum class Front : uint8_t { Mbap, Rtu, Monitor };
 
     bool OpenAudit(QString& reason);
     bool OpenBus(QString& reason);
-    bool Listen(const ServeEndpoint& endpoint, bool monitor, QString& reason);
-    void Accept(QTcpServer* server);
+    bool Listen(const ServeEndpoint& endpoint, Front front, QString& reason);
+    void Accept(QTcpServer* server, bool rtu);
     void Read(QTcpSocket* socket);
     void Drop(QTcpSocket* socket);
     void Pump();

@@ -134,6 +134,39 @@ TEST(BusEngineTest, ABroadcastIsSentAndNotAwaited)
     EXPECT_EQ(outcome.kind, BusOutcome::Kind::Sent);
 }
 
+TEST(BusEngineTest, ALateAnswerOfTheSilentUnitIsRecognisedAndTheNextAnswerStillCounts)
+{
+    const ByteArray otherPdu{kReadHoldingRegisters, 0x00, 0x01, 0x00, 0x01};
+    const ByteArray otherAnswer = WithCrc({0x05, kReadHoldingRegisters, 0x02, 0x12, 0x34});
+    for (const bool beforeTheNextRequest : {true, false}) {
+        SCOPED_TRACE(beforeTheNextRequest ? "arrives before the next request" : "arrives ahead of the next answer");
+        BusFixture bus;
+        std::vector<std::pair<uint8_t, int64_t>> late;
+        bus.engine.onLateAnswer = [&](uint8_t unit, int64_t answerUs) { late.emplace_back(unit, answerUs); };
+        ASSERT_TRUE(bus.engine.Start(2, kReadPdu, kWaitUs));
+        BusOutcome outcome;
+        bus.engine.Poll(outcome);
+        bus.now += kWaitUs;
+        ASSERT_TRUE(bus.engine.Poll(outcome));
+        ASSERT_EQ(outcome.kind, BusOutcome::Kind::Silent);
+        bus.now += 50000;
+        if (beforeTheNextRequest) {
+            bus.Answer(kReadResponse);
+            bus.engine.PollIdle();
+        }
+        ASSERT_TRUE(bus.engine.Start(5, otherPdu, kWaitUs));
+        bus.engine.Poll(outcome);
+        if (!beforeTheNextRequest)
+            bus.Answer(kReadResponse);
+        bus.Answer(otherAnswer);
+        ASSERT_TRUE(bus.engine.Poll(outcome));
+        EXPECT_EQ(outcome.kind, BusOutcome::Kind::Answer);
+        EXPECT_EQ(outcome.pdu, WithoutCrc(ByteArray(otherAnswer.begin() + 1, otherAnswer.end())));
+        ASSERT_EQ(late.size(), 1u);
+        EXPECT_EQ(late[0], std::make_pair(uint8_t{2}, kWaitUs + 50000));
+    }
+}
+
 TEST(BusEngineTest, ALinkThatFailsEndsTheTransactionAtOnce)
 {
     BusFixture bus;

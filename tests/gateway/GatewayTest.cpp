@@ -266,6 +266,14 @@ TEST(GatewayTest, AnswersTeachTheUnitItsWait)
     f.Submit(client, 1, 3, ReadPdu());
     f.AnswerLast(kOneRegister);
     EXPECT_EQ(f.gateway->Waits().WaitUs(3, kReadHoldingRegisters), TUnitWaits::kLeastWaitUs);
+
+    f.Submit(client, 2, 4, ReadPdu());
+    f.Silence(); // unit 4 answers only after the wait of a unit never heard
+    f.bus.now += 100000;
+    f.bus.Answer(WithCrc({0x04, kReadHoldingRegisters, 0x02, 0x12, 0x34}));
+    f.gateway->Poll();
+    EXPECT_EQ(f.gateway->Waits().WaitUs(4, kReadHoldingRegisters), 1000000)
+        << "four times its 300 ms, bounded by the maximum";
 }
 
 } // namespace

@@ -280,4 +280,30 @@ TEST_F(ServeSimTest, RepeatableOptionsAddAFrontEachAndARuleEach)
     }
 }
 
+TEST_F(ServeSimTest, ToolsThatSpeakOnlyRtuOverTcpReachTheBusThroughTheRtuFront)
+{
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const QString rtuFront = QStringLiteral("127.0.0.1:%1").arg(probe.serverPort());
+    probe.close();
+    ASSERT_NO_FATAL_FAILURE(StartAll({"--rtu-listen", rtuFront}));
+    const KmmRun scan = Kmm({"--rtu-tcp", rtuFront, "scan"}, 120000);
+    ASSERT_EQ(scan.exitCode, 0) << scan.err.toStdString();
+    EXPECT_EQ(scan.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts), (QStringList{"2", "17"}));
+    const KmmRun read = Kmm({"--rtu-tcp", rtuFront, "read", "--unit", "17", "--csv"});
+    ASSERT_EQ(read.exitCode, 0) << read.err.toStdString();
+    EXPECT_TRUE(read.out.contains("3030303030303137")) << read.out.toStdString();
+}
+
+// A pseudo-terminal has no RS485 mode, as a USB adapter has none: --rs485 on it is refused with the
+// driver's reason, before any client could connect.
+TEST_F(ServeSimTest, TheKernelsRs485ModeAskedOfAPortWithoutItIsRefusedAtTheStart)
+{
+    QString error;
+    ASSERT_TRUE(sim.Start(TSimHarness::Link::Rtu, {"--slave", "2"}, error)) << error.toStdString();
+    EXPECT_FALSE(serve.Start(sim, {"--rs485"}, error));
+    EXPECT_TRUE(error.contains("kennt keinen RS485-Modus")) << error.toStdString();
+    EXPECT_EQ(serve.Stop(), 1);
+}
+
 } // namespace
