@@ -1091,7 +1091,7 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
     </message>
     <message>
         <location line="+18"/>
-        <location filename="../src/serve/ServeServer.cpp" line="+186"/>
+        <location filename="../src/serve/ServeServer.cpp" line="+185"/>
         <source>Schnittstelle %1: Baudrate oder Parität nicht einstellbar.</source>
         <translation>Port %1: baud rate or parity cannot be set.</translation>
     </message>
@@ -1348,17 +1348,28 @@ Exit: 0 done, 1 connection or device error, 2 usage or file error, 3 read-back d
         <translation>Port %1 cannot be opened (%2).</translation>
     </message>
     <message>
-        <location line="+35"/>
+        <location filename="../src/serve/MonitorFront.cpp" line="+51"/>
+        <location filename="../src/serve/ServeServer.cpp" line="+39"/>
         <source>Kann nicht auf %1:%2 hören: %3</source>
         <translation>Cannot listen on %1:%2: %3</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+10"/>
+        <source>Mithörer %1 abgewiesen.</source>
+        <translation>Listener %1 refused.</translation>
+    </message>
+    <message>
+        <location line="+37"/>
+        <source>Mithörer %1 kommt nicht nach und wird getrennt.</source>
+        <translation>Listener %1 cannot keep up and is disconnected.</translation>
+    </message>
+    <message>
+        <location filename="../src/serve/ServeServer.cpp" line="+3"/>
         <source>keine IP-Adresse</source>
         <translation>not an IP address</translation>
     </message>
     <message>
-        <location line="+161"/>
+        <location line="+130"/>
         <source>Verbindung zum Bus %1 verloren; Anfragen werden mit Ausnahme 0x0A beantwortet, bis sie wieder steht.</source>
         <translation>Connection to the bus %1 lost; requests are answered with exception 0x0A until it is back.</translation>
     </message>
@@ -2683,6 +2694,49 @@ Qt version: %3</translation>
     </message>
 </context>
 <context>
+    <name>TRs485Mode</name>
+    <message>
+        <location filename="../src/platform/Rs485Mode.cpp" line="+17"/>
+        <source>an</source>
+        <translation>on</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>aus</source>
+        <translation>off</translation>
+    </message>
+    <message>
+        <location line="+55"/>
+        <source>%1 kennt keinen RS485-Modus (USB-Adapter oder Pseudo-Terminal?): solche Adapter schalten selbst um, ohne --rs485 starten.</source>
+        <translation>%1 has no RS485 mode (a USB adapter or a pseudo-terminal?): such adapters switch by themselves, start without --rs485.</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>RS485-Modus an %1 nicht eingeschaltet: %2</source>
+        <translation>RS485 mode on %1 not switched on: %2</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>RS485-Modus an %1 gesetzt, aber nicht zurückzulesen: %2</source>
+        <translation>RS485 mode on %1 set, but it cannot be read back: %2</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Der Treiber von %1 hat den RS485-Modus nicht eingeschaltet.</source>
+        <translation>The driver of %1 did not switch the RS485 mode on.</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>RS485-Modus an %1: RTS beim Senden %2, danach %3, Verzögerung vorher %4 ms, nachher %5 ms.</source>
+        <translation>RS485 mode on %1: RTS while sending %2, after it %3, delay before %4 ms, after %5 ms.</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Der Treiber hat die Verzögerungen geändert (verlangt: vorher %1 ms, nachher %2 ms).</source>
+        <translation>The driver changed the delays (asked for: before %1 ms, after %2 ms).</translation>
+    </message>
+</context>
+<context>
     <name>TSerialListenPort</name>
     <message>
         <location filename="../src/platform/SerialListenPort.cpp" line="+43"/>
@@ -2703,6 +2757,141 @@ Qt version: %3</translation>
         <location line="+16"/>
         <source>%1 nimmt Baudrate oder Format nicht an.</source>
         <translation>%1 does not accept the baud rate or format.</translation>
+    </message>
+</context>
+<context>
+    <name>TServeConfig</name>
+    <message>
+        <location filename="../src/gateway/ServeConfig.cpp" line="+48"/>
+        <source>Ungültiger Wert &quot;%1&quot; für %2 (%3 bis %4).</source>
+        <translation>Invalid value &quot;%1&quot; for %2 (%3 to %4).</translation>
+    </message>
+    <message>
+        <location line="+22"/>
+        <source>Ungültiger Wert &quot;%1&quot; für %2 (yes oder no).</source>
+        <translation>Invalid value &quot;%1&quot; for %2 (yes or no).</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Ungültige Adresse &quot;%1&quot; für %2 (IP-ADRESSE:PORT, z. B. 127.0.0.1:502 oder [::1]:502).</source>
+        <translation>Invalid address &quot;%1&quot; for %2 (IP-ADDRESS:PORT, e.g. 127.0.0.1:502 or [::1]:502).</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>Ungültige Adresse &quot;%1&quot; für %2 (HOST:PORT, z. B. 192.168.1.30:4001).</source>
+        <translation>Invalid address &quot;%1&quot; for %2 (HOST:PORT, e.g. 192.168.1.30:4001).</translation>
+    </message>
+    <message>
+        <location line="+29"/>
+        <source>Ungültige Angabe &quot;%1&quot; für %2 (ADRESSE[/PRÄFIX] ROLLE [PRIORITÄT]).</source>
+        <translation>Invalid entry &quot;%1&quot; for %2 (ADDRESS[/PREFIX] ROLE [PRIORITY]).</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Ungültige Adresse &quot;%1&quot; für %2 (IPv4 oder IPv6, Präfix bis 32 bzw. 128, z. B. 192.168.1.0/24).</source>
+        <translation>Invalid address &quot;%1&quot; for %2 (IPv4 or IPv6, prefix up to 32 or 128, e.g. 192.168.1.0/24).</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Unbekannte Rolle &quot;%1&quot; für %2 (read, operate oder service).</source>
+        <translation>Unknown role &quot;%1&quot; for %2 (read, operate or service).</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Unbekannte Priorität &quot;%1&quot; für %2 (high, normal oder low).</source>
+        <translation>Unknown priority &quot;%1&quot; for %2 (high, normal or low).</translation>
+    </message>
+    <message>
+        <location line="+63"/>
+        <source>Ungültige Baudrate &quot;%1&quot; für %2 (%3).</source>
+        <translation>Invalid baud rate &quot;%1&quot; for %2 (%3).</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Ungültiges Format &quot;%1&quot; für %2 (%3).</source>
+        <translation>Invalid format &quot;%1&quot; for %2 (%3).</translation>
+    </message>
+    <message>
+        <location line="+174"/>
+        <location line="+9"/>
+        <source>Die Datei &quot;%1&quot; kann nicht gelesen werden: %2</source>
+        <translation>The file &quot;%1&quot; cannot be read: %2</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Die Datei &quot;%1&quot; ist größer als 1 MiB; so groß ist keine Konfiguration.</source>
+        <translation>The file &quot;%1&quot; is larger than 1 MiB; no configuration is that large.</translation>
+    </message>
+    <message>
+        <location line="+18"/>
+        <source>Die Zeile ist länger als %1 Bytes.</source>
+        <translation>The line is longer than %1 bytes.</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Die Zeile enthält ein Nullzeichen (keine Textdatei?).</source>
+        <translation>The line holds a null character (not a text file?).</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Die Zeile ist kein gültiges UTF-8.</source>
+        <translation>The line is not valid UTF-8.</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Die Zeile hat nicht die Form NAME = WERT.</source>
+        <translation>The line is not of the form NAME = VALUE.</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <location line="+22"/>
+        <source>Unbekannte Einstellung &quot;%1&quot;.</source>
+        <translation>Unknown setting &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <location line="-14"/>
+        <source>%1 steht schon in Zeile %2; die Einstellung darf nur einmal stehen.</source>
+        <translation>%1 is already given in line %2; the setting may be given only once.</translation>
+    </message>
+    <message>
+        <location line="+24"/>
+        <source>Kein Wert für %1.</source>
+        <translation>No value for %1.</translation>
+    </message>
+    <message>
+        <location line="+23"/>
+        <source>port und rtu-tcp schließen einander aus: genau eine Busseite angeben.</source>
+        <translation>port and rtu-tcp exclude each other: give exactly one bus side.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Keine Busseite angegeben: port = SCHNITTSTELLE oder rtu-tcp = HOST:PORT.</source>
+        <translation>No bus side given: port = PORT or rtu-tcp = HOST:PORT.</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>rs485 gilt nur für eine serielle Schnittstelle (port), nicht für rtu-tcp.</source>
+        <translation>rs485 applies to a serial port (port) only, not to rtu-tcp.</translation>
+    </message>
+    <message>
+        <location line="+21"/>
+        <source>%1 ist schon für %2 vergeben.</source>
+        <translation>%1 is already taken by %2.</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Für %1 gibt es schon eine client-Angabe (%2).</source>
+        <translation>There is already a client entry for %1 (%2).</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>… und %1 weitere Fehler.</source>
+        <translation>… and %1 more faults.</translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <source>Die Audit-Datei &quot;%1&quot; kann nicht geschrieben werden: %2</source>
+        <translation>The audit file &quot;%1&quot; cannot be written: %2</translation>
     </message>
 </context>
 <context>
