@@ -1,6 +1,6 @@
 // kmm serve's monitor front on the simulated bus: every byte of the bus, both directions in bus
 // order, to any number of listeners, kmm listen among them; nothing a listener sends reaches the bus.
-// (A listener that does not keep up: ServeMonitorFrontTest, which can feed megabytes at once.)
+// (A listener that does not keep up: MonitorFrontTest, which can feed megabytes at once.)
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>

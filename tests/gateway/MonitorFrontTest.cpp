@@ -72,7 +72,7 @@ struct Sleeper {
     }
 };
 
-TEST(ServeMonitorFrontTest, EachListenerGetsEveryByteInOrderWhatItSendsIsDropped)
+TEST(MonitorFrontTest, EachListenerGetsEveryByteInOrderWhatItSendsIsDropped)
 {
     TMonitorFront front(nullptr, 8);
     QString reason;
@@ -102,7 +102,7 @@ TEST(ServeMonitorFrontTest, EachListenerGetsEveryByteInOrderWhatItSendsIsDropped
     EXPECT_EQ(front.Listeners(), 2U);
 }
 
-TEST(ServeMonitorFrontTest, AListenerThatReadsNothingIsDroppedOnceItLagsTheRing)
+TEST(MonitorFrontTest, AListenerThatReadsNothingIsDroppedOnceItLagsTheRing)
 {
     constexpr size_t kCapacity = 64 * 1024;
     TMonitorFront front(nullptr, 8, kCapacity);
@@ -136,7 +136,7 @@ TEST(ServeMonitorFrontTest, AListenerThatReadsNothingIsDroppedOnceItLagsTheRing)
     EXPECT_TRUE(reader.got == QByteArray(reinterpret_cast<const char*>(all.data()), qsizetype(fed)));
 }
 
-TEST(ServeMonitorFrontTest, ListenersRefusedByThePolicyOrBeyondTheLimitAreClosed)
+TEST(MonitorFrontTest, ListenersRefusedByThePolicyOrBeyondTheLimitAreClosed)
 {
     bool admitting = false;
     TMonitorFront front([&](const QHostAddress&) { return admitting; }, 2);
