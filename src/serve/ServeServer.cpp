@@ -297,6 +297,17 @@ void TServeServer::Read(QTcpSocket* socket)
             if (clients.find(socket) == clients.end())
                 return;
         }
+        // A frame the last bytes uncovered behind a dropped one.
+        for (TRtuRequestReader::Result result = TRtuRequestReader::Result::Skipped;
+             client.rtu && result != TRtuRequestReader::Result::NeedMore;) {
+            size_t used = 0;
+            MbapRequest request;
+            result = client.rtuReader.Feed(nullptr, 0, used, request);
+            if (result == TRtuRequestReader::Result::Request)
+                gateway->Submit(client.id, request);
+            if (clients.find(socket) == clients.end())
+                return;
+        }
     }
     Schedule();
 }

@@ -14,6 +14,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "KmmProcess.h"
 #include "QtApplication.h"
 #include "ServeBadInputHarness.h"
 #include "SimHarness.h"
@@ -302,6 +303,42 @@ TEST_F(ServeBadInputTest, APulledLineAnswersAtOnceAndIsReopenedWhenBack)
     EXPECT_TRUE(serve.WaitForErr("wieder hergestellt", 20000, from)) << serve.Err().toStdString();
     EXPECT_TRUE(IsIdentityAnswer(first.Ask(5, kUnit, kReadIdentity), 5));
     EXPECT_TRUE(IsIdentityAnswer(second.Ask(6, kUnit, kReadIdentity), 6));
+}
+
+TEST_F(ServeBadInputTest, NoiseOnTheRtuFrontIsDroppedAndTheNextFrameAnswered)
+{
+    const uint16_t rtuPort = FreeLoopbackPort();
+    StartGateway({}, {"--rtu-listen", QStringLiteral("127.0.0.1:%1").arg(rtuPort)});
+    TRawClient rtu(rtuPort);
+    ASSERT_TRUE(rtu.Connected());
+    // A frame with a broken CRC, bytes of no frame, then the identity read as an RTU frame.
+    const std::vector<uint8_t> read{kUnit, 0x03, 0x00, 0x01, 0x00, 0x0C, 0x15, 0xED};
+    std::vector<uint8_t> bytes{kUnit, 0x03, 0x00, 0x01, 0x00, 0x0C, 0x00, 0x00, 0xFF, 0x42, 0x99};
+    bytes.insert(bytes.end(), read.begin(), read.end());
+    ASSERT_TRUE(rtu.Send(bytes));
+    const std::vector<uint8_t> answer = rtu.Receive(3 + 24 + 2, 10000);
+    ASSERT_EQ(answer.size(), 3U + 24 + 2);
+    EXPECT_EQ(answer[0], kUnit);
+    EXPECT_EQ(answer[1], kReadHolding);
+    EXPECT_EQ(answer[2], 24);
+    EXPECT_EQ(BusRequests(), 1U) << "only the sound frame reached the bus";
+    TRawClient tcp(port);
+    EXPECT_TRUE(IsIdentityAnswer(tcp.Ask(1, kUnit, kReadIdentity), 1));
+}
+
+TEST_F(ServeBadInputTest, AStrayByteOnTheRtuFrontLosesNoRequestAfterIt)
+{
+    const uint16_t rtuPort = FreeLoopbackPort();
+    StartGateway({}, {"--rtu-listen", QStringLiteral("127.0.0.1:%1").arg(rtuPort)});
+    TRawClient rtu(rtuPort);
+    const std::vector<uint8_t> read{kUnit, 0x03, 0x00, 0x01, 0x00, 0x0C, 0x15, 0xED};
+    ASSERT_TRUE(rtu.Send({0xFF}));
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_TRUE(rtu.Send(read));
+        const std::vector<uint8_t> answer = rtu.Receive(3 + 24 + 2, 5000);
+        ASSERT_EQ(answer.size(), 3U + 24 + 2) << "request " << k;
+        EXPECT_EQ(answer[2], 24) << "request " << k;
+    }
 }
 
 // A serial device server in transparent mode, one connection at a time, stood in for by socat.
