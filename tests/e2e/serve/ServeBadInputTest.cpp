@@ -6,6 +6,8 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTcpServer>
+#include <QTemporaryDir>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -339,6 +341,38 @@ TEST_F(ServeBadInputTest, AStrayByteOnTheRtuFrontLosesNoRequestAfterIt)
         ASSERT_EQ(answer.size(), 3U + 24 + 2) << "request " << k;
         EXPECT_EQ(answer[2], 24) << "request " << k;
     }
+}
+
+TEST_F(ServeBadInputTest, CheckPrintsTheSettingsOrItsFaultsAndOpensNothing)
+{
+    QString error;
+    ASSERT_TRUE(sim.Start(Link::Rtu, {"--slave", "3"}, error)) << error.toStdString();
+    // The front's port is taken: a check that tried to listen there would fail.
+    QTcpServer taken;
+    ASSERT_TRUE(taken.listen(QHostAddress::LocalHost, 0));
+    const QString front = QStringLiteral("127.0.0.1:%1").arg(taken.serverPort());
+    QTemporaryDir dir;
+    const QString config = dir.filePath("site.conf");
+    QFile file(config);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(
+        "port = " + sim.MasterDevice().toUtf8() + "\nlisten = " + front.toUtf8() + "\nclient = 192.168.1.0/24 read\n");
+    file.close();
+
+    const KmmRun sound = Kmm({"serve", "--config", config, "--queue", "4", "--check"});
+    EXPECT_EQ(sound.exitCode, 0) << sound.err.toStdString();
+    EXPECT_TRUE(sound.out.contains("listen = " + front + "\n")) << sound.out.toStdString();
+    EXPECT_TRUE(sound.out.contains("queue = 4\n")) << sound.out.toStdString();
+    EXPECT_TRUE(sound.out.contains("client = 192.168.1.0/24 read normal\n")) << sound.out.toStdString();
+
+    const QString audit = dir.filePath("no-such-folder/audit.log");
+    const KmmRun faulty = Kmm({"serve", "--config", config, "--max-wait-ms", "0", "--audit", audit, "--check"});
+    EXPECT_EQ(faulty.exitCode, 2);
+    EXPECT_TRUE(faulty.out.isEmpty()) << faulty.out.toStdString();
+    EXPECT_EQ(faulty.err,
+        "Ungültiger Wert \"0\" für --max-wait-ms (1 bis 60000).\nDie Audit-Datei \"" + audit
+            + "\" kann nicht geschrieben werden: No such file or directory\n");
+    EXPECT_EQ(BusRequests(), 0U);
 }
 
 // A serial device server in transparent mode, one connection at a time, stood in for by socat.
