@@ -22,7 +22,7 @@ class TMonitorFront : public QObject {
     Q_DECLARE_TR_FUNCTIONS(Kmm)
 
 public:
-    static constexpr qint64 kSocketAhead = 16 * 1024; // bytes written to a socket beyond what it sent
+    static constexpr qint64 kSocketAhead = qint64{16} * 1024; // bytes written to a socket beyond what it sent
     static constexpr int kSendBuffer = 32 * 1024; // the kernel's share, fixed instead of growing
     static constexpr qint64 kReadChunk = 4096;
 
