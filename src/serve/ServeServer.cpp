@@ -27,7 +27,8 @@
 
 namespace {
 
-constexpr int kBusyPollMs = 1; // while a transaction runs: the gap and the answer's end
+constexpr int kBusyPollMs = 1; // at least, while a transaction runs: the gap and the answer's end
+constexpr int64_t kUsPerMs = 1000;
 constexpr int kIdlePollMs = 10; // otherwise: bytes of another master, the monitor
 constexpr int kReopenMs = 1000;
 constexpr int kConnectTimeoutMs = 2000;
@@ -339,9 +340,15 @@ void TServeServer::Pump()
     Schedule();
 }
 
+// Arriving bytes wake the loop themselves; the timer only has to meet the bus engine's next deadline
+// (the gap's end, the answer's wait), so a busy bus costs no wakeup per millisecond.
 void TServeServer::Schedule()
 {
-    const int ms = bus->Busy() ? kBusyPollMs : kIdlePollMs;
+    int ms = kIdlePollMs;
+    if (bus->Busy()) {
+        const int64_t dueUs = bus->WakeAtUs() - SteadyClockMicros();
+        ms = static_cast<int>(std::clamp<int64_t>((dueUs + kUsPerMs - 1) / kUsPerMs, kBusyPollMs, kIdlePollMs));
+    }
     if (!pollTimer.isActive() || pollTimer.remainingTime() > ms)
         pollTimer.start(ms);
 }

@@ -21,6 +21,11 @@ public:
     // Starts it on `sim`'s line with `options` and waits up to 10 s for its ready line.
     bool Start(const TSimHarness& sim, const QStringList& options, QString& error)
     {
+        return Start(sim.KmmLink(), options, error);
+    }
+    // The same on the bus that the options `link` name (--port PATH --baud B, --rtu-tcp HOST:PORT).
+    bool Start(const QStringList& link, const QStringList& options, QString& error)
+    {
         QTcpServer probe;
         if (!probe.listen(QHostAddress::LocalHost, 0)) {
             error = QStringLiteral("no free port");
@@ -29,8 +34,7 @@ public:
         port = probe.serverPort();
         probe.close();
         StartKmm(process,
-            QStringList{"serve"} + sim.KmmLink() + QStringList{"--listen", Endpoint(), "--max-wait-ms", "100"}
-                + options);
+            QStringList{"serve"} + link + QStringList{"--listen", Endpoint(), "--max-wait-ms", "100"} + options);
         QElapsedTimer waited;
         waited.start();
         while (!err.contains("Gateway bereit") && waited.elapsed() < 10000) {
