@@ -3,6 +3,8 @@
 #include <QTcpSocket>
 #include <vector>
 
+#include "KeepAlive.h"
+
 #ifdef _WIN32
 #include <winsock2.h>
 #else
@@ -63,7 +65,7 @@ void TMonitorFront::Accept()
             socket->deleteLater();
             continue;
         }
-        socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+        ServeKeepAlive::Apply(*socket);
         socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, kSendBuffer);
         socket->setReadBufferSize(kReadChunk);
         listeners.emplace(socket, feed.Add());

@@ -16,6 +16,7 @@
 #include "Ftdi.h"
 #include "Gateway.h"
 #include "IpNetwork.h"
+#include "KeepAlive.h"
 #include "LinkPort.h"
 #include "Log.h"
 #include "MbapReader.h"
@@ -238,7 +239,7 @@ void TServeServer::Accept(QTcpServer* server, bool rtu)
             socket->deleteLater();
             continue;
         }
-        socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+        ServeKeepAlive::Apply(*socket);
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         socket->setReadBufferSize(kReadChunk);
         auto client = std::make_unique<Client>();
