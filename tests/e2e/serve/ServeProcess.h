@@ -91,8 +91,11 @@ private:
 // A Modbus TCP client of bare messages, for what kmm never sends.
 class TMbapClient {
 public:
-    bool Connect(uint16_t port)
+    // From `from` (another loopback address, to be a client the configuration lists), or any.
+    bool Connect(uint16_t port, const QString& from = QString())
     {
+        if (!from.isEmpty() && !socket.bind(QHostAddress(from)))
+            return false;
         socket.connectToHost(QHostAddress::LocalHost, port);
         return socket.waitForConnected(5000);
     }

@@ -306,4 +306,41 @@ TEST_F(ServeSimTest, TheKernelsRs485ModeAskedOfAPortWithoutItIsRefusedAtTheStart
     EXPECT_EQ(serve.Stop(), 1);
 }
 
+// Three clients keep their queues full; the energy manager's request, given priority, goes on the bus
+// next, ahead of every request already waiting (round robin alone would put two before it).
+TEST_F(ServeSimTest, TheEnergyManagersRequestGoesAheadOfTheQueuesOfOthers)
+{
+    ASSERT_NO_FATAL_FAILURE(StartAll({"--client", "127.0.0.1 read low", "--client", "127.0.0.2 operate high"}));
+    constexpr int kQueued = 8;
+    std::vector<std::unique_ptr<TMbapClient>> busy;
+    for (int k = 0; k < 3; ++k) {
+        busy.push_back(std::make_unique<TMbapClient>());
+        ASSERT_TRUE(busy.back()->Connect(serve.Port()));
+        for (uint16_t transaction = 1; transaction <= kQueued; ++transaction)
+            busy.back()->Send(transaction, 17, kReadIdentity);
+    }
+    uint16_t transaction = 0;
+    QByteArray pdu;
+    ASSERT_TRUE(busy[0]->Receive(transaction, pdu)); // the queues are running
+    TMbapClient manager;
+    ASSERT_TRUE(manager.Connect(serve.Port(), "127.0.0.2"));
+    const size_t before = sim.Requests().size();
+    manager.Send(1, 2, kReadIdentity);
+    ASSERT_TRUE(manager.Receive(transaction, pdu));
+    ASSERT_EQ(pdu.size(), 2 + 24);
+    int answered = 1;
+    for (size_t k = 0; k < busy.size(); ++k) {
+        for (int left = k == 0 ? kQueued - 1 : kQueued; left > 0 && busy[k]->Receive(transaction, pdu); --left)
+            ++answered;
+    }
+    ASSERT_EQ(answered, 3 * kQueued) << "every queued request got its answer";
+    const std::vector<SimRequest> requests = sim.Requests();
+    const auto its = std::find_if(requests.begin() + static_cast<std::ptrdiff_t>(before), requests.end(),
+        [](const SimRequest& r) { return r.slave == 2; });
+    ASSERT_NE(its, requests.end());
+    EXPECT_LE(its - requests.begin() - static_cast<std::ptrdiff_t>(before), 1)
+        << "at most the request that was on the bus when the manager's came";
+    EXPECT_GE(requests.end() - its, 3 * kQueued / 2) << "most of the others' queues were still waiting";
+}
+
 } // namespace
