@@ -4,21 +4,17 @@
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <filesystem>
 #include <iterator>
 
+#include "FilePath.h"
 #include "IpNetwork.h"
 #include "Text.h"
 
-#ifdef _WIN32
-#include <io.h>
-#define KMM_ACCESS _access
-constexpr int kWritable = 2;
-#else
+#ifndef _WIN32
 #include <unistd.h>
-#define KMM_ACCESS ::access
-constexpr int kWritable = W_OK;
 #endif
 
 namespace {
@@ -358,6 +354,12 @@ bool IsUtf8(const std::string& text)
     return true;
 }
 
+// The file named by a UTF-8 text, on every platform.
+std::filesystem::path PathOf(const std::string& utf8)
+{
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
 std::string EndpointText(const ServeEndpoint& endpoint)
 {
     const bool v6 = endpoint.host.find(':') != std::string::npos;
@@ -389,20 +391,22 @@ void TServeConfig::Fault(const Origin& origin, const std::string& text)
 void TServeConfig::ReadFile(const std::string& path)
 {
     settings.config = path;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    std::FILE* file = OpenFile(PathOf(path), "rb");
+    if (file == nullptr) {
         Fault({},
             FillText(TrText("TServeConfig", "Die Datei \"%1\" kann nicht gelesen werden: %2"),
                 {path, std::strerror(errno)}));
         return;
     }
     std::string text(kMaxFileBytes + 1, '\0');
-    file.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(file.gcount()));
-    if (file.bad()) {
+    text.resize(std::fread(text.data(), 1, text.size(), file));
+    const bool failed = std::ferror(file) != 0;
+    const int error = errno;
+    std::fclose(file);
+    if (failed) {
         Fault({},
             FillText(TrText("TServeConfig", "Die Datei \"%1\" kann nicht gelesen werden: %2"),
-                {path, std::strerror(errno)}));
+                {path, std::strerror(error)}));
         return;
     }
     if (text.size() > kMaxFileBytes) {
@@ -559,18 +563,32 @@ void TServeConfig::CheckFiles()
 {
     if (settings.audit.empty())
         return;
-    const std::string& path = settings.audit;
-    std::string target = path;
-    std::ifstream probe(path);
-    if (!probe) {
+    const std::filesystem::path path = PathOf(settings.audit);
+    std::error_code ignored;
+    bool writable = false;
+    int error = 0;
+    if (std::filesystem::exists(path, ignored)) {
+        // Opened for appending and closed again: nothing is written.
+        std::FILE* file = OpenFile(path, "ab");
+        writable = file != nullptr;
+        error = errno;
+        if (file != nullptr)
+            std::fclose(file);
+    } else {
         // A missing file is created at the first line: its folder must take it.
-        const std::size_t slash = path.find_last_of('/');
-        target = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+        const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+#ifdef _WIN32
+        writable = std::filesystem::is_directory(folder, ignored);
+        error = ENOENT;
+#else
+        writable = ::access(folder.c_str(), W_OK | X_OK) == 0;
+        error = errno;
+#endif
     }
-    if (KMM_ACCESS(target.c_str(), kWritable) != 0)
+    if (!writable)
         Fault(lastSet.count("audit") ? lastSet["audit"] : Origin{},
             FillText(TrText("TServeConfig", "Die Audit-Datei \"%1\" kann nicht geschrieben werden: %2"),
-                {path, std::strerror(errno)}));
+                {settings.audit, std::strerror(error)}));
 }
 
 std::string TServeConfig::Describe(const ServeSettings& s)
