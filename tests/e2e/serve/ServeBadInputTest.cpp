@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -141,6 +142,16 @@ TEST_F(ServeBadInputTest, AThousandConnectionsAtOnceTheLimitServedTheRestRefused
 {
     constexpr int kLimit = 32;
     constexpr size_t kClients = 1000;
+    // A thousand sockets here, and as many accepted by the gateway (which inherits the limit), need
+    // more descriptors than a soft limit of 1024 leaves.
+    rlimit files{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &files), 0);
+    if (files.rlim_cur < 2 * kClients) {
+        files.rlim_cur = std::min<rlim_t>(files.rlim_max, 4 * kClients);
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &files), 0);
+    }
+    if (files.rlim_cur < kClients + 100)
+        GTEST_SKIP() << "only " << files.rlim_cur << " file descriptors allowed";
     StartGateway({}, {"--max-connections", QString::number(kLimit)});
     std::vector<std::unique_ptr<TRawClient>> clients;
     for (size_t k = 0; k < kClients; ++k) {
