@@ -435,7 +435,7 @@
         <location line="+1"/>
         <location line="+1"/>
         <location line="+4"/>
-        <location filename="../src/cli/ListenCommand.cpp" line="+37"/>
+        <location filename="../src/cli/ListenCommand.cpp" line="+64"/>
         <location line="+2"/>
         <location filename="../src/cli/ServeCommand.cpp" line="+30"/>
         <location line="+24"/>
@@ -924,7 +924,7 @@ Commands:
     </message>
     <message>
         <location line="+3"/>
-        <location filename="../src/cli/Watch.cpp" line="+116"/>
+        <location filename="../src/cli/Watch.cpp" line="+97"/>
         <location line="+40"/>
         <source>Die Datei &quot;%1&quot; kann nicht geschrieben werden: %2</source>
         <translation>The file &quot;%1&quot; cannot be written: %2</translation>
@@ -1118,12 +1118,12 @@ Commands:
     </message>
     <message>
         <location line="+30"/>
-        <location line="+17"/>
+        <location line="+15"/>
         <source>%1 lässt sich nicht schreiben: %2</source>
         <translation>%1 cannot be written: %2</translation>
     </message>
     <message>
-        <location line="+8"/>
+        <location line="+7"/>
         <source>Höre mit über den Geräteserver %1; nichts wird gesendet (Strg+C beendet).</source>
         <translation>Listening through the device server %1; nothing is sent (Ctrl+C ends).</translation>
     </message>
@@ -1133,7 +1133,7 @@ Commands:
         <translation>Listening on %1, %2 baud, %3; nothing is sent (Ctrl+C ends).</translation>
     </message>
     <message>
-        <location line="+36"/>
+        <location line="+30"/>
         <source>Verbindung zum Geräteserver %1 getrennt: %2</source>
         <translation>Connection to the device server %1 lost: %2</translation>
     </message>
@@ -1158,7 +1158,7 @@ Commands:
         <translation>Listened %1 s: %2</translation>
     </message>
     <message>
-        <location filename="../src/cli/Session.cpp" line="+87"/>
+        <location filename="../src/cli/Session.cpp" line="+93"/>
         <source>Keine Verbindung zu %1:%2: %3</source>
         <translation>No connection to %1:%2: %3</translation>
     </message>
@@ -1173,7 +1173,7 @@ Commands:
         <translation>Port %1 cannot be opened%2.</translation>
     </message>
     <message>
-        <location line="+18"/>
+        <location line="+12"/>
         <location filename="../src/serve/ServeServer.cpp" line="+198"/>
         <source>Schnittstelle %1: Baudrate oder Parität nicht einstellbar.</source>
         <translation>Port %1: baud rate or parity cannot be set.</translation>
@@ -1244,7 +1244,7 @@ Commands:
         <translation>%1 Connection lost: %2 Retrying with growing pauses (up to %3 s).</translation>
     </message>
     <message>
-        <location line="+18"/>
+        <location line="+26"/>
         <source>Keine oder fehlerhafte Antwort vom Gerät.</source>
         <translation>No or faulty answer from the device.</translation>
     </message>
@@ -1522,7 +1522,7 @@ Commands:
         <translation>Port %1 cannot be opened (%2).</translation>
     </message>
     <message>
-        <location line="+147"/>
+        <location line="+146"/>
         <source>TLS-Dateien neu gelesen; neue Verbindungen nutzen sie.</source>
         <translation>TLS files read again; new connections use them.</translation>
     </message>
@@ -1533,20 +1533,21 @@ Commands:
     </message>
     <message>
         <location filename="../src/serve/MetricsServe.cpp" line="+68"/>
-        <location filename="../src/serve/ServeServer.cpp" line="-112"/>
-        <location line="+86"/>
+        <location filename="../src/serve/MonitorFront.cpp" line="+53"/>
+        <location filename="../src/serve/ServeServer.cpp" line="-107"/>
+        <location line="+81"/>
         <source>Kann nicht auf %1:%2 hören: %3</source>
         <translation>Cannot listen on %1:%2: %3</translation>
     </message>
     <message>
         <location line="+3"/>
-        <location filename="../src/serve/ServeServer.cpp" line="-83"/>
-        <location line="+86"/>
+        <location filename="../src/serve/ServeServer.cpp" line="-78"/>
+        <location line="+81"/>
         <source>keine IP-Adresse</source>
         <translation>not an IP address</translation>
     </message>
     <message>
-        <location filename="../src/serve/ServeServer.cpp" line="+150"/>
+        <location filename="../src/serve/ServeServer.cpp" line="+135"/>
         <source>Verbindung zum Bus %1 verloren; Anfragen werden mit Ausnahme 0x0A beantwortet, bis sie wieder steht.</source>
         <translation>Connection to the bus %1 lost; requests are answered with exception 0x0A until it is back.</translation>
     </message>
@@ -1554,6 +1555,16 @@ Commands:
         <location line="+26"/>
         <source>Verbindung zum Bus %1 wieder hergestellt.</source>
         <translation>Connection to the bus %1 restored.</translation>
+    </message>
+    <message>
+        <location filename="../src/serve/MonitorFront.cpp" line="+10"/>
+        <source>Mithörer %1 abgewiesen.</source>
+        <translation>Listener %1 refused.</translation>
+    </message>
+    <message>
+        <location line="+37"/>
+        <source>Mithörer %1 kommt nicht nach und wird getrennt.</source>
+        <translation>Listener %1 cannot keep up and is disconnected.</translation>
     </message>
 </context>
 <context>
@@ -2148,7 +2159,7 @@ Commands:
         <translation>Refresh automatically</translation>
     </message>
     <message>
-        <location filename="../src/window/Unit1.cpp" line="+75"/>
+        <location filename="../src/window/Unit1.cpp" line="+74"/>
         <source>0: Kein Fehler
 1: Fehler CP-Control
 2: Fehler CP Guard
@@ -2161,7 +2172,7 @@ Commands:
 4: Switch unit contact welded</translation>
     </message>
     <message>
-        <location line="+187"/>
+        <location line="+159"/>
         <source>Bitte Verbindung zu einem Gerät aufbauen!</source>
         <translation>Please connect to a device!</translation>
     </message>
@@ -2182,7 +2193,7 @@ Commands:
         <translation>Please choose an adapter.</translation>
     </message>
     <message>
-        <location line="+23"/>
+        <location line="+22"/>
         <source>Baudrate und Parität lassen sich nicht einstellen. Scan nicht gestartet.</source>
         <translation>Cannot set baud rate and parity. Scan not started.</translation>
     </message>
@@ -2258,19 +2269,19 @@ Commands:
         <translation>Disconnected.</translation>
     </message>
     <message>
-        <location filename="../src/window/Unit1Files.cpp" line="+30"/>
+        <location filename="../src/window/Unit1Files.cpp" line="+29"/>
         <source>Textdateien (*.txt)</source>
         <translation>Text files (*.txt)</translation>
     </message>
     <message>
         <location line="+10"/>
         <location line="+19"/>
-        <location line="+95"/>
+        <location line="+93"/>
         <source>Die Datei &quot;%1&quot; kann nicht geschrieben werden: %2</source>
         <translation>Cannot write the file &quot;%1&quot;: %2</translation>
     </message>
     <message>
-        <location line="-105"/>
+        <location line="-103"/>
         <source>Keine Einstellungen gelesen: bitte zuerst mit einer Ladesteuerung verbinden.</source>
         <translation>No settings read: please connect to a charging controller first.</translation>
     </message>
@@ -2281,12 +2292,12 @@ Commands:
     </message>
     <message>
         <location line="+18"/>
-        <location line="+107"/>
+        <location line="+105"/>
         <source>Die Datei &quot;%1&quot; kann nicht gelesen werden: %2</source>
         <translation>Cannot read the file &quot;%1&quot;: %2</translation>
     </message>
     <message>
-        <location line="-92"/>
+        <location line="-90"/>
         <source>Ungültiger Wert für &quot;%1&quot; bei dieser Ladesteuerung.</source>
         <translation>Invalid value for &quot;%1&quot; on this charging controller.</translation>
     </message>
@@ -2296,7 +2307,7 @@ Commands:
         <translation>The file belongs to another charging controller (variant &quot;%1&quot;) or no charging controller has been read yet.</translation>
     </message>
     <message>
-        <location line="+30"/>
+        <location line="+28"/>
         <source>Aufzeichnung beendet: &quot;%1&quot; kann nicht weiter geschrieben werden: %2</source>
         <translation>Recording stopped: cannot write &quot;%1&quot; any further: %2</translation>
     </message>
@@ -2332,7 +2343,7 @@ Commands:
         <translation>The port %1 belongs to the own RTU connection. To listen, choose a second port on the same bus.</translation>
     </message>
     <message>
-        <location line="+56"/>
+        <location line="+50"/>
         <source>Verbindung zum Geräteserver %1 getrennt: %2; Mithören beendet.</source>
         <translation>Connection to the device server %1 lost: %2; listening ended.</translation>
     </message>
@@ -2699,12 +2710,12 @@ Qt version: %3</translation>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+431"/>
+        <location line="+449"/>
         <source>Starte Firmware...</source>
         <translation>Starting firmware...</translation>
     </message>
     <message>
-        <location line="-430"/>
+        <location line="-448"/>
         <source>Fehler erfolgreich zurückgesetzt.</source>
         <translation>Fault reset successfully.</translation>
     </message>
@@ -2714,7 +2725,7 @@ Qt version: %3</translation>
         <translation>RS485 settings saved.</translation>
     </message>
     <message>
-        <location line="+74"/>
+        <location line="+83"/>
         <source>Scanne...</source>
         <translation>Scanning...</translation>
     </message>
@@ -2724,7 +2735,7 @@ Qt version: %3</translation>
         <translation>Scan finished.</translation>
     </message>
     <message>
-        <location line="+151"/>
+        <location line="+152"/>
         <source>Getrennt.</source>
         <translation>Disconnected.</translation>
     </message>
@@ -2734,7 +2745,7 @@ Qt version: %3</translation>
         <translation>Invalid value: %1</translation>
     </message>
     <message>
-        <location line="+131"/>
+        <location line="+139"/>
         <source>Verbunden mit Bootloader.</source>
         <translation>Connected to bootloader.</translation>
     </message>
@@ -2963,6 +2974,49 @@ Qt version: %3</translation>
     </message>
 </context>
 <context>
+    <name>TRs485Mode</name>
+    <message>
+        <location filename="../src/platform/Rs485Mode.cpp" line="+17"/>
+        <source>an</source>
+        <translation>on</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>aus</source>
+        <translation>off</translation>
+    </message>
+    <message>
+        <location line="+55"/>
+        <source>%1 kennt keinen RS485-Modus (USB-Adapter oder Pseudo-Terminal?): solche Adapter schalten selbst um, ohne --rs485 starten.</source>
+        <translation>%1 has no RS485 mode (a USB adapter or a pseudo-terminal?): such adapters switch by themselves, start without --rs485.</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>RS485-Modus an %1 nicht eingeschaltet: %2</source>
+        <translation>RS485 mode on %1 not switched on: %2</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>RS485-Modus an %1 gesetzt, aber nicht zurückzulesen: %2</source>
+        <translation>RS485 mode on %1 set, but it cannot be read back: %2</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Der Treiber von %1 hat den RS485-Modus nicht eingeschaltet.</source>
+        <translation>The driver of %1 did not switch the RS485 mode on.</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>RS485-Modus an %1: RTS beim Senden %2, danach %3, Verzögerung vorher %4 ms, nachher %5 ms.</source>
+        <translation>RS485 mode on %1: RTS while sending %2, after it %3, delay before %4 ms, after %5 ms.</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Der Treiber hat die Verzögerungen geändert (verlangt: vorher %1 ms, nachher %2 ms).</source>
+        <translation>The driver changed the delays (asked for: before %1 ms, after %2 ms).</translation>
+    </message>
+</context>
+<context>
     <name>TScanWaitDialog</name>
     <message>
         <location filename="../src/window/ScanWaitDialog.cpp" line="+16"/>
@@ -3001,9 +3055,141 @@ Qt version: %3</translation>
 <context>
     <name>TServeConfig</name>
     <message>
-        <location filename="../src/gateway/ServeConfig.cpp" line="+654"/>
+        <location filename="../src/gateway/ServeConfig.cpp" line="+47"/>
+        <source>Ungültiger Wert &quot;%1&quot; für %2 (%3 bis %4).</source>
+        <translation>Invalid value &quot;%1&quot; for %2 (%3 to %4).</translation>
+    </message>
+    <message>
+        <location line="+22"/>
+        <source>Ungültiger Wert &quot;%1&quot; für %2 (yes oder no).</source>
+        <translation>Invalid value &quot;%1&quot; for %2 (yes or no).</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Ungültige Adresse &quot;%1&quot; für %2 (IP-ADRESSE:PORT, z. B. 127.0.0.1:502 oder [::1]:502).</source>
+        <translation>Invalid address &quot;%1&quot; for %2 (IP-ADDRESS:PORT, e.g. 127.0.0.1:502 or [::1]:502).</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>Ungültige Adresse &quot;%1&quot; für %2 (HOST:PORT, z. B. 192.168.1.30:4001).</source>
+        <translation>Invalid address &quot;%1&quot; for %2 (HOST:PORT, e.g. 192.168.1.30:4001).</translation>
+    </message>
+    <message>
+        <location line="+42"/>
+        <source>Ungültige Angabe &quot;%1&quot; für %2 (ADRESSE[/PRÄFIX] ROLLE [PRIORITÄT]).</source>
+        <translation>Invalid entry &quot;%1&quot; for %2 (ADDRESS[/PREFIX] ROLE [PRIORITY]).</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Ungültige Adresse &quot;%1&quot; für %2 (IPv4 oder IPv6, Präfix bis 32 bzw. 128, z. B. 192.168.1.0/24).</source>
+        <translation>Invalid address &quot;%1&quot; for %2 (IPv4 or IPv6, prefix up to 32 or 128, e.g. 192.168.1.0/24).</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Unbekannte Rolle &quot;%1&quot; für %2 (read, operate oder service).</source>
+        <translation>Unknown role &quot;%1&quot; for %2 (read, operate or service).</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Unbekannte Priorität &quot;%1&quot; für %2 (high, normal oder low).</source>
+        <translation>Unknown priority &quot;%1&quot; for %2 (high, normal or low).</translation>
+    </message>
+    <message>
+        <location line="+63"/>
+        <source>Ungültige Baudrate &quot;%1&quot; für %2 (%3).</source>
+        <translation>Invalid baud rate &quot;%1&quot; for %2 (%3).</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Ungültiges Format &quot;%1&quot; für %2 (%3).</source>
+        <translation>Invalid format &quot;%1&quot; for %2 (%3).</translation>
+    </message>
+    <message>
+        <location line="+241"/>
+        <location line="+11"/>
+        <source>Die Datei &quot;%1&quot; kann nicht gelesen werden: %2</source>
+        <translation>The file &quot;%1&quot; cannot be read: %2</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Die Datei &quot;%1&quot; ist größer als 1 MiB; so groß ist keine Konfiguration.</source>
+        <translation>The file &quot;%1&quot; is larger than 1 MiB; no configuration is that large.</translation>
+    </message>
+    <message>
+        <location line="+18"/>
+        <source>Die Zeile ist länger als %1 Bytes.</source>
+        <translation>The line is longer than %1 bytes.</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Die Zeile enthält ein Nullzeichen (keine Textdatei?).</source>
+        <translation>The line holds a null character (not a text file?).</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Die Zeile ist kein gültiges UTF-8.</source>
+        <translation>The line is not valid UTF-8.</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Die Zeile hat nicht die Form NAME = WERT.</source>
+        <translation>The line is not of the form NAME = VALUE.</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <location line="+22"/>
+        <source>Unbekannte Einstellung &quot;%1&quot;.</source>
+        <translation>Unknown setting &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <location line="-14"/>
+        <source>%1 steht schon in Zeile %2; die Einstellung darf nur einmal stehen.</source>
+        <translation>%1 is already given in line %2; the setting may be given only once.</translation>
+    </message>
+    <message>
+        <location line="+24"/>
+        <source>Kein Wert für %1.</source>
+        <translation>No value for %1.</translation>
+    </message>
+    <message>
+        <location line="+23"/>
+        <source>port und rtu-tcp schließen einander aus: genau eine Busseite angeben.</source>
+        <translation>port and rtu-tcp exclude each other: give exactly one bus side.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Keine Busseite angegeben: port = SCHNITTSTELLE oder rtu-tcp = HOST:PORT.</source>
+        <translation>No bus side given: port = PORT or rtu-tcp = HOST:PORT.</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>rs485 gilt nur für eine serielle Schnittstelle (port), nicht für rtu-tcp.</source>
+        <translation>rs485 applies to a serial port (port) only, not to rtu-tcp.</translation>
+    </message>
+    <message>
+        <location line="+24"/>
+        <source>%1 ist schon für %2 vergeben.</source>
+        <translation>%1 is already taken by %2.</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Für %1 gibt es schon eine client-Angabe (%2).</source>
+        <translation>There is already a client entry for %1 (%2).</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>… und %1 weitere Fehler.</source>
+        <translation>… and %1 more faults.</translation>
+    </message>
+    <message>
+        <location line="+24"/>
         <source>tls braucht %1 = DATEI.</source>
         <translation>tls needs %1 = FILE.</translation>
+    </message>
+    <message>
+        <location line="+58"/>
+        <source>Die Audit-Datei &quot;%1&quot; kann nicht geschrieben werden: %2</source>
+        <translation>The audit file &quot;%1&quot; cannot be written: %2</translation>
     </message>
 </context>
 <context>
@@ -3240,11 +3426,14 @@ Qt version: %3</translation>
 <context>
     <name>TTraffic</name>
     <message>
-        <location filename="../src/control/Traffic.cpp" line="+23"/>
+        <location filename="../src/control/Traffic.cpp" line="+21"/>
+        <location line="+1"/>
+        <location line="+1"/>
         <source>Identität lesen</source>
         <translation>Read identity</translation>
     </message>
     <message>
+        <location line="+1"/>
         <location line="+1"/>
         <source>Statusblock lesen</source>
         <translation>Read status block</translation>
@@ -3355,7 +3544,7 @@ Qt version: %3</translation>
         <translation>Bytes (hex)</translation>
     </message>
     <message>
-        <location line="+192"/>
+        <location line="+157"/>
         <source>gesendet</source>
         <translation>sent</translation>
     </message>
@@ -3428,7 +3617,7 @@ Qt version: %3</translation>
 <context>
     <name>TTrafficWindow</name>
     <message>
-        <location filename="../src/window/TrafficWindow.cpp" line="+176"/>
+        <location filename="../src/window/TrafficWindow.cpp" line="+177"/>
         <source>Datenverkehr</source>
         <translation>Traffic</translation>
     </message>
@@ -3570,7 +3759,7 @@ Frames in memory: %1 of %2   Oldest dropped: %3</translation>
         <translation>Start bootloader</translation>
     </message>
     <message>
-        <location line="+470"/>
+        <location line="+480"/>
         <source>geschrieben von diesem Programm</source>
         <translation>written by this program</translation>
     </message>

@@ -11,7 +11,7 @@
 class TMonitorFeed {
 public:
     using ClientId = uint32_t;
-    static constexpr std::size_t kDefaultCapacity = 256 * 1024; // bytes a client may lag behind the bus
+    static constexpr std::size_t kDefaultCapacity = std::size_t{256} * 1024; // bytes a client may lag behind the bus
 
     explicit TMonitorFeed(std::size_t capacity = kDefaultCapacity);
 

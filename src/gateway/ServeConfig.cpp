@@ -4,29 +4,23 @@
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <filesystem>
 #include <iterator>
 
+#include "FilePath.h"
 #include "IpNetwork.h"
 #include "MetricsPoll.h"
 #include "Roles.h"
 #include "Text.h"
 #include "TlsFiles.h"
 
-#ifdef _WIN32
-#include <io.h>
-#define KMM_ACCESS _access
-constexpr int kWritable = 2;
-#else
+#ifndef _WIN32
 #include <unistd.h>
-#define KMM_ACCESS ::access
-constexpr int kWritable = W_OK;
 #endif
 
 namespace {
-
-constexpr const char* kContext = "TServeConfig";
 
 // Limits of the numbers a setting takes.
 constexpr uint32_t kMaxConnectionsLimit = 1000;
@@ -50,7 +44,7 @@ bool ParseNumber(const std::string& value, const std::string& shown, uint32_t le
     const char* end = value.data() + value.size();
     const auto result = std::from_chars(value.data(), end, parsed);
     if (value.empty() || result.ec != std::errc() || result.ptr != end || parsed < least || parsed > most) {
-        fault = FillText(TrText(kContext, "Ungültiger Wert \"%1\" für %2 (%3 bis %4)."),
+        fault = FillText(TrText("TServeConfig", "Ungültiger Wert \"%1\" für %2 (%3 bis %4)."),
             {value, shown, std::to_string(least), std::to_string(most)});
         return false;
     }
@@ -72,7 +66,7 @@ bool ParseFlag(const std::string& value, const std::string& shown, bool& out, st
         out = false;
         return true;
     }
-    fault = FillText(TrText(kContext, "Ungültiger Wert \"%1\" für %2 (yes oder no)."), {value, shown});
+    fault = FillText(TrText("TServeConfig", "Ungültiger Wert \"%1\" für %2 (yes oder no)."), {value, shown});
     return false;
 }
 
@@ -82,8 +76,8 @@ bool ParseListenEndpoint(const std::string& value, const std::string& shown, Ser
     ServeEndpoint endpoint;
     IpNetwork address;
     if (!ParseEndpoint(value, endpoint) || !ParseIpNetwork(endpoint.host, address)) {
-        fault = FillText(
-            TrText(kContext, "Ungültige Adresse \"%1\" für %2 (IP-ADRESSE:PORT, z. B. 127.0.0.1:502 oder [::1]:502)."),
+        fault = FillText(TrText("TServeConfig",
+                             "Ungültige Adresse \"%1\" für %2 (IP-ADRESSE:PORT, z. B. 127.0.0.1:502 oder [::1]:502)."),
             {value, shown});
         return false;
     }
@@ -97,8 +91,9 @@ bool ParseRemoteEndpoint(const std::string& value, const std::string& shown, Ser
     const bool nameOk = std::all_of(value.begin(), value.end(),
         [](unsigned char c) { return std::isalnum(c) || c == '.' || c == '-' || c == ':' || c == '[' || c == ']'; });
     if (!nameOk || !ParseEndpoint(value, endpoint)) {
-        fault = FillText(
-            TrText(kContext, "Ungültige Adresse \"%1\" für %2 (HOST:PORT, z. B. 192.168.1.30:4001)."), {value, shown});
+        fault
+            = FillText(TrText("TServeConfig", "Ungültige Adresse \"%1\" für %2 (HOST:PORT, z. B. 192.168.1.30:4001)."),
+                {value, shown});
         return false;
     }
     out = endpoint;
@@ -139,14 +134,14 @@ bool ParseClient(const std::string& value, const std::string& shown, ClientRule&
     static const ServePriority kPriorities[] = {ServePriority::High, ServePriority::Normal, ServePriority::Low};
     const std::vector<std::string> words = Words(value);
     if (words.size() < 2 || words.size() > 3) {
-        fault = FillText(
-            TrText(kContext, "Ungültige Angabe \"%1\" für %2 (ADRESSE[/PRÄFIX] ROLLE [PRIORITÄT])."), {value, shown});
+        fault = FillText(TrText("TServeConfig", "Ungültige Angabe \"%1\" für %2 (ADRESSE[/PRÄFIX] ROLLE [PRIORITÄT])."),
+            {value, shown});
         return false;
     }
     ClientRule rule;
     rule.written = words[0];
     if (!ParseIpNetwork(words[0], rule.network)) {
-        fault = FillText(TrText(kContext,
+        fault = FillText(TrText("TServeConfig",
                              "Ungültige Adresse \"%1\" für %2 (IPv4 oder IPv6, Präfix bis 32 bzw. 128, z. B. "
                              "192.168.1.0/24)."),
             {words[0], shown});
@@ -156,7 +151,7 @@ bool ParseClient(const std::string& value, const std::string& shown, ClientRule&
         = std::find_if(std::begin(kRoles), std::end(kRoles), [&](ServeRole r) { return words[1] == RoleName(r); });
     if (role == std::end(kRoles)) {
         fault = FillText(
-            TrText(kContext, "Unbekannte Rolle \"%1\" für %2 (read, operate oder service)."), {words[1], shown});
+            TrText("TServeConfig", "Unbekannte Rolle \"%1\" für %2 (read, operate oder service)."), {words[1], shown});
         return false;
     }
     rule.role = *role;
@@ -164,8 +159,8 @@ bool ParseClient(const std::string& value, const std::string& shown, ClientRule&
         const auto priority = std::find_if(std::begin(kPriorities), std::end(kPriorities),
             [&](ServePriority p) { return words[2] == PriorityName(p); });
         if (priority == std::end(kPriorities)) {
-            fault = FillText(
-                TrText(kContext, "Unbekannte Priorität \"%1\" für %2 (high, normal oder low)."), {words[2], shown});
+            fault = FillText(TrText("TServeConfig", "Unbekannte Priorität \"%1\" für %2 (high, normal oder low)."),
+                {words[2], shown});
             return false;
         }
         rule.priority = *priority;
@@ -226,15 +221,16 @@ const Setting kSettings[] = {
                     return true;
                 }
             }
-            fault = FillText(TrText(kContext, "Ungültige Baudrate \"%1\" für %2 (%3)."), {v, shown, LineSpeedList()});
+            fault = FillText(
+                TrText("TServeConfig", "Ungültige Baudrate \"%1\" für %2 (%3)."), {v, shown, LineSpeedList()});
             return false;
         }},
     {"parity", false,
         [](ServeSettings& s, const std::string& v, const std::string& shown, std::string& fault) {
             const int format = LineFormatOf(v);
             if (format < 0) {
-                fault
-                    = FillText(TrText(kContext, "Ungültiges Format \"%1\" für %2 (%3)."), {v, shown, LineFormatList()});
+                fault = FillText(
+                    TrText("TServeConfig", "Ungültiges Format \"%1\" für %2 (%3)."), {v, shown, LineFormatList()});
                 return false;
             }
             s.lineFormat = format;
@@ -435,6 +431,12 @@ bool IsUtf8(const std::string& text)
     return true;
 }
 
+// The file named by a UTF-8 text, on every platform.
+std::filesystem::path PathOf(const std::string& utf8)
+{
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
 std::string EndpointText(const ServeEndpoint& endpoint)
 {
     const bool v6 = endpoint.host.find(':') != std::string::npos;
@@ -466,24 +468,28 @@ void TServeConfig::Fault(const Origin& origin, const std::string& text)
 void TServeConfig::ReadFile(const std::string& path)
 {
     settings.config = path;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    std::FILE* file = OpenFile(PathOf(path), "rb");
+    if (file == nullptr) {
         Fault({},
-            FillText(TrText(kContext, "Die Datei \"%1\" kann nicht gelesen werden: %2"), {path, std::strerror(errno)}));
+            FillText(TrText("TServeConfig", "Die Datei \"%1\" kann nicht gelesen werden: %2"),
+                {path, std::strerror(errno)}));
         return;
     }
     std::string text(kMaxFileBytes + 1, '\0');
-    file.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(file.gcount()));
-    if (file.bad()) {
+    text.resize(std::fread(text.data(), 1, text.size(), file));
+    const bool failed = std::ferror(file) != 0;
+    const int error = errno;
+    std::fclose(file);
+    if (failed) {
         Fault({},
-            FillText(TrText(kContext, "Die Datei \"%1\" kann nicht gelesen werden: %2"), {path, std::strerror(errno)}));
+            FillText(TrText("TServeConfig", "Die Datei \"%1\" kann nicht gelesen werden: %2"),
+                {path, std::strerror(error)}));
         return;
     }
     if (text.size() > kMaxFileBytes) {
         Fault({},
-            FillText(
-                TrText(kContext, "Die Datei \"%1\" ist größer als 1 MiB; so groß ist keine Konfiguration."), {path}));
+            FillText(TrText("TServeConfig", "Die Datei \"%1\" ist größer als 1 MiB; so groß ist keine Konfiguration."),
+                {path}));
         return;
     }
     ParseText(text, path);
@@ -499,18 +505,19 @@ void TServeConfig::ParseText(const std::string& text, const std::string& name)
         const std::size_t length = end - at;
         if (length > kMaxLineBytes) {
             Fault(origin,
-                FillText(TrText(kContext, "Die Zeile ist länger als %1 Bytes."), {std::to_string(kMaxLineBytes)}));
+                FillText(
+                    TrText("TServeConfig", "Die Zeile ist länger als %1 Bytes."), {std::to_string(kMaxLineBytes)}));
             at = end + 1;
             continue;
         }
         std::string line = text.substr(at, length);
         at = end + 1;
         if (line.find('\0') != std::string::npos) {
-            Fault(origin, TrText(kContext, "Die Zeile enthält ein Nullzeichen (keine Textdatei?)."));
+            Fault(origin, TrText("TServeConfig", "Die Zeile enthält ein Nullzeichen (keine Textdatei?)."));
             continue;
         }
         if (!IsUtf8(line)) {
-            Fault(origin, TrText(kContext, "Die Zeile ist kein gültiges UTF-8."));
+            Fault(origin, TrText("TServeConfig", "Die Zeile ist kein gültiges UTF-8."));
             continue;
         }
         line = Trim(line.substr(0, line.find('#')));
@@ -519,19 +526,20 @@ void TServeConfig::ParseText(const std::string& text, const std::string& name)
         const std::size_t equals = line.find('=');
         const std::string key = equals == std::string::npos ? std::string() : Trim(line.substr(0, equals));
         if (key.empty()) {
-            Fault(origin, TrText(kContext, "Die Zeile hat nicht die Form NAME = WERT."));
+            Fault(origin, TrText("TServeConfig", "Die Zeile hat nicht die Form NAME = WERT."));
             continue;
         }
         const Setting* setting = Find(key);
         if (setting == nullptr) {
-            Fault(origin, FillText(TrText(kContext, "Unbekannte Einstellung \"%1\"."), {key}));
+            Fault(origin, FillText(TrText("TServeConfig", "Unbekannte Einstellung \"%1\"."), {key}));
             continue;
         }
         if (!setting->repeatable) {
             const auto seen = firstSeen.find(key);
             if (seen != firstSeen.end()) {
                 Fault(origin,
-                    FillText(TrText(kContext, "%1 steht schon in Zeile %2; die Einstellung darf nur einmal stehen."),
+                    FillText(
+                        TrText("TServeConfig", "%1 steht schon in Zeile %2; die Einstellung darf nur einmal stehen."),
                         {key, std::to_string(seen->second.line)}));
                 continue;
             }
@@ -545,7 +553,7 @@ void TServeConfig::ApplyOption(const std::string& name, const std::string& value
 {
     const Origin origin{"--" + name, 0};
     if (Find(name) == nullptr) {
-        Fault(origin, FillText(TrText(kContext, "Unbekannte Einstellung \"%1\"."), {origin.where}));
+        Fault(origin, FillText(TrText("TServeConfig", "Unbekannte Einstellung \"%1\"."), {origin.where}));
         return;
     }
     Apply(name, Trim(value), origin);
@@ -555,7 +563,7 @@ void TServeConfig::Apply(const std::string& name, const std::string& value, cons
 {
     const std::string shown = origin.line > 0 ? name : origin.where;
     if (value.empty()) {
-        Fault(origin, FillText(TrText(kContext, "Kein Wert für %1."), {shown}));
+        Fault(origin, FillText(TrText("TServeConfig", "Kein Wert für %1."), {shown}));
         return;
     }
     std::string fault;
@@ -578,13 +586,13 @@ const ServeSettings& TServeConfig::Finish()
     const bool rtuTcp = settings.rtuTcp.has_value();
     if (port && rtuTcp) {
         const Origin later = origin("port").line > origin("rtu-tcp").line ? origin("port") : origin("rtu-tcp");
-        Fault(later, TrText(kContext, "port und rtu-tcp schließen einander aus: genau eine Busseite angeben."));
+        Fault(later, TrText("TServeConfig", "port und rtu-tcp schließen einander aus: genau eine Busseite angeben."));
     } else if (!port && !rtuTcp) {
-        Fault({}, TrText(kContext, "Keine Busseite angegeben: port = SCHNITTSTELLE oder rtu-tcp = HOST:PORT."));
+        Fault({}, TrText("TServeConfig", "Keine Busseite angegeben: port = SCHNITTSTELLE oder rtu-tcp = HOST:PORT."));
     }
     if (settings.rs485 && rtuTcp)
         Fault(origin("rs485"),
-            TrText(kContext, "rs485 gilt nur für eine serielle Schnittstelle (port), nicht für rtu-tcp."));
+            TrText("TServeConfig", "rs485 gilt nur für eine serielle Schnittstelle (port), nicht für rtu-tcp."));
 
     // No two fronts on one address and port.
     struct Front {
@@ -608,7 +616,7 @@ const ServeSettings& TServeConfig::Finish()
         for (std::size_t j = 0; j < k; ++j) {
             if (fronts[j].endpoint == fronts[k].endpoint) {
                 Fault(fronts[k].origin,
-                    FillText(TrText(kContext, "%1 ist schon für %2 vergeben."),
+                    FillText(TrText("TServeConfig", "%1 ist schon für %2 vergeben."),
                         {EndpointText(fronts[k].endpoint), fronts[j].name}));
                 break;
             }
@@ -619,7 +627,7 @@ const ServeSettings& TServeConfig::Finish()
             if (settings.clients[j].network == settings.clients[k].network) {
                 const auto& origins = addedAt["client"];
                 Fault(k < origins.size() ? origins[k] : Origin{},
-                    FillText(TrText(kContext, "Für %1 gibt es schon eine client-Angabe (%2)."),
+                    FillText(TrText("TServeConfig", "Für %1 gibt es schon eine client-Angabe (%2)."),
                         {settings.clients[k].written, settings.clients[j].written}));
                 break;
             }
@@ -627,7 +635,7 @@ const ServeSettings& TServeConfig::Finish()
     }
     CheckTls();
     if (faultsLeftOut > 0)
-        faults.push_back(FillText(TrText(kContext, "… und %1 weitere Fehler."), {std::to_string(faultsLeftOut)}));
+        faults.push_back(FillText(TrText("TServeConfig", "… und %1 weitere Fehler."), {std::to_string(faultsLeftOut)}));
     faultsLeftOut = 0;
     return settings;
 }
@@ -685,18 +693,32 @@ void TServeConfig::CheckFiles()
     }
     if (settings.audit.empty())
         return;
-    const std::string& path = settings.audit;
-    std::string target = path;
-    std::ifstream probe(path);
-    if (!probe) {
+    const std::filesystem::path path = PathOf(settings.audit);
+    std::error_code ignored;
+    bool writable = false;
+    int error = 0;
+    if (std::filesystem::exists(path, ignored)) {
+        // Opened for appending and closed again: nothing is written.
+        std::FILE* file = OpenFile(path, "ab");
+        writable = file != nullptr;
+        error = errno;
+        if (file != nullptr)
+            std::fclose(file);
+    } else {
         // A missing file is created at the first line: its folder must take it.
-        const std::size_t slash = path.find_last_of('/');
-        target = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+        const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+#ifdef _WIN32
+        writable = std::filesystem::is_directory(folder, ignored);
+        error = ENOENT;
+#else
+        writable = ::access(folder.c_str(), W_OK | X_OK) == 0;
+        error = errno;
+#endif
     }
-    if (KMM_ACCESS(target.c_str(), kWritable) != 0)
+    if (!writable)
         Fault(lastSet.count("audit") ? lastSet["audit"] : Origin{},
-            FillText(TrText(kContext, "Die Audit-Datei \"%1\" kann nicht geschrieben werden: %2"),
-                {path, std::strerror(errno)}));
+            FillText(TrText("TServeConfig", "Die Audit-Datei \"%1\" kann nicht geschrieben werden: %2"),
+                {settings.audit, std::strerror(error)}));
 }
 
 std::string TServeConfig::Describe(const ServeSettings& s)

@@ -15,7 +15,7 @@
 // so that one run lists them all (up to kMaxFaults).
 class TServeConfig {
 public:
-    static constexpr std::size_t kMaxFileBytes = 1024 * 1024;
+    static constexpr std::size_t kMaxFileBytes = std::size_t{1024} * 1024;
     static constexpr std::size_t kMaxLineBytes = 4096;
     static constexpr std::size_t kMaxFaults = 50;
 

@@ -11,11 +11,10 @@
 #endif
 
 namespace {
-constexpr const char* kContext = "TRs485Mode";
 
 std::string Level(bool high)
 {
-    return high ? TrText(kContext, "an") : TrText(kContext, "aus");
+    return high ? TrText("TRs485Mode", "an") : TrText("TRs485Mode", "aus");
 }
 
 #ifdef __linux__
@@ -70,35 +69,36 @@ bool TRs485Mode::Enable(int fd, const std::string& location, uint32_t delayBefor
     if (const int error = calls.set(fd, wanted); error != 0) {
         // A driver without the mode answers ENOTTY (no such ioctl) or EINVAL (not for this port).
         if (error == ENOTTY || error == EINVAL)
-            message = FillText(TrText(kContext,
+            message = FillText(TrText("TRs485Mode",
                                    "%1 kennt keinen RS485-Modus (USB-Adapter oder Pseudo-Terminal?): solche Adapter "
                                    "schalten selbst um, ohne --rs485 starten."),
                 {location});
         else
             message = FillText(
-                TrText(kContext, "RS485-Modus an %1 nicht eingeschaltet: %2"), {location, std::strerror(error)});
+                TrText("TRs485Mode", "RS485-Modus an %1 nicht eingeschaltet: %2"), {location, std::strerror(error)});
         return false;
     }
     State got;
     if (const int error = calls.get(fd, got); error != 0) {
-        message = FillText(TrText(kContext, "RS485-Modus an %1 gesetzt, aber nicht zurückzulesen: %2"),
+        message = FillText(TrText("TRs485Mode", "RS485-Modus an %1 gesetzt, aber nicht zurückzulesen: %2"),
             {location, std::strerror(error)});
         return false;
     }
     if (!got.enabled) {
-        message = FillText(TrText(kContext, "Der Treiber von %1 hat den RS485-Modus nicht eingeschaltet."), {location});
+        message
+            = FillText(TrText("TRs485Mode", "Der Treiber von %1 hat den RS485-Modus nicht eingeschaltet."), {location});
         return false;
     }
     kept = got;
-    message = FillText(TrText(kContext,
+    message = FillText(TrText("TRs485Mode",
                            "RS485-Modus an %1: RTS beim Senden %2, danach %3, Verzögerung vorher %4 ms, "
                            "nachher %5 ms."),
         {location, Level(got.rtsOnSend), Level(got.rtsAfterSend), std::to_string(got.delayBeforeMs),
             std::to_string(got.delayAfterMs)});
     if (got.delayBeforeMs != delayBeforeMs || got.delayAfterMs != delayAfterMs)
         message += " "
-            + FillText(
-                TrText(kContext, "Der Treiber hat die Verzögerungen geändert (verlangt: vorher %1 ms, nachher %2 ms)."),
+            + FillText(TrText("TRs485Mode",
+                           "Der Treiber hat die Verzögerungen geändert (verlangt: vorher %1 ms, nachher %2 ms)."),
                 {std::to_string(delayBeforeMs), std::to_string(delayAfterMs)});
     return true;
 }

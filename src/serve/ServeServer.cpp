@@ -17,10 +17,11 @@
 #include "Ftdi.h"
 #include "Gateway.h"
 #include "IpNetwork.h"
+#include "KeepAlive.h"
 #include "LinkPort.h"
 #include "Log.h"
 #include "MbapReader.h"
-#include "MonitorFeed.h"
+#include "MonitorFront.h"
 #include "QtSerialDriver.h"
 #include "QtTcpClient.h"
 #include "Rs485Mode.h"
@@ -37,7 +38,6 @@ constexpr int kReopenMs = 1000;
 constexpr int kConnectTimeoutMs = 2000;
 constexpr int kReconnectTimeoutMs = 300;
 constexpr qint64 kReadChunk = 4096;
-constexpr size_t kMonitorChunk = 4096;
 
 QString EndpointText(const QHostAddress& address, quint16 port)
 {
@@ -102,12 +102,14 @@ TServeServer::TServeServer(const ServeSettings& serveSettings, QObject* parent)
     gateway->onLinkDown = [this] { QTimer::singleShot(0, this, [this] { LinkLost(); }); };
     foreignWatch = std::make_unique<TForeignMasterWatch>(
         [this](const std::string& line) { Notice(tr("Fehler: %1").arg(QString::fromStdString(line))); });
-    monitorFeed = std::make_unique<TMonitorFeed>();
+    monitorFront = std::make_unique<TMonitorFront>(
+        [this](const QHostAddress& address) { return policy->Admit(NetworkOf(address)).has_value(); },
+        settings.maxConnections, TMonitorFeed::kDefaultCapacity, this);
+    monitorFront->onNotice = [this](const QString& line) { Notice(line); };
     bus->SetByteTap([this](const uint8_t* data, size_t size, bool outgoing, int64_t timeUs) {
         if (!settings.rtuTcp)
             foreignWatch->OnBytes(data, size, outgoing, timeUs);
-        if (monitorFeed->Clients() > 0)
-            monitorFeed->Feed(data, size);
+        monitorFront->Feed(data, size);
     });
     busName = overTcp
         ? QStringLiteral("%1:%2").arg(QString::fromStdString(settings.rtuTcp->host)).arg(settings.rtuTcp->port)
@@ -125,8 +127,6 @@ TServeServer::TServeServer(const ServeSettings& serveSettings, QObject* parent)
 TServeServer::~TServeServer()
 {
     for (auto& [socket, client] : clients)
-        socket->disconnect(this);
-    for (auto& [socket, id] : monitors)
         socket->disconnect(this);
 }
 
@@ -222,6 +222,10 @@ bool TServeServer::Listen(const ServeEndpoint& endpoint, Front front, QString& r
     QHostAddress address;
     if (!address.setAddress(QString::fromStdString(endpoint.host)))
         address = endpoint.host == "localhost" ? QHostAddress(QHostAddress::LocalHost) : QHostAddress();
+    if (front == Front::Monitor && !address.isNull()) {
+        delete server;
+        return monitorFront->Listen(address, endpoint.port, reason);
+    }
     if (address.isNull() || !server->listen(address, endpoint.port)) {
         reason = tr("Kann nicht auf %1:%2 hören: %3")
                      .arg(QString::fromStdString(endpoint.host))
@@ -231,12 +235,7 @@ bool TServeServer::Listen(const ServeEndpoint& endpoint, Front front, QString& r
         return false;
     }
     server->setMaxPendingConnections(static_cast<int>(std::max<uint32_t>(settings.maxConnections, 1)));
-    connect(server, &QTcpServer::newConnection, this, [this, server, front] {
-        if (front == Front::Monitor)
-            AcceptMonitor(server);
-        else
-            Accept(server, front == Front::Rtu);
-    });
+    connect(server, &QTcpServer::newConnection, this, [this, server, front] { Accept(server, front == Front::Rtu); });
     servers.push_back(server);
     return true;
 }
@@ -258,7 +257,7 @@ void TServeServer::Accept(QTcpServer* server, bool rtu)
 
 void TServeServer::Adopt(QTcpSocket* socket, const QString& name, const ClientGrant& grant, bool rtu)
 {
-    socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+    ServeKeepAlive::Apply(*socket);
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     socket->setReadBufferSize(kReadChunk);
     auto client = std::make_unique<Client>();
@@ -347,31 +346,6 @@ quint16 TServeServer::TlsPort() const
     return tlsFront ? tlsFront->Port() : 0;
 }
 
-void TServeServer::AcceptMonitor(QTcpServer* server)
-{
-    while (QTcpSocket* socket = server->nextPendingConnection()) {
-        const std::optional<ClientGrant> grant = policy->Admit(NetworkOf(socket->peerAddress()));
-        if (!grant || monitors.size() >= settings.maxConnections) {
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
-        socket->setReadBufferSize(kReadChunk);
-        monitors.emplace(socket, monitorFeed->Add());
-        // Nothing a monitor client sends reaches the bus.
-        connect(socket, &QTcpSocket::readyRead, this, [socket] { socket->readAll(); });
-        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-            const auto found = monitors.find(socket);
-            if (found != monitors.end()) {
-                monitorFeed->Remove(found->second);
-                monitors.erase(found);
-            }
-            socket->deleteLater();
-        });
-    }
-}
-
 void TServeServer::Read(QTcpSocket* socket)
 {
     const auto found = clients.find(socket);
@@ -400,6 +374,17 @@ void TServeServer::Read(QTcpSocket* socket)
             }
             at += used;
             if (whole)
+                gateway->Submit(client.id, request);
+            if (clients.find(socket) == clients.end())
+                return;
+        }
+        // A frame the last bytes uncovered behind a dropped one.
+        for (TRtuRequestReader::Result result = TRtuRequestReader::Result::Skipped;
+             client.rtu && result != TRtuRequestReader::Result::NeedMore;) {
+            size_t used = 0;
+            MbapRequest request;
+            result = client.rtuReader.Feed(nullptr, 0, used, request);
+            if (result == TRtuRequestReader::Result::Request)
                 gateway->Submit(client.id, request);
             if (clients.find(socket) == clients.end())
                 return;
@@ -434,7 +419,6 @@ void TServeServer::Pump()
             gateway->Poll();
         }
     }
-    FeedMonitors();
     Schedule();
 }
 
@@ -490,24 +474,6 @@ void TServeServer::TryReopen()
     gateway->SetLinkUp(true);
     Notice(tr("Verbindung zum Bus %1 wieder hergestellt.").arg(busName));
     Schedule();
-}
-
-void TServeServer::FeedMonitors()
-{
-    std::vector<QTcpSocket*> overrun;
-    for (auto& [socket, id] : monitors) {
-        if (monitorFeed->Overrun(id) || socket->bytesToWrite() > kMaxUnsentBytes) {
-            overrun.push_back(socket);
-            continue;
-        }
-        for (std::span<const uint8_t> due = monitorFeed->Due(id, kMonitorChunk); !due.empty();
-             due = monitorFeed->Due(id, kMonitorChunk)) {
-            socket->write(reinterpret_cast<const char*>(due.data()), static_cast<qint64>(due.size()));
-            monitorFeed->Sent(id, due.size());
-        }
-    }
-    for (QTcpSocket* socket : overrun)
-        socket->abort();
 }
 
 void TServeServer::Notice(const QString& line)

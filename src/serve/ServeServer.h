@@ -23,7 +23,7 @@ class TFtdi;
 class TGateway;
 class TLog;
 class TMbapReader;
-class TMonitorFeed;
+class TMonitorFront;
 class TQtSerialDriver;
 class TQtTcpClient;
 class TTcpPort;
@@ -72,14 +72,12 @@ private:
     // Takes a client admitted with `grant` (a plain or a TLS front's) onto the gateway.
     void Adopt(QTcpSocket* socket, const QString& name, const ClientGrant& grant, bool rtu);
     bool ListenTls(QString& reason);
-    void AcceptMonitor(QTcpServer* server);
     void Read(QTcpSocket* socket);
     void Drop(QTcpSocket* socket);
     void Pump();
     void Schedule();
     void LinkLost();
     void TryReopen();
-    void FeedMonitors();
     void Notice(const QString& line);
     void AuditLine(const std::string& line);
 
@@ -95,12 +93,11 @@ private:
     std::unique_ptr<TAccessPolicy> policy;
     std::unique_ptr<TGateway> gateway;
     std::unique_ptr<TForeignMasterWatch> foreignWatch;
-    std::unique_ptr<TMonitorFeed> monitorFeed;
+    std::unique_ptr<TMonitorFront> monitorFront;
     std::unique_ptr<QFile> auditFile;
     std::unique_ptr<TTlsGatewayFront> tlsFront;
     std::vector<QTcpServer*> servers;
     std::map<QTcpSocket*, std::unique_ptr<Client>> clients;
-    std::map<QTcpSocket*, uint32_t> monitors;
     QTimer pollTimer;
     QTimer reopenTimer;
     QString busName;

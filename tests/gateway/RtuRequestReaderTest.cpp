@@ -57,6 +57,28 @@ TEST(RtuRequestReaderTest, NoiseIsSkippedAndTheNextFrameStillComes)
     EXPECT_LE(reader.Held(), kMaxRtuFrameBytes);
 }
 
+// A stray byte must not shift every later frame by one: the reader slides on by a byte, not a frame.
+TEST(RtuRequestReaderTest, AStrayByteLosesNoFrameAfterIt)
+{
+    const ByteArray stray{0xFF};
+    const ByteArray longCandidate{0x02, 0x10}; // a write of 16 whose frame would swallow the next read
+    for (const ByteArray& noise : {stray, longCandidate}) {
+        TRtuRequestReader reader;
+        std::vector<MbapRequest> requests;
+        // Each piece as a client sends it, one request at a time, and then waits for its answer.
+        for (const ByteArray& piece : {Join({noise, kReadRequest}), kReadRequest, kReadRequest}) {
+            FeedAll(reader, piece, piece.size(), requests);
+            size_t used = 0;
+            MbapRequest request;
+            while (reader.Feed(nullptr, 0, used, request) != TRtuRequestReader::Result::NeedMore) {
+                requests.push_back(request);
+            }
+        }
+        EXPECT_EQ(requests.size(), 3u) << "noise of " << noise.size() << " bytes";
+        EXPECT_EQ(reader.Held(), 0u);
+    }
+}
+
 TEST(RtuRequestReaderTest, TheAnswerCarriesItsCrc)
 {
     EXPECT_EQ(

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "FilePath.h"
 #include "IpNetwork.h"
 #include "ServeConfig.h"
 
@@ -209,17 +210,18 @@ protected:
         / (std::string("serve-config-") + testing::UnitTest::GetInstance()->current_test_info()->name());
     void SetUp() override { std::filesystem::create_directories(dir); }
     void TearDown() override { std::filesystem::remove_all(dir); }
+    // Writes the file `name` (UTF-8) and gives its path as UTF-8.
     std::string Write(const std::string& name, const std::string& text)
     {
-        const auto path = dir / name;
+        const auto path = dir / std::filesystem::path(std::u8string(name.begin(), name.end()));
         std::ofstream(path, std::ios::binary) << text;
-        return path.string();
+        return Utf8(path);
     }
 };
 
 TEST_F(ServeConfigFileTest, ReadsAFileAndNamesItInItsFaults)
 {
-    const std::string path = Write("kmm-serve-a.conf", "port = /dev/ttyS1\nqueue = 0\n");
+    const std::string path = Write("kmm-serve-Jürgen-北站.conf", "port = /dev/ttyS1\nqueue = 0\n");
     TServeConfig config;
     config.ReadFile(path);
     config.Finish();
@@ -255,7 +257,7 @@ TEST_F(ServeConfigFileTest, CheckFindsAnAuditFileThatCannotBeWritten)
         config.ParseText(kPort + "audit = " + audit + "\n", "site.conf");
         config.Finish();
         config.CheckFiles();
-        EXPECT_EQ(config.Faults().empty(), sound) << audit;
+        ASSERT_EQ(config.Faults().empty(), sound) << audit;
         if (!sound) {
             EXPECT_NE(config.Faults().front().find("site.conf:2: Die Audit-Datei"), std::string::npos)
                 << config.Faults().front();

@@ -6,14 +6,18 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTcpServer>
+#include <QTemporaryDir>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "KmmProcess.h"
 #include "QtApplication.h"
 #include "ServeBadInputHarness.h"
 #include "SimHarness.h"
@@ -138,6 +142,16 @@ TEST_F(ServeBadInputTest, AThousandConnectionsAtOnceTheLimitServedTheRestRefused
 {
     constexpr int kLimit = 32;
     constexpr size_t kClients = 1000;
+    // A thousand sockets here, and as many accepted by the gateway (which inherits the limit), need
+    // more descriptors than a soft limit of 1024 leaves.
+    rlimit files{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &files), 0);
+    if (files.rlim_cur < 2 * kClients) {
+        files.rlim_cur = std::min<rlim_t>(files.rlim_max, 4 * kClients);
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &files), 0);
+    }
+    if (files.rlim_cur < kClients + 100)
+        GTEST_SKIP() << "only " << files.rlim_cur << " file descriptors allowed";
     StartGateway({}, {"--max-connections", QString::number(kLimit)});
     std::vector<std::unique_ptr<TRawClient>> clients;
     for (size_t k = 0; k < kClients; ++k) {
@@ -302,6 +316,74 @@ TEST_F(ServeBadInputTest, APulledLineAnswersAtOnceAndIsReopenedWhenBack)
     EXPECT_TRUE(serve.WaitForErr("wieder hergestellt", 20000, from)) << serve.Err().toStdString();
     EXPECT_TRUE(IsIdentityAnswer(first.Ask(5, kUnit, kReadIdentity), 5));
     EXPECT_TRUE(IsIdentityAnswer(second.Ask(6, kUnit, kReadIdentity), 6));
+}
+
+TEST_F(ServeBadInputTest, NoiseOnTheRtuFrontIsDroppedAndTheNextFrameAnswered)
+{
+    const uint16_t rtuPort = FreeLoopbackPort();
+    StartGateway({}, {"--rtu-listen", QStringLiteral("127.0.0.1:%1").arg(rtuPort)});
+    TRawClient rtu(rtuPort);
+    ASSERT_TRUE(rtu.Connected());
+    // A frame with a broken CRC, bytes of no frame, then the identity read as an RTU frame.
+    const std::vector<uint8_t> read{kUnit, 0x03, 0x00, 0x01, 0x00, 0x0C, 0x15, 0xED};
+    std::vector<uint8_t> bytes{kUnit, 0x03, 0x00, 0x01, 0x00, 0x0C, 0x00, 0x00, 0xFF, 0x42, 0x99};
+    bytes.insert(bytes.end(), read.begin(), read.end());
+    ASSERT_TRUE(rtu.Send(bytes));
+    const std::vector<uint8_t> answer = rtu.Receive(3 + 24 + 2, 10000);
+    ASSERT_EQ(answer.size(), 3U + 24 + 2);
+    EXPECT_EQ(answer[0], kUnit);
+    EXPECT_EQ(answer[1], kReadHolding);
+    EXPECT_EQ(answer[2], 24);
+    EXPECT_EQ(BusRequests(), 1U) << "only the sound frame reached the bus";
+    TRawClient tcp(port);
+    EXPECT_TRUE(IsIdentityAnswer(tcp.Ask(1, kUnit, kReadIdentity), 1));
+}
+
+TEST_F(ServeBadInputTest, AStrayByteOnTheRtuFrontLosesNoRequestAfterIt)
+{
+    const uint16_t rtuPort = FreeLoopbackPort();
+    StartGateway({}, {"--rtu-listen", QStringLiteral("127.0.0.1:%1").arg(rtuPort)});
+    TRawClient rtu(rtuPort);
+    const std::vector<uint8_t> read{kUnit, 0x03, 0x00, 0x01, 0x00, 0x0C, 0x15, 0xED};
+    ASSERT_TRUE(rtu.Send({0xFF}));
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_TRUE(rtu.Send(read));
+        const std::vector<uint8_t> answer = rtu.Receive(3 + 24 + 2, 5000);
+        ASSERT_EQ(answer.size(), 3U + 24 + 2) << "request " << k;
+        EXPECT_EQ(answer[2], 24) << "request " << k;
+    }
+}
+
+TEST_F(ServeBadInputTest, CheckPrintsTheSettingsOrItsFaultsAndOpensNothing)
+{
+    QString error;
+    ASSERT_TRUE(sim.Start(Link::Rtu, {"--slave", "3"}, error)) << error.toStdString();
+    // The front's port is taken: a check that tried to listen there would fail.
+    QTcpServer taken;
+    ASSERT_TRUE(taken.listen(QHostAddress::LocalHost, 0));
+    const QString front = QStringLiteral("127.0.0.1:%1").arg(taken.serverPort());
+    QTemporaryDir dir;
+    const QString config = dir.filePath("site.conf");
+    QFile file(config);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(
+        "port = " + sim.MasterDevice().toUtf8() + "\nlisten = " + front.toUtf8() + "\nclient = 192.168.1.0/24 read\n");
+    file.close();
+
+    const KmmRun sound = Kmm({"serve", "--config", config, "--queue", "4", "--check"});
+    EXPECT_EQ(sound.exitCode, 0) << sound.err.toStdString();
+    EXPECT_TRUE(sound.out.contains("listen = " + front + "\n")) << sound.out.toStdString();
+    EXPECT_TRUE(sound.out.contains("queue = 4\n")) << sound.out.toStdString();
+    EXPECT_TRUE(sound.out.contains("client = 192.168.1.0/24 read normal\n")) << sound.out.toStdString();
+
+    const QString audit = dir.filePath("no-such-folder/audit.log");
+    const KmmRun faulty = Kmm({"serve", "--config", config, "--max-wait-ms", "0", "--audit", audit, "--check"});
+    EXPECT_EQ(faulty.exitCode, 2);
+    EXPECT_TRUE(faulty.out.isEmpty()) << faulty.out.toStdString();
+    EXPECT_EQ(faulty.err,
+        "Ungültiger Wert \"0\" für --max-wait-ms (1 bis 60000).\nDie Audit-Datei \"" + audit
+            + "\" kann nicht geschrieben werden: No such file or directory\n");
+    EXPECT_EQ(BusRequests(), 0U);
 }
 
 // A serial device server in transparent mode, one connection at a time, stood in for by socat.
