@@ -658,8 +658,7 @@ void TServeConfig::CheckTls()
         = {{"tls-ca", &settings.tlsCa}, {"tls-cert", &settings.tlsCert}, {"tls-key", &settings.tlsKey}};
     for (const auto& [name, value] : files) {
         if (value->empty())
-            Fault(
-                origin("tls"), FillText(TrText(kContext, KMM_TEXT("TServeConfig", "tls braucht %1 = DATEI.")), {name}));
+            Fault(origin("tls"), FillText(TrText("TServeConfig", "tls braucht %1 = DATEI."), {name}));
     }
 }
 
