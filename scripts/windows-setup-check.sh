@@ -106,6 +106,11 @@ fi
 only_new "by the uninstaller of a version without the list"
 test -f "$program_dir/KorvanteModbusMaster.exe"
 test -f "$shortcut"
+# The window loads Qt's OpenSSL backend from beside it, as kmm.exe does: installed and in the list.
+for f in 'tls\qopensslbackend.dll' libssl-3-x64.dll libcrypto-3-x64.dll; do
+  { test -f "$program_dir/${f//\\//}" && tr -d '\r' <"$program_dir/installed-files.txt" | grep -qxF "$f"; } \
+    || { echo "the setup did not install $f (the window's TLS)" >&2; exit 1; }
+done
 w reg query "$uninstall_key" /v DisplayVersion | grep -q "$version"
 w reg query "$uninstall_key" /v QuietUninstallString | grep -q 'uninstall.exe" /S'
 w "$program_dir/kmm.exe" --version | grep -q '^kmm '

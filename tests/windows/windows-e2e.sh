@@ -254,6 +254,30 @@ else
   fail "no $window_test"
 fi
 
+# 3a. The window with TLS chosen, through step 1d's socat TLS with a client certificate, then an
+# expired one. The test program runs from a copy of the installed program (build-windows/stage,
+# written by scripts/windows-build.sh), so that Qt's plugins are the ones the setup ships.
+# (Wine passes no QT_* variable on: QT_PLUGIN_PATH cannot point elsewhere.)
+window_tls_test=$build/tests/windows/test_window_tls_wine.exe
+stage=$(dirname "$build")/stage
+if [ ! -f "$window_tls_test" ]; then
+  fail "no $window_tls_test"
+elif [ ! -f "$stage/kmm.exe" ]; then
+  fail "window with TLS: no installed program in $stage (scripts/windows-build.sh)"
+else
+  cp -r "$stage" "$scratch/installed"
+  cp "$window_tls_test" "$scratch/installed/"
+  if ! KMM_TEST_TLS_PORT=$tls_port KMM_TEST_PKI="Z:$pki" \
+    timeout 300 "$run" "$scratch/installed/$(basename "$window_tls_test")" >"$scratch/window-tls.out" 2>&1; then
+    echo "exit status not 0" >>"$scratch/window-tls.out"
+  fi
+  if grep -q '\[  PASSED  \] 2 tests' "$scratch/window-tls.out" && ! grep -q "Unhandled\|exit status not 0" "$scratch/window-tls.out"; then
+    pass "window with TLS: a client certificate reads the controller, an expired one is refused with its reason"
+  else
+    fail "window with TLS:"; cat "$scratch/window-tls.out"
+  fi
+fi
+
 # 4. The adapter unplugged mid-update: a clear message, the bootloader hint, no crash. The port
 # goes once the simulator has taken some blocks, however long wine took to start.
 head -c 1000000 /dev/urandom >"$scratch/fw-big.bin"
