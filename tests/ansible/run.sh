@@ -6,7 +6,8 @@
 # next, which writes only what is missing; a kmm killed after a write ends failed and changed; controllers
 # waiting in their bootloader are loaded (check mode: would be, nothing written); files named "-..."
 # work; every bad input (an option as a settings key above all) ends failed with nothing written; the
-# gateway module (kmm serve's configuration and service) in check, diff and apply mode, and refusing.
+# gateway module (kmm serve's configuration and service) in check, diff and apply mode, and refusing;
+# its file_sd entry for Prometheus (promtool reads it; check mode, diff, bad labels refused); the examples.
 # Then `ansible-test sanity`.
 #   tests/ansible/run.sh [BUILD_DIR]    (default build/, with kmm and the simulator built)
 set -euo pipefail
@@ -327,6 +328,88 @@ assert result["failed"] and result["rc"] == 2 and "chmod 600" in result["msg"], 
 PY
 cmp -s "$conf" "$gw/before.conf" || fail "a refused TLS configuration was written"
 pass "gateway TLS: the front and its files written, kmm serve --check reads them; a key others may read refused with kmm's reason, nothing written"
+
+echo "== gateway: its entry for Prometheus' file-based discovery"
+sd="$scratch/file-sd"
+mkdir -p "$sd/etc" "$sd/targets" "$sd/prom"
+sd_file="$sd/targets/kmm-serve-north.json"
+north_calls() { grep -vE '^is-(enabled|active) ' "$SYSTEMCTL_LOG" | grep 'north' | paste -sd, -; }
+sd_run() {
+  local step=$1
+  shift
+  PATH="$gw/bin:$PATH" ansible-playbook -i localhost, -c local tests/ansible/file-sd.yml -e "step=$step" \
+    -e "config_dir=$sd/etc" -e "sd_dir=$sd/targets" -e "results_dir=$scratch/results" "$@" >"$scratch/file-sd-$step.txt" \
+    || { cat "$scratch/file-sd-$step.txt"; fail "file_sd $step run"; }
+}
+# Prometheus' own check of a configuration that reads every entry in a folder.
+prom_check() {
+  printf 'scrape_configs:\n  - job_name: korvante\n    file_sd_configs:\n      - files: ["%s/*.json"]\n' "$1" \
+    >"$sd/prom/prometheus.yml"
+  promtool check config "$sd/prom/prometheus.yml" >"$sd/prom/check.txt" 2>&1
+}
+
+sd_run check --check --diff
+[ -z "$(ls -A "$sd/etc")" ] && [ -z "$(ls -A "$sd/targets")" ] && [ -z "$(north_calls)" ] \
+  || fail "file_sd check mode wrote or started something"
+grep -q '^+ *"gw-a.example.net:9502"' "$scratch/file-sd-check.txt" && grep -q '^+metrics = 0.0.0.0:9502' \
+  "$scratch/file-sd-check.txt" || { cat "$scratch/file-sd-check.txt"; fail "file_sd check mode: no diff of the entry"; }
+pass "file_sd check mode: the entry and the configuration in the diff, nothing written, no service call"
+
+sd_run apply
+prom_check "$sd/targets" || { cat "$sd/prom/check.txt"; fail "promtool refuses the written entry"; }
+python3 - "$sd_file" <<'PY2' || fail "the entry is not the gateway's target group"
+import json, sys
+entry = json.load(open(sys.argv[1]))
+assert entry == [{"targets": ["gw-a.example.net:9502"],
+                  "labels": {"gateway": "north", "site": "site-a", "region": "north"}}], entry
+PY2
+# promtool reads the entries, not only the configuration: an entry with a bad label name fails it.
+mkdir -p "$sd/bad"
+sed 's/"region"/"1region"/' "$sd_file" >"$sd/bad/bad.json"
+! prom_check "$sd/bad" && grep -q 'not a valid label name' "$sd/prom/check.txt" \
+  || { cat "$sd/prom/check.txt"; fail "promtool check config does not read the file_sd entries"; }
+cp "$sd_file" "$sd/applied.json"
+sd_run again
+[ "$(recap_changed "$scratch/file-sd-again.txt")" -eq 0 ] && cmp -s "$sd_file" "$sd/applied.json" \
+  || { cat "$scratch/file-sd-again.txt"; fail "file_sd second run changed something"; }
+calls=$(north_calls)
+# Without metrics_target, the wildcard bind address becomes this host's name; only the entry changes.
+sd_run fqdn --diff -e '{"cases": [{}]}'
+fqdn=$(python3 -c 'import socket; print(socket.getfqdn())')
+grep -q '^- *"gw-a.example.net:9502"' "$scratch/file-sd-fqdn.txt" && grep -q "^+ *\"$fqdn:9502\"" "$scratch/file-sd-fqdn.txt" \
+  && [ "$(north_calls)" = "$calls" ] && prom_check "$sd/targets" \
+  || { cat "$scratch/file-sd-fqdn.txt" "$sd/prom/check.txt"; fail "the entry did not move to $fqdn:9502 alone"; }
+pass "file_sd: written as promtool reads it ($calls), unchanged again; without metrics_target $fqdn:9502, no restart"
+
+# Refused, each before anything is written: label names against Prometheus' rule, values, a loopback endpoint.
+cp "$sd_file" "$sd/before.json"
+cp "$sd/etc/kmm-serve-north.conf" "$sd/before.conf"
+sd_run refused -e '{"cases": [{"labels": {"1rack": "a"}}, {"labels": {"rack-2": "a"}}, {"labels": {"__scheme__": "https"}},
+  {"labels": {"rack": "a\nb"}}, {"labels": {"rack": ""}}, {"labels": {"rack": 5}}, {"labels": {"site": "b"}},
+  {"metrics": "9503"}, {"metrics": "127.0.0.1:9503"}, {"metrics_target": "gw-a.example.net"},
+  {"metrics_target": "http://gw-a.example.net:9502/metrics"}]}'
+python3 - "$scratch/results/file-sd-refused.json" <<'PY2' || fail "a bad label or target was not refused"
+import json, sys
+said = ["is not a label name", "is not a label name", "is not a label name", "is not a label value",
+        "is not a label value", "is not a label value", "comes from the option site",
+        "reachable only on this host", "reachable only on this host", "is not HOST:PORT", "is not HOST:PORT"]
+results = json.load(open(sys.argv[1]))["results"]
+assert len(results) == len(said), results
+for result, words in zip(results, said):
+    assert result["failed"] and words in result["msg"], (words, result)
+PY2
+cmp -s "$sd_file" "$sd/before.json" && cmp -s "$sd/etc/kmm-serve-north.conf" "$sd/before.conf" \
+  && [ "$(north_calls)" = "$calls" ] || fail "a refused entry was written or the service touched"
+pass "file_sd refused: 11 bad labels, values and targets, each with its reason; nothing written or called"
+
+# The example's playbook as Ansible reads it; its scrape job, with the package's rules from this tree,
+# reading the entry written above.
+sed -e "s|/usr/share/korvante/|$root/packaging/prometheus/|" -e "s|/etc/prometheus/file_sd/korvante|$sd/targets|" \
+  ansible/examples/prometheus-korvante.yml >"$sd/prom/example.yml"
+ansible-playbook -i ansible/examples/inventory.yml --syntax-check ansible/examples/monitoring.yml >/dev/null \
+  && promtool check config "$sd/prom/example.yml" >"$sd/prom/check.txt" 2>&1 \
+  && ! grep -q WARNING "$sd/prom/check.txt" || { cat "$sd/prom/check.txt"; fail "the monitoring example"; }
+pass "examples: monitoring.yml passes ansible's syntax check; promtool reads prometheus-korvante.yml with the entry"
 
 echo "== ansible-test sanity"
 bash tests/ansible/sanity.sh

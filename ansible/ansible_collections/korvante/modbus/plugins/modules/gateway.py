@@ -17,6 +17,9 @@ description:
   - Validates it with C(kmm serve --check) before it is put in place; a configuration kmm refuses fails the
     task with kmm's message and nothing is written or started.
   - Enables the service C(kmm-serve@NAME) and starts it, or restarts it when the configuration changed.
+  - With I(metrics) and I(file_sd_path), also writes the gateway's entry for Prometheus' file-based service
+    discovery (C(file_sd_configs)), a JSON file with the metrics endpoint as target and the labels
+    C(gateway), C(site) and I(labels); gather these files on the monitoring host.
 author:
   - KORVANTE Service (@korvante)
 attributes:
@@ -25,7 +28,7 @@ attributes:
     description: Validates the configuration and reports what would change; writes, enables and starts nothing.
   diff_mode:
     support: full
-    description: Shows the configuration file before and after.
+    description: Shows the configuration file before and after, and the file_sd entry with I(file_sd_path).
 options:
   name:
     description:
@@ -99,6 +102,38 @@ options:
         first start; C(kmm serve --check) refuses a file whose folder is missing, so on a new gateway make the
         folder first (M(ansible.builtin.file) with C(state=directory)).
     type: path
+  metrics:
+    description:
+      - Serves C(GET /metrics) for Prometheus at C(ADDR:PORT) (a port alone stays on C(127.0.0.1)).
+    type: str
+  poll:
+    description: With I(metrics), units whose status the gateway reads itself when no client did (C(1,3,5-8)).
+    type: str
+  poll_interval:
+    description: The interval of I(poll) in seconds, 1 to 86400.
+    type: int
+  metrics_target:
+    description:
+      - C(HOST:PORT) at which Prometheus reaches I(metrics), for the file_sd entry, where it differs from the
+        bind address (a NAT, a name instead of an address).
+      - Without it, a specific address of I(metrics) is the target, and a wildcard one (C(0.0.0.0), C([::]))
+        becomes this host's fully qualified name; a loopback one fails the task, as Prometheus could reach it
+        only from the gateway itself.
+    type: str
+  file_sd_path:
+    description:
+      - Where the file_sd entry goes, e.g. C(/var/lib/korvante/file_sd/kmm-serve-NAME.json); without it none
+        is written. Needs I(metrics).
+    type: path
+  site:
+    description: The value of the label C(site) in the file_sd entry.
+    type: str
+  labels:
+    description:
+      - Further labels of the file_sd entry, name to value. Names follow Prometheus' rule
+        (C([a-zA-Z_][a-zA-Z0-9_]*)), not beginning with C(__) and neither C(gateway) nor C(site), which
+        come from I(name) and I(site); values are text of one line, not empty.
+    type: dict
   client:
     description:
       - Who may do what, each C(ADDRESS[/PREFIX] ROLE [PRIORITY]); roles C(read), C(operate), C(service),
@@ -170,6 +205,18 @@ EXAMPLES = r'''
     tls_key: /etc/korvante/gateway.key
     role_map:
       - EnergyManager operate
+
+- name: The gateway with its metrics, and its entry for Prometheus' file_sd, fetched later by the monitoring host
+  korvante.modbus.gateway:
+    name: site
+    port: /dev/ttyUSB0
+    metrics: 0.0.0.0:9502
+    poll: 1-8
+    metrics_target: gw-a.example.net:9502
+    file_sd_path: /var/lib/korvante/file_sd/kmm-serve-site.json
+    site: site-a
+    labels:
+      region: north
 '''
 
 RETURN = r'''
@@ -200,6 +247,17 @@ effective:
   type: list
   elements: str
   sample: ["port = /dev/ttyUSB0", "baud = 19200"]
+file_sd:
+  description: The file_sd entry (a list of one target group), with I(file_sd_path).
+  returned: success and file_sd_path given
+  type: list
+  elements: dict
+  sample: [{"targets": ["gw-a.example.net:9502"], "labels": {"gateway": "site", "site": "site-a"}}]
+file_sd_changed:
+  description: Whether the file_sd entry was (or in check mode would be) written.
+  returned: success
+  type: bool
+  sample: false
 rc:
   description: kmm's exit status (when it refused the configuration).
   returned: failed
@@ -207,8 +265,10 @@ rc:
   sample: 2
 '''
 
+import json
 import os
 import re
+import socket
 import tempfile
 
 from ansible.module_utils.basic import AnsibleModule
@@ -219,11 +279,14 @@ SETTINGS = [
     ('rs485_delay_before_ms', 'int'), ('rs485_delay_after_ms', 'int'), ('rtu_tcp', 'str'),
     ('listen', 'list'), ('rtu_listen', 'list'), ('monitor', 'str'), ('max_connections', 'int'),
     ('queue', 'int'), ('max_wait_ms', 'int'), ('read_retries', 'int'), ('broadcast', 'bool'),
-    ('audit', 'str'), ('client', 'list'),
+    ('audit', 'str'), ('metrics', 'str'), ('poll', 'str'), ('poll_interval', 'int'), ('client', 'list'),
     ('tls', 'list'), ('tls_ca', 'str'), ('tls_cert', 'str'), ('tls_key', 'str'), ('tls_key_passphrase_file', 'str'),
     ('role', 'list'), ('role_map', 'list'), ('tls_no_role', 'str'),
 ]
 NAME = re.compile(r'^[A-Za-z0-9_.-]+\Z')
+# Prometheus' rule for a label name; names beginning with "__" are Prometheus' own.
+LABEL_NAME = re.compile(r'^[a-zA-Z_][a-zA-Z0-9_]*\Z')
+HOST_PORT = re.compile(r'^(\[[0-9A-Fa-f:.]+\]|[A-Za-z0-9_.-]+):([0-9]{1,5})\Z')
 HEADER = '# kmm serve: written by Ansible (korvante.modbus.gateway); changes here are overwritten.\n'
 
 
@@ -248,6 +311,13 @@ def argument_spec():
         read_retries=dict(type='int'),
         broadcast=dict(type='bool'),
         audit=dict(type='path'),
+        metrics=dict(type='str'),
+        poll=dict(type='str'),
+        poll_interval=dict(type='int'),
+        metrics_target=dict(type='str'),
+        file_sd_path=dict(type='path'),
+        site=dict(type='str'),
+        labels=dict(type='dict'),
         client=dict(type='list', elements='str'),
         tls=dict(type='list', elements='str'),
         tls_ca=dict(type='path'),
@@ -310,6 +380,65 @@ def check(module, kmm, content, path):
     return [line for line in out.splitlines() if line.strip()]
 
 
+def metrics_target(module, effective):
+    """The address Prometheus scrapes: metrics_target, else the bind address kmm read (its "metrics = " line)."""
+    given = module.params['metrics_target']
+    if given is not None:
+        match = HOST_PORT.match(given.strip())
+        if not match or not 0 < int(match.group(2)) < 65536:
+            module.fail_json(msg='metrics_target: %r is not HOST:PORT (a name or address, a port 1 to 65535)' % given)
+        return given.strip()
+    bound = [line.split('=', 1)[1].strip() for line in effective if line.split('=', 1)[0].strip() == 'metrics']
+    if not bound:
+        module.fail_json(msg='kmm serve --check shows no metrics endpoint for %r' % module.params['metrics'])
+    host, port = bound[0].rsplit(':', 1)
+    host = host.strip('[]')
+    if host in ('0.0.0.0', '::'):
+        return '%s:%s' % (socket.getfqdn(), port)
+    if host == 'localhost' or host.startswith('127.') or host == '::1':
+        module.fail_json(msg='metrics: %s is reachable only on this host; give metrics_target, the HOST:PORT at '
+                             'which Prometheus reaches it' % bound[0])
+    return '[%s]:%s' % (host, port) if ':' in host else '%s:%s' % (host, port)
+
+
+def file_sd_entry(module, effective):
+    """The gateway's file_sd target group; a label Prometheus would refuse fails the task first."""
+    labels = {'gateway': module.params['name']}
+    if module.params['site'] is not None:
+        labels['site'] = module.params['site']
+    for label, value in (module.params['labels'] or {}).items():
+        if not LABEL_NAME.match(label) or label.startswith('__'):
+            module.fail_json(msg='labels: %r is not a label name ([a-zA-Z_][a-zA-Z0-9_]*, not beginning with "__")'
+                                 % label)
+        if label in ('gateway', 'site'):
+            module.fail_json(msg='labels: %r comes from the option %s' % (label, 'name' if label == 'gateway' else label))
+        labels[label] = value
+    for label, value in labels.items():
+        if not isinstance(value, str) or not value.strip() or any(ord(c) < 32 or ord(c) == 127 for c in value):
+            module.fail_json(msg='%s: %r is not a label value (text of one line, not empty; numbers in quotes)'
+                                 % ('labels.' + label if label not in ('gateway', 'site') else label, value))
+    return [dict(targets=[metrics_target(module, effective)], labels=labels)]
+
+
+def read_text(path):
+    if not os.path.exists(path):
+        return ''
+    with open(path) as current:
+        return current.read()
+
+
+def write_file(module, path, content):
+    """Puts content at path in one step (a draft beside it, then moved), readable by all."""
+    folder = os.path.dirname(path) or '.'
+    if not os.path.isdir(folder):
+        os.makedirs(folder, 0o755)
+    handle, draft = tempfile.mkstemp(prefix='.%s.' % os.path.basename(path), dir=folder)
+    with os.fdopen(handle, 'w') as out:
+        out.write(content)
+    os.chmod(draft, 0o644)
+    module.atomic_move(draft, path)
+
+
 def service_state(module, systemctl, unit):
     rc_enabled, out, dummy = module.run_command([systemctl, 'is-enabled', unit])
     enabled = rc_enabled == 0 and out.strip() in ('enabled', 'enabled-runtime')
@@ -322,6 +451,8 @@ def main():
         argument_spec=argument_spec(),
         mutually_exclusive=[('port', 'rtu_tcp')],
         required_one_of=[('port', 'rtu_tcp')],
+        required_by=dict(file_sd_path='metrics', metrics_target='file_sd_path', site='file_sd_path',
+                         labels='file_sd_path'),
         supports_check_mode=True,
     )
     name = module.params['name']
@@ -333,11 +464,13 @@ def main():
     kmm = kmm_path(module)
     systemctl = module.get_bin_path('systemctl', required=True)
     effective = check(module, kmm, content, path)
+    sd_path = module.params['file_sd_path']
+    sd_entry = file_sd_entry(module, effective) if sd_path is not None else None
+    sd_content = json.dumps(sd_entry, indent=2, sort_keys=True) + '\n' if sd_entry is not None else None
+    sd_before = read_text(sd_path) if sd_path is not None else ''
+    sd_changed = sd_content is not None and sd_before != sd_content
 
-    before = ''
-    if os.path.exists(path):
-        with open(path) as current:
-            before = current.read()
+    before = read_text(path)
     config_changed = before != content
     enabled, active = service_state(module, systemctl, unit)
     actions = []
@@ -350,27 +483,29 @@ def main():
 
     if not module.check_mode:
         if config_changed:
-            if not os.path.isdir(module.params['config_dir']):
-                os.makedirs(module.params['config_dir'], 0o755)
-            handle, draft = tempfile.mkstemp(prefix='.kmm-serve-%s.' % name, dir=module.params['config_dir'])
-            with os.fdopen(handle, 'w') as out:
-                out.write(content)
-            os.chmod(draft, 0o644)
-            module.atomic_move(draft, path)
+            write_file(module, path, content)
+        if sd_changed:
+            write_file(module, sd_path, sd_content)
         for action in actions:
             rc, out, err = module.run_command([systemctl, action, unit])
             if rc != 0:
                 module.fail_json(msg='systemctl %s %s failed: %s' % (action, unit, (err or out).strip()),
                                  rc=rc, changed=True, path=path, unit=unit)
 
+    diff = [dict(before=before, after=content, before_header=path, after_header=path)]
+    if sd_content is not None:
+        diff.append(dict(before=sd_before, after=sd_content, before_header=sd_path, after_header=sd_path))
+    extra = dict(file_sd=sd_entry) if sd_entry is not None else {}
     module.exit_json(
-        changed=config_changed or bool(actions),
+        changed=config_changed or sd_changed or bool(actions),
         path=path,
         unit=unit,
         config_changed=config_changed,
         service_actions=actions,
         effective=effective,
-        diff=dict(before=before, after=content, before_header=path, after_header=path),
+        file_sd_changed=sd_changed,
+        diff=diff,
+        **extra
     )
 
 
