@@ -66,7 +66,7 @@ TLS_OPTIONS = (
 )
 
 # The link options whose values go to kmm as arguments of their own, each checked to be one value.
-LINK_VALUES = ('tcp', 'rtu_tcp', 'port', 'tls') + tuple(name for name, _ in TLS_OPTIONS)
+LINK_VALUES = ('tcp', 'rtu_tcp', 'port', 'tls') + tuple(name for name, option in TLS_OPTIONS)
 
 
 class Kmm(object):
@@ -89,7 +89,7 @@ class Kmm(object):
                 module.fail_json(msg='%s: %r is not one value (not empty, no line break, not beginning with "-")'
                                  % (name, value))
         if params['tls'] is None:
-            given = [name for name, _ in TLS_OPTIONS if params[name] is not None]
+            given = [name for name, option in TLS_OPTIONS if params[name] is not None]
             if given:
                 module.fail_json(msg='%s belong to a TLS link (tls)' % ', '.join(given))
         else:
