@@ -8,6 +8,7 @@
 # work; every bad input (an option as a settings key above all) ends failed with nothing written; the
 # gateway module (kmm serve's configuration and service) in check, diff and apply mode, and refusing;
 # its file_sd entry for Prometheus (promtool reads it; check mode, diff, bad labels refused); the examples.
+# reads and settings through TLS with client certificates (check mode unchanged), refused ones writing nothing.
 # Then `ansible-test sanity`.
 #   tests/ansible/run.sh [BUILD_DIR]    (default build/, with kmm and the simulator built)
 set -euo pipefail
@@ -240,6 +241,40 @@ keys = [row["key"] for row in json.loads(out.split("\n")[-2])["rows"]]
 assert keys and all(CATALOG_KEY.match(key) for key in keys), keys
 PY
 pass "each failure case ended failed with its message; 0 writes at units 2 and 7 and at the silent one; no file made; every key kmm reads passes the settings module's key check"
+
+echo "== controllers through Modbus/TCP Security"
+# socat's TLS (OpenSSL, verify=1) in front of a simulator stands in for a gateway's TLS front.
+bash tests/support/make-test-pki.sh "$scratch/pki" >/dev/null 2>&1 || fail "make-test-pki.sh"
+start_sim tls
+tls_port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+socat "OPENSSL-LISTEN:$tls_port,bind=127.0.0.1,reuseaddr,fork,cert=$scratch/pki/server.crt,key=$scratch/pki/server.key,cafile=$scratch/pki/ca.crt,verify=1" \
+  "TCP:127.0.0.1:$port" 2>"$scratch/socat-tls.err" &
+pids+=($!)
+# Listening is told by the port being taken: a probing connection would cost socat a handshake.
+for _ in $(seq 100); do python3 -c 'import socket, sys; socket.socket().bind(("127.0.0.1", int(sys.argv[1])))' "$tls_port" 2>/dev/null || break; sleep 0.05; done
+tls_run() {
+  local step=$1
+  shift
+  ansible-playbook -i localhost, -c local tests/ansible/tls.yml -e "step=$step" -e "tls_port=$tls_port" \
+    -e "pki=$scratch/pki" -e "results_dir=$scratch/results" "$@" >"$scratch/tls-$step.txt" \
+    || { cat "$scratch/tls-$step.txt" "$scratch/socat-tls.err"; fail "TLS $step run"; }
+}
+tls_result() { python3 -c 'import json, sys; r = json.load(open(sys.argv[1])); print(eval(sys.argv[2]))' \
+  "$scratch/results/tls-$1.json" "$2"; }
+tls_run read
+[ "$(tls_result read 'r["identity"]["identification"]')" = 42953 ] && [ "$(writes tls)" -eq 0 ] \
+  || fail "TLS read: $(cat "$scratch/results/tls-read.json")"
+tls_run check --check --diff
+[ "$(writes tls)" -eq 0 ] && [ "$(tls_result check 'r["changed"] and [c["key"] for c in r["changes"]]')" = "['backup_current']" ] \
+  || fail "TLS check mode wrote $(writes tls) times or predicted $(cat "$scratch/results/tls-check.json")"
+tls_run apply
+applied_tls=$(writes tls)
+[ "$applied_tls" -gt 0 ] && [ "$(tls_result apply 'r["settings"]["changes"] == '"$(tls_result check 'r["changes"]')")" = True ] \
+  && [ "$(tls_result apply 'r["after"]["settings"]["backup_current"]')" = 7000 ] \
+  || fail "TLS apply ($applied_tls writes): $(cat "$scratch/results/tls-apply.json")"
+tls_run refused
+[ "$(writes tls)" -eq "$applied_tls" ] || fail "a refused TLS task wrote $(($(writes tls) - applied_tls)) times"
+pass "TLS: read, check mode (0 writes) and apply ($applied_tls writes, as predicted) with certificates; an expired one refused with kmm's message, bad values before kmm; nothing written then"
 
 echo "== gateway: configuration and service of kmm serve"
 # systemctl is a stand-in that records its calls (no running systemd here); only its is-enabled and

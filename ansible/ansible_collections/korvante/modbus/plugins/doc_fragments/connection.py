@@ -14,7 +14,39 @@ options:
   tcp:
     description:
       - The controller's Modbus TCP address, C(HOST) or C(HOST:PORT) (kmm's default port 8899).
-      - Exactly one of I(tcp), I(port) and I(rtu_tcp) is given.
+      - Exactly one of I(tcp), I(tls), I(port) and I(rtu_tcp) is given.
+    type: str
+  tls:
+    description:
+      - The Modbus/TCP Security address, C(HOST) or C(HOST:PORT) (port 802 when none is given), for
+        example a gateway's C(kmm serve --tls) front (kmm's C(--tls)).
+      - TLS 1.2 or newer only; the server's certificate must chain to I(tls_ca) and name C(HOST) or
+        I(tls_server_name).
+      - The role the gateway grants the client certificate is not visible in TLS; a request the role
+        does not allow fails with kmm's message (exception 01) and nothing reaches the bus.
+    type: str
+  tls_ca:
+    description:
+      - The CA file (PEM) the server's certificate must chain to; required with I(tls) (the system's
+        CAs are not used).
+    type: path
+  tls_cert:
+    description:
+      - The client's certificate file (PEM), which carries its role; given together with I(tls_key).
+    type: path
+  tls_key:
+    description:
+      - The client's private key file (PEM) on the gateway, for I(tls_cert).
+    type: path
+  tls_key_passphrase_file:
+    description:
+      - A file whose first line is the passphrase of an encrypted I(tls_key); the passphrase itself is
+        never an option.
+      - Without it an encrypted key fails the task with kmm's message, as there is no terminal to ask on.
+    type: path
+  tls_server_name:
+    description:
+      - The name the server's certificate must carry when it is not the C(HOST) of I(tls).
     type: str
   rtu_tcp:
     description:
@@ -67,6 +99,9 @@ notes:
   - kmm's messages come in German unless C(KMM_LANG=en) is set in the task's environment.
   - kmm is called as C(kmm LINK OPTIONS --json COMMAND -- ARGUMENTS), so that no key, value or file name
     is taken for an option.
+  - The values of I(tcp), I(tls), I(port), I(rtu_tcp), I(tls_server_name) and the I(tls_*) files are each
+    one argument of kmm; one that is empty, holds a line break or begins with C(-) fails the task before
+    kmm runs.
   - A kmm that is killed (by a signal, or reported with an exit status kmm never gives, as by C(timeout))
     while it may have written fails the task as changed, with a message that the outcome is unknown;
     read the controller before going on.

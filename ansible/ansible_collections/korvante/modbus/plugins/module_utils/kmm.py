@@ -44,11 +44,29 @@ def connection_argument_spec():
         timeout_ms=dict(type='int'),
         retries=dict(type='int', default=0),
         kmm=dict(type='str', default='kmm'),
+        tls=dict(type='str'),
+        tls_ca=dict(type='path'),
+        tls_cert=dict(type='path'),
+        tls_key=dict(type='path', no_log=False),
+        tls_key_passphrase_file=dict(type='path', no_log=False),
+        tls_server_name=dict(type='str'),
     )
 
 
-CONNECTION_MUTUALLY_EXCLUSIVE = [('tcp', 'port', 'rtu_tcp')]
-CONNECTION_REQUIRED_ONE_OF = [('tcp', 'port', 'rtu_tcp')]
+CONNECTION_MUTUALLY_EXCLUSIVE = [('tcp', 'port', 'rtu_tcp', 'tls')]
+CONNECTION_REQUIRED_ONE_OF = [('tcp', 'port', 'rtu_tcp', 'tls')]
+
+# The options of a TLS link, with kmm's option for each, in the order they are passed.
+TLS_OPTIONS = (
+    ('tls_ca', '--tls-ca'),
+    ('tls_cert', '--tls-cert'),
+    ('tls_key', '--tls-key'),
+    ('tls_key_passphrase_file', '--tls-key-passphrase-file'),
+    ('tls_server_name', '--tls-server-name'),
+)
+
+# The link options whose values go to kmm as arguments of their own, each checked to be one value.
+LINK_VALUES = ('tcp', 'rtu_tcp', 'port', 'tls') + tuple(name for name, option in TLS_OPTIONS)
 
 
 class Kmm(object):
@@ -64,6 +82,23 @@ class Kmm(object):
             module.fail_json(msg='retries must be 0 to %d, not %d' % (MAX_RETRIES, params['retries']))
         if params['port'] is None and (params['baud'] is not None or params['parity'] is not None):
             module.fail_json(msg='baud and parity are options of a serial port (port)')
+        for name in LINK_VALUES:
+            value = params[name]
+            # kmm would take a value beginning with "-" for an option, and a line break splits what it logs.
+            if value is not None and (value.startswith('-') or value.splitlines() != [value]):
+                module.fail_json(msg='%s: %r is not one value (not empty, no line break, not beginning with "-")'
+                                 % (name, value))
+        if params['tls'] is None:
+            given = [name for name, option in TLS_OPTIONS if params[name] is not None]
+            if given:
+                module.fail_json(msg='%s belong to a TLS link (tls)' % ', '.join(given))
+        else:
+            if params['tls_ca'] is None:
+                module.fail_json(msg='tls needs tls_ca, the CA the gateway\'s certificate must chain to')
+            if (params['tls_cert'] is None) != (params['tls_key'] is None):
+                module.fail_json(msg='tls_cert and tls_key are given together')
+            if params['tls_key_passphrase_file'] is not None and params['tls_key'] is None:
+                module.fail_json(msg='tls_key_passphrase_file unlocks tls_key, which is not given')
 
     def _find(self, name):
         if os.sep in name:
@@ -83,6 +118,11 @@ class Kmm(object):
         args = []
         if params['tcp'] is not None:
             args += ['--tcp', params['tcp']]
+        if params['tls'] is not None:
+            args += ['--tls', params['tls']]
+            for name, option in TLS_OPTIONS:
+                if params[name] is not None:
+                    args += [option, params[name]]
         if params['rtu_tcp'] is not None:
             args += ['--rtu-tcp', params['rtu_tcp']]
         if params['port'] is not None:

@@ -38,6 +38,14 @@ EXAMPLES = r'''
   ansible.builtin.debug:
     msg: "{{ controller.identity.software_version }}"
 
+- name: Read a controller through the site gateway's Modbus/TCP Security front, with a technician's certificate
+  korvante.modbus.controller_info:
+    tls: gateway.site:802
+    tls_ca: /etc/korvante/site-ca.crt
+    tls_cert: /etc/korvante/techniker.crt
+    tls_key: /etc/korvante/techniker.key
+    unit: 3
+
 - name: Read a controller on the gateway's RS485 adapter
   korvante.modbus.controller_info:
     port: /dev/ttyUSB0
