@@ -1,5 +1,7 @@
 #include "BusEngine.h"
 
+#include <algorithm>
+
 #include "Crc16.h"
 #include "ModbusPdu.h"
 #include "TcpClient.h"
@@ -9,8 +11,9 @@ namespace {
 constexpr int64_t kUsPerSecond = 1000000;
 constexpr int64_t kBitsPerCharacter = 11; // start, 8 data, parity or second stop, stop
 constexpr int64_t kGapCharactersTimesTwo = 7; // 3.5 characters
-constexpr int64_t kFixedGapUs = 1750; // above 19200 baud the gap is fixed
-constexpr uint32_t kFixedGapAboveBaud = 19200;
+// Above 19200 baud the serial-line rule fixes the gap at 1.75 ms; kept only after bytes that answered
+// nothing, since noise on a line (a pty's bursts) has pauses longer than 3.5 characters.
+constexpr int64_t kFixedGapUs = 1750;
 // After a broadcast the units need time to act on it before the next request.
 constexpr int64_t kBroadcastTurnaroundUs = 100000;
 // Once an answer has begun, silence this long ends it even when its length is not yet reached.
@@ -28,13 +31,14 @@ TBusEngine::TBusEngine(ILinkPort& port, FrameClock clock)
 void TBusEngine::SetBaudRate(uint32_t baud)
 {
     if (baud == 0) {
-        gapUs = 0;
+        quietGapUs = 0;
+        noisyGapUs = 0;
         byteUs = 0;
         return;
     }
     byteUs = kBitsPerCharacter * kUsPerSecond / baud;
-    gapUs = baud > kFixedGapAboveBaud ? kFixedGapUs
-                                      : kGapCharactersTimesTwo * kBitsPerCharacter * kUsPerSecond / (2 * int64_t{baud});
+    quietGapUs = kGapCharactersTimesTwo * kBitsPerCharacter * kUsPerSecond / (2 * int64_t{baud});
+    noisyGapUs = std::max(quietGapUs, kFixedGapUs);
 }
 
 void TBusEngine::SetFrameObserver(IFrameObserver* frameObserver, std::string linkName)
@@ -68,6 +72,7 @@ void TBusEngine::PollIdle()
     const int64_t now = clock();
     ReadWaiting(now, heard);
     TakeLateAnswers(heard, now);
+    noisy = noisy || !heard.empty();
 }
 
 size_t TBusEngine::LateAnswerAt(const ByteArray& bytes, bool& more) const
@@ -149,7 +154,8 @@ bool TBusEngine::Poll(BusOutcome& outcome)
         if (!ReadWaiting(now, stale))
             return End(BusOutcome::Kind::LinkDown, outcome, FrameOutcome::TimedOut);
         TakeLateAnswers(stale, now);
-        if (now - lastActivityUs < gapUs)
+        noisy = noisy || !stale.empty();
+        if (now - lastActivityUs < GapUs())
             return false;
         return Send(now, outcome);
     }
@@ -254,6 +260,10 @@ bool TBusEngine::End(BusOutcome::Kind kind, BusOutcome& outcome, FrameOutcome se
     }
     if (phase == Phase::Awaiting && kind != BusOutcome::Kind::LinkDown)
         Observe(FrameDirection::Answer, seen, answer, now);
+    if (kind == BusOutcome::Kind::Garbage)
+        noisy = true;
+    else if (kind == BusOutcome::Kind::Answer || kind == BusOutcome::Kind::Silent)
+        noisy = false;
     silentPending = kind == BusOutcome::Kind::Silent;
     if (silentPending) {
         silentUnit = frame[kSlaveAt];
@@ -270,7 +280,7 @@ int64_t TBusEngine::WakeAtUs() const
     case Phase::Idle:
         return 0;
     case Phase::Gap:
-        return lastActivityUs + gapUs;
+        return lastActivityUs + GapUs();
     case Phase::Awaiting:
         return answer.empty() ? deadlineUs : lastActivityUs + kPartialQuietUs;
     case Phase::Turnaround:

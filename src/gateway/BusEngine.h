@@ -22,8 +22,8 @@ struct BusOutcome {
 };
 
 // The gateway's RTU master: one transaction at a time over a port. It keeps the 3.5-character gap
-// before each request, builds the frame from the PDU and completes the answer by its length and
-// CRC. Driven by Poll from the caller's loop; nothing here waits.
+// before each request (longer after noise), builds the frame from the PDU and completes the answer
+// by its length and CRC. Driven by Poll from the caller's loop; nothing here waits.
 class TBusEngine {
 public:
     // Told every byte that went out or came in (the monitor, the foreign master watch).
@@ -51,7 +51,8 @@ public:
     // When Poll should run next at the latest, on the clock's scale (0 while idle).
     int64_t WakeAtUs() const;
 
-    int64_t GapUs() const { return gapUs; }
+    // The gap before the next request: 3.5 characters, the longer fixed one while the line is noisy.
+    int64_t GapUs() const { return noisy ? noisyGapUs : quietGapUs; }
 
 private:
     enum class Phase : uint8_t { Idle, Gap, Awaiting, Turnaround };
@@ -71,7 +72,9 @@ private:
     IFrameObserver* observer = nullptr;
     std::string link;
     ByteTap byteTap;
-    int64_t gapUs = 0;
+    int64_t quietGapUs = 0;
+    int64_t noisyGapUs = 0;
+    bool noisy = false; // bytes that answered nothing came since the last sound answer or silence
     int64_t byteUs = 0; // one character on the line
     Phase phase = Phase::Idle;
     ByteArray frame; // the request with its CRC

@@ -3,12 +3,14 @@
 #include <cstdint>
 
 // How long the gateway waits for each unit's answer, learned from its answers: a few times the
-// slowest of its recent answers, bounded by the configured maximum. A unit never heard gets what a
-// scan gives a silent address on the bus, so absent units cost what they cost there; writes and
+// slowest of its recent answers, bounded by the configured maximum. A unit never heard gets a short
+// wait, so absent units cost no more than a scan's silent address on the bus; writes and
 // device identification always get the maximum, since a unit may take its time to store.
 class TUnitWaits {
 public:
-    static constexpr int64_t kUnheardWaitUs = 200000; // kmm's scan wait for a silent address on RS485
+    // A controller answers a read in a few ms; with the 0x0B's own completion a scan through the
+    // gateway stays within the 200 ms a silent address costs on the bus, and a later answer raises it.
+    static constexpr int64_t kUnheardWaitUs = 150000;
     static constexpr int64_t kLeastWaitUs = 100000;
 
     explicit TUnitWaits(uint32_t maxWaitMs);

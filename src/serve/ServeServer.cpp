@@ -8,6 +8,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "AccessPolicy.h"
 #include "Audit.h"
@@ -429,6 +431,12 @@ void TServeServer::Schedule()
     int ms = kIdlePollMs;
     if (bus->Busy()) {
         const int64_t dueUs = bus->WakeAtUs() - SteadyClockMicros();
+        // A due below the timer's millisecond (3.5 characters' gap) is slept out, not rounded up to it.
+        if (dueUs > 0 && dueUs < kUsPerMs) {
+            std::this_thread::sleep_for(std::chrono::microseconds(dueUs));
+            pollTimer.start(0);
+            return;
+        }
         ms = static_cast<int>(std::clamp<int64_t>((dueUs + kUsPerMs - 1) / kUsPerMs, kBusyPollMs, kIdlePollMs));
     }
     if (!pollTimer.isActive() || pollTimer.remainingTime() > ms)

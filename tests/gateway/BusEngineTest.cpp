@@ -122,6 +122,56 @@ TEST(BusEngineTest, KeepsTheGapAfterTheLastByteOnTheLine)
     EXPECT_EQ(bus.engine.GapUs(), 4010);
 }
 
+// How long after the line's last byte the next request goes out, stepping the clock by 1 us.
+int64_t GapBeforeNextRequest(BusFixture& bus)
+{
+    const int64_t lastByteUs = bus.now;
+    const size_t sent = bus.client.writes.size();
+    EXPECT_TRUE(bus.engine.Start(2, kReadPdu, kWaitUs));
+    BusOutcome outcome;
+    for (; bus.client.writes.size() == sent && bus.now - lastByteUs < 10000; ++bus.now)
+        bus.engine.Poll(outcome);
+    return bus.now - 1 - lastByteUs;
+}
+
+TEST(BusEngineTest, AQuietLineGetsThreeAndAHalfCharactersAndANoisyOneTheFixedGap)
+{
+    const ByteArray otherUnit = WithCrc({0x05, 0x03, 0x02, 0x00, 0x01});
+    const struct {
+        const char* what;
+        std::vector<ByteArray> answers; // one transaction each, in turn
+        ByteArray idleNoise; // what arrives after them while idle
+        int64_t gapUs;
+    } cases[] = {
+        {"after a sound answer", {kReadResponse}, {}, 334},
+        {"after another unit's answer", {otherUnit}, {}, 1750},
+        {"after bytes while idle", {kReadResponse}, {0x55, 0xAA}, 1750},
+        {"after a sound answer that followed garbage", {otherUnit, kReadResponse}, {}, 334},
+    };
+    for (const auto& c : cases) {
+        BusFixture bus;
+        bus.engine.SetBaudRate(115200);
+        for (const ByteArray& answer : c.answers) {
+            ASSERT_TRUE(bus.engine.Start(2, kReadPdu, kWaitUs)) << c.what;
+            const size_t sent = bus.client.writes.size();
+            BusOutcome outcome;
+            bool answered = false;
+            for (int k = 0; k < 3000 && !bus.engine.Poll(outcome); ++k, ++bus.now) {
+                if (!answered && bus.client.writes.size() > sent) {
+                    bus.Answer(answer);
+                    answered = true;
+                }
+            }
+            ASSERT_FALSE(bus.engine.Busy()) << c.what;
+        }
+        if (!c.idleNoise.empty()) {
+            bus.Answer(c.idleNoise);
+            bus.engine.PollIdle();
+        }
+        EXPECT_EQ(GapBeforeNextRequest(bus), c.gapUs) << c.what;
+    }
+}
+
 TEST(BusEngineTest, ABroadcastIsSentAndNotAwaited)
 {
     BusFixture bus;

@@ -268,12 +268,12 @@ TEST(GatewayTest, AnswersTeachTheUnitItsWait)
     EXPECT_EQ(f.gateway->Waits().WaitUs(3, kReadHoldingRegisters), TUnitWaits::kLeastWaitUs);
 
     f.Submit(client, 2, 4, ReadPdu());
-    f.Silence(); // unit 4 answers only after the wait of a unit never heard
-    f.bus.now += 100000;
+    f.Silence(); // unit 4 answers 20 ms after the wait of a unit never heard
+    f.bus.now += 20000;
     f.bus.Answer(WithCrc({0x04, kReadHoldingRegisters, 0x02, 0x12, 0x34}));
     f.gateway->Poll();
-    EXPECT_EQ(f.gateway->Waits().WaitUs(4, kReadHoldingRegisters), 1000000)
-        << "four times its 300 ms, bounded by the maximum";
+    EXPECT_EQ(f.gateway->Waits().WaitUs(4, kReadHoldingRegisters), 4 * (TUnitWaits::kUnheardWaitUs + 20000) + 20000)
+        << "four times its late answer's time, plus the margin";
 }
 
 } // namespace

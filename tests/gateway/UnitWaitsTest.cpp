@@ -8,8 +8,8 @@ namespace {
 
 TEST(UnitWaitsTest, AnUnheardUnitGetsTheScanWaitWithinTheMaximum)
 {
-    EXPECT_EQ(TUnitWaits(1000).WaitUs(5, kReadHoldingRegisters), 200000);
-    EXPECT_EQ(TUnitWaits(150).WaitUs(5, kReadHoldingRegisters), 150000);
+    EXPECT_EQ(TUnitWaits(1000).WaitUs(5, kReadHoldingRegisters), 150000);
+    EXPECT_EQ(TUnitWaits(120).WaitUs(5, kReadHoldingRegisters), 120000);
 }
 
 TEST(UnitWaitsTest, ReadsWaitAFewTimesTheSlowestRecentAnswer)
@@ -24,7 +24,7 @@ TEST(UnitWaitsTest, ReadsWaitAFewTimesTheSlowestRecentAnswer)
     for (int k = 0; k < 8; ++k)
         waits.Answered(3, 30000);
     EXPECT_EQ(waits.WaitUs(3, kReadHoldingRegisters), 4 * 30000 + 20000) << "an old slow answer is forgotten";
-    EXPECT_EQ(waits.WaitUs(4, kReadHoldingRegisters), 200000) << "each unit its own";
+    EXPECT_EQ(waits.WaitUs(4, kReadHoldingRegisters), 150000) << "each unit its own";
 }
 
 TEST(UnitWaitsTest, WritesAlwaysWaitTheMaximum)

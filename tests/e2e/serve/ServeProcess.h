@@ -33,8 +33,9 @@ public:
         }
         port = probe.serverPort();
         probe.close();
-        StartKmm(process,
-            QStringList{"serve"} + link + QStringList{"--listen", Endpoint(), "--max-wait-ms", "100"} + options);
+        const QStringList wait
+            = options.contains("--max-wait-ms") ? QStringList{} : QStringList{"--max-wait-ms", "100"};
+        StartKmm(process, QStringList{"serve"} + link + QStringList{"--listen", Endpoint()} + wait + options);
         QElapsedTimer waited;
         waited.start();
         while (!err.contains("Gateway bereit") && waited.elapsed() < 10000) {

@@ -113,6 +113,44 @@ TEST_F(ServeSimTest, TwoClientsAtOnceEachGetTheirOwnController)
     EXPECT_TRUE(b.out.contains("3030303030303137")) << b.out.toStdString(); // serial EVA-SIM-00000017
 }
 
+// The simulator's answers (TX lines) in its traffic log.
+int AnswersLogged(const TSimHarness& sim)
+{
+    QFile file(sim.TrafficLogPath());
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return 0;
+    int answers = 0;
+    while (!file.atEnd()) {
+        const QStringList words = QString::fromUtf8(file.readLine()).split(' ', Qt::SkipEmptyParts);
+        answers += words.size() > 1 && words[1] == "TX" ? 1 : 0;
+    }
+    return answers;
+}
+
+TEST_F(ServeSimTest, AUnitSlowerThanTheUnheardWaitIsAnsweredOnceItsLateAnswerWasSeen)
+{
+    constexpr int kDelayMs = 400; // beyond a never-heard unit's wait, within --max-wait-ms
+    ASSERT_NO_FATAL_FAILURE(StartAll({"--max-wait-ms", "3000"}, {"--delay-ms", QString::number(kDelayMs)}));
+    TMbapClient client;
+    ASSERT_TRUE(client.Connect(serve.Port()));
+    client.Send(1, 17, kReadIdentity);
+    uint16_t transaction = 0;
+    QByteArray pdu;
+    ASSERT_TRUE(client.Receive(transaction, pdu));
+    EXPECT_EQ(transaction, 1);
+    EXPECT_EQ(pdu, Pdu({0x83, 0x0B})) << "the unit's first answer comes after the wait of a unit never heard";
+    QElapsedTimer waited;
+    waited.start();
+    while (AnswersLogged(sim) == 0 && waited.elapsed() < 10000)
+        QThread::msleep(5);
+    ASSERT_EQ(AnswersLogged(sim), 1) << "the simulator answered the first request late";
+    client.Send(2, 17, kReadIdentity);
+    ASSERT_TRUE(client.Receive(transaction, pdu));
+    EXPECT_EQ(transaction, 2);
+    EXPECT_EQ(pdu.size(), 2 + 24) << "the late answer raised the unit's wait";
+    EXPECT_EQ(sim.Requests().size(), 2u);
+}
+
 TEST_F(ServeSimTest, RolesRefuseWithIllegalFunctionAndNothingReachesTheBus)
 {
     TSimHarness probe;
