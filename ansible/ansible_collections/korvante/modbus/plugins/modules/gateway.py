@@ -291,7 +291,7 @@ HEADER = '# kmm serve: written by Ansible (korvante.modbus.gateway); changes her
 
 
 def argument_spec():
-    spec = dict(
+    options = dict(
         name=dict(type='str', required=True),
         config_dir=dict(type='path', default='/etc/korvante'),
         kmm=dict(type='str', default='kmm'),
@@ -328,7 +328,7 @@ def argument_spec():
         role_map=dict(type='list', elements='str'),
         tls_no_role=dict(type='str'),
     )
-    return spec
+    return options
 
 
 def render(module):
