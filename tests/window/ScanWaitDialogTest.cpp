@@ -31,32 +31,15 @@ protected:
     static int Choose(TForm1& form, int typed, bool ok)
     {
         int shown = -1;
-        // Looked for until it shows: under wine without a display no modal widget becomes active.
-        QTimer poll;
-        int tries = 0;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            QDialog* dialog = nullptr;
-            for (QWidget* widget : QApplication::topLevelWidgets()) {
-                if (widget->objectName() == QLatin1String("ScanWaitDialog"))
-                    dialog = qobject_cast<QDialog*>(widget);
-            }
-            if (dialog == nullptr) {
-                if (++tries > 1000) { // 10 s: give up rather than hang in exec()
-                    poll.stop();
-                    for (QWidget* widget : QApplication::topLevelWidgets()) {
-                        if (auto* any = qobject_cast<QDialog*>(widget); any != nullptr)
-                            any->reject();
-                    }
-                }
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr || dialog->objectName() != "ScanWaitDialog")
                 return;
-            }
-            poll.stop();
             auto* spin = dialog->findChild<QSpinBox*>(QStringLiteral("SpinScanWait"));
             shown = spin->value();
             spin->setValue(typed);
             ok ? dialog->accept() : dialog->reject();
         });
-        poll.start(10);
         QAction* entry = form.findChild<QAction*>(QStringLiteral("ActionScanWait"));
         EXPECT_NE(entry, nullptr);
         if (entry != nullptr)
